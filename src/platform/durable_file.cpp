@@ -1,0 +1,204 @@
+#include "platform/durable_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+durable_test::StepHook& step_hook() {
+    static durable_test::StepHook hook;
+    return hook;
+}
+
+void step(std::string_view name, const fs::path& path) {
+    if (step_hook()) step_hook()(name, path);
+}
+
+FileResult failure(int code, std::string_view what, const fs::path& path) {
+    FileResult r;
+    r.error = code != 0 ? code : EIO;
+    r.reason = what;
+    r.reason += ' ';
+    r.reason += path.string();
+    r.reason += ": ";
+    r.reason += std::generic_category().message(r.error);
+    return r;
+}
+
+fs::path parent_of(const fs::path& path) {
+    fs::path parent = path.parent_path();
+    return parent.empty() ? fs::path(".") : parent;
+}
+
+// Closes on every path out; close errors matter for writes and are checked there.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+namespace durable_test {
+void set_step_hook(StepHook hook) { step_hook() = std::move(hook); }
+}  // namespace durable_test
+
+ReadResult read_whole_file(const fs::path& path) {
+    ReadResult out;
+    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        out.status = failure(errno, "cannot open", path);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        out.status = failure(errno, "cannot inspect", path);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out.status = failure(EISDIR, "cannot read", path);
+        return out;
+    }
+    if (st.st_size > 0) out.text.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.status = failure(errno, "cannot read", path);
+            out.text.clear();
+            return out;
+        }
+        if (n == 0) break;
+        out.text.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+FileResult write_file_synced(const fs::path& path, std::string_view content) {
+    Fd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return failure(errno, "cannot create", path);
+    step("opened", path);
+    // Two halves, so a test can stop the process with a partly written file.
+    std::string_view first = content.substr(0, content.size() / 2);
+    if (!write_all(fd.get(), first)) return failure(errno, "cannot write", path);
+    step("half_written", path);
+    if (!write_all(fd.get(), content.substr(first.size()))) return failure(errno, "cannot write", path);
+    step("written", path);
+    int rc;
+    do {
+        rc = ::fsync(fd.get());
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) return failure(errno, "cannot sync", path);
+    // A close error can still mean lost data (network and some quota paths).
+    if (::close(fd.release()) != 0 && errno != EINTR) return failure(errno, "cannot close", path);
+    step("synced", path);
+    return {};
+}
+
+FileResult sync_dir(const fs::path& dir) {
+    Fd fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(errno, "cannot open folder", dir);
+    if (::fsync(fd.get()) != 0) {
+        // Some file systems cannot sync a folder; their renames are durable anyway.
+        if (errno == EINVAL || errno == ENOTSUP) return {};
+        return failure(errno, "cannot sync folder", dir);
+    }
+    return {};
+}
+
+FileResult rename_replacing(const fs::path& from, const fs::path& to) {
+    step("renaming", to);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        std::string what = "cannot rename ";
+        what += from.string();
+        what += " over";
+        return failure(errno, what, to);
+    }
+    step("renamed", to);
+    // The replace has happened; a folder that cannot be synced does not undo
+    // it, so only the rename's own outcome is reported.
+    sync_dir(parent_of(to));
+    if (parent_of(from) != parent_of(to)) sync_dir(parent_of(from));
+    step("dir_synced", to);
+    return {};
+}
+
+FileResult write_file_durably(const fs::path& target, std::string_view content) {
+    fs::path tmp = target;
+    tmp += ".tmp";
+    return write_file_durably(target, content, tmp);
+}
+
+FileResult write_file_durably(const fs::path& target, std::string_view content, const fs::path& tmp) {
+    if (FileResult r = write_file_synced(tmp, content); !r) return r;
+    return rename_replacing(tmp, target);
+}
+
+FileResult copy_replacing(const fs::path& from, const fs::path& to) {
+    ReadResult src = read_whole_file(from);
+    if (!src) return src.status;
+    fs::path part = to;
+    part += ".part";
+    FileResult r = write_file_durably(to, src.text, part);
+    if (!r) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+    }
+    return r;
+}
+
+FileResult remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return {};
+        return failure(errno, "cannot delete", path);
+    }
+    sync_dir(parent_of(path));
+    return {};
+}
+
+FileResult make_dir_exclusive(const fs::path& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return failure(errno, "cannot create folder", path);
+    sync_dir(parent_of(path));
+    return {};
+}
+
+}  // namespace qv::platform

@@ -1,0 +1,79 @@
+// Files that hold progress: whole-file reads and writes that survive a crash
+// or a power loss. A replaced file is either the old one or the complete new
+// one, never empty or zero-filled: the new text goes to a sibling, is synced
+// to the disk, renamed over the target, and the folder entry is synced too.
+//
+// Every call reports its outcome as a value; nothing here throws.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace qv::platform {
+
+struct FileResult {
+    int error = 0;       // errno-style code, 0 on success
+    std::string reason;  // what failed and where, for logs and notices
+
+    bool ok() const { return error == 0; }
+    explicit operator bool() const { return ok(); }
+};
+
+struct ReadResult {
+    FileResult status;
+    std::string text;
+
+    bool ok() const { return status.ok(); }
+    explicit operator bool() const { return ok(); }
+};
+
+// The whole file as bytes. A folder in the place of the file is an error.
+ReadResult read_whole_file(const std::filesystem::path& path);
+
+// Creates or truncates `path`, writes `content` and syncs it to the disk
+// before returning. Not atomic on its own: it is the first step of a replace
+// (write the sibling, check it, then rename_replacing).
+FileResult write_file_synced(const std::filesystem::path& path, std::string_view content);
+
+// Renames `from` over `to`, replacing a file that exists there, then syncs the
+// folder so the new entry survives a power loss. Fails when `to` is a folder.
+FileResult rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// write_file_synced to `tmp` (default: the target's name with ".tmp" appended)
+// followed by rename_replacing over `target`. On failure the target is
+// untouched; a sibling whose rename failed stays behind.
+FileResult write_file_durably(const std::filesystem::path& target, std::string_view content);
+FileResult write_file_durably(const std::filesystem::path& target, std::string_view content,
+                              const std::filesystem::path& tmp);
+
+// A byte copy of `from` at `to`, replacing what is there, made the durable
+// way through the sibling `to` + ".part": `to` is the old file or the whole copy.
+FileResult copy_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Deletes a file and syncs its folder. A file that does not exist counts as
+// deleted; a folder in its place is an error.
+FileResult remove_file(const std::filesystem::path& path);
+
+// Creates one folder as a single atomic step that at most one process can win:
+// fails with EEXIST when anything exists under that name.
+FileResult make_dir_exclusive(const std::filesystem::path& path);
+
+// Syncs a folder's entries to the disk (after a create, rename or delete in it).
+FileResult sync_dir(const std::filesystem::path& dir);
+
+// Test-only: a hook called at each named step of the write path, so a test can
+// stop or kill the process exactly there. Steps, in order:
+//   write_file_synced: "opened" (file created and empty), "half_written",
+//                      "written" (all bytes handed over), "synced" (fsync done)
+//   rename_replacing:  "renaming" (before the rename), "renamed" (before the
+//                      folder sync), "dir_synced"
+// The path is the file the step works on (the sibling for the write steps,
+// the target for the rename steps).
+namespace durable_test {
+using StepHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
+void set_step_hook(StepHook hook);  // an empty hook switches it off
+}  // namespace durable_test
+
+}  // namespace qv::platform

@@ -1,0 +1,111 @@
+// The player's preferences: every value kept in memory, typed reads with
+// defaults, and the whole store written to settings.cfg in the user data
+// folder at most every 5 s (or at once on flush). Each write goes to a
+// ".tmp" sibling, is read back, and only then replaces the file; the last
+// loadable file is kept with ".bak" appended. Tool runs read and write the
+// same file as normal runs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/settings_file.h"
+#include "services/settings_keys.h"
+#include "sim/host.h"
+
+namespace qv::services {
+
+class Settings {
+public:
+    static constexpr std::string_view SECTION = "arena";
+    static constexpr std::string_view FILE_NAME = "settings.cfg";
+    static constexpr std::string_view TEST_FILE_NAME = "selftest_settings.cfg";
+    static constexpr int64_t FLUSH_INTERVAL_MS = 5000;
+
+    // Called with "de" or "en" whenever the interface language is set.
+    using LanguageHook = std::function<void(std::string_view language)>;
+
+    // Prepares the store: loads settings.cfg in `data_dir` (else its backup),
+    // runs the one-time sound migration, applies the language (English under
+    // "--probe" or "--griptest" among `user_args`) and starts the 5-s flush,
+    // which poll() drives from `clock`'s monotonic time.
+    Settings(std::filesystem::path data_dir, const std::vector<std::string>& user_args,
+             const sim::Clock& clock, sim::LogSink& log, LanguageHook on_language = {});
+
+    // Typed read. The fallback, when given, takes the place of the table's
+    // default. A stored value of another type yields the default, except that
+    // whole numbers and reals convert into each other (a real is cut toward
+    // zero); a value that is not finite, lies outside the key's range, or
+    // that this build cannot read yields the default too. nullopt only for a
+    // key that is not stored and has no default.
+    std::optional<SettingValue> get_value(std::string_view key,
+                                          std::optional<SettingValue> fallback = std::nullopt) const;
+
+    // The same, for a known type; a key of another kind gives the fallback
+    // (or false, 0, 0.0, "", (0, 0)).
+    bool get_bool(std::string_view key, std::optional<bool> fallback = std::nullopt) const;
+    int64_t get_int(std::string_view key, std::optional<int64_t> fallback = std::nullopt) const;
+    double get_real(std::string_view key, std::optional<double> fallback = std::nullopt) const;
+    std::string get_text(std::string_view key, std::optional<std::string> fallback = std::nullopt) const;
+    Point2i get_point(std::string_view key, std::optional<Point2i> fallback = std::nullopt) const;
+
+    // Stores a value in section "arena"; an equal stored value is left alone
+    // and does not mark the store dirty. False (nothing stored) for a key that
+    // cannot be written as one line of the file.
+    bool set_value(std::string_view key, SettingValue value);
+
+    // Writes the store now if it is dirty. False when the write failed: the
+    // warning is logged, last_error() says why, and the store stays dirty.
+    bool flush();
+
+    // The 5-s timer: flushes once each time a period has passed.
+    void poll();
+
+    // (Re)loads the store from the file, falling back to the backup (which
+    // leaves the store dirty so the next write restores the file).
+    void load_from_disk();
+
+    // Switches the interface language to the stored "locale" ("en" unless it
+    // is "de").
+    void apply_locale();
+
+    // Empties the store, writes it and deletes the backup (self-checks).
+    bool reset();
+
+    // Switches to another file with an empty, clean store; nothing is loaded.
+    // The default is selftest_settings.cfg in the user data folder.
+    void use_test_path(std::optional<std::filesystem::path> path = std::nullopt);
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path tmp_path() const;
+    std::filesystem::path backup_path() const;
+    bool is_dirty() const { return dirty_; }
+    const std::string& language() const { return language_; }
+    const std::string& last_error() const { return last_error_; }
+
+    // True when the user arguments ask for the English interface.
+    static bool forces_english(const std::vector<std::string>& user_args);
+
+private:
+    void migrate_sound_once();
+    void set_language(std::string language);
+    bool fail_write(std::string_view message, std::string reason);
+
+    std::filesystem::path data_dir_;
+    std::filesystem::path path_;
+    const sim::Clock& clock_;
+    sim::LogSink& log_;
+    LanguageHook on_language_;
+    SettingsDocument cfg_;
+    bool dirty_ = false;
+    std::string language_ = "en";
+    std::string last_error_;
+    int64_t next_flush_ms_ = 0;
+};
+
+}  // namespace qv::services

@@ -1,0 +1,80 @@
+// Numeric discipline of the simulation: every real-to-integer conversion and
+// every transcendental function the rules use goes through this file, so that
+// replays give the same bits on every compiler and machine.
+//
+// The functions below are written only from + - * / (IEEE binary64, round to
+// nearest, no fused multiply-add: the build uses -ffp-contract=off) and exact
+// operations (trunc, floor, fabs, bit access). They never call the C maths
+// library, whose results differ between platforms.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sim/host.h"
+
+namespace qv::sim {
+
+// Largest magnitude any whole-number counter (gold, kills, costs) may take.
+inline constexpr int64_t SAFE_MAX = 4'000'000'000'000'000;
+
+// Bound for whole numbers read from command arguments and for `sim_tick`.
+inline constexpr double COMMAND_INT_BOUND = 9e15;
+
+// ---- Error reporting ------------------------------------------------------
+
+// Where numeric faults (a NaN turned into a count, a non-finite real written to
+// JSON, a bad generator range) are reported. Process-wide; nullptr (the start
+// value) keeps them silent. The sink must outlive its installation.
+void set_math_error_sink(LogSink* sink);
+
+// Reports one numeric fault: counts it and passes it to the sink, if any.
+void report_math_error(std::string_view message);
+
+// Number of faults reported since the process started (tests compare before
+// and after).
+uint64_t math_error_count();
+
+// ---- Real to whole number ---------------------------------------------------
+
+// Clamps v to [-SAFE_MAX, SAFE_MAX] and takes its whole part (toward zero).
+// +inf gives SAFE_MAX, -inf gives -SAFE_MAX; NaN gives 0 and is reported, so a
+// broken formula never pays out the cap.
+int64_t safe_int(double v);
+
+// Whole part toward zero of v, or nullopt when v is not finite or the result's
+// magnitude exceeds `bound` (or does not fit int64).
+std::optional<int64_t> checked_trunc(double v, double bound);
+
+// Largest whole number <= v, or nullopt when v is not finite or the result's
+// magnitude exceeds `bound` (or does not fit int64).
+std::optional<int64_t> checked_floor(double v, double bound);
+
+// As above with the whole int64 range as bound: results in [-2^63, 2^63 - 1].
+// (2^63 itself is a double but no int64, so it is refused.)
+std::optional<int64_t> checked_trunc_i64(double v);
+std::optional<int64_t> checked_floor_i64(double v);
+
+// ---- Reals --------------------------------------------------------------------
+
+// Rounds half away from zero (2.5 -> 3, -2.5 -> -3).
+double round_half_away(double v);
+
+// base^exponent with the special cases of C's pow (pow(x, 0) = 1 even for NaN,
+// pow(1, y) = 1, pow(-8, 1/3) = NaN, pow(-2, 3) = -8, pow(0, -1) = inf, ...).
+// Error below 1 ulp (below 0.5 ulp plus a tiny margin except for subnormal
+// results); exactly representable results (2^10, 3^2, 4^0.5) come out exact.
+double det_pow(double base, double exponent);
+
+// Sine and cosine in radians, error below 1 ulp for every finite argument
+// (large arguments are reduced exactly). inf and NaN give NaN.
+double det_sin(double x);
+double det_cos(double x);
+
+// e^x and the natural logarithm, error below 1 ulp. det_exp overflows to inf
+// and underflows to 0 as exp does; det_log(0) = -inf, det_log(x < 0) = NaN.
+double det_exp(double x);
+double det_log(double x);
+
+}  // namespace qv::sim

@@ -1,0 +1,13 @@
+// SHA-256 of bytes as 64 lowercase hexadecimal digits. The only place in the
+// simulation that reaches libcrypto.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv::sim {
+
+// An empty text only if libcrypto itself fails (never equal to a real digest).
+std::string sha256_hex(std::string_view bytes);
+
+}  // namespace qv::sim

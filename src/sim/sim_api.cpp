@@ -1,0 +1,256 @@
+#include "sim/sim_api.h"
+
+#include <algorithm>
+
+#include "sim/balance_paths.h"
+
+namespace qv::sim {
+
+SimAPI::SimAPI(const SimEnv& env, SimOptions options)
+    : _read_only(options.tool_run), env_(env), options_(options) {
+    owned_ = std::make_unique<SimCore>(env_, *this);
+    _impl = owned_.get();
+    TICK_HZ = _impl->tick_hz();
+    TICK_DT = _impl->tick_dt();
+    MAX_CATCHUP = std::max(TICK_DT, _impl->d.b(bal::TICK_MAX_CATCHUP_SECONDS));
+}
+
+SimAPI::~SimAPI() = default;
+
+void SimAPI::start() {
+    if (started_ || _impl == nullptr) return;
+    started_ = true;
+    {
+        Busy busy(*this);
+        _impl->load_or_start_new(options_.save_loader);
+        replay_segment_ticks = replay_segment_length(_impl->playtime);
+        _seg_ticks = 0;
+    }
+    _run_deferred();
+}
+
+// ---- Frame step ----------------------------------------------------------------------
+
+void SimAPI::frame_step(double delta) {
+    if (processing_ && _impl != nullptr) {
+        _standby_pruefen();
+        if (_impl->offline_rest() > 0.0) {
+            // Catching up: slices bounded by wall-clock time, no live steps.
+            _seg_forget_if_no_offline();
+            _impl->offline_weiter(60);
+            _accumulator = 0.0;
+        } else {
+            if (!(delta > 0.0)) delta = 0.0;  // negative or NaN frame times add nothing
+            _accumulator += std::min(delta, MAX_CATCHUP);
+            while (_accumulator >= TICK_DT) {
+                _accumulator -= TICK_DT;
+                _segment_step();
+                simulated.emit(TICK_DT);
+            }
+        }
+        _run_deferred();
+    }
+    std::vector<std::function<void()>> posted;
+    posted.swap(posted_);
+    for (auto& fn : posted) fn();
+}
+
+void SimAPI::_standby_pruefen() {
+    if (_read_only) {
+        _wand_letzte = 0;
+        _standby_rest = 0;
+        return;
+    }
+    const int64_t now = env_.clock.unix_seconds();
+    if (_wand_letzte > 0 && now - _wand_letzte >= STANDBY_SCHWELLE) _standby_rest += now - _wand_letzte;
+    _wand_letzte = std::max(_wand_letzte, now);
+    if (_standby_rest >= STANDBY_SCHWELLE && !(_impl->offline_rest() > 0.0) &&
+        _impl->sim_tick >= replay_segment_ticks) {
+        flush_replay_segment();
+        _impl->_last_saved_unix = now - _standby_rest;
+        _standby_rest = 0;
+        _impl->apply_offline_progress(60);
+    }
+    _impl->standby_schuld = _standby_rest;
+}
+
+void SimAPI::post(std::function<void()> fn) {
+    if (fn) posted_.push_back(std::move(fn));
+}
+
+// ---- Commands and their deferral ----------------------------------------------------------
+
+bool SimAPI::_may_apply_now() const { return busy_ == 0 && !_impl->_im_takt; }
+
+std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args, Signal<>* changed) {
+    if (_impl == nullptr) return std::nullopt;
+    if (!_may_apply_now()) {
+        // Still counted: a replay has no place between two ticks for it.
+        if (_impl->_im_takt) _impl->eingaben_im_takt += 1;
+        deferred_.push_back([this, n = std::string(name), a = std::move(args), changed]() mutable {
+            _command(n, std::move(a), changed);
+        });
+        return std::nullopt;
+    }
+    std::optional<StateJson> result;
+    {
+        Busy busy(*this);
+        result = _impl->apply_input(name, args);
+        if (result && changed != nullptr) {
+            const bool success = (result->is_boolean() && result->get<bool>()) ||
+                                 (result->is_number_integer() && result->get<int64_t>() > 0) ||
+                                 (result->is_object() && result->value("ok", false) == true);
+            if (success) changed->emit();
+        }
+    }
+    _run_deferred();
+    return result;
+}
+
+void SimAPI::_run_deferred() {
+    if (draining_) return;
+    draining_ = true;
+    while (!deferred_.empty() && _impl != nullptr && _may_apply_now()) {
+        auto fn = std::move(deferred_.front());
+        deferred_.pop_front();
+        fn();
+    }
+    draining_ = false;
+}
+
+void SimAPI::_after_core_tick(SimCore& core) {
+    if (&core == _impl) _run_deferred();
+}
+
+bool SimAPI::_cmd_bool(std::string_view name, StateJson args, Signal<>* changed) {
+    auto r = _command(name, std::move(args), changed);
+    return r && r->is_boolean() && r->get<bool>();
+}
+
+int64_t SimAPI::_cmd_count(std::string_view name, StateJson args, Signal<>* changed) {
+    auto r = _command(name, std::move(args), changed);
+    return r && r->is_number_integer() ? r->get<int64_t>() : 0;
+}
+
+using SJ = StateJson;
+
+bool SimAPI::buy_fighter_upgrade(const std::string& h, const std::string& p) { return _cmd_bool("buy_fighter_upgrade", SJ::array({h, p})); }
+bool SimAPI::buy_equipment(const std::string& s) { return _cmd_bool("buy_equipment", SJ::array({s})); }
+bool SimAPI::upgrade_dojo(const std::string& b) { return _cmd_bool("upgrade_dojo", SJ::array({b})); }
+bool SimAPI::raise_mastery(const std::string& n) { return _cmd_bool("raise_mastery", SJ::array({n})); }
+bool SimAPI::raise_element(const std::string& h, const std::string& b) { return _cmd_bool("raise_element", SJ::array({h, b})); }
+bool SimAPI::reset_elements(const std::string& h) { return _cmd_bool("reset_elements", SJ::array({h})); }
+bool SimAPI::unlock_hero(const std::string& h) { return _cmd_bool("unlock_hero", SJ::array({h})); }
+bool SimAPI::recruit_next_hero() { return _cmd_bool("recruit_next_hero", SJ::array()); }
+
+StateJson SimAPI::set_skill_slot(const std::string& h, int64_t slot, const std::string& kind) {
+    auto r = _command("set_skill_slot", SJ::array({h, slot, kind}), &training_changed);
+    return r && r->is_object() ? *r : SJ::object();
+}
+
+bool SimAPI::choose_starter(const std::string& h) { return _cmd_bool("choose_starter", SJ::array({h})); }
+bool SimAPI::swap_party_member(int64_t s, const std::string& h) { return _cmd_bool("swap_party_member", SJ::array({s, h}), &formation_changed); }
+bool SimAPI::save_equipment_set(const std::string& h, int64_t s) { return _cmd_bool("save_equipment_set", SJ::array({h, s}), &equipment_sets_changed); }
+bool SimAPI::clear_equipment_set(const std::string& h, int64_t s) { return _cmd_bool("clear_equipment_set", SJ::array({h, s}), &equipment_sets_changed); }
+bool SimAPI::apply_equipment_set(const std::string& h, int64_t s) { return _cmd_bool("apply_equipment_set", SJ::array({h, s}), &loot_changed); }
+bool SimAPI::save_formation(int64_t p) { return _cmd_bool("save_formation", SJ::array({p}), &formation_presets_changed); }
+bool SimAPI::clear_formation(int64_t p) { return _cmd_bool("clear_formation", SJ::array({p}), &formation_presets_changed); }
+bool SimAPI::apply_formation(int64_t p) { return _cmd_bool("apply_formation", SJ::array({p}), &formation_changed); }
+bool SimAPI::travel_to(int64_t l, int64_t w) { return _cmd_bool("travel_to", SJ::array({l, w})); }
+int64_t SimAPI::claim_chapter_reward(int64_t l) { return _cmd_count("claim_chapter_reward", SJ::array({l})); }
+void SimAPI::set_boss_hold(bool on) { _command("set_boss_hold", SJ::array({on}), nullptr); }
+bool SimAPI::challenge_boss() { return _cmd_bool("challenge_boss", SJ::array()); }
+bool SimAPI::use_heal_wave() { return _cmd_bool("use_heal_wave", SJ::array()); }
+bool SimAPI::use_heal_focus() { return _cmd_bool("use_heal_focus", SJ::array()); }
+bool SimAPI::revive_hero(int64_t s) { return _cmd_bool("revive_hero", SJ::array({s})); }
+bool SimAPI::buy_auto_revives(int64_t n) { return _cmd_bool("buy_auto_revives", SJ::array({n})); }
+bool SimAPI::release_power(int64_t s) { return _cmd_bool("release_power", SJ::array({s})); }
+int64_t SimAPI::release_all_power() { return _cmd_count("release_all_power", SJ::array()); }
+bool SimAPI::take_card(int64_t s, const std::string& k) { return _cmd_bool("take_card", SJ::array({s, k}), &training_changed); }
+bool SimAPI::train_hero(const std::string& h, const std::string& k) { return _cmd_bool("train_hero", SJ::array({h, k}), &training_changed); }
+void SimAPI::mark_loot_seen() { _command("mark_loot_seen", SJ::array(), nullptr); }
+bool SimAPI::forge_loot(int64_t i, int64_t g) { return _cmd_bool("forge_loot", SJ::array({i, g})); }
+bool SimAPI::reforge_loot(int64_t i, const std::string& u) { return _cmd_bool("reforge_loot", SJ::array({i, u}), &loot_changed); }
+bool SimAPI::buy_gem(const std::string& g) { return _cmd_bool("buy_gem", SJ::array({g})); }
+
+bool SimAPI::insert_gem(int64_t i, const std::string& u, int64_t socket, const std::string& g) {
+    return _cmd_bool("insert_gem", SJ::array({i, u, socket, g}), &loot_changed);
+}
+
+bool SimAPI::salvage_loot(int64_t i, const std::string& u) { return _cmd_bool("salvage_loot", SJ::array({i, u}), &loot_changed); }
+
+bool SimAPI::bind_market_item(const std::string& id, const StateJson& payload) {
+    return _cmd_bool("bind_market_item", SJ::array({id, payload}), &loot_changed);
+}
+
+bool SimAPI::store_loot(int64_t i, const std::string& u) { return _cmd_bool("store_loot", SJ::array({i, u}), &loot_changed); }
+int64_t SimAPI::store_all_loot() { return _cmd_count("store_all_loot", SJ::array(), &loot_changed); }
+bool SimAPI::take_from_stash(int64_t i, const std::string& u) { return _cmd_bool("take_from_stash", SJ::array({i, u}), &loot_changed); }
+int64_t SimAPI::take_all_from_stash() { return _cmd_count("take_all_from_stash", SJ::array(), &loot_changed); }
+bool SimAPI::sell_from_stash(int64_t i, const std::string& u) { return _cmd_bool("sell_from_stash", SJ::array({i, u}), &loot_changed); }
+bool SimAPI::salvage_from_stash(int64_t i, const std::string& u) { return _cmd_bool("salvage_from_stash", SJ::array({i, u}), &loot_changed); }
+
+bool SimAPI::convert_loot(int64_t i, const std::string& u, const std::string& k) {
+    return _cmd_bool("convert_loot", SJ::array({i, u, k}), &loot_changed);
+}
+
+bool SimAPI::engrave_loot(int64_t i, const std::string& u, const std::string& e) {
+    return _cmd_bool("engrave_loot", SJ::array({i, u, e}), &loot_changed);
+}
+
+bool SimAPI::inscribe_loot(int64_t i, const std::string& u, const std::string& s) {
+    return _cmd_bool("inscribe_loot", SJ::array({i, u, s}), &loot_changed);
+}
+
+bool SimAPI::synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) {
+    return _cmd_bool("synthesize_loot", SJ::array({indices, kind, grade}), &loot_changed);
+}
+
+int64_t SimAPI::synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) {
+    return _cmd_count("synthesize_all_loot", SJ::array({kind, grade, include_stash}), &loot_changed);
+}
+
+bool SimAPI::equip_loot(int64_t i, const std::string& h) { return _cmd_bool("equip_loot", SJ::array({i, h}), &loot_changed); }
+bool SimAPI::unequip_loot(int64_t i) { return _cmd_bool("unequip_loot", SJ::array({i}), &loot_changed); }
+bool SimAPI::set_loot_locked(int64_t i, bool l) { return _cmd_bool("set_loot_locked", SJ::array({i, l}), &loot_changed); }
+bool SimAPI::sell_loot(int64_t i) { return _cmd_bool("sell_loot", SJ::array({i})); }
+int64_t SimAPI::sell_loot_many(const std::vector<int64_t>& indices) { return _cmd_count("sell_loot_many", SJ::array({indices})); }
+bool SimAPI::buy_back_loot(int64_t i) { return _cmd_bool("buy_back_loot", SJ::array({i}), &loot_changed); }
+
+int64_t SimAPI::set_focus(int64_t slot) {
+    // A held-back or refused focus reads as "none"; focus_changed follows
+    // when it is applied.
+    auto r = _command("set_focus", SJ::array({slot}), nullptr);
+    return r && r->is_number_integer() ? r->get<int64_t>() : -1;
+}
+
+void SimAPI::set_paused(bool paused) { _command("set_paused", SJ::array({paused}), nullptr); }
+
+// ---- Loading and tools ----------------------------------------------------------------------
+
+bool SimAPI::from_save(const StateJson& image) {
+    bool ok = false;
+    {
+        Busy busy(*this);
+        ok = _impl->from_save(image);
+    }
+    _run_deferred();
+    return ok;
+}
+
+int64_t SimAPI::debug_fast_forward(double seconds) {
+    const int64_t steps = _impl->fast_forward(seconds, TICK_DT);
+    _run_deferred();
+    return steps;
+}
+
+void SimAPI::debug_reset(int64_t seed) {
+    {
+        Busy busy(*this);
+        _impl->debug_reset(seed);
+        _seg_restart_after_reset();
+    }
+    _run_deferred();
+}
+
+}  // namespace qv::sim

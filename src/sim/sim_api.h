@@ -1,0 +1,227 @@
+// Sim, the simulation service: owns the live core, turns frame time into
+// fixed steps, notices standby, carries every signal, and offers the
+// commands and read views through which the rest of the program reaches the
+// game. Every change goes through a command method.
+//
+// Re-entrance: a command issued while another command is being applied (from
+// a handler of a signal that command emits) or while a tick runs is held back
+// and applied right after the outer command or tick returns, so the input
+// log's order is the order of application. Such a held-back call returns at
+// once with false, 0, -1 (set_focus) or an empty record; its change signal
+// fires when it is applied. post() runs UI work after the frame's steps.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/records.h"
+#include "sim/sim_core.h"
+#include "sim/sim_host.h"
+#include "sim/sim_signals.h"
+
+namespace qv::sim {
+
+struct SimOptions {
+    SaveLoader* save_loader = nullptr;  // none: every start is a new game
+    bool tool_run = false;              // the save is read-only; standby is never simulated
+};
+
+class SimAPI : public SimSignals {
+public:
+    // Creates the live core (which loads its data tables) and reads the step
+    // rate. Connect to the signals, then call start().
+    explicit SimAPI(const SimEnv& env, SimOptions options = {});
+    ~SimAPI();
+    SimAPI(const SimAPI&) = delete;
+    SimAPI& operator=(const SimAPI&) = delete;
+
+    // Loads the save or starts a new game, then sets the segment length. Once.
+    void start();
+    bool started() const { return started_; }
+
+    // The live core. Tools may point it at a private core for one check and
+    // set it back.
+    SimCore* _impl = nullptr;
+    const SimEnv& env() const { return env_; }
+
+    // ---- Fixed-step driver
+    double TICK_HZ = 20.0;
+    double TICK_DT = 0.05;
+    double MAX_CATCHUP = 0.25;
+    double _accumulator = 0.0;
+    static constexpr int64_t STANDBY_SCHWELLE = 60;
+    int64_t _wand_letzte = 0;
+    int64_t _standby_rest = 0;
+    const bool _read_only;  // a tool run
+
+    // Once per rendered frame with the real seconds since the previous one
+    // (negative or non-finite counts as 0).
+    void frame_step(double delta);
+    void _standby_pruefen();
+    // While off, frames run no step and emit no `simulated`.
+    void set_processing(bool on) { processing_ = on; }
+    bool processing() const { return processing_; }
+    // Runs fn after the steps of the next frame (outside every tick).
+    void post(std::function<void()> fn);
+
+    // ---- Replay segments (replay_segments.cpp)
+    static constexpr double EARLY_REPLAY_PLAYTIME_SECONDS = 7200.0;
+    static constexpr int64_t EARLY_REPLAY_SEGMENT_TICKS = 6000;
+    static constexpr int64_t REPLAY_SEGMENT_TICKS = 36000;
+    int64_t replay_segment_ticks = REPLAY_SEGMENT_TICKS;
+    std::optional<StateJson> _seg_cp;       // none: no segment runs
+    int64_t _seg_ticks = 0;
+    int64_t _seg_pre = 0;
+    std::optional<StateJson> _seg_offline;  // the segment's offline part
+    static int64_t replay_segment_length(double playtime);
+    void _segment_step();
+    StateJson take_replay_segment();
+    void flush_replay_segment();
+    void _seg_restart_after_reset();
+    void _seg_forget_if_no_offline();
+    // Hooks the core calls; each does nothing for a core other than _impl.
+    void _on_sim_start_new(SimCore& core);
+    void _begin_replay_offline(SimCore& core, const StateJson& checkpoint, double seconds_away);
+    void _note_offline_steps(SimCore& core, int64_t steps);
+
+    // ---- Offline
+    StateJson last_offline_report = StateJson::object();
+
+    // Called by a core at the end of each of its ticks.
+    void _after_core_tick(SimCore& core);
+
+    // ---- Commands (each logged; see the header comment on re-entrance)
+    bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);
+    bool buy_equipment(const std::string& slot_id);
+    bool upgrade_dojo(const std::string& building_id);
+    bool raise_mastery(const std::string& node_id);
+    bool raise_element(const std::string& hero_id, const std::string& branch);
+    bool reset_elements(const std::string& hero_id);
+    bool unlock_hero(const std::string& hero_id);
+    bool recruit_next_hero();
+    StateJson set_skill_slot(const std::string& hero_id, int64_t slot, const std::string& kind);
+    bool choose_starter(const std::string& hero_id);
+    bool swap_party_member(int64_t party_slot, const std::string& hero_id);
+    bool save_equipment_set(const std::string& hero_id, int64_t set_slot);
+    bool clear_equipment_set(const std::string& hero_id, int64_t set_slot);
+    bool apply_equipment_set(const std::string& hero_id, int64_t set_slot);
+    bool save_formation(int64_t preset);
+    bool clear_formation(int64_t preset);
+    bool apply_formation(int64_t preset);
+    bool travel_to(int64_t league_index, int64_t wave_number);
+    int64_t claim_chapter_reward(int64_t league_index);
+    void set_boss_hold(bool on);
+    bool challenge_boss();
+    bool use_heal_wave();
+    bool use_heal_focus();
+    bool revive_hero(int64_t party_slot);
+    bool buy_auto_revives(int64_t amount);
+    bool release_power(int64_t party_slot);
+    int64_t release_all_power();
+    bool take_card(int64_t party_slot, const std::string& kind);
+    bool train_hero(const std::string& hero_id, const std::string& kind);
+    void mark_loot_seen();
+    bool forge_loot(int64_t index, int64_t expected_grade);
+    bool reforge_loot(int64_t index, const std::string& expected_uid);
+    bool buy_gem(const std::string& gem_id);
+    bool insert_gem(int64_t index, const std::string& expected_uid, int64_t socket, const std::string& gem_id);
+    bool salvage_loot(int64_t index, const std::string& expected_uid);
+    bool bind_market_item(const std::string& server_item_id, const StateJson& payload);
+    bool store_loot(int64_t index, const std::string& expected_uid);
+    int64_t store_all_loot();
+    bool take_from_stash(int64_t stash_index, const std::string& expected_uid);
+    int64_t take_all_from_stash();
+    bool sell_from_stash(int64_t stash_index, const std::string& expected_uid);
+    bool salvage_from_stash(int64_t stash_index, const std::string& expected_uid);
+    bool convert_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind);
+    bool engrave_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id);
+    bool inscribe_loot(int64_t index, const std::string& expected_uid, const std::string& inscription_id);
+    bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& expected_kind,
+                         int64_t expected_grade);
+    int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash = false);
+    bool equip_loot(int64_t index, const std::string& hero_id);
+    bool unequip_loot(int64_t index);
+    bool set_loot_locked(int64_t index, bool locked);
+    bool sell_loot(int64_t index);
+    int64_t sell_loot_many(const std::vector<int64_t>& indices);
+    bool buy_back_loot(int64_t index);
+    int64_t set_focus(int64_t foe_slot);
+    void set_paused(bool paused);
+
+    // ---- Read views (copies)
+    std::vector<FoeRecord> foes() const;
+    std::map<std::string, std::vector<std::string>> formation_presets() const;
+    std::vector<ChronicleEntry> chronicle() const;
+    std::map<std::string, int64_t> gem_stock() const;
+    int64_t unseen_loot() const;
+    int64_t focus_slot() const;
+    bool is_paused() const;
+    bool boss_hold() const;
+    bool in_danger() const;
+    StateJson heartbeat_progress() const;  // {"waves", "kills"}
+    int64_t clan_seed() const;
+    double offline_anteil() const;
+    StateJson to_save();
+    // The achievement entry with that id (a copy), or an empty record.
+    Json achievement(const std::string& id) const;
+    // Entries of the earned achievements, newest first.
+    std::vector<Json> completed_goals() const;
+    std::vector<std::string> loot_grade_names() const;
+    int64_t inventory_capacity() const;
+    double sprint_multiplier() const;
+    double card_bonus(const std::string& kind) const;
+    std::string skill_kind_name(const std::string& kind) const;
+    // What a stage can drop: {"kinds", "grades", "chance"}, or {} out of range.
+    StateJson destination_loot(int64_t league_index, int64_t wave_number) const;
+
+    // ---- Data lookups: the stored records, read only
+    const Json& league_at(int64_t index) const;
+    const Json& hero_class(const std::string& class_id) const;
+    std::vector<const Json*> starter_heroes() const;
+
+    // ---- Loading and tools
+    // Hands the image to the live core; no command, no signal of its own.
+    bool from_save(const StateJson& image);
+    // Whole steps of fast forward on the live core: domain signals but no
+    // `simulated`, not counted in the replay segment. Returns the steps run.
+    int64_t debug_fast_forward(double seconds);
+    // A new game with a fixed seed in the live core; the replay segment
+    // restarts from the reset state.
+    void debug_reset(int64_t seed);
+
+private:
+    std::optional<StateJson> _command(std::string_view name, StateJson args, Signal<>* changed);
+    bool _cmd_bool(std::string_view name, StateJson args, Signal<>* changed = nullptr);
+    int64_t _cmd_count(std::string_view name, StateJson args, Signal<>* changed = nullptr);
+    void _run_deferred();
+    bool _may_apply_now() const;
+
+    // Marks the facade busy for the length of an operation that may emit.
+    struct Busy {
+        explicit Busy(SimAPI& s) : sim(s) { ++sim.busy_; }
+        ~Busy() { --sim.busy_; }
+        SimAPI& sim;
+    };
+
+    SimEnv env_;
+    SimOptions options_;
+    std::unique_ptr<SimCore> owned_;
+    bool started_ = false;
+    bool processing_ = true;
+    int busy_ = 0;
+    bool draining_ = false;
+    std::deque<std::function<void()>> deferred_;
+    std::vector<std::function<void()>> posted_;
+};
+
+// Sim is the service's name in the rest of the program.
+using Sim = SimAPI;
+
+}  // namespace qv::sim

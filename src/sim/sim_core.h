@@ -1,0 +1,527 @@
+// The whole state of one game and its rules. One live core belongs to the Sim
+// facade; tools and the replay verifier make private ones. Every change from
+// outside arrives through apply_input, which checks, applies and logs it.
+//
+// The rules live in several files, one per concern:
+//   sim_core.cpp       construction, new game, starter choice, reset, lives,
+//                      revive ladder, loot uids
+//   commands.cpp       INPUT_SIGNATURES, argument normaliser, apply_input
+//   sim_tick.cpp       the order of one tick, fast forward
+//   sim_state_json.cpp _stand, checkpoint, to_save, the save stamp
+//   fight_hooks.cpp, achievement_hooks.cpp, economy_hooks.cpp,
+//   item_hooks.cpp, offline_hooks.cpp, save_hooks.cpp
+//                      the rules of later work, in neutral form until each
+//                      lands (each block below names its file)
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/data_tables.h"
+#include "sim/det_math.h"
+#include "sim/records.h"
+#include "sim/rng.h"
+#include "sim/sim_host.h"
+#include "sim/sim_signals.h"
+
+namespace qv::sim {
+
+class SimAPI;
+
+// Argument codes of the command table.
+enum class ArgCode : uint8_t {
+    Text,       // "s"
+    Whole,      // "i"
+    Flag,       // "b"
+    WholeList,  // "ia"
+    Record,     // "d"
+};
+
+class SimCore;
+
+struct CommandSignature {
+    std::string_view name;
+    uint8_t count = 0;
+    std::array<ArgCode, 4> codes{};
+    // Runs the command's operation with already normalised arguments.
+    StateJson (*apply)(SimCore& core, const StateJson& args) = nullptr;
+
+    std::span<const ArgCode> args() const { return {codes.data(), count}; }
+};
+
+// Every state field of a game with its start value. A fresh core holds these;
+// a real new game returns to them before it sets a game up, so nothing of an
+// earlier game or a refused save image survives. A new field added here is
+// reset with the rest; list it in sim_state_json.cpp to carry it in the save
+// image and the checkpoint.
+struct SimState {
+    // ---- Tick and commands
+    int64_t sim_tick = 0;
+    std::deque<InputLogEntry> input_log;
+    int64_t seed_value = 0;
+    Rng rng;
+
+    // ---- Progress and flow
+    int64_t league = 0;
+    int64_t wave = 1;
+    int64_t encounter_in_wave = 1;
+    int64_t honor = 0;
+    int64_t best_league = 0;
+    int64_t best_stage = 0;
+    std::map<std::string, double> best_times;  // time-stage key -> seconds
+    std::string _attempt_stage;
+    double _attempt_seconds = -1.0;  // -1 = not timed
+    double playtime = 0.0;
+    bool _paused = false;
+    bool starter_selection_pending = false;
+    bool boss_halten = false;
+    int64_t focus_slot = -1;
+    bool _in_danger = false;
+    double _danger_timer = 0.0;
+    bool _holt_nach = false;  // an offline catch-up is running
+
+    // ---- Foes and the running wave
+    std::vector<FoeRecord> foes;
+    int64_t _wave_initial_foes = 0;
+    bool _reinforcements_done = true;
+    bool _reinforcements_planned = false;
+    int64_t _wave_gold = 0;
+    int64_t deaths = 0;
+    std::map<std::string, int64_t> deaths_by_stage;
+    std::string _boss_pity_stage;
+    int64_t _boss_pity_failures = 0;
+    double _boss_pity_last_drop_playtime = -1.0;
+    std::string _wipe_streak_stage;
+    int64_t _wipe_streak = 0;
+
+    // ---- The current attempt (what a defeat takes back)
+    int64_t attempt_gold = 0;
+    std::vector<std::string> attempt_loot;  // uids
+    std::map<std::string, int64_t> attempt_gems;
+    int64_t attempt_tamahagane = 0;
+
+    // ---- Economy and counters
+    int64_t gold = 0;
+    int64_t tamahagane = 0;
+    std::map<std::string, int64_t> gems;
+    double _gold_rest = 0.0;
+    std::map<std::string, double> _xp_rest;  // hero id -> fraction
+    int64_t kills = 0;
+    int64_t waves = 0;
+    int64_t gold_earned = 0;
+    int64_t power_attacks = 0;
+    int64_t power_released = 0;
+    int64_t equipment_bought = 0;
+    int64_t cards_taken = 0;
+    int64_t loot_found = 0;
+    int64_t loot_worn = 0;
+    int64_t heal_uses = 0;
+    int64_t auto_revives = 0;
+    int64_t revive_uses = 0;
+
+    // ---- Heroes and upgrades
+    std::vector<std::string> unlocked;
+    std::vector<HeroRecord> party;
+    std::map<std::string, HeroRecord> bench;
+    std::map<std::string, UnavailableHero> unavailable_heroes;
+    std::map<std::string, std::vector<std::string>> formation_presets;  // "0".."2"
+    std::map<std::string, int64_t> equipment;    // slot id -> tier index
+    std::map<std::string, int64_t> dojo_levels;  // building id -> level
+    std::map<std::string, int64_t> mastery_ranks;
+    int64_t mastery_level_ups = 0;
+    int64_t _last_band = -1;
+
+    // ---- Items
+    std::vector<LootItem> loot;
+    std::vector<LootItem> stash;
+    std::vector<SoldEntry> sold_loot;
+    EquipmentSets equipment_sets;
+    int64_t next_loot_uid = 1;
+    std::vector<std::string> bound_server_ids;
+
+    // ---- Achievements and journal
+    std::vector<std::string> earned;
+    std::vector<std::string> rewards_claimed;
+    std::vector<std::string> chapter_rewards_claimed;
+    std::set<std::string> _earned_set;
+    int64_t _ach_countdown = 0;
+    std::vector<ChronicleEntry> chronicle;
+
+    // ---- Save stamps and catch-up
+    int64_t _last_saved_unix = 0;
+    int64_t _saved_at_boden = 0;
+    int64_t standby_schuld = 0;
+    double _offline_rest = 0.0;
+    double _offline_gesamt = 0.0;
+    double _offline_dt = 0.05;
+    StateJson _offline_before = StateJson::object();
+    double _offline_away = 0.0;
+    double _offline_capped = 0.0;
+    int64_t _offline_gold_delta = 0;
+    int64_t _offline_kills_delta = 0;
+    int64_t _offline_honor_delta = 0;
+    std::vector<LootItem> _offline_loot;
+    int64_t _offline_lager = 0;
+    int64_t _offline_gems = 0;
+};
+
+class SimCore : public SimState {
+public:
+    // ---- Constants
+    static constexpr int64_t SAVE_VERSION = 2;
+    static constexpr std::string_view SIM_VERSION = "595adafa72795d78";
+    static constexpr std::size_t INPUT_LOG_MAX = 5000;
+    static constexpr std::size_t SOLD_LOOT_MAX = 20;
+    static constexpr int64_t TAMAHAGANE_MAX = 1'000'000'000;
+    static constexpr int64_t GEM_MAX = 999;
+    static constexpr std::size_t CHRONICLE_MAX = 40;
+    static constexpr std::array<std::string_view, 3> ARTEN = {"blade", "guard", "ki"};
+    static constexpr int64_t SAFE_MAX = ::qv::sim::SAFE_MAX;
+    static constexpr int64_t ACH_CHECK_TICKS = 10;
+    static const std::array<CommandSignature, 55> INPUT_SIGNATURES;
+
+    // A core that emits nowhere (replay verifier, background reload).
+    explicit SimCore(const SimEnv& env);
+    // A core that emits on `api` (muted = true: on a private set instead).
+    SimCore(const SimEnv& env, SimAPI& api, bool muted = false);
+    SimCore(const SimCore&) = delete;
+    SimCore& operator=(const SimCore&) = delete;
+
+    // ---- Links
+    SimAPI* api = nullptr;  // the facade it was made with, nullptr for none
+    DataTables d;
+    const SimEnv& env() const { return env_; }
+    // Where this core's signals go: its facade, or a private set when muted.
+    SimSignals& sig();
+    bool muted() const { return api == nullptr || muted_; }
+
+    // ---- Driver fields (not part of a game: survive a new game)
+    bool _im_takt = false;          // a tick is running
+    int64_t eingaben_im_takt = 0;   // commands that arrived during a tick
+
+    // ---- Command layer (commands.cpp)
+    // The command's result, or nullopt when it is rejected (unknown name,
+    // wrong count or kind of arguments): a rejected command is neither
+    // applied nor logged.
+    std::optional<StateJson> apply_input(std::string_view name, const StateJson& args);
+    static const CommandSignature* find_command(std::string_view name);
+    // The arguments normalised to their codes, or nullopt on a mismatch.
+    static std::optional<StateJson> normalize_args(const CommandSignature& sig, const StateJson& args);
+
+    // ---- Start of a game (sim_core.cpp)
+    // Loads the save through `loader` or starts a new game, spawns the first
+    // encounter and pauses a game that waits for its starter.
+    void load_or_start_new(SaveLoader* loader = nullptr);
+    bool choose_starter(const std::string& hero_id);
+    void debug_reset(int64_t seed);
+    HeroRecord _make_hero(const Json& definition);
+    // True once load_or_start_new has started a new game (not loaded a save).
+    bool started_new_game() const { return started_new_; }
+
+    // ---- Lives, revives, loot uids (sim_core.cpp)
+    int64_t hero_lives() const;
+    double hero_life_loss_cooldown() const;
+    int64_t auto_revive_cap() const;
+    int64_t revive_hero_cost() const;
+    int64_t revive_hero_cost_for(int64_t uses) const;
+    std::string _allocate_loot_uid();
+    static bool _valid_loot_uid(const StateJson& value);
+    static bool _valid_loot_uid(std::string_view value);
+
+    // ---- Stages (sim_core.cpp)
+    int64_t waves_per_league() const { return d.waves_per_league(); }
+    // league × (W + 1) + wave.
+    int64_t stage_now() const;
+
+    // ---- Ticks (sim_tick.cpp)
+    // Steps per second and the step length: max(1, "tick/hz") and its inverse.
+    // The facade, the fast forward and the catch-up all step by this.
+    double tick_hz() const;
+    double tick_dt() const;
+    void tick(double dt);
+    void _tick_body(double dt);
+    // Runs the whole part of seconds ÷ step ticks back to back (step <= 0:
+    // tick_dt()); no command, not logged. Returns the number of ticks run.
+    int64_t fast_forward(double seconds, double step = 0.0);
+
+    // ---- Save image and checkpoint (sim_state_json.cpp)
+    StateJson _stand();
+    StateJson checkpoint();
+    // The checkpoint without "saved_at" and without touching the stamp floor:
+    // what the state hash reads.
+    StateJson checkpoint_without_stamp() const;
+    StateJson to_save();
+    int64_t saved_at_fuer_stand();
+
+    // ---- Save loading (save_hooks.cpp; neutral: refuses every image)
+    bool from_save(const StateJson& image);
+    bool restore_checkpoint(const StateJson& checkpoint);
+
+    // ---- Offline catch-up (offline_hooks.cpp; neutral: nothing to catch up)
+    StateJson apply_offline_progress(int64_t budget_ms = 0, double replay_span = -1.0, int64_t step_cap = -1);
+    bool offline_weiter(int64_t budget_ms = 0, int64_t step_cap = -1);
+    double offline_rest() const;
+    double offline_anteil() const;
+
+    // ---- Commands handled by the command layer itself (commands.cpp)
+    bool set_loot_locked(int64_t index, bool locked);
+    bool set_boss_hold(bool on);
+    bool set_paused(bool paused);
+
+    // ---- fight rules: hero stats (stats.cpp), mastery and elements (mastery.cpp), journal
+    //      (journal.cpp), waves (waves.cpp), combat (combat.cpp), powers (powers.cpp), the
+    //      attempt helpers (attempt.cpp); item, training and engraving effects they read are
+    //      neutral hooks in item_hooks.cpp until the item and training rules land ----
+    using ItemList = std::vector<LootItem>;
+
+    // Stats (items: a substitute inventory for previews; nullptr = the live one).
+    double hero_hp_max(const HeroRecord& hero, const ItemList* items = nullptr) const;
+    double hero_damage(const HeroRecord& hero, const ItemList* items = nullptr) const;
+    double hero_ki_rate(const HeroRecord& hero, const ItemList* items = nullptr) const;
+    double hero_cooldown(const HeroRecord& hero) const;
+    // nullptr: only the party-wide parts count.
+    double crit_chance(const HeroRecord* hero) const;
+    double hero_crit_chance(const std::string& hero_id) const;
+    int64_t xp_needed(const HeroRecord& hero) const;
+    std::string honor_title() const;
+    double honor_mult() const;
+    int64_t harmony_band() const;
+    double harmony_mult() const;
+    int64_t synergy_classes() const;
+    double synergy_mult() const;
+    int64_t equipment_cap(const std::string& slot_id) const;
+    int64_t dojo_cap(const std::string& building_id) const;
+    int64_t heal_wave_cost() const;
+    int64_t heal_focus_cost() const;
+    bool marching() const;
+    double foe_cooldown(bool is_boss) const;
+    StateJson element_synergies() const;
+    double _dojo_flat(std::string_view building) const;
+    double _dojo_bonus(std::string_view building) const;
+    double _dojo_bonus_for(const HeroRecord& hero, std::string_view building) const;
+    bool _favours(const HeroRecord& hero, std::string_view building) const;
+    double _mastery_bonus(std::string_view effect) const;
+    double _element_bonus(const HeroRecord* hero, std::string_view effect) const;
+    double _element_synergy_bonus(std::string_view effect) const;
+    double _scaled_honor() const;
+    // Foes' honour scale: "honor/foe_scale_per_honor" ^ scaled honour.
+    double _foe_scale() const;
+    double _tier_value(std::string_view slot, double fallback) const;
+    bool _is_ranged_class(const HeroRecord& hero) const;
+    double _anchor_x(int64_t party_slot, const HeroRecord& hero) const;
+    struct BossFloors {
+        double hp = 0.0;
+        double damage = 0.0;
+    };
+    BossFloors _boss_threat(double boss_cooldown) const;
+    double _wave_hp_floor(int64_t foe_count) const;
+    void _refresh_hp();
+    // A party hero by id, else a bench hero whose id is unlocked; nullptr for none.
+    const HeroRecord* _find_hero(std::string_view hero_id) const;
+    HeroRecord* _find_hero_mut(std::string_view hero_id);
+
+    // Mastery and element runes.
+    StateJson mastery() const;
+    bool raise_mastery(const std::string& node_id);
+    StateJson elements(const std::string& hero_id) const;
+    bool raise_element(const std::string& hero_id, const std::string& branch);
+    int64_t element_reset_cost(const std::string& hero_id) const;
+    bool reset_elements(const std::string& hero_id);
+    void _sanitize_elements(HeroRecord& hero) const;
+    int64_t _mastery_points_free() const;
+    int64_t _element_points(const HeroRecord& hero) const;
+
+    // Journal.
+    void note(const std::string& text, const StateJson& args = StateJson::array());
+
+    // Waves and league progress.
+    void _spawn_wave(bool preserve_attempt = false);
+    void _next_wave();
+    bool _maybe_reinforce();
+    std::string encounter_event() const;
+    std::string encounter_event(int64_t encounter) const;
+    int64_t pacing_variant_index() const;
+    int64_t pacing_variant_index(int64_t wave_number) const;
+    int64_t encounters_for(int64_t league_index, int64_t wave_number) const;
+    bool _is_midboss_wave() const;
+    std::string _time_stage(int64_t league_index, int64_t wave_number) const;
+    double best_time(int64_t league_index, int64_t wave_number) const;
+    struct Beat {
+        int64_t count = 0;
+        double pause = 0.0;
+    };
+    Beat _pacing_beat() const;
+    const Json* _pacing_liga() const;
+    const Json& _pacing_muster(const Json& league_entry) const;
+    double _ereignis_wert(std::string_view type, std::string_view key, double fallback) const;
+    void _ereignis_anwenden(const std::string& event);
+    std::string _bild_fuer(const Json& archetype);
+
+    // Combat.
+    void _tick_heroes(double dt);
+    void _tick_foes(double dt);
+    void _tick_danger(double dt);
+    void _hero_strike(int64_t party_slot);
+    std::vector<int64_t> _alive_indices() const;
+    void _down_hero(int64_t party_slot);
+    void _restore_hero(int64_t party_slot, bool prepaid = false);
+    double _hero_revive_seconds() const;
+    void _wipe();
+    void _boss_pity_failure();
+    // Kills the foe at this index of `foes`; true when that cleared the encounter
+    // (the next one has spawned).
+    bool _kill_foe(int64_t foe_index);
+    // Index in `foes` of the focus target or the first foe, -1 when none stands;
+    // clears a focus whose foe is gone.
+    int64_t _focus_or_first();
+    int64_t _foe_index_of_slot(int64_t foe_slot) const;
+    int64_t set_focus(int64_t foe_slot);
+
+    // Power attacks and skills.
+    std::string power_kind_of(const HeroRecord& hero) const;
+    std::vector<std::string> skill_pool(const HeroRecord& hero) const;
+    int64_t skill_slot_count(const HeroRecord& hero) const;
+    // Tier records: id, name, from_rank, min_level, last_level.
+    StateJson skill_tiers() const;
+    StateJson skill_tier_for_rank(int64_t rank) const;    // empty record for none
+    StateJson skill_tier_for_level(int64_t level) const;  // empty record for none
+    StateJson skill_slots_info(const std::string& hero_id) const;
+    StateJson set_skill_slot(const std::string& hero_id, int64_t slot, const std::string& kind);
+    bool release_power(int64_t party_slot);
+    int64_t release_all_power();
+    std::string _next_power_kind(const HeroRecord& hero, double strength) const;
+    void _release_power(int64_t party_slot, double strength);
+    void _power_strike(int64_t party_slot, double strength);
+    void _sanitize_skill_slots(HeroRecord& hero) const;
+
+    // The attempt: spending lowers its figures (never below 0); working on a
+    // piece secures it; selling a listed piece moves its proceeds into it.
+    bool _spend_gold(int64_t amount);
+    bool _spend_tamahagane(int64_t amount);
+    void _secure_loot(const std::string& uid);
+    void _sold_attempt(const std::string& uid, int64_t gold_gain, int64_t tamahagane_gain);
+
+    // Neutral hooks of the item, training and engraving rules (item_hooks.cpp):
+    // multipliers 1, bonuses 0, no drops.
+    double _loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items = nullptr) const;
+    double _affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items = nullptr) const;
+    double _card_mult(const HeroRecord& hero, std::string_view kind) const;
+    double _fighter_upgrade_mult(const HeroRecord& hero, std::string_view path) const;
+    double _gravur_bonus(std::string_view stat, std::string_view hero_id = {}) const;
+    double _inschrift_bonus(std::string_view stat, std::string_view hero_id = {}) const;
+    void _beute(bool is_boss, int64_t foe_slot = -1, int64_t forced_grade = -1);
+    int64_t _wuerfle_grad();
+
+private:
+    struct SpawnPlan;
+    struct FoeLine;
+    struct SkillTier;
+    FoeRecord _make_foe(const SpawnPlan& plan, int64_t index);
+    std::pair<int64_t, int64_t> _foe_count_range(const Json& league_record) const;
+    void _begin_attempt();
+    void _record_best_time();
+    void _first_clear();
+    void _past_boss();
+    bool _walks_like_mage(const HeroRecord& hero) const;
+    bool _stands(int64_t party_slot) const;
+    void _flee_treasure(double dt);
+    bool _foe_move(FoeRecord& foe, const FoeLine& line, double dt);
+    int64_t _foe_target(const FoeRecord& foe, const FoeLine& line);
+    void _foe_attack(FoeRecord& foe, int64_t target);
+    int64_t _take_back_attempt_loot();
+    int64_t _pay_kill_gold(const FoeRecord& foe);
+    void _gain_xp(int64_t party_slot, int64_t foe_xp);
+    std::vector<SkillTier> _skill_tier_list() const;
+    const Json& _attack_spec(std::string_view kind) const;
+    bool _power_kind_exists(std::string_view kind) const;
+    std::string _slot_kind(const HeroRecord& hero, int64_t slot) const;
+    std::vector<std::string> _active_skills(const HeroRecord& hero) const;
+    std::vector<int64_t> _power_targets(int64_t focus_index, int64_t count) const;
+    const Json& _mastery_nodes() const;
+    const Json& _element_branches() const;
+
+public:
+    // ---- end fight rules ----
+
+    // ---- achievements (achievement_hooks.cpp until achievements.cpp replaces it) ----
+    void _check_achievements();
+    // ---- end achievements ----
+
+    // ---- economy and roster, training (economy_hooks.cpp until the economy and
+    //      training rules replace it; neutral: every command refuses) ----
+    bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);
+    bool buy_equipment(const std::string& slot_id);
+    bool upgrade_dojo(const std::string& building_id);
+    bool unlock_hero(const std::string& hero_id);
+    bool recruit_next_hero();
+    bool swap_party_member(int64_t party_slot, const std::string& hero_id);
+    bool save_formation(int64_t preset);
+    bool clear_formation(int64_t preset);
+    bool apply_formation(int64_t preset);
+    bool travel_to(int64_t league_index, int64_t wave_number);
+    int64_t claim_chapter_reward(int64_t league_index);
+    bool challenge_boss();
+    bool use_heal_wave();
+    bool use_heal_focus();
+    bool revive_hero(int64_t party_slot);
+    bool buy_auto_revives(int64_t amount);
+    bool take_card(int64_t party_slot, const std::string& kind);
+    bool train_hero(const std::string& hero_id, const std::string& kind);
+    // ---- end economy ----
+
+    // ---- items: drops, forge, equipping, workshop, stash, conversion (item_hooks.cpp
+    //      until the item rules replace it; neutral: every command refuses) ----
+    bool mark_loot_seen();
+    bool schmiede_loot(int64_t index, int64_t expected_grade);
+    bool reforge_loot(int64_t index, const std::string& expected_uid);
+    bool kaufe_stein(const std::string& gem_id);
+    bool setze_stein(int64_t index, const std::string& expected_uid, int64_t socket, const std::string& gem_id);
+    bool zerlege_loot(int64_t index, const std::string& expected_uid);
+    bool bind_market_item(const std::string& server_item_id, const StateJson& payload);
+    bool einlagern(int64_t index, const std::string& expected_uid);
+    int64_t alle_einlagern();
+    bool auslagern(int64_t stash_index, const std::string& expected_uid);
+    int64_t alle_auslagern();
+    bool verkaufe_lager(int64_t stash_index, const std::string& expected_uid);
+    bool zerlege_lager(int64_t stash_index, const std::string& expected_uid);
+    bool wandle_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind);
+    bool graviere_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id);
+    bool schreibe_inschrift(int64_t index, const std::string& expected_uid, const std::string& inscription_id);
+    bool synthetisiere_loot(const std::vector<int64_t>& indices, const std::string& expected_kind,
+                            int64_t expected_grade);
+    int64_t synthetisiere_alle(const std::string& kind, int64_t grade, bool include_stash);
+    bool lege_loot_an(int64_t index, const std::string& hero_id);
+    bool lege_loot_ab(int64_t index);
+    bool verkaufe_loot(int64_t index, bool report = true);
+    int64_t verkaufe_viele(const std::vector<int64_t>& indices);
+    bool kaufe_zurueck(int64_t index);
+    bool save_equipment_set(const std::string& hero_id, int64_t set_slot);
+    bool clear_equipment_set(const std::string& hero_id, int64_t set_slot);
+    bool apply_equipment_set(const std::string& hero_id, int64_t set_slot);
+    // Inventory pieces whose "seen" is false.
+    int64_t unseen_loot() const;
+    // Emits loot_seen_changed when the count differs from `previous` and no
+    // catch-up runs.
+    void _emit_loot_seen_changed(int64_t previous);
+    // ---- end items ----
+
+private:
+    void _new_game(int64_t seed);
+    void _reset_to_start_values();
+    StateJson _state_keys() const;
+
+    SimEnv env_;
+    bool muted_ = false;
+    SimSignals muted_signals_;
+    bool started_new_ = false;
+};
+
+}  // namespace qv::sim

@@ -1,0 +1,54 @@
+// One simulation step and the fast forward.
+#include <algorithm>
+
+#include "sim/balance_paths.h"
+#include "sim/sim_api.h"
+#include "sim/sim_core.h"
+
+namespace qv::sim {
+
+double SimCore::tick_hz() const { return std::max(1.0, d.b(bal::TICK_HZ)); }
+
+double SimCore::tick_dt() const { return 1.0 / tick_hz(); }
+
+void SimCore::tick(double dt) {
+    {
+        // Restores the flag also when a tick is (wrongly) nested in another.
+        const bool outer = _im_takt;
+        _im_takt = true;
+        _tick_body(dt);
+        _im_takt = outer;
+    }
+    // Commands that the facade held back during the tick are applied now, in
+    // the order they arrived. Not inside a catch-up slice: those commands wait
+    // until the slice has ended.
+    if (api != nullptr && !_im_takt && !_holt_nach) api->_after_core_tick(*this);
+}
+
+void SimCore::_tick_body(double dt) {
+    sim_tick += 1;
+    if (starter_selection_pending || (_paused && !_holt_nach) || foes.empty()) return;
+    playtime += dt;
+    if (_holt_nach) {
+        _attempt_seconds = -1.0;  // a caught-up attempt sets no best time
+    } else if (_attempt_seconds >= 0.0) {
+        _attempt_seconds += dt;
+    }
+    _tick_heroes(dt);
+    _maybe_reinforce();
+    _tick_foes(dt);
+    if (!_holt_nach) _tick_danger(dt);
+    _check_achievements();
+}
+
+int64_t SimCore::fast_forward(double seconds, double step) {
+    if (!(step > 0.0)) step = tick_dt();
+    const double whole = seconds / step;
+    if (!(whole >= 1.0)) return 0;  // also NaN
+    const std::optional<int64_t> count = checked_trunc(whole, COMMAND_INT_BOUND);
+    if (!count) return 0;
+    for (int64_t i = 0; i < *count; ++i) tick(step);
+    return *count;
+}
+
+}  // namespace qv::sim

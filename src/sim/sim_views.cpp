@@ -1,0 +1,114 @@
+// The facade's read views of what exists so far. Each builds or copies its
+// result, so callers may keep or change it; the data lookups hand out the
+// stored records, which callers only read.
+#include <algorithm>
+
+#include "sim/balance_paths.h"
+#include "sim/json_read.h"
+#include "sim/sim_api.h"
+
+namespace qv::sim {
+
+namespace {
+
+const Json& inventory_section(const DataTables& d) {
+    const Json* inv = jr::member(d.balance(), "inventory");
+    return inv != nullptr && inv->is_object() ? *inv : DataTables::empty_record();
+}
+
+const Json& grade_list(const DataTables& d) {
+    static const Json empty_list = Json::array();
+    const Json* grades = jr::member(inventory_section(d), "grades");
+    return grades != nullptr && grades->is_array() ? *grades : empty_list;
+}
+
+}  // namespace
+
+std::vector<FoeRecord> SimAPI::foes() const { return _impl->foes; }
+
+std::map<std::string, std::vector<std::string>> SimAPI::formation_presets() const {
+    return _impl->formation_presets;
+}
+
+std::vector<ChronicleEntry> SimAPI::chronicle() const { return _impl->chronicle; }
+std::map<std::string, int64_t> SimAPI::gem_stock() const { return _impl->gems; }
+int64_t SimAPI::unseen_loot() const { return _impl->unseen_loot(); }
+int64_t SimAPI::focus_slot() const { return _impl->focus_slot; }
+bool SimAPI::is_paused() const { return _impl->_paused; }
+bool SimAPI::boss_hold() const { return _impl->boss_halten; }
+bool SimAPI::in_danger() const { return _impl->_in_danger; }
+int64_t SimAPI::clan_seed() const { return _impl->seed_value; }
+double SimAPI::offline_anteil() const { return _impl->offline_anteil(); }
+StateJson SimAPI::to_save() { return _impl->to_save(); }
+
+StateJson SimAPI::heartbeat_progress() const {
+    return StateJson{{"waves", _impl->waves}, {"kills", _impl->kills}};
+}
+
+Json SimAPI::achievement(const std::string& id) const {
+    for (const Json* entry : _impl->d.achievement_list()) {
+        if (jr::text_or(*entry, "id", "") == id) return *entry;
+    }
+    return Json::object();
+}
+
+std::vector<Json> SimAPI::completed_goals() const {
+    std::vector<Json> goals;
+    const auto entries = _impl->d.achievement_list();
+    for (const auto& id : _impl->earned) {
+        for (const Json* entry : entries) {
+            if (jr::text_or(*entry, "id", "") == id) {
+                goals.push_back(*entry);
+                break;
+            }
+        }
+    }
+    std::reverse(goals.begin(), goals.end());
+    return goals;
+}
+
+std::vector<std::string> SimAPI::loot_grade_names() const {
+    std::vector<std::string> names;
+    for (const auto& grade : grade_list(_impl->d)) names.push_back(jr::text_or(grade, "name", ""));
+    return names;
+}
+
+int64_t SimAPI::inventory_capacity() const { return _impl->d.bi(bal::INVENTORY_SLOTS); }
+double SimAPI::sprint_multiplier() const { return _impl->d.b(bal::FIELD_SPRINT_MULTIPLIER); }
+
+double SimAPI::card_bonus(const std::string& kind) const { return _impl->d.b("power/card_" + kind, 0.0); }
+
+std::string SimAPI::skill_kind_name(const std::string& kind) const {
+    const Json* power = jr::member(_impl->d.balance(), "power");
+    const Json* attacks = power != nullptr ? jr::member(*power, "attacks") : nullptr;
+    const Json* entry = attacks != nullptr ? jr::member(*attacks, kind) : nullptr;
+    if (entry == nullptr || !entry->is_object()) return kind;
+    return jr::text_or(*entry, "name", kind);
+}
+
+StateJson SimAPI::destination_loot(int64_t league_index, int64_t wave_number) const {
+    const DataTables& d = _impl->d;
+    const int64_t w = d.waves_per_league();
+    if (league_index < 0 || league_index >= d.league_count() || wave_number < 1 || wave_number > w + 1) {
+        return StateJson::object();
+    }
+    StateJson out{{"kinds", StateJson::array()}, {"grades", StateJson::array()}, {"chance", 0.0}};
+    if (wave_number <= w) {
+        out["chance"] = std::clamp(d.b(bal::INVENTORY_NORMAL_WAVE_DROP_CHANCE), 0.0, 1.0);
+        return out;
+    }
+    const Json& grades = grade_list(d);
+    if (!jr::flag_or(inventory_section(d), "drop_from_boss", true) || grades.empty()) return out;
+    for (auto kind : SimCore::ARTEN) out["kinds"].push_back(std::string(kind));
+    for (const auto& grade : grades) {
+        out["grades"].push_back(
+            StateJson{{"name", jr::text_or(grade, "name", "")}, {"bonus", jr::num_or(grade, "bonus", 0.06)}});
+    }
+    return out;
+}
+
+const Json& SimAPI::league_at(int64_t index) const { return _impl->d.league_at(index); }
+const Json& SimAPI::hero_class(const std::string& class_id) const { return _impl->d.hero_class(class_id); }
+std::vector<const Json*> SimAPI::starter_heroes() const { return _impl->d.starter_heroes(); }
+
+}  // namespace qv::sim

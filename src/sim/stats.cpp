@@ -1,0 +1,333 @@
+// Hero and party stats: every number a hero fights with is derived from the
+// record, the shared equipment and dojo, mastery, honour and the party.
+// Factors are multiplied in the order written, left to right, so the bits of
+// every result are part of the replay.
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "sim/capped.h"
+#include "sim/data_read.h"
+#include "sim/det_math.h"
+#include "sim/sim_core.h"
+
+namespace qv::sim {
+
+namespace {
+
+int64_t level_of(const std::map<std::string, int64_t>& levels, std::string_view id) {
+    auto it = levels.find(std::string(id));
+    return it == levels.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+// ---- Dojo -------------------------------------------------------------------
+
+double SimCore::_dojo_flat(std::string_view building) const {
+    const Json& rec = rd::object(d.dojo_buildings(), building);
+    const double per_level = rd::num(rec, "per_level", 0.0);
+    return per_level * static_cast<double>(level_of(dojo_levels, building));
+}
+
+double SimCore::_dojo_bonus(std::string_view building) const {
+    return 1.0 + _dojo_flat(building);
+}
+
+bool SimCore::_favours(const HeroRecord& h, std::string_view building) const {
+    return rd::text(d.hero_by_id(h.hero_id), "favours", "") == building;
+}
+
+double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) const {
+    const double flat = _dojo_flat(building);
+    return _favours(h, building) ? 1.0 + flat * 1.5 : 1.0 + flat;
+}
+
+// ---- Mastery and elements ----------------------------------------------------
+
+double SimCore::_mastery_bonus(std::string_view effect) const {
+    double sum = 0.0;
+    const Json& nodes = rd::object(rd::object(d.balance(), "mastery"), "nodes");
+    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
+        if (rd::text(*it, "effect", "") != effect) continue;
+        sum += rd::num(*it, "per_rank", 0.0) * static_cast<double>(level_of(mastery_ranks, it.key()));
+    }
+    return sum;
+}
+
+double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) const {
+    double sum = 0.0;
+    if (h != nullptr) {
+        const Json& branches = rd::object(rd::object(d.balance(), "elements"), "branches");
+        for (auto it = branches.begin(); it != branches.end(); ++it) {
+            if (rd::text(*it, "effect", "") != effect) continue;
+            sum += rd::num(*it, "per_rank", 0.0) * static_cast<double>(level_of(h->elements, it.key()));
+        }
+    }
+    return sum + _element_synergy_bonus(effect);
+}
+
+StateJson SimCore::element_synergies() const {
+    StateJson out = StateJson::object();
+    const Json& elements = rd::object(d.balance(), "elements");
+    const Json& synergy = rd::object(elements, "synergy");
+    const Json* bonus = rd::member(synergy, "bonus");
+    if (bonus == nullptr || !bonus->is_object()) return out;
+    const Json& branches = rd::object(elements, "branches");
+    const int64_t min_heroes = rd::whole(synergy, "min_heroes", 2);
+    const int64_t min_rank = rd::whole(synergy, "min_rank", 3);
+    const int64_t need_heroes = std::max<int64_t>(1, min_heroes);
+    const int64_t need_rank = std::max<int64_t>(1, min_rank);
+    for (auto it = bonus->begin(); it != bonus->end(); ++it) {
+        const Json* branch = rd::member(branches, it.key());
+        if (branch == nullptr) continue;
+        int64_t count = 0;
+        for (const HeroRecord& h : party) {
+            if (level_of(h.elements, it.key()) >= need_rank) ++count;
+        }
+        StateJson entry = StateJson::object();
+        entry["active"] = count >= need_heroes;
+        entry["heroes"] = count;
+        entry["min_heroes"] = min_heroes;
+        entry["min_rank"] = min_rank;
+        entry["bonus"] = rd::as_num(*it, 0.0);
+        entry["effect"] = rd::text(*branch, "effect", "");
+        out[it.key()] = std::move(entry);
+    }
+    return out;
+}
+
+double SimCore::_element_synergy_bonus(std::string_view effect) const {
+    const Json& elements = rd::object(d.balance(), "elements");
+    const Json& synergy = rd::object(elements, "synergy");
+    const Json* bonus = rd::member(synergy, "bonus");
+    if (bonus == nullptr || !bonus->is_object()) return 0.0;
+    const Json& branches = rd::object(elements, "branches");
+    const int64_t need_heroes = std::max<int64_t>(1, rd::whole(synergy, "min_heroes", 2));
+    const int64_t need_rank = std::max<int64_t>(1, rd::whole(synergy, "min_rank", 3));
+    double sum = 0.0;
+    for (auto it = bonus->begin(); it != bonus->end(); ++it) {
+        const Json* branch = rd::member(branches, it.key());
+        if (branch == nullptr || rd::text(*branch, "effect", "") != effect) continue;
+        int64_t count = 0;
+        for (const HeroRecord& h : party) {
+            if (level_of(h.elements, it.key()) >= need_rank) ++count;
+        }
+        if (count >= need_heroes) sum += rd::as_num(*it, 0.0);
+    }
+    return sum;
+}
+
+// ---- Honour, harmony, class synergy ---------------------------------------------
+
+double SimCore::_scaled_honor() const {
+    return std::min(static_cast<double>(honor), d.b(bal::HONOR_SCALE_CAP));
+}
+
+double SimCore::honor_mult() const {
+    const double power = det_pow(d.b(bal::HONOR_FOE_SCALE_PER_HONOR),
+                                 _scaled_honor() * d.b(bal::HONOR_PLAYER_SCALE_EXPONENT));
+    return power * (1.0 + static_cast<double>(honor) * d.b(bal::HONOR_BONUS_PER_HONOR));
+}
+
+double SimCore::_foe_scale() const {
+    return det_pow(d.b(bal::HONOR_FOE_SCALE_PER_HONOR), _scaled_honor());
+}
+
+std::string SimCore::honor_title() const {
+    const Json& titles = rd::list(rd::object(d.balance(), "honor"), "titles");
+    if (titles.empty()) return "";
+    const int64_t last = static_cast<int64_t>(titles.size()) - 1;
+    const Json& t = titles[static_cast<std::size_t>(std::clamp<int64_t>(honor, 0, last))];
+    return t.is_string() ? t.get<std::string>() : "";
+}
+
+int64_t SimCore::harmony_band() const {
+    const std::vector<std::string> slots = d.equipment_slot_ids();
+    if (slots.empty()) return 0;
+    int64_t band = INT64_MAX;
+    for (const std::string& slot : slots) {
+        band = std::min(band, d.tier(slot, level_of(equipment, slot)).material_index);
+    }
+    return band;
+}
+
+double SimCore::harmony_mult() const {
+    return 1.0 + static_cast<double>(harmony_band()) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
+}
+
+int64_t SimCore::synergy_classes() const {
+    std::set<std::string, std::less<>> classes;
+    for (const HeroRecord& h : party) classes.insert(h.class_id);
+    return static_cast<int64_t>(classes.size());
+}
+
+double SimCore::synergy_mult() const {
+    const Json& list = rd::list(rd::object(d.balance(), "party"), "synergy_damage");
+    if (list.empty()) return 1.0;
+    const auto idx = std::min<std::size_t>(static_cast<std::size_t>(synergy_classes()), list.size() - 1);
+    return 1.0 + rd::as_num(list[idx], 0.0);
+}
+
+// ---- Hero stats -------------------------------------------------------------------
+
+double SimCore::_tier_value(std::string_view slot, double fallback) const {
+    const EquipmentTier& t = d.tier(slot, level_of(equipment, slot));
+    return t.present ? t.value : fallback;
+}
+
+double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {
+    const Json& cls = d.hero_class(h.class_id);
+    const double base = _tier_value("armor", 55.0) + _tier_value("guard", 0.0) +
+                        static_cast<double>(h.level) * d.b(bal::HERO_HP_PER_LEVEL);
+    return base * rd::num(cls, "hp_mult", 1.0) * _dojo_bonus_for(h, "tor") *
+           (1.0 + _mastery_bonus("hp_mult")) * (1.0 + _element_bonus(&h, "hp_mult")) * honor_mult() *
+           harmony_mult() * _card_mult(h, "guard") * _loot_mult(h, "guard", items) *
+           (1.0 + _affix_bonus(h, "hp_mult", items)) * _fighter_upgrade_mult(h, "health");
+}
+
+double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
+    const Json& cls = d.hero_class(h.class_id);
+    const double level = static_cast<double>(h.level);
+    const double base = _tier_value("blade", 4.0) + level * d.b(bal::HERO_DAMAGE_PER_LEVEL);
+    return base * (1.0 + level * d.b(bal::HERO_DAMAGE_LEVEL_SCALING)) * rd::num(cls, "damage_mult", 1.0) *
+           _dojo_bonus_for(h, "schmiede") * honor_mult() * harmony_mult() * (1.0 + _mastery_bonus("damage_mult")) *
+           synergy_mult() * (1.0 + _element_bonus(&h, "damage_mult")) * _card_mult(h, "blade") *
+           _loot_mult(h, "blade", items) * (1.0 + _affix_bonus(h, "damage_mult", items)) *
+           _fighter_upgrade_mult(h, "attack");
+}
+
+double SimCore::hero_ki_rate(const HeroRecord& h, const ItemList* items) const {
+    const double level = static_cast<double>(h.level);
+    return (d.b(bal::POWER_KI_PER_HIT) + level * d.b(bal::POWER_KI_BONUS_PER_LEVEL)) *
+           (1.0 + _dojo_flat("halle") * d.b(bal::POWER_KI_HALLE_BONUS)) * _card_mult(h, "ki") *
+           _loot_mult(h, "ki", items) * (1.0 + _affix_bonus(h, "ki_mult", items)) *
+           _fighter_upgrade_mult(h, "ability");
+}
+
+double SimCore::hero_cooldown(const HeroRecord& h) const {
+    const Json& cls = d.hero_class(h.class_id);
+    const double first = std::max(0.15, rd::num(cls, "attack_cooldown", 0.8) * (1.0 - _tier_value("sandals", 0.0)));
+    return first * std::max(0.5, 1.0 + _element_bonus(&h, "interval_mult")) *
+           std::max(0.5, 1.0 + _affix_bonus(h, "interval_mult", nullptr)) / _fighter_upgrade_mult(h, "speed");
+}
+
+double SimCore::crit_chance(const HeroRecord* h) const {
+    double chance = d.b(bal::COMBAT_BASE_CRIT_CHANCE) + _tier_value("talisman", 0.0) + _dojo_flat("schrein") +
+                    _mastery_bonus("crit_add") + _element_bonus(h, "crit_add");
+    if (h != nullptr) chance += _inschrift_bonus("crit_add", h->hero_id);
+    return chance;
+}
+
+double SimCore::hero_crit_chance(const std::string& hero_id) const {
+    const HeroRecord* h = _find_hero(hero_id);
+    return h == nullptr ? 0.0 : crit_chance(h);
+}
+
+int64_t SimCore::xp_needed(const HeroRecord& h) const {
+    const double raw = d.b(bal::HERO_XP_BASE) * det_pow(d.b(bal::HERO_XP_GROWTH), static_cast<double>(h.level - 1)) /
+                       _dojo_bonus_for(h, "halle");
+    return std::max<int64_t>(1, safe_int(round_half_away(raw)));
+}
+
+// ---- Caps and prices ------------------------------------------------------------------
+
+int64_t SimCore::equipment_cap(const std::string& slot) const {
+    const int64_t cap = sat_add(d.bi(bal::EQUIPMENT_BASE_CAP), sat_mul(honor, d.bi(bal::EQUIPMENT_CAP_PER_HONOR)));
+    return std::min(cap, d.tier_count(slot));
+}
+
+int64_t SimCore::dojo_cap(const std::string& building) const {
+    const int64_t max = rd::whole(rd::object(d.dojo_buildings(), building), "max", 10);
+    return sat_add(max, sat_mul(honor, d.bi(bal::DOJO_CAP_PER_HONOR)));
+}
+
+int64_t SimCore::heal_wave_cost() const {
+    const double foe_gold = rd::num(d.league_at(league), "foe_gold", 6.0);
+    const double price = std::max(d.b(bal::ECONOMY_HEAL_WAVE_COST),
+                                  foe_gold * _foe_scale() * d.b(bal::ECONOMY_HEAL_WAVE_FOES));
+    return safe_int(round_half_away(price));
+}
+
+int64_t SimCore::heal_focus_cost() const {
+    const double price = static_cast<double>(heal_wave_cost()) * d.b(bal::ECONOMY_HEAL_FOCUS_SHARE);
+    return std::max<int64_t>(1, safe_int(round_half_away(price)));
+}
+
+// ---- Field ---------------------------------------------------------------------------
+
+bool SimCore::_is_ranged_class(const HeroRecord& h) const {
+    return rd::flag(d.hero_class(h.class_id), "ranged", false);
+}
+
+double SimCore::_anchor_x(int64_t slot, const HeroRecord& h) const {
+    double x = d.b(bal::FIELD_HERO_ANCHOR) - static_cast<double>(slot) * d.b(bal::FIELD_RANK_SPACING);
+    if (_is_ranged_class(h)) x -= d.b(bal::FIELD_RANGED_SETBACK);
+    return x;
+}
+
+bool SimCore::marching() const {
+    if (foes.empty() || party.empty()) return false;
+    bool any = false;
+    double front = 0.0;
+    for (const HeroRecord& h : party) {
+        if (h.out || h.down > 0.0) continue;
+        front = any ? std::max(front, h.x) : h.x;
+        any = true;
+    }
+    if (!any) return false;
+    return foes.front().x - front > d.b(bal::FIELD_MELEE_RANGE);
+}
+
+double SimCore::foe_cooldown(bool is_boss) const {
+    return is_boss ? d.b(bal::COMBAT_BOSS_ATTACK_COOLDOWN) : d.b(bal::COMBAT_FOE_ATTACK_COOLDOWN);
+}
+
+SimCore::BossFloors SimCore::_boss_threat(double boss_cooldown) const {
+    double dps = 0.0;
+    double health = 0.0;
+    for (const HeroRecord& h : party) {
+        dps += hero_damage(h, nullptr) / std::max(0.15, hero_cooldown(h));
+        health += hero_hp_max(h, nullptr);
+    }
+    const double hold = d.b(bal::COMBAT_BOSS_HOLD_SECONDS);
+    BossFloors f;
+    f.hp = dps * hold;
+    f.damage = health * d.b(bal::COMBAT_BOSS_THREAT) / std::max(1.0, hold / boss_cooldown);
+    return f;
+}
+
+double SimCore::_wave_hp_floor(int64_t count) const {
+    double dps = 0.0;
+    for (const HeroRecord& h : party) {
+        if (h.out || h.down > 0.0) continue;
+        dps += hero_damage(h, nullptr) / std::max(0.15, hero_cooldown(h));
+    }
+    if (dps <= 0.0) return 0.0;
+    return dps * d.b(bal::COMBAT_FOE_HOLD_SECONDS) / std::max<double>(1.0, static_cast<double>(count));
+}
+
+void SimCore::_refresh_hp() {
+    for (HeroRecord& h : party) h.hp = std::clamp(h.hp, 0.0, std::max(0.0, hero_hp_max(h, nullptr)));
+    for (auto& [id, h] : bench) h.hp = std::clamp(h.hp, 0.0, std::max(0.0, hero_hp_max(h, nullptr)));
+}
+
+}  // namespace qv::sim
+
+namespace qv::sim {
+
+const HeroRecord* SimCore::_find_hero(std::string_view hero_id) const {
+    for (const HeroRecord& h : party) {
+        if (h.hero_id == hero_id) return &h;
+    }
+    auto it = bench.find(std::string(hero_id));
+    if (it == bench.end()) return nullptr;
+    const bool is_unlocked = std::find(unlocked.begin(), unlocked.end(), it->first) != unlocked.end();
+    return is_unlocked ? &it->second : nullptr;
+}
+
+HeroRecord* SimCore::_find_hero_mut(std::string_view hero_id) {
+    return const_cast<HeroRecord*>(std::as_const(*this)._find_hero(hero_id));
+}
+
+}  // namespace qv::sim
