@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "sim/json_limits.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -78,7 +79,9 @@ std::optional<StateJson> normalize_one(ArgCode code, const StateJson& v) {
             return out;
         }
         case Record:
-            if (v.is_object()) return v;
+            // Records come from outside (a market server's payload): bounded
+            // before they are copied into the log.
+            if (v.is_object() && json_within_limits(v, MARKET_PAYLOAD_MAX_BYTES, MARKET_PAYLOAD_MAX_DEPTH)) return v;
             return std::nullopt;
     }
     return std::nullopt;

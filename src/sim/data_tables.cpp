@@ -266,6 +266,7 @@ void DataTables::set_catchup_cache(bool on) {
 
 void DataTables::set_balance(Json balance) {
     balance_ = std::move(balance);
+    ++balance_generation_;
     resolve_balance();
     balance_memo_.clear();
     achievement_memo_.list.reset();

@@ -168,6 +168,9 @@ public:
     // empties the memos. The equipment tiers and the load checks are not
     // redone.
     void set_balance(Json balance);
+    // Counts the balance replacements, so that readers which keep parsed
+    // balance sections know when to parse them again.
+    uint64_t balance_generation() const { return balance_generation_; }
     // The leagues record for tools that change a league in place (the change
     // stays in this core's tables). Pointers from foe_archetypes_for() may go
     // stale when the archetype list is changed.
@@ -216,6 +219,7 @@ private:
     std::vector<double> resolved_real_;         // per BALANCE_DEFAULTS entry
     std::vector<int64_t> resolved_whole_;       // per BALANCE_DEFAULTS entry
 
+    uint64_t balance_generation_ = 0;
     bool memo_on_ = false;
     mutable NumberMap balance_memo_;
     // Points into achievements_, so a copy of the tables starts without it

@@ -180,7 +180,11 @@ bool SimAPI::insert_gem(int64_t i, const std::string& u, int64_t socket, const s
 bool SimAPI::salvage_loot(int64_t i, const std::string& u) { return _cmd_bool("salvage_loot", SJ::array({i, u}), &loot_changed); }
 
 bool SimAPI::bind_market_item(const std::string& id, const StateJson& payload) {
-    return _cmd_bool("bind_market_item", SJ::array({id, payload}), &loot_changed);
+    // The payload comes from a server: only a bounded record with the three
+    // fields the binding reads is issued (and so logged), reduced to them.
+    const std::optional<MarketItemPayload> item = read_market_payload(payload);
+    if (!item || id.empty() || id.size() > 4 * MARKET_ITEM_ID_MAX) return false;
+    return _cmd_bool("bind_market_item", SJ::array({id, StateJson(*item)}), &loot_changed);
 }
 
 bool SimAPI::store_loot(int64_t i, const std::string& u) { return _cmd_bool("store_loot", SJ::array({i, u}), &loot_changed); }

@@ -181,6 +181,88 @@ public:
     // What a stage can drop: {"kinds", "grades", "chance"}, or {} out of range.
     StateJson destination_loot(int64_t league_index, int64_t wave_number) const;
 
+    // ---- fight forwards: the facade's views and offers of the fight rules (mastery,
+    //      elements, synergies, best times, skills, power info, heal price, marching);
+    //      declared here and defined in sim_views_fight.cpp by the fight rules ----
+    StateJson mastery() const;
+    StateJson elements(const std::string& hero_id) const;
+    int64_t element_reset_cost(const std::string& hero_id) const;
+    StateJson element_synergies() const;
+    StateJson skill_tiers() const;
+    StateJson skill_tier_for_level(int64_t level) const;  // empty record for none
+    StateJson skill_slots_info(const std::string& hero_id) const;
+    int64_t heal_focus_cost() const;
+    bool marching() const;
+    // Seconds, 0.0 when none.
+    double best_time(int64_t league_index, int64_t wave_number) const;
+    // The power kind of a hero with that id and class and its attack entry:
+    // "id", "name", "hint", "damage_mult", "targets", "hits".
+    StateJson power_attack_info(const std::string& hero_id, const std::string& class_id) const;
+    // ---- end fight forwards ----
+
+    // ---- economy views: snapshots, goals, gates, training and upgrade offers;
+    //      defined in sim_api_economy.cpp ----
+    std::vector<PartySnapshot> party() const;
+    // Party in slot order, then the bench heroes (slot -1).
+    std::vector<PartySnapshot> equipment_recipients() const;
+    std::vector<PartySnapshot> training_fighters() const;
+    // nullopt (the empty record) when the hero is not recruited.
+    std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
+    EconomySnapshot economy() const;
+    WorldSnapshot world() const;
+    EquipmentSnapshot equipment() const;
+    DojoSnapshot dojo() const;
+    std::vector<RosterEntry> roster() const;
+    int64_t dojo_visual_tier() const;
+    std::vector<GoalEntry> next_goals(int64_t count = 5) const;
+    RewardRecord reward_of(const Json& achievement_entry) const;
+    std::optional<FighterUpgradeOffer> fighter_upgrade_offer(const std::string& hero_id, const std::string& path) const;
+    HeroGate hero_gate(const std::string& hero_id) const;
+    TrainingGate training_gate(const std::string& hero_id, const std::string& kind) const;
+    std::optional<TrainingPreview> hero_training_preview(const std::string& hero_id, const std::string& kind) const;
+    std::optional<TrainingPreview> training_preview(int64_t party_index, const std::string& kind) const;
+    bool can_apply_formation(int64_t preset) const;
+    // ---- end economy views ----
+
+    // ---- item views: inventory, stash and buy-back views, catalogues, every
+    //      item offer, price and reason; defined in sim_api_items.cpp ----
+    std::vector<LootView> loot() const;
+    std::vector<StashView> stash() const;
+    std::vector<BuyBackView> sold_loot() const;  // newest first
+    // {gem id: {"stat", "value", "cost" (price at the current league)}}.
+    StateJson gem_catalog() const;
+    // {engraving id: {"stat", "value", "shards"}}.
+    StateJson engraving_catalog() const;
+    // {inscription id: {"stat", "value", "cap", "shards"}}.
+    StateJson inscription_catalog() const;
+    std::optional<SynthesisOffer> synthesis_offer(int64_t index) const;  // with "gems_full"
+    int64_t synthesis_ready_count(const std::string& kind, int64_t grade, bool include_stash) const;
+    std::optional<ForgeOffer> forge_offer(int64_t index) const;
+    std::optional<ForgeEffectPreview> forge_effect_preview(int64_t index) const;
+    EquipPreview equip_preview(int64_t index, const std::string& hero_id) const;
+    EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t set_slot) const;
+    int64_t reforge_cost(int64_t index) const;
+    std::string reforge_block_reason(int64_t index) const;
+    std::string insert_gem_reason(int64_t index, const std::string& expected_uid, int64_t socket,
+                                  const std::string& gem_id) const;
+    std::optional<SalvagePreview> salvage_preview(int64_t index) const;
+    // Entries that are no whole number or lie outside the inventory are skipped.
+    bool salvage_selection_full(const StateJson& indices) const;
+    bool salvage_selection_full(const std::vector<int64_t>& indices) const;
+    bool can_bind_market_item() const;
+    int64_t stash_capacity() const;
+    std::string store_block_reason(int64_t index) const;
+    int64_t stash_salvage_shards(int64_t stash_index) const;
+    bool stash_salvage_full(int64_t stash_index) const;
+    int64_t convert_cost(int64_t index) const;
+    std::string convert_block_reason(int64_t index, const std::string& target_kind) const;
+    int64_t engraving_cost(int64_t index, const std::string& engraving_id) const;
+    std::string engraving_block_reason(int64_t index, const std::string& engraving_id) const;
+    int64_t inscription_cost(int64_t index, const std::string& inscription_id) const;
+    std::string inscription_block_reason(int64_t index, const std::string& inscription_id) const;
+    EngravingBonuses hero_engraving_bonuses(const std::string& hero_id) const;
+    // ---- end item views ----
+
     // ---- Data lookups: the stored records, read only
     const Json& league_at(int64_t index) const;
     const Json& hero_class(const std::string& class_id) const;

@@ -221,13 +221,13 @@ std::string SimCore::_allocate_loot_uid() {
     return uid;
 }
 
-bool SimCore::_valid_loot_uid(std::string_view v) {
+bool SimCore::_valid_loot_uid(const std::string& v) {
     if (v.empty() || v.size() > 15 || v.front() == '0') return false;
     return std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool SimCore::_valid_loot_uid(const StateJson& value) {
-    return value.is_string() && _valid_loot_uid(std::string_view(value.get_ref<const std::string&>()));
+    return value.is_string() && _valid_loot_uid(value.get_ref<const std::string&>());
 }
 
 // ---- Stages -----------------------------------------------------------------------

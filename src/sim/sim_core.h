@@ -9,7 +9,7 @@
 //   sim_tick.cpp       the order of one tick, fast forward
 //   sim_state_json.cpp _stand, checkpoint, to_save, the save stamp
 //   fight_hooks.cpp, achievement_hooks.cpp, economy_hooks.cpp,
-//   item_hooks.cpp, offline_hooks.cpp, save_hooks.cpp
+//   offline_hooks.cpp, save_hooks.cpp
 //                      the rules of later work, in neutral form until each
 //                      lands (each block below names its file)
 #pragma once
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -27,10 +28,12 @@
 
 #include "sim/data_tables.h"
 #include "sim/det_math.h"
+#include "sim/loot_records.h"
 #include "sim/records.h"
 #include "sim/rng.h"
 #include "sim/sim_host.h"
 #include "sim/sim_signals.h"
+#include "sim/snapshots.h"
 
 namespace qv::sim {
 
@@ -234,7 +237,8 @@ public:
     int64_t revive_hero_cost_for(int64_t uses) const;
     std::string _allocate_loot_uid();
     static bool _valid_loot_uid(const StateJson& value);
-    static bool _valid_loot_uid(std::string_view value);
+    static bool _valid_loot_uid(const std::string& value);
+    static bool _valid_loot_uid(const char* value) { return _valid_loot_uid(std::string(value)); }
 
     // ---- Stages (sim_core.cpp)
     int64_t waves_per_league() const { return d.waves_per_league(); }
@@ -278,8 +282,8 @@ public:
 
     // ---- fight rules: hero stats (stats.cpp), mastery and elements (mastery.cpp), journal
     //      (journal.cpp), waves (waves.cpp), combat (combat.cpp), powers (powers.cpp), the
-    //      attempt helpers (attempt.cpp); item, training and engraving effects they read are
-    //      neutral hooks in item_hooks.cpp until the item and training rules land ----
+    //      attempt helpers (attempt.cpp); the item, training and engraving effects they read
+    //      are defined by the item rules (see the items block) and training.cpp ----
     using ItemList = std::vector<LootItem>;
 
     // Stats (items: a substitute inventory for previews; nullptr = the live one).
@@ -409,8 +413,8 @@ public:
     void _secure_loot(const std::string& uid);
     void _sold_attempt(const std::string& uid, int64_t gold_gain, int64_t tamahagane_gain);
 
-    // Neutral hooks of the item, training and engraving rules (item_hooks.cpp):
-    // multipliers 1, bonuses 0, no drops.
+    // What the stats and the fight read of items (loot.cpp, drops.cpp,
+    // convert.cpp) and of training (training.cpp).
     double _loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items = nullptr) const;
     double _affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items = nullptr) const;
     double _card_mult(const HeroRecord& hero, std::string_view kind) const;
@@ -421,6 +425,13 @@ public:
     int64_t _wuerfle_grad();
 
 private:
+    // Balance sections the stats read on every computation, parsed once per
+    // balance generation (the data never change otherwise), and the honour
+    // factors for the current honour. Pure memos: results are bit-identical
+    // to reading the records each time.
+    struct FightData;
+    const FightData& _fd() const;
+    mutable std::shared_ptr<FightData> fd_;
     struct SpawnPlan;
     struct FoeLine;
     struct SkillTier;
@@ -451,34 +462,228 @@ private:
 public:
     // ---- end fight rules ----
 
-    // ---- achievements (achievement_hooks.cpp until achievements.cpp replaces it) ----
+    // ---- achievements (achievements.cpp) ----
+    // The counters achievements compare with their targets.
+    static constexpr std::array<std::string_view, 20> STAT_NAMES = {
+        "kills",           "waves",         "honor",        "gold_earned",    "power_attacks",
+        "power_released",  "cards_taken",   "loot_found",   "loot_worn",      "equipment_total",
+        "heroes",          "party_size",    "playtime_minutes", "level_max",  "dojo_total",
+        "heal_uses",       "revive_uses",   "auto_revives", "best_league",    "best_stage"};
+    // Counts down each fighting tick; every ACH_CHECK_TICKS-th tick compares
+    // every open achievement with its stat, earns and pays what is reached.
     void _check_achievements();
+    // The stat's value; 0 for a name outside STAT_NAMES.
+    int64_t _stat(std::string_view name) const;
+    static RewardRecord reward_of(const Json& definition);
+    // Pays the reward once per id (a zero reward when the id is empty or was
+    // paid); the gold and tamahagane added count as the attempt's gains.
+    RewardRecord _pay_reward(const Json& definition, bool with_journal);
+    // Back-pay for earned ids whose reward was never paid, within the caps;
+    // the save loader calls it after rebuilding the state from an image.
+    void _pay_pending_rewards();
+    // The open achievements, highest progress first, at most count of them.
+    std::vector<GoalEntry> next_goals(int64_t count = 5) const;
+    // A copy of the achievement entry with that id, an empty record for none.
+    Json achievement(const std::string& id) const;
     // ---- end achievements ----
 
-    // ---- economy and roster, training (economy_hooks.cpp until the economy and
-    //      training rules replace it; neutral: every command refuses) ----
-    bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);
+    // ---- economy and roster, training, snapshots, loadout ----
+    //   economy.cpp    equipment tiers, dojo levels, heals, revives, travel,
+    //                  boss challenge, chapter rewards
+    //   roster.cpp     recruiting, party swaps, formation presets, hero gates
+    //   training.cpp   training cards, fighter upgrades, their multipliers
+    //   snapshots.cpp  the read views of party, foes, economy, world,
+    //                  equipment, dojo and roster
+    //   loadout.cpp    the loadout export, its code and its strength
+    // Every command returns false (or 0) and changes nothing when refused.
     bool buy_equipment(const std::string& slot_id);
     bool upgrade_dojo(const std::string& building_id);
+    // Price of the building's next level; -1 for a building missing from the data.
+    int64_t dojo_level_cost(const std::string& building_id) const;
+    bool use_heal_wave();
+    bool use_heal_focus();
+    bool revive_hero(int64_t party_slot);
+    bool buy_auto_revives(int64_t amount);
+    // Sum of the revive ladder prices of the next `amount` revives.
+    int64_t auto_revives_cost(int64_t amount) const;
+    bool challenge_boss();
+    bool travel_to(int64_t league_index, int64_t wave_number);
+    int64_t claim_chapter_reward(int64_t league_index);
+    int64_t chapter_reward_value(int64_t league_index) const;
+    bool chapter_reward_claimed(int64_t league_index) const;
+    bool chapter_reward_claimable(int64_t league_index) const;
+    // The material of the harmony band; "?" without a material list.
+    std::string harmony_material() const;
+
     bool unlock_hero(const std::string& hero_id);
     bool recruit_next_hero();
     bool swap_party_member(int64_t party_slot, const std::string& hero_id);
     bool save_formation(int64_t preset);
     bool clear_formation(int64_t preset);
+    bool can_apply_formation(int64_t preset) const;
     bool apply_formation(int64_t preset);
-    bool travel_to(int64_t league_index, int64_t wave_number);
-    int64_t claim_chapter_reward(int64_t league_index);
-    bool challenge_boss();
-    bool use_heal_wave();
-    bool use_heal_focus();
-    bool revive_hero(int64_t party_slot);
-    bool buy_auto_revives(int64_t amount);
-    bool take_card(int64_t party_slot, const std::string& kind);
+    HeroGate hero_gate(const std::string& hero_id) const;
+    HeroGate hero_gate_of(const Json& definition) const;
+    bool _hero_gate_ok(const Json& definition) const { return hero_gate_of(definition).ok; }
+    // Highest level among party and bench heroes, 0 with none.
+    int64_t highest_hero_level() const;
+
+    TrainingGate training_gate(const std::string& hero_id, const std::string& kind) const;
+    std::optional<TrainingPreview> hero_training_preview(const std::string& hero_id, const std::string& kind) const;
+    std::optional<TrainingPreview> training_preview(int64_t party_slot, const std::string& kind) const;
     bool train_hero(const std::string& hero_id, const std::string& kind);
+    bool take_card(int64_t party_slot, const std::string& kind);
+    std::optional<FighterUpgradeOffer> fighter_upgrade_offer(const std::string& hero_id, const std::string& path) const;
+    bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);
+    // A hero's rank in a card kind or on an upgrade path (0 when unset).
+    static int64_t _card_rank(const HeroRecord& hero, std::string_view kind);
+    static int64_t _upgrade_rank(const HeroRecord& hero, std::string_view path);
+
+    // Party in slot order, then (with_bench) the bench heroes with slot -1.
+    std::vector<PartySnapshot> party_snapshot(bool with_bench = false) const;
+    PartySnapshot hero_snapshot(const HeroRecord& hero, int64_t slot) const;
+    // The party or bench hero with that id; nullopt when not recruited.
+    std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
+    std::vector<FoeRecord> foes_snapshot() const;
+    EconomySnapshot economy_snapshot() const;
+    WorldSnapshot world_snapshot() const;
+    EquipmentSnapshot equipment_snapshot() const;
+    DojoSnapshot dojo_snapshot() const;
+    std::vector<RosterEntry> roster_snapshot() const;
+    int64_t dojo_visual_tier() const;
+    // The translated effect line of a dojo building with its value filled in.
+    std::string _dojo_effect_text(const std::string& effect, double per_level, int64_t level) const;
+
+    static constexpr std::size_t LOADOUT_MAX_BYTES = 65536;   // unpacked JSON text
+    static constexpr std::size_t LOADOUT_MAX_CODE = 131072;   // code characters
+    static constexpr int LOADOUT_MAX_DEPTH = 16;              // nesting of records and lists
+    Loadout export_loadout() const;
+    std::string loadout_code() const;
+    // The record a code unpacks to; an empty record for anything broken.
+    static Json decode_loadout(std::string_view code);
+    double loadout_power() const;
     // ---- end economy ----
 
-    // ---- items: drops, forge, equipping, workshop, stash, conversion (item_hooks.cpp
-    //      until the item rules replace it; neutral: every command refuses) ----
+    // ---- items: drops, forge, equipping, workshop, stash, conversion ----
+    //   loot.cpp      pieces, grades, affixes, worn-item multiplier and bonus
+    //   drops.cpp     the drop with its overflow, the boss gem drop
+    //   market.cpp    binding a piece bought on the player market
+    //   equip.cpp     equip, unequip, preview, new-loot count
+    //   sets.cpp      equipment sets
+    //   sell.cpp      sell values, single and bulk sale, buy-back
+    //   stash.cpp     the stash
+    //   workshop.cpp  gems, sockets, reforge, salvage
+    //   forge.cpp     forge and synthesis
+    //   convert.cpp   conversion, engravings, inscriptions
+    // Reasons are "" when the operation is allowed; offers are nullopt when
+    // there is none. Every command repeats its query's tests.
+    using ItemIndices = std::vector<int64_t>;
+
+    // Pieces, grades, affixes (loot.cpp).
+    const Json& _grade_liste() const;
+    int64_t _grade_count() const;
+    // The grade's "bonus", 0.06 when the entry has none (drops, binding,
+    // fusion and loading all agree, so a bonus survives a save and reload).
+    double _grade_bonus(int64_t grade) const;
+    std::string _grade_name(int64_t grade) const;  // "" outside the table
+    static bool _is_kind(std::string_view kind);
+    // "Blade", "Guard", "Ki" (journal lines); "" for another kind.
+    static std::string _kind_word(std::string_view kind);
+    // "Blade", "Guard", "Charm" (the top-grade find, set messages, previews).
+    static std::string _kind_charm_word(std::string_view kind);
+    // Affix pool entries whose definition is a record, by id.
+    const Json& _affix_pool() const;
+    std::vector<Affix> _wuerfle_affixe(int64_t grade);
+    std::vector<Affix> affixe_von(const LootItem& piece) const;
+    // A fresh piece of this kind and grade (uid, bonus, affixes drawn now).
+    LootItem _new_piece(const std::string& kind, int64_t grade, double bonus);
+    bool _in_range(const ItemList& list, int64_t index) const {
+        return index >= 0 && index < static_cast<int64_t>(list.size());
+    }
+    // The inventory piece at index when the expected uid is well-formed and
+    // is the piece's; nullptr otherwise.
+    LootItem* _piece_as_expected(int64_t index, const std::string& expected_uid);
+
+    // Drops (drops.cpp).
+    void _wuerfle_stein_drop();
+    int64_t _weakest_overflow_candidate() const;
+
+    // Market binding (market.cpp).
+    bool can_bind_market_item() const;
+
+    // Equipping (equip.cpp).
+    std::string _equip_grund(int64_t index, const std::string& hero_id) const;
+    EquipPreview equip_preview(int64_t index, const std::string& hero_id) const;
+    void _set_loot_owner(ItemList& items, int64_t index, const std::string& hero_id) const;
+    void _raise_loot_worn();
+    std::vector<std::string> _getragene_arten(const std::string& hero_id) const;
+
+    // Sets (sets.cpp).
+    EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t set_slot) const;
+
+    // Selling (sell.cpp).
+    int64_t loot_wert(int64_t index) const;
+    int64_t _wert_fuer_grad(int64_t grade) const;
+    void _push_sold(const LootItem& piece, int64_t price);
+
+    // Stash (stash.cpp).
+    int64_t lager_deckel() const;
+    bool _inventar_frei() const;
+    bool _lager_frei() const;
+    bool _lager_ok(int64_t stash_index, const std::string& expected_uid) const;
+    void _ins_lager(int64_t index);
+    std::string einlager_grund(int64_t index) const;
+    int64_t lager_wert(int64_t stash_index) const;
+    int64_t lager_shards(int64_t stash_index) const;
+    bool lager_zerlegen_voll(int64_t stash_index) const;
+    // Rebuilds the stash from a stored list; `used` holds the uids already
+    // taken (the inventory's) and gains those of the stash.
+    void _lade_lager(const StateJson& stored, std::set<std::string>& used);
+    // A stored piece read leniently with its valid affixes, gems, engraving
+    // and inscription (loading); nullopt for an entry that is no usable piece.
+    std::optional<LootItem> _lade_stueck(const StateJson& entry) const;
+
+    // Gems, reforge, salvage (workshop.cpp).
+    std::vector<GemDef> gem_catalog() const;
+    // The catalogue entry of one gem id; nullopt when the id names none.
+    std::optional<GemDef> _gem(std::string_view gem_id) const;
+    int64_t sockel_anzahl(const LootItem& piece) const;
+    std::vector<std::string> steine_von(const LootItem& piece) const;
+    int64_t gem_cost(const std::string& gem_id) const;
+    int64_t reforge_cost(int64_t index) const;
+    std::string reforge_grund(int64_t index) const;
+    std::string stein_grund(int64_t index, const std::string& expected_uid, int64_t socket,
+                            const std::string& gem_id) const;
+    int64_t _shards_fuer_grad(int64_t grade) const;
+    std::optional<SalvagePreview> zerlege_vorschau(int64_t index) const;
+    bool zerlege_auswahl_voll(const StateJson& indices) const;
+    bool _materialien_voll(const LootItem& piece, int64_t yield) const;
+    bool _steine_ueberlauf(const std::vector<const LootItem*>& pieces) const;
+    void _steine_zurueck(const std::vector<const LootItem*>& pieces);
+
+    // Forge and synthesis (forge.cpp).
+    std::optional<ForgeOffer> schmiede_angebot(int64_t index) const;
+    std::optional<ForgeEffectPreview> forge_effect_preview(int64_t index) const;
+    std::optional<SynthesisOffer> synthese_angebot(int64_t index) const;
+    ItemIndices _synthese_passend(const ItemList& list, const std::string& kind, int64_t grade) const;
+    int64_t synthese_bereit(const std::string& kind, int64_t grade, bool include_stash) const;
+    int64_t _synthetisiere_alle_mit_lager(const std::string& kind, int64_t grade);
+
+    // Conversion, engravings, inscriptions (convert.cpp).
+    std::vector<EngravingDef> engraving_catalog() const;
+    std::vector<InscriptionDef> inscription_catalog() const;
+    int64_t wandel_kosten(int64_t index) const;
+    std::string wandel_grund(int64_t index, const std::string& target_kind) const;
+    std::string gravur_von(const LootItem& piece) const;
+    int64_t gravur_kosten(int64_t index, const std::string& engraving_id) const;
+    std::string gravur_grund(int64_t index, const std::string& engraving_id) const;
+    EngravingBonuses hero_engraving_bonuses(const std::string& hero_id) const;
+    bool _ist_uralt(const LootItem& piece) const;
+    std::string inschrift_von(const LootItem& piece) const;
+    int64_t inschrift_kosten(int64_t index, const std::string& inscription_id) const;
+    std::string inschrift_grund(int64_t index, const std::string& inscription_id) const;
+
+    // Commands.
     bool mark_loot_seen();
     bool schmiede_loot(int64_t index, int64_t expected_grade);
     bool reforge_loot(int64_t index, const std::string& expected_uid);

@@ -15,19 +15,89 @@ namespace qv::sim {
 
 namespace {
 
-int64_t level_of(const std::map<std::string, int64_t>& levels, std::string_view id) {
-    auto it = levels.find(std::string(id));
+int64_t level_of(const std::map<std::string, int64_t>& levels, const std::string& id) {
+    auto it = levels.find(id);
     return it == levels.end() ? 0 : it->second;
+}
+
+int64_t level_of(const std::map<std::string, int64_t>& levels, std::string_view id) {
+    return level_of(levels, std::string(id));
+}
+
+struct RankBonus {
+    std::string id;
+    std::string effect;
+    double per_rank = 0.0;
+};
+
+std::vector<RankBonus> rank_bonuses(const Json& defs) {
+    std::vector<RankBonus> out;
+    for (auto it = defs.begin(); it != defs.end(); ++it) {
+        out.push_back({it.key(), rd::text(*it, "effect", ""), rd::num(*it, "per_rank", 0.0)});
+    }
+    return out;
 }
 
 }  // namespace
 
+struct SimCore::FightData {
+    uint64_t generation = 0;
+    std::vector<RankBonus> mastery_nodes;
+    std::vector<RankBonus> element_branches;
+    struct Synergy {
+        std::string branch;
+        double bonus = 0.0;
+        std::string effect;
+    };
+    std::vector<Synergy> synergies;  // entries naming a known branch, in data order
+    int64_t synergy_heroes = 1;
+    int64_t synergy_rank = 1;
+    std::map<std::string, double, std::less<>> dojo_per_level;
+    std::vector<std::string> slot_ids;
+    std::vector<double> class_synergy;
+    mutable int64_t honor_for = -1;  // honour of the two memos below; -1 = none yet
+    mutable double honor_mult = 1.0;
+    mutable double foe_scale = 1.0;
+};
+
+const SimCore::FightData& SimCore::_fd() const {
+    if (fd_ && fd_->generation == d.balance_generation()) return *fd_;
+    auto f = std::make_shared<FightData>();
+    f->generation = d.balance_generation();
+    f->mastery_nodes = rank_bonuses(rd::object(rd::object(d.balance(), "mastery"), "nodes"));
+    const Json& elements = rd::object(d.balance(), "elements");
+    const Json& branches = rd::object(elements, "branches");
+    f->element_branches = rank_bonuses(branches);
+    const Json& synergy = rd::object(elements, "synergy");
+    const Json* bonus = rd::member(synergy, "bonus");
+    if (bonus != nullptr && bonus->is_object()) {
+        f->synergy_heroes = std::max<int64_t>(1, rd::whole(synergy, "min_heroes", 2));
+        f->synergy_rank = std::max<int64_t>(1, rd::whole(synergy, "min_rank", 3));
+        for (auto it = bonus->begin(); it != bonus->end(); ++it) {
+            const Json* branch = rd::member(branches, it.key());
+            if (branch == nullptr) continue;
+            f->synergies.push_back({it.key(), rd::as_num(*it, 0.0), rd::text(*branch, "effect", "")});
+        }
+    }
+    const Json& buildings = d.dojo_buildings();
+    for (auto it = buildings.begin(); it != buildings.end(); ++it) {
+        f->dojo_per_level[it.key()] = rd::num(*it, "per_level", 0.0);
+    }
+    f->slot_ids = d.equipment_slot_ids();
+    for (const Json& v : rd::list(rd::object(d.balance(), "party"), "synergy_damage")) {
+        f->class_synergy.push_back(rd::as_num(v, 0.0));
+    }
+    fd_ = std::move(f);
+    return *fd_;
+}
+
 // ---- Dojo -------------------------------------------------------------------
 
 double SimCore::_dojo_flat(std::string_view building) const {
-    const Json& rec = rd::object(d.dojo_buildings(), building);
-    const double per_level = rd::num(rec, "per_level", 0.0);
-    return per_level * static_cast<double>(level_of(dojo_levels, building));
+    const auto& per_level = _fd().dojo_per_level;
+    auto it = per_level.find(building);
+    if (it == per_level.end()) return 0.0;
+    return it->second * static_cast<double>(level_of(dojo_levels, it->first));
 }
 
 double SimCore::_dojo_bonus(std::string_view building) const {
@@ -47,10 +117,8 @@ double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) 
 
 double SimCore::_mastery_bonus(std::string_view effect) const {
     double sum = 0.0;
-    const Json& nodes = rd::object(rd::object(d.balance(), "mastery"), "nodes");
-    for (auto it = nodes.begin(); it != nodes.end(); ++it) {
-        if (rd::text(*it, "effect", "") != effect) continue;
-        sum += rd::num(*it, "per_rank", 0.0) * static_cast<double>(level_of(mastery_ranks, it.key()));
+    for (const RankBonus& node : _fd().mastery_nodes) {
+        if (node.effect == effect) sum += node.per_rank * static_cast<double>(level_of(mastery_ranks, node.id));
     }
     return sum;
 }
@@ -58,10 +126,8 @@ double SimCore::_mastery_bonus(std::string_view effect) const {
 double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) const {
     double sum = 0.0;
     if (h != nullptr) {
-        const Json& branches = rd::object(rd::object(d.balance(), "elements"), "branches");
-        for (auto it = branches.begin(); it != branches.end(); ++it) {
-            if (rd::text(*it, "effect", "") != effect) continue;
-            sum += rd::num(*it, "per_rank", 0.0) * static_cast<double>(level_of(h->elements, it.key()));
+        for (const RankBonus& branch : _fd().element_branches) {
+            if (branch.effect == effect) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
         }
     }
     return sum + _element_synergy_bonus(effect);
@@ -98,22 +164,15 @@ StateJson SimCore::element_synergies() const {
 }
 
 double SimCore::_element_synergy_bonus(std::string_view effect) const {
-    const Json& elements = rd::object(d.balance(), "elements");
-    const Json& synergy = rd::object(elements, "synergy");
-    const Json* bonus = rd::member(synergy, "bonus");
-    if (bonus == nullptr || !bonus->is_object()) return 0.0;
-    const Json& branches = rd::object(elements, "branches");
-    const int64_t need_heroes = std::max<int64_t>(1, rd::whole(synergy, "min_heroes", 2));
-    const int64_t need_rank = std::max<int64_t>(1, rd::whole(synergy, "min_rank", 3));
+    const FightData& f = _fd();
     double sum = 0.0;
-    for (auto it = bonus->begin(); it != bonus->end(); ++it) {
-        const Json* branch = rd::member(branches, it.key());
-        if (branch == nullptr || rd::text(*branch, "effect", "") != effect) continue;
+    for (const FightData::Synergy& syn : f.synergies) {
+        if (syn.effect != effect) continue;
         int64_t count = 0;
         for (const HeroRecord& h : party) {
-            if (level_of(h.elements, it.key()) >= need_rank) ++count;
+            if (level_of(h.elements, syn.branch) >= f.synergy_rank) ++count;
         }
-        if (count >= need_heroes) sum += rd::as_num(*it, 0.0);
+        if (count >= f.synergy_heroes) sum += syn.bonus;
     }
     return sum;
 }
@@ -125,13 +184,20 @@ double SimCore::_scaled_honor() const {
 }
 
 double SimCore::honor_mult() const {
-    const double power = det_pow(d.b(bal::HONOR_FOE_SCALE_PER_HONOR),
-                                 _scaled_honor() * d.b(bal::HONOR_PLAYER_SCALE_EXPONENT));
-    return power * (1.0 + static_cast<double>(honor) * d.b(bal::HONOR_BONUS_PER_HONOR));
+    const FightData& f = _fd();
+    if (f.honor_for != honor) {
+        const double base = d.b(bal::HONOR_FOE_SCALE_PER_HONOR);
+        f.honor_mult = det_pow(base, _scaled_honor() * d.b(bal::HONOR_PLAYER_SCALE_EXPONENT)) *
+                       (1.0 + static_cast<double>(honor) * d.b(bal::HONOR_BONUS_PER_HONOR));
+        f.foe_scale = det_pow(base, _scaled_honor());
+        f.honor_for = honor;
+    }
+    return f.honor_mult;
 }
 
 double SimCore::_foe_scale() const {
-    return det_pow(d.b(bal::HONOR_FOE_SCALE_PER_HONOR), _scaled_honor());
+    honor_mult();
+    return _fd().foe_scale;
 }
 
 std::string SimCore::honor_title() const {
@@ -143,7 +209,7 @@ std::string SimCore::honor_title() const {
 }
 
 int64_t SimCore::harmony_band() const {
-    const std::vector<std::string> slots = d.equipment_slot_ids();
+    const std::vector<std::string>& slots = _fd().slot_ids;
     if (slots.empty()) return 0;
     int64_t band = INT64_MAX;
     for (const std::string& slot : slots) {
@@ -163,10 +229,10 @@ int64_t SimCore::synergy_classes() const {
 }
 
 double SimCore::synergy_mult() const {
-    const Json& list = rd::list(rd::object(d.balance(), "party"), "synergy_damage");
+    const std::vector<double>& list = _fd().class_synergy;
     if (list.empty()) return 1.0;
     const auto idx = std::min<std::size_t>(static_cast<std::size_t>(synergy_classes()), list.size() - 1);
-    return 1.0 + rd::as_num(list[idx], 0.0);
+    return 1.0 + list[idx];
 }
 
 // ---- Hero stats -------------------------------------------------------------------

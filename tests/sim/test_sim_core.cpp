@@ -292,6 +292,15 @@ TEST(SimCoreFastForward, RunsWholeStepsOfTheClampedStepLength) {
     EXPECT_EQ(core->tick_dt(), 1.0);
     EXPECT_EQ(core->fast_forward(3.0), 3);
     EXPECT_EQ(core->sim_tick, 3);
+    // The facade steps by the same length, and one frame may add one step.
+    auto sim = rig.sim();
+    sim->start();
+    EXPECT_EQ(sim->TICK_HZ, 1.0);
+    EXPECT_EQ(sim->TICK_DT, 1.0);
+    EXPECT_EQ(sim->MAX_CATCHUP, 1.0);
+    EXPECT_EQ(sim->debug_fast_forward(3.0), 3);
+    sim->frame_step(5.0);
+    EXPECT_EQ(sim->_impl->sim_tick, 4);
 
     Rig fast;
     auto c = fast.core();

@@ -1,0 +1,175 @@
+// Equipment pieces: the grade table and the grade roll, the affix pool with
+// the affix roll and the valid-affix filter, and what a worn piece gives its
+// wearer (the worn-item multiplier and the affix-and-gem bonus).
+#include <algorithm>
+#include <cmath>
+
+#include "sim/item_data.h"
+#include "sim/json_read.h"
+#include "sim/sim_core.h"
+
+namespace qv::sim {
+
+namespace {
+
+using items::inventory;
+
+const Json& affix_section(const DataTables& d) { return items::record_at(inventory(d), "affixes"); }
+
+// Grade factor of the grade roll: later leagues shift the odds upwards.
+constexpr double LEAGUE_GRADE_SHIFT = 0.16;
+
+}  // namespace
+
+// ---- Grades -----------------------------------------------------------------------------------
+
+const Json& SimCore::_grade_liste() const {
+    const Json* grades = items::list_at(inventory(d), "grades");
+    return grades != nullptr ? *grades : items::empty_list();
+}
+
+int64_t SimCore::_grade_count() const { return static_cast<int64_t>(_grade_liste().size()); }
+
+double SimCore::_grade_bonus(int64_t grade) const {
+    const Json& grades = _grade_liste();
+    if (grade < 0 || grade >= static_cast<int64_t>(grades.size())) return 0.06;
+    return jr::num_or(grades[static_cast<std::size_t>(grade)], "bonus", 0.06);
+}
+
+std::string SimCore::_grade_name(int64_t grade) const {
+    const Json& grades = _grade_liste();
+    if (grade < 0 || grade >= static_cast<int64_t>(grades.size())) return "";
+    return jr::text_or(grades[static_cast<std::size_t>(grade)], "name", "");
+}
+
+int64_t SimCore::_wuerfle_grad() {
+    const Json& grades = _grade_liste();
+    if (grades.empty()) return 0;
+    const double shift = 1.0 + LEAGUE_GRADE_SHIFT * static_cast<double>(league);
+    std::vector<double> weights;
+    double total = 0.0;
+    for (std::size_t i = 0; i < grades.size(); ++i) {
+        const double w = jr::num_or(grades[i], "weight", 1.0) * det_pow(shift, static_cast<double>(i));
+        weights.push_back(w);
+        total += w;
+    }
+    double rest = rng.randf() * total;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        rest -= weights[i];
+        if (rest <= 0.0) return static_cast<int64_t>(i);
+    }
+    return static_cast<int64_t>(grades.size()) - 1;
+}
+
+// ---- Kinds ----------------------------------------------------------------------------------------
+
+bool SimCore::_is_kind(std::string_view kind) {
+    return std::find(ARTEN.begin(), ARTEN.end(), kind) != ARTEN.end();
+}
+
+std::string SimCore::_kind_word(std::string_view kind) {
+    if (kind == "blade") return "Blade";
+    if (kind == "guard") return "Guard";
+    if (kind == "ki") return "Ki";
+    return "";
+}
+
+std::string SimCore::_kind_charm_word(std::string_view kind) {
+    if (kind == "ki") return "Charm";
+    return _kind_word(kind);
+}
+
+// ---- Affixes -----------------------------------------------------------------------------------------
+
+const Json& SimCore::_affix_pool() const {
+    return items::record_at(affix_section(d), "pool");
+}
+
+std::vector<Affix> SimCore::_wuerfle_affixe(int64_t grade) {
+    std::vector<Affix> out;
+    const Json* per_grade = items::list_at(affix_section(d), "per_grade");
+    if (per_grade == nullptr || grade < 0 || grade >= static_cast<int64_t>(per_grade->size())) return out;
+
+    std::vector<std::string> ids;
+    for (auto it = _affix_pool().begin(); it != _affix_pool().end(); ++it) {
+        if (it.value().is_object()) ids.push_back(it.key());
+    }
+    std::sort(ids.begin(), ids.end());
+    const int64_t wanted = items::per_grade_entry(per_grade, grade).value_or(0);
+    const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(ids.size()));
+    for (int64_t k = 0; k < n; ++k) {
+        const uint32_t at = rng.pick(static_cast<uint32_t>(ids.size()));
+        const std::string id = ids[at];
+        ids.erase(ids.begin() + at);
+        const double per = jr::num_or(*jr::member(_affix_pool(), id), "per_grade", 0.0);
+        out.push_back(Affix{id, per * static_cast<double>(grade + 1)});
+    }
+    return out;
+}
+
+std::vector<Affix> SimCore::affixe_von(const LootItem& piece) const {
+    std::vector<Affix> out;
+    const Json& pool = _affix_pool();
+    const double grades = static_cast<double>(std::max<int64_t>(1, _grade_count()));
+    for (const Affix& a : piece.affixes) {
+        const Json* def = jr::member(pool, a.id);
+        if (def == nullptr || !def->is_object()) continue;
+        if (std::any_of(out.begin(), out.end(), [&](const Affix& seen) { return seen.id == a.id; })) continue;
+        if (!std::isfinite(a.value)) continue;
+        const double bound = std::fabs(jr::num_or(*def, "per_grade", 0.0)) * grades + 0.0001;
+        if (std::fabs(a.value) > bound) continue;
+        out.push_back(a);
+    }
+    return out;
+}
+
+// ---- Pieces -----------------------------------------------------------------------------------------------
+
+LootItem SimCore::_new_piece(const std::string& kind, int64_t grade, double bonus) {
+    LootItem piece;
+    piece.uid = _allocate_loot_uid();
+    piece.art = kind;
+    piece.grad = grade;
+    piece.bonus = bonus;
+    piece.affixes = _wuerfle_affixe(grade);
+    piece.held = "";
+    piece.locked = false;
+    piece.seen = true;
+    return piece;
+}
+
+LootItem* SimCore::_piece_as_expected(int64_t index, const std::string& expected_uid) {
+    if (!_in_range(loot, index) || !_valid_loot_uid(expected_uid)) return nullptr;
+    LootItem& piece = loot[static_cast<std::size_t>(index)];
+    return piece.uid == expected_uid ? &piece : nullptr;
+}
+
+// ---- What worn pieces give ---------------------------------------------------------------------------
+
+double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items) const {
+    if (hero.hero_id.empty()) return 1.0;
+    for (const LootItem& piece : items != nullptr ? *items : loot) {
+        if (piece.art == kind && piece.held == hero.hero_id) return 1.0 + piece.bonus;
+    }
+    return 1.0;
+}
+
+double SimCore::_affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items) const {
+    if (hero.hero_id.empty()) return 0.0;
+    const Json& pool = _affix_pool();
+    double sum = 0.0;
+    for (const LootItem& piece : items != nullptr ? *items : loot) {
+        if (piece.held != hero.hero_id) continue;
+        for (const Affix& a : affixe_von(piece)) {
+            const Json* def = jr::member(pool, a.id);
+            if (def != nullptr && jr::text_or(*def, "stat", "") == stat) sum += a.value;
+        }
+        for (const std::string& gem : steine_von(piece)) {
+            const std::optional<GemDef> def = _gem(gem);
+            if (def && def->stat == stat) sum += def->value;
+        }
+    }
+    return sum;
+}
+
+}  // namespace qv::sim

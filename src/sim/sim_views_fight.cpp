@@ -1,0 +1,47 @@
+// The facade's read views of the fight rules: each forwards to the live core
+// and hands back a freshly built record.
+#include "sim/data_read.h"
+#include "sim/sim_api.h"
+
+namespace qv::sim {
+
+StateJson SimAPI::mastery() const { return _impl->mastery(); }
+
+StateJson SimAPI::elements(const std::string& hero_id) const { return _impl->elements(hero_id); }
+
+int64_t SimAPI::element_reset_cost(const std::string& hero_id) const { return _impl->element_reset_cost(hero_id); }
+
+StateJson SimAPI::element_synergies() const { return _impl->element_synergies(); }
+
+StateJson SimAPI::skill_tiers() const { return _impl->skill_tiers(); }
+
+StateJson SimAPI::skill_tier_for_level(int64_t level) const { return _impl->skill_tier_for_level(level); }
+
+StateJson SimAPI::skill_slots_info(const std::string& hero_id) const { return _impl->skill_slots_info(hero_id); }
+
+int64_t SimAPI::heal_focus_cost() const { return _impl->heal_focus_cost(); }
+
+bool SimAPI::marching() const { return _impl->marching(); }
+
+double SimAPI::best_time(int64_t league_index, int64_t wave_number) const {
+    return _impl->best_time(league_index, wave_number);
+}
+
+StateJson SimAPI::power_attack_info(const std::string& hero_id, const std::string& class_id) const {
+    HeroRecord probe;
+    probe.hero_id = hero_id;
+    probe.class_id = class_id;
+    const std::string kind = _impl->power_kind_of(probe);
+    const Json& spec =
+        rd::object(rd::object(rd::object(_impl->d.balance(), "power"), "attacks"), kind);
+    StateJson out = StateJson::object();
+    out["id"] = kind;
+    out["name"] = rd::text(spec, "name", kind);
+    out["hint"] = rd::text(spec, "hint", "");
+    out["damage_mult"] = rd::num(spec, "damage_mult", 2.0);
+    out["targets"] = rd::whole(spec, "targets", 1);
+    out["hits"] = rd::whole(spec, "hits", 1);
+    return out;
+}
+
+}  // namespace qv::sim

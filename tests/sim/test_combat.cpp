@@ -1,0 +1,373 @@
+// Combat: strikes and rewards, foe targets, going down, lives, revives, the
+// wipe, focus, danger, and the bound on every counter.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "fight_support.h"
+
+namespace qv::sim {
+namespace {
+
+using fighttest::hero;
+using fighttest::World;
+
+class Combat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(c.d.is_valid());
+        c.seed_value = 5;
+        c.rng.seed(5);
+        c.party = {hero("aki", "klinge", 3), hero("dai", "klinge", 3), hero("chiyo", "klinge", 3)};
+        for (HeroRecord& h : c.party) {
+            h.hp = c.hero_hp_max(h);
+            h.x = 60.0;
+        }
+        c.sig().foe_attacked.connect([this](int64_t foe, int64_t hero_slot, int64_t) { struck.emplace_back(foe, hero_slot); });
+        c.sig().hero_downed.connect([this](int64_t slot, double secs) { downed.emplace_back(slot, secs); });
+        c.sig().hero_revived.connect([this](int64_t slot) { revived.push_back(slot); });
+        c.sig().party_defeated.connect([this](const WipeReport& r) { reports.push_back(r); });
+    }
+    // A foe standing in melee reach of the party, ready to strike.
+    FoeRecord foe_in_reach(int64_t slot, double damage) {
+        FoeRecord f;
+        f.slot = slot;
+        f.name = "Ashigaru";
+        f.hp = f.hp_max = 1000.0;
+        f.damage = damage;
+        f.cooldown = 0.0;
+        f.x = 60.0 + 9.0 - 1.2;
+        return f;
+    }
+    World w{fighttest::fixture("basic")};
+    SimCore& c = *w.core;
+    std::vector<std::pair<int64_t, int64_t>> struck;
+    std::vector<std::pair<int64_t, double>> downed;
+    std::vector<int64_t> revived;
+    std::vector<WipeReport> reports;
+};
+
+TEST_F(Combat, ALifeIsLostOnlyOncePerCooldownAndTheTimerRevives) {
+    c.playtime = 100.0;
+    c._down_hero(1);
+    EXPECT_EQ(c.party[1].lives, 4);  // the first fall always costs a life
+    EXPECT_EQ(c.party[1].down, 8.0);
+    EXPECT_EQ(c.party[1].hp, 0.0);
+    ASSERT_EQ(downed.size(), 1u);
+    EXPECT_EQ(downed[0], (std::pair<int64_t, double>{1, 8.0}));
+
+    // Stands up after 8 s with full health; costs nothing.
+    c.foes = {foe_in_reach(0, 0.0)};
+    int ticks = 0;
+    while (revived.empty() && ticks < 200) {
+        c._tick_heroes(0.05);
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, 160, 1);  // 8 s of 0.05 s steps
+    EXPECT_EQ(c.party[1].down, 0.0);
+    EXPECT_EQ(c.party[1].hp, c.hero_hp_max(c.party[1]));
+    EXPECT_EQ(revived, std::vector<int64_t>{1});
+
+    c.playtime = 100.0 + 2699.0;
+    c._down_hero(1);
+    EXPECT_EQ(c.party[1].lives, 4);  // within the cooldown
+    c.playtime = 100.0 + 2700.0;
+    c.party[1].down = 0.0;
+    c._down_hero(1);
+    EXPECT_EQ(c.party[1].lives, 3);
+}
+
+TEST_F(Combat, LastLifeWithPrepaidRevivesStandsUpAtOnce) {
+    c.party[0].lives = 1;
+    c.auto_revives = 2;
+    c.revive_uses = 3;
+    c.playtime = 50.0;
+    c._down_hero(0);
+    EXPECT_FALSE(c.party[0].out);
+    EXPECT_EQ(c.party[0].lives, 5);
+    EXPECT_EQ(c.party[0].hp, c.hero_hp_max(c.party[0]));
+    EXPECT_EQ(c.party[0].last_life_loss, 50.0);
+    EXPECT_EQ(c.auto_revives, 1);
+    EXPECT_EQ(c.revive_uses, 3);
+    ASSERT_EQ(downed.size(), 1u);
+    EXPECT_EQ(downed[0].second, 0.0);  // out of lives
+    EXPECT_EQ(revived, std::vector<int64_t>{0});
+
+    c.party[1].lives = 1;
+    c.auto_revives = 0;
+    c._down_hero(1);
+    EXPECT_TRUE(c.party[1].out);
+    EXPECT_EQ(c.party[1].down, 0.0);
+}
+
+TEST_F(Combat, CatchingUpCostsNoLife) {
+    c._holt_nach = true;
+    for (int i = 0; i < 5; ++i) {
+        c.party[0].down = 0.0;
+        c._down_hero(0);
+    }
+    EXPECT_EQ(c.party[0].lives, 5);
+    EXPECT_FALSE(c.party[0].out);
+    EXPECT_EQ(c.party[0].down, 8.0);
+    EXPECT_TRUE(downed.empty());
+}
+
+TEST_F(Combat, WipeTakesBackTheAttemptAndSetsThePartyBack) {
+    c.wave = 9;  // the boss wave
+    c._spawn_wave();
+    c.gold = 80;
+    c.attempt_gold = 50;
+    c.tamahagane = 3;
+    c.attempt_tamahagane = 5;
+    c.gems = {{"ruby", 2}};
+    c.attempt_gems = {{"ruby", 1}};
+    LootItem kept;
+    kept.uid = "1";
+    kept.held = "aki";
+    LootItem lost = kept;
+    lost.uid = "2";
+    lost.held = "";
+    LootItem old = lost;
+    old.uid = "3";
+    c.loot = {kept, lost, old};
+    c.stash = {lost};
+    c.attempt_loot = {"1", "2"};
+    c.party[0].out = true;
+    c.party[1].down = 4.0;
+    c.party[2].hp = 1.0;
+
+    c._wipe();
+    EXPECT_EQ(c.gold, 30);
+    EXPECT_EQ(c.tamahagane, 0);
+    EXPECT_EQ(c.gems["ruby"], 1);
+    ASSERT_EQ(c.loot.size(), 2u);  // the worn piece and the piece of an earlier attempt stay
+    EXPECT_EQ(c.loot[0].uid, "1");
+    EXPECT_EQ(c.loot[1].uid, "3");
+    EXPECT_TRUE(c.stash.empty());
+    EXPECT_EQ(c.wave, 7);  // first wipe at this stage: two waves back
+    EXPECT_EQ(c.encounter_in_wave, 1);
+    EXPECT_TRUE(c.party[0].out);  // not every hero was out: out heroes stay out
+    EXPECT_EQ(c.party[1].down, 0.0);
+    EXPECT_EQ(c.party[2].hp, c.hero_hp_max(c.party[2]));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].from_wave, 9);
+    EXPECT_EQ(reports[0].wave, 7);
+    EXPECT_EQ(reports[0].deaths, 1);
+    EXPECT_EQ(reports[0].wave_deaths, 1);
+    EXPECT_EQ(reports[0].lost_gold, 50);
+    EXPECT_EQ(reports[0].lost_loot, 2);
+    EXPECT_EQ(c.chronicle.back().text, "Defeated — back to Wave %s · Deaths: %s");
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"7", "1"}));
+    EXPECT_EQ(c.attempt_gold, 0);
+    EXPECT_TRUE(c.attempt_loot.empty());
+
+    c.wave = 9;
+    c._wipe();
+    EXPECT_EQ(c.wave, 8);  // second wipe at the boss stage: one wave back
+    EXPECT_EQ(reports.back().wave_deaths, 2);
+}
+
+TEST_F(Combat, WipeWithEveryHeroOutRestoresSlotZeroForFree) {
+    for (HeroRecord& h : c.party) {
+        h.out = true;
+        h.lives = 0;
+    }
+    c.revive_uses = 2;
+    c._wipe();
+    EXPECT_FALSE(c.party[0].out);
+    EXPECT_EQ(c.party[0].lives, 5);
+    EXPECT_TRUE(c.party[1].out);
+    EXPECT_TRUE(c.party[2].out);
+    EXPECT_EQ(c.revive_uses, 2);
+}
+
+TEST_F(Combat, FoesWaitWhileHeroesAreDownAndWipeWhenTheLastFalls) {
+    c.foes = {foe_in_reach(0, 1.0)};
+    c.party[0].down = 5.0;
+    c.party[1].out = true;
+    c.party[2].out = true;
+    c._tick_foes(0.05);
+    EXPECT_TRUE(reports.empty());  // one hero is only down
+    EXPECT_TRUE(struck.empty());
+
+    c.party[0].down = 0.0;
+    c.party[0].hp = 0.5;
+    c._tick_foes(0.05);
+    ASSERT_EQ(struck.size(), 1u);
+    EXPECT_EQ(reports.size(), 1u);  // the last standing hero fell
+}
+
+// Every foe takes the standing heroes anew before it picks, so a hero that
+// went down earlier in the same turn is never struck again.
+TEST_F(Combat, ADownedHeroIsNeverStruckAgainInTheSameTurn) {
+    for (int64_t seed = 1; seed <= 40; ++seed) {
+        c.rng.seed(static_cast<uint64_t>(seed));
+        for (HeroRecord& h : c.party) {
+            h.hp = 0.5;
+            h.down = 0.0;
+            h.out = false;
+            h.lives = 5;
+        }
+        c.foes = {foe_in_reach(0, 5.0), foe_in_reach(1, 5.0), foe_in_reach(2, 5.0)};
+        struck.clear();
+        c._tick_foes(0.05);
+        ASSERT_EQ(struck.size(), 3u) << "seed " << seed;
+        std::set<int64_t> heroes;
+        for (const auto& s : struck) heroes.insert(s.second);
+        EXPECT_EQ(heroes.size(), 3u) << "seed " << seed;
+    }
+}
+
+TEST_F(Combat, TauntDrawsEveryStrikeWithoutADraw) {
+    c.party[1].class_id = "tate";
+    c.foes = {foe_in_reach(0, 1.0), foe_in_reach(1, 1.0), foe_in_reach(2, 1.0)};
+    Rng expect = c.rng;
+    for (int i = 0; i < 3; ++i) expect.next_u32();  // the three variance draws only
+    c._tick_foes(0.05);
+    ASSERT_EQ(struck.size(), 3u);
+    for (const auto& s : struck) EXPECT_EQ(s.second, 1);
+    EXPECT_EQ(c.rng.state(), expect.state());
+}
+
+TEST_F(Combat, AmbusherFallsBackToARandomHeroWhenTheRearHeroIsDown) {
+    c.party[0].x = 60.0;
+    c.party[1].x = 53.0;
+    c.party[2].x = 46.0;  // the rear hero
+    c.party[2].hp = 0.5;
+    FoeRecord a = foe_in_reach(5, 5.0);
+    a.ereignis = "hinterhalt";
+    a.x = 46.0 - 9.0 + 1.0;
+    FoeRecord b = a;
+    b.slot = 6;
+    c.foes = {a, b};
+    c._tick_foes(0.05);
+    ASSERT_EQ(struck.size(), 2u);
+    EXPECT_EQ(struck[0].second, 2);  // the rear hero first
+    EXPECT_NE(struck[1].second, 2);  // it is down: the random pick stands
+}
+
+TEST_F(Combat, StrikesDrawCritThenVarianceAndKillsPayRewards) {
+    c.party = {hero("aki", "klinge", 4), hero("dai", "klinge", 4)};
+    c.party[1].down = 3.0;
+    for (HeroRecord& h : c.party) h.hp = 1.0;
+    c.party[0].xp = c.xp_needed(c.party[0]) - 1;
+    c.gold = 10;
+    FoeRecord f = foe_in_reach(0, 0.0);
+    f.hp = 0.5;
+    f.gold = 7;
+    f.xp = 3;
+    c.foes = {f, foe_in_reach(1, 0.0)};
+    std::vector<int64_t> levels;
+    c.sig().hero_leveled.connect([&](int64_t, int64_t level) { levels.push_back(level); });
+    int64_t cards = 0;
+    c.sig().hero_card_ready.connect([&](int64_t, int64_t n) { cards = n; });
+
+    Rng expect = c.rng;
+    const bool crit = expect.randf() < c.crit_chance(&c.party[0]);
+    expect.randf();
+    c._hero_strike(0);
+    EXPECT_EQ(c.rng.state(), expect.state());
+    (void)crit;
+    ASSERT_EQ(c.foes.size(), 1u);
+    EXPECT_EQ(c.gold, 17);
+    EXPECT_EQ(c.kills, 1);
+    EXPECT_EQ(c.gold_earned, 7);
+    EXPECT_EQ(c.attempt_gold, 7);
+    EXPECT_EQ(c._wave_gold, 7);
+    EXPECT_EQ(c.party[0].level, 5);
+    EXPECT_EQ(c.party[0].xp, 2);
+    EXPECT_EQ(c.party[0].hp, c.hero_hp_max(c.party[0]));
+    EXPECT_EQ(c.party[0].cards, 1);
+    EXPECT_EQ(cards, 1);
+    EXPECT_EQ(levels, std::vector<int64_t>{5});
+    EXPECT_EQ(c.mastery_level_ups, 1);
+    EXPECT_EQ(c.party[1].xp, 0);  // a downed hero gains nothing
+    EXPECT_EQ(c.chronicle.back().text, "%s reached level %d");
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"aki", 5}));
+    EXPECT_GT(c.party[0].ki, 0.0);
+}
+
+TEST_F(Combat, KillingTheLastFoeSpawnsTheNextEncounterAtOnce) {
+    c.wave = 1;
+    FoeRecord f = foe_in_reach(0, 0.0);
+    f.hp = 0.1;
+    c.foes = {f};
+    c._hero_strike(0);
+    EXPECT_EQ(c.wave, 2);
+    EXPECT_FALSE(c.foes.empty());
+    EXPECT_EQ(c.waves, 1);
+}
+
+TEST_F(Combat, TreasureSpiritEscapesAndTheEncounterCounts) {
+    FoeRecord t = foe_in_reach(0, 0.0);
+    t.ereignis = "beute";
+    t.flieht = 0.08;
+    c.foes = {t};
+    c._tick_foes(0.05);
+    ASSERT_EQ(c.foes.size(), 1u);
+    EXPECT_FALSE(struck.size());  // it never attacks
+    c._tick_foes(0.05);
+    EXPECT_EQ(c.waves, 1);
+    EXPECT_EQ(c.kills, 0);
+    EXPECT_EQ(c.gold, 0);
+}
+
+TEST_F(Combat, FocusTogglesAndClearsWhenItsFoeIsGone) {
+    std::vector<int64_t> focus;
+    c.sig().focus_changed.connect([&](int64_t s) { focus.push_back(s); });
+    c.foes = {foe_in_reach(0, 0.0), foe_in_reach(3, 0.0)};
+    EXPECT_EQ(c.set_focus(3), 3);
+    EXPECT_EQ(c._focus_or_first(), 1);
+    EXPECT_EQ(c.set_focus(3), -1);  // again: cleared
+    EXPECT_EQ(c.set_focus(7), -1);  // no such foe
+    c.set_focus(3);
+    c.foes.pop_back();
+    EXPECT_EQ(c._focus_or_first(), 0);
+    EXPECT_EQ(c.focus_slot, -1);
+    EXPECT_EQ(focus, (std::vector<int64_t>{3, -1, -1, 3, -1}));
+}
+
+TEST_F(Combat, DangerFlipsBelowTheThreshold) {
+    std::vector<std::pair<bool, double>> flips;
+    c.sig().danger_changed.connect([&](bool on, double t) { flips.emplace_back(on, t); });
+    c._tick_danger(0.05);
+    EXPECT_TRUE(flips.empty());
+    for (HeroRecord& h : c.party) h.hp = 1.0;
+    c._tick_danger(0.05);
+    c._tick_danger(0.05);
+    EXPECT_NEAR(c._danger_timer, 9.95, 1e-12);
+    for (HeroRecord& h : c.party) h.hp = c.hero_hp_max(h);
+    c._tick_danger(0.05);
+    ASSERT_EQ(flips.size(), 2u);
+    EXPECT_EQ(flips[0], (std::pair<bool, double>{true, 10.0}));
+    EXPECT_FALSE(flips[1].first);
+}
+
+TEST_F(Combat, EveryCounterStopsAtSafeMax) {
+    c.gold = SAFE_MAX - 3;
+    c.gold_earned = SAFE_MAX;
+    c.kills = SAFE_MAX;
+    c.deaths = SAFE_MAX;
+    c.attempt_gold = SAFE_MAX - 3;
+    FoeRecord f = foe_in_reach(0, 0.0);
+    f.hp = 0.1;
+    f.gold = SAFE_MAX;
+    f.xp = SAFE_MAX;
+    c.party[0].xp = SAFE_MAX;
+    c.foes = {f, foe_in_reach(1, 0.0)};
+    int64_t delta = 0;
+    c.sig().gold_changed.connect([&](int64_t, int64_t d) { delta = d; });
+    c._kill_foe(0);
+    EXPECT_EQ(c.gold, SAFE_MAX);
+    EXPECT_EQ(delta, 3);  // what was really added
+    EXPECT_EQ(c.gold_earned, SAFE_MAX);
+    EXPECT_EQ(c.kills, SAFE_MAX);
+    EXPECT_LE(c.attempt_gold, c.gold);
+    EXPECT_LE(c.party[1].xp, SAFE_MAX);
+    c._wipe();
+    EXPECT_EQ(c.deaths, SAFE_MAX);
+    EXPECT_GE(c.gold, 0);
+}
+
+}  // namespace
+}  // namespace qv::sim

@@ -1,0 +1,436 @@
+// Spending gold and arranging the clan: equipment tiers and dojo levels with
+// their price growth and caps, heals, the revive ladder, recruiting behind
+// gates, party swaps, formation presets, travel, the boss challenge and the
+// chapter rewards. Commands go through apply_input, as the windows' do.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "economy_support.h"
+#include "spine_support.h"
+
+namespace qv::sim {
+namespace {
+
+using econtest::Game;
+using econtest::lines_with;
+
+bool cmd(SimCore& c, const char* name, StateJson args) {
+    const auto r = c.apply_input(name, args);
+    return r && r->is_boolean() && r->get<bool>();
+}
+
+// ---- Equipment and dojo --------------------------------------------------------------
+
+TEST(EconomyPrices, EachPurchaseCostsTheNextStepUntilTheCap) {
+    Game g;
+    SimCore& c = g.c();
+    ASSERT_TRUE(c.d.is_valid()) << (g.log.errors.empty() ? "" : g.log.errors.front());
+    struct Row {
+        const char* command;
+        const char* id;
+        std::vector<int64_t> prices;  // then refused
+    };
+    // Equipment: cost0 x cost_mult^(tier - 1), cap 4 tiers at honour 0 (tier 3
+    // is the last). Dojo: cost0 x cost_mult^level, rounded, up to "max".
+    const Row rows[] = {
+        {"buy_equipment", "armor", {100, 200, 400}},
+        {"buy_equipment", "blade", {50, 150, 450}},
+        {"upgrade_dojo", "schmiede", {200, 300, 450}},
+        {"upgrade_dojo", "schrein", {100, 200, 400, 800, 1600}},
+        {"buy_equipment", "sandals", {}},  // no such slot
+        {"upgrade_dojo", "tor", {}},       // no such building
+    };
+    c.gold = 1'000'000;
+    for (const Row& r : rows) {
+        for (int64_t price : r.prices) {
+            const int64_t before = c.gold;
+            ASSERT_TRUE(cmd(c, r.command, {r.id})) << r.id;
+            EXPECT_EQ(before - c.gold, price) << r.id;
+        }
+        const int64_t before = c.gold;
+        EXPECT_FALSE(cmd(c, r.command, {r.id})) << r.id << " past its cap";
+        EXPECT_EQ(c.gold, before);
+    }
+    EXPECT_EQ(c.equipment.at("armor"), 3);
+    EXPECT_EQ(c.dojo_levels.at("schrein"), 5);
+    EXPECT_EQ(c.equipment_bought, 6);
+
+    // Honour opens one more tier per honour (cap_per_honor 1) and two more
+    // dojo levels (dojo/cap_per_honor 2).
+    c.honor = 1;
+    int64_t before = c.gold;
+    EXPECT_TRUE(cmd(c, "buy_equipment", {"armor"}));
+    EXPECT_EQ(before - c.gold, 800);
+    EXPECT_FALSE(cmd(c, "buy_equipment", {"armor"}));
+    before = c.gold;
+    EXPECT_TRUE(cmd(c, "upgrade_dojo", {"schmiede"}));
+    EXPECT_EQ(before - c.gold, 675);  // 200 x 1.5^3
+}
+
+TEST(EconomyPrices, ShortGoldRefusesLogsAndChangesNothing) {
+    Game g;
+    SimCore& c = g.c();
+    c.gold = 99;
+    c.attempt_gold = 99;
+    EXPECT_FALSE(cmd(c, "buy_equipment", {"armor"}));
+    EXPECT_FALSE(cmd(c, "upgrade_dojo", {"schmiede"}));
+    EXPECT_EQ(c.gold, 99);
+    EXPECT_EQ(c.equipment.at("armor"), 0);
+    ASSERT_EQ(c.input_log.size(), 2u);
+    EXPECT_EQ(c.input_log.back().c, "upgrade_dojo");
+    EXPECT_EQ(c.input_log.back().t, c.sim_tick);
+
+    // Spent gold leaves the attempt, so a wipe cannot take it back twice.
+    c.gold = 150;
+    EXPECT_TRUE(cmd(c, "buy_equipment", {"armor"}));
+    EXPECT_EQ(c.gold, 50);
+    EXPECT_EQ(c.attempt_gold, 0);
+}
+
+TEST(EconomyPrices, HarmonyAnnouncesTheFirstMaterialAndEachNewBand) {
+    Game g;
+    SimCore& c = g.c();
+    c.gold = 1'000'000;
+    const double hp_before = c.party[0].hp;
+    ASSERT_TRUE(cmd(c, "buy_equipment", {"armor"}));
+    // The band is still 0, but a new game has announced nothing yet.
+    ASSERT_EQ(lines_with(c, "The whole clan now fields %s gear"), 1);
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"Oak"}));
+    EXPECT_EQ(c._last_band, 0);
+    // A bought maximum does not heal.
+    EXPECT_EQ(c.party[0].hp, hp_before);
+    EXPECT_GT(c.hero_hp_max(c.party[0]), hp_before);
+
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(cmd(c, "buy_equipment", {"armor"}));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(cmd(c, "buy_equipment", {"blade"}));
+    EXPECT_EQ(lines_with(c, "The whole clan now fields %s gear"), 1);  // blade still Oak
+    ASSERT_TRUE(cmd(c, "buy_equipment", {"blade"}));                     // both at tier 3: Iron
+    EXPECT_EQ(c.harmony_band(), 1);
+    EXPECT_EQ(lines_with(c, "The whole clan now fields %s gear"), 2);
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"Iron"}));
+}
+
+// ---- Heals and revives -------------------------------------------------------------------
+
+TEST(EconomyHeals, PartyHealSkipsTheDownedAndSingleHealPicksTheMostHurt) {
+    Game g;
+    SimCore& c = g.c();
+    HeroRecord& aki = c.party[0];
+    HeroRecord& bo = c.party[1];
+    const double aki_max = c.hero_hp_max(aki);
+    const double bo_max = c.hero_hp_max(bo);
+    ASSERT_EQ(c.heal_wave_cost(), 50);  // max(30, foe gold 5 x 10)
+    ASSERT_EQ(c.heal_focus_cost(), 23); // 50 x 0.45 rounded
+
+    aki.hp = aki_max * 0.5;
+    bo.hp = 0.0;
+    bo.down = 4.0;
+    c.gold = 50;
+    EXPECT_TRUE(cmd(c, "use_heal_wave", {}));
+    EXPECT_DOUBLE_EQ(aki.hp, aki_max);  // 50 % + 60 %, capped at the maximum
+    EXPECT_EQ(bo.hp, 0.0);
+    EXPECT_EQ(c.gold, 0);
+    EXPECT_EQ(c.heal_uses, 1);
+
+    aki.hp = aki_max * 0.9;
+    c.gold = 49;
+    EXPECT_FALSE(cmd(c, "use_heal_wave", {}));  // short of gold
+    c.gold = 1000;
+    aki.hp = aki_max;
+    EXPECT_FALSE(cmd(c, "use_heal_wave", {}));   // nobody standing misses health
+    EXPECT_FALSE(cmd(c, "use_heal_focus", {}));
+    EXPECT_EQ(c.gold, 1000);
+
+    bo.down = 0.0;
+    aki.hp = aki_max - 10.0;
+    bo.hp = bo_max - 30.0;
+    EXPECT_TRUE(cmd(c, "use_heal_focus", {}));
+    EXPECT_EQ(bo.hp, bo_max);
+    EXPECT_EQ(aki.hp, aki_max - 10.0);
+    EXPECT_EQ(c.gold, 1000 - 23);
+
+    bo.hp = bo_max - 10.0;  // a tie goes to the lower slot
+    EXPECT_TRUE(cmd(c, "use_heal_focus", {}));
+    EXPECT_EQ(aki.hp, aki_max);
+    EXPECT_EQ(bo.hp, bo_max - 10.0);
+    EXPECT_EQ(c.heal_uses, 3);
+}
+
+TEST(EconomyRevives, LadderPricesPaidAndPrepaidRevives) {
+    Game g;
+    SimCore& c = g.c();
+    EXPECT_EQ(c.economy_snapshot().revive_cost_ladder, (std::vector<int64_t>{3000, 4650, 7208, 11172, 17316}));
+
+    EXPECT_FALSE(cmd(c, "revive_hero", {1}));  // not out
+    HeroRecord& bo = c.party[1];
+    bo.out = true;
+    bo.lives = 0;
+    bo.hp = 0.0;
+    c.gold = 2999;
+    EXPECT_FALSE(cmd(c, "revive_hero", {1}));
+    EXPECT_FALSE(cmd(c, "revive_hero", {2}));  // no such slot
+    c.gold = 3000;
+    EXPECT_TRUE(cmd(c, "revive_hero", {1}));
+    EXPECT_EQ(c.gold, 0);
+    EXPECT_FALSE(bo.out);
+    EXPECT_EQ(bo.lives, 5);
+    EXPECT_EQ(bo.hp, c.hero_hp_max(bo));
+    EXPECT_EQ(c.revive_uses, 1);
+    EXPECT_EQ(c.economy_snapshot().next_revive_cost, 4650);
+
+    // Three prepaid revives at revive_uses 2 cost the steps 2, 3 and 4.
+    c.revive_uses = 2;
+    c.gold = 7208 + 11172 + 17316;
+    EXPECT_EQ(c.auto_revives_cost(3), c.gold);
+    EXPECT_TRUE(cmd(c, "buy_auto_revives", {3}));
+    EXPECT_EQ(c.gold, 0);
+    EXPECT_EQ(c.auto_revives, 3);
+    EXPECT_EQ(c.revive_uses, 5);
+
+    // Past the last step every revive costs the top price; the stock stops at 20.
+    c.gold = 1'000'000;
+    EXPECT_FALSE(cmd(c, "buy_auto_revives", {0}));
+    EXPECT_FALSE(cmd(c, "buy_auto_revives", {-2}));
+    EXPECT_FALSE(cmd(c, "buy_auto_revives", {18}));
+    EXPECT_EQ(c.auto_revives_cost(17), 17 * 17316);
+    EXPECT_TRUE(cmd(c, "buy_auto_revives", {17}));
+    EXPECT_EQ(c.auto_revives, 20);
+    EXPECT_EQ(c.gold, 1'000'000 - 17 * 17316);
+}
+
+// ---- Recruiting --------------------------------------------------------------------------
+
+TEST(EconomyRoster, RecruitWalksTheListAndStopsAtTheFirstEligibleHero) {
+    Game g;
+    SimCore& c = g.c();
+    c.gold = 100;  // goro (50) is affordable, but chiyo (300) comes first
+    EXPECT_FALSE(cmd(c, "recruit_next_hero", {}));
+    EXPECT_EQ(c.unlocked.size(), 2u);
+    EXPECT_EQ(c.gold, 100);
+
+    c.gold = 300;
+    EXPECT_TRUE(cmd(c, "recruit_next_hero", {}));
+    ASSERT_EQ(c.party.size(), 3u);
+    EXPECT_EQ(c.party[2].hero_id, "chiyo");
+    EXPECT_EQ(c.party[2].x, c._anchor_x(2, c.party[2]));
+    EXPECT_EQ(c.gold, 0);
+    EXPECT_EQ(c.chronicle.back().text, "%s joined the clan");
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"Chiyo"}));
+    EXPECT_FALSE(cmd(c, "unlock_hero", {"chiyo"}));  // already unlocked
+    EXPECT_FALSE(cmd(c, "unlock_hero", {"nobody"}));
+}
+
+TEST(EconomyRoster, GatesOfLeagueAndLevel) {
+    Game g;
+    SimCore& c = g.c();
+    c.gold = 10'000;
+    const HeroGate dai = c.hero_gate("dai");
+    EXPECT_FALSE(dai.ok);
+    EXPECT_EQ(dai.kind, "league");
+    EXPECT_EQ(dai.league, 1);
+    EXPECT_EQ(dai.league_name, "Iron League");
+    EXPECT_FALSE(cmd(c, "unlock_hero", {"dai"}));
+    c.best_league = 1;
+    EXPECT_TRUE(c.hero_gate("dai").ok);
+
+    const HeroGate emi = c.hero_gate("emi");
+    EXPECT_EQ(emi.kind, "level");
+    EXPECT_EQ(emi.level_max, 10);
+    EXPECT_EQ(emi.league, -1);
+    EXPECT_FALSE(cmd(c, "unlock_hero", {"emi"}));
+    c.party[1].level = 10;
+    EXPECT_TRUE(cmd(c, "unlock_hero", {"emi"}));
+
+    EXPECT_EQ(c.hero_gate("nobody"), (HeroGate{false, "unknown", -1, "", 0}));
+    EXPECT_EQ(c.hero_gate("goro"), HeroGate{});
+}
+
+TEST(EconomyRoster, AFifthHeroGoesToTheBenchAndTheFacadeSignals) {
+    spine_test::Rig rig(econtest::fixture());
+    auto sim = rig.sim();
+    sim->start();
+    sim->debug_reset(7);
+    SimCore& c = *sim->_impl;
+    std::vector<std::pair<int64_t, std::string>> recruited;
+    std::vector<int64_t> deltas;
+    int formation_signals = 0;
+    sim->hero_recruited.connect([&](int64_t slot, std::string id) { recruited.emplace_back(slot, id); });
+    sim->gold_changed.connect([&](int64_t, int64_t delta) { deltas.push_back(delta); });
+    sim->formation_changed.connect([&] { ++formation_signals; });
+    c.gold = 2000;
+    EXPECT_TRUE(sim->unlock_hero("goro"));
+    EXPECT_TRUE(sim->unlock_hero("chiyo"));
+    EXPECT_TRUE(sim->unlock_hero("fumi"));
+    EXPECT_EQ(recruited, (std::vector<std::pair<int64_t, std::string>>{{2, "goro"}, {3, "chiyo"}, {-1, "fumi"}}));
+    EXPECT_EQ(deltas, (std::vector<int64_t>{-50, -300, -1000}));
+    EXPECT_EQ(c.party.size(), 4u);
+    EXPECT_EQ(c.bench.count("fumi"), 1u);
+    EXPECT_EQ(formation_signals, 0);  // recruiting is no formation change
+
+    EXPECT_TRUE(sim->swap_party_member(0, "fumi"));
+    EXPECT_EQ(formation_signals, 1);
+    EXPECT_FALSE(sim->swap_party_member(0, "fumi"));  // already in the party
+    EXPECT_EQ(formation_signals, 1);
+}
+
+// ---- Party swaps ----------------------------------------------------------------------------
+
+TEST(EconomyRoster, SwapsKeepRecordsAndNeverLeaveOnlyOutHeroes) {
+    Game g;
+    SimCore& c = g.c();
+    c.bench["bo"] = c.party[1];
+    c.party.pop_back();
+    HeroRecord& bo = c.bench.at("bo");
+    bo.out = true;
+    bo.lives = 0;
+
+    struct Row {
+        int64_t slot;
+        const char* id;
+        const char* why;
+    };
+    const Row refused[] = {
+        {0, "bo", "an out hero would replace the only standing one"},
+        {-1, "bo", "negative slot"},
+        {2, "bo", "neither a slot nor the next free one"},
+        {0, "aki", "already in the party"},
+        {0, "chiyo", "not unlocked"},
+    };
+    for (const Row& r : refused) EXPECT_FALSE(cmd(c, "swap_party_member", {r.slot, r.id})) << r.why;
+    EXPECT_EQ(spine_test::party_ids(c), std::vector<std::string>{"aki"});
+
+    EXPECT_TRUE(cmd(c, "swap_party_member", {1, "bo"}));  // appending: aki still stands
+    EXPECT_EQ(spine_test::party_ids(c), (std::vector<std::string>{"aki", "bo"}));
+    EXPECT_TRUE(c.bench.empty());
+    EXPECT_EQ(c.party[1].x, 60.0 - 7.0 - 16.0);  // ranged anchor of slot 1
+
+    // A hero unlocked without a record gets a fresh one; the hero it replaces
+    // keeps its whole state on the bench.
+    c.party[0].hp = 12.5;
+    c.party[0].ki = 0.75;
+    c.unlocked.push_back("chiyo");
+    EXPECT_TRUE(cmd(c, "swap_party_member", {0, "chiyo"}));
+    EXPECT_EQ(spine_test::party_ids(c), (std::vector<std::string>{"chiyo", "bo"}));
+    EXPECT_EQ(c.party[0].level, 1);
+    EXPECT_EQ(c.party[0].x, 60.0);
+    ASSERT_EQ(c.bench.count("aki"), 1u);
+    EXPECT_EQ(c.bench.at("aki").hp, 12.5);
+    EXPECT_EQ(c.bench.at("aki").ki, 0.75);
+}
+
+// ---- Formation presets --------------------------------------------------------------------
+
+TEST(EconomyRoster, FormationPresetsSaveCheckAndApply) {
+    Game g;
+    SimCore& c = g.c();
+    EXPECT_TRUE(cmd(c, "save_formation", {0}));
+    EXPECT_EQ(c.formation_presets.at("0"), (std::vector<std::string>{"aki", "bo"}));
+    EXPECT_FALSE(cmd(c, "save_formation", {3}));
+    EXPECT_FALSE(cmd(c, "save_formation", {-1}));
+    EXPECT_FALSE(cmd(c, "clear_formation", {1}));  // nothing stored there
+
+    c.gold = 350;
+    ASSERT_TRUE(cmd(c, "unlock_hero", {"chiyo"}));
+    ASSERT_TRUE(cmd(c, "unlock_hero", {"goro"}));
+    EXPECT_FALSE(c.can_apply_formation(0));  // two ids for a party of four
+    EXPECT_FALSE(cmd(c, "apply_formation", {0}));
+
+    c.party[0].hp = 7.0;  // states travel with the heroes
+    c.formation_presets["1"] = {"goro", "chiyo", "bo", "aki"};
+    c.formation_presets["2"] = {"goro", "chiyo", "bo", "fumi"};  // fumi is not recruited
+    EXPECT_FALSE(c.can_apply_formation(2));
+    c.formation_presets["2"] = {"goro", "goro", "bo", "aki"};
+    EXPECT_FALSE(c.can_apply_formation(2));
+    EXPECT_FALSE(c.can_apply_formation(5));
+    ASSERT_TRUE(cmd(c, "apply_formation", {1}));
+    EXPECT_EQ(spine_test::party_ids(c), (std::vector<std::string>{"goro", "chiyo", "bo", "aki"}));
+    for (std::size_t i = 0; i < c.party.size(); ++i) {
+        EXPECT_EQ(c.party[i].x, c._anchor_x(static_cast<int64_t>(i), c.party[i])) << i;
+    }
+    EXPECT_EQ(c.party[3].hp, 7.0);
+    EXPECT_TRUE(c.bench.empty());
+
+    for (HeroRecord& h : c.party) h.out = true;
+    EXPECT_TRUE(c.can_apply_formation(1));
+    EXPECT_FALSE(cmd(c, "apply_formation", {1}));  // nobody could fight
+    EXPECT_TRUE(cmd(c, "clear_formation", {1}));
+    EXPECT_EQ(c.formation_presets.count("1"), 0u);
+}
+
+// ---- Travel, boss, chapter rewards ----------------------------------------------------------
+
+TEST(EconomyTravel, TravelOnlyToReachedStagesAndTheCurrentPlaceIsANoOp) {
+    Game g;
+    SimCore& c = g.c();
+    const std::vector<FoeRecord> foes = c.foes;
+    const uint64_t rng_before = c.rng.state();
+    EXPECT_TRUE(cmd(c, "travel_to", {0, 1}));
+    EXPECT_EQ(c.foes, foes);  // no respawn
+    EXPECT_EQ(c.rng.state(), rng_before);
+
+    struct Row {
+        int64_t league;
+        int64_t wave;
+        const char* why;
+    };
+    const Row refused[] = {
+        {0, 2, "one stage beyond best_stage"}, {-1, 1, "no such league"}, {2, 1, "no such league"},
+        {0, 0, "wave below 1"},                {0, 10, "past the boss wave"},
+    };
+    for (const Row& r : refused) EXPECT_FALSE(cmd(c, "travel_to", {r.league, r.wave})) << r.why;
+    EXPECT_FALSE(cmd(c, "challenge_boss", {}));
+
+    c.best_stage = 9;  // the boss of league 0 was reached
+    c.attempt_gold = 40;
+    c._wipe_streak = 2;
+    EXPECT_TRUE(cmd(c, "travel_to", {0, 4}));
+    EXPECT_EQ(c.wave, 4);
+    EXPECT_EQ(c.encounter_in_wave, 1);
+    EXPECT_EQ(c.attempt_gold, 0);  // the attempt's gains are safe now
+    EXPECT_EQ(c._wipe_streak, 0);
+    EXPECT_FALSE(c.foes.empty());
+    EXPECT_EQ(c.best_stage, 9);
+
+    EXPECT_TRUE(cmd(c, "challenge_boss", {}));
+    const WorldSnapshot w = c.world_snapshot();
+    EXPECT_EQ(w.wave, 9);
+    EXPECT_TRUE(w.is_boss);
+    EXPECT_EQ(w.encounters_per_wave, 1);
+    EXPECT_EQ(w.encounter_event, "");
+}
+
+TEST(EconomyTravel, ChapterRewardAfterTheBossIsPaidOnce) {
+    Game g;
+    SimCore& c = g.c();
+    EXPECT_EQ(c.chapter_reward_value(0), 2500);
+    EXPECT_EQ(c.chapter_reward_value(1), 0);
+    EXPECT_EQ(c.chapter_reward_value(7), 0);
+    c.best_stage = 9;
+    EXPECT_FALSE(c.chapter_reward_claimable(0));
+    c.best_stage = 10;  // with 8 waves per league: the first wave of league 1
+    EXPECT_TRUE(c.chapter_reward_claimable(0));
+
+    c.gold = 100;
+    const int64_t earned_before = c.gold_earned;
+    EXPECT_EQ(c.apply_input("claim_chapter_reward", {0}), StateJson(2500));
+    EXPECT_EQ(c.gold, 2600);
+    EXPECT_EQ(c.gold_earned, earned_before);
+    EXPECT_TRUE(c.chapter_reward_claimed(0));
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"2500"}));
+    EXPECT_EQ(c.apply_input("claim_chapter_reward", {0}), StateJson(0));
+    EXPECT_EQ(c.gold, 2600);
+
+    c.best_stage = 19;  // league 1 beaten, but its reward is 0
+    EXPECT_FALSE(c.chapter_reward_claimable(1));
+    EXPECT_EQ(c.apply_input("claim_chapter_reward", {1}), StateJson(0));
+
+    Game near_cap;
+    near_cap.c().best_stage = 10;
+    near_cap.c().gold = SAFE_MAX - 100;
+    EXPECT_EQ(near_cap.c().claim_chapter_reward(0), 0);  // would pass the bound
+    EXPECT_FALSE(near_cap.c().chapter_reward_claimed(0));
+}
+
+}  // namespace
+}  // namespace qv::sim
