@@ -1,7 +1,7 @@
-// Load checks of DataTables: data that the rules cannot run on (a division by
-// a zero tick rate, a wave without foes, an equipment slot without prices) is
-// refused here with a message naming file and key, instead of failing later in
-// the middle of a tick.
+// Load checks of DataTables: data that the rules cannot run on (a wave
+// without foes, an equipment slot without prices) is refused here with a
+// message naming file and key, instead of failing later in the middle of a
+// tick.
 #include <algorithm>
 #include <string>
 
@@ -35,13 +35,10 @@ std::string indexed(std::string_view key, std::size_t index) {
 
 }  // namespace
 
+// "tick/hz" and "tick/max_catchup_seconds" need no check: the driver raises
+// a rate below 1 to 1 step per second and a frame cap below one step to one
+// step, so every value still runs.
 void DataTables::check_balance(LogSink& log) {
-    if (auto hz = lookup("tick/hz"); hz && *hz < 1.0) {
-        refuse_entry(log, BALANCE_FILE, "tick/hz", "ist kleiner als 1");
-    }
-    if (auto cap = lookup("tick/max_catchup_seconds"); cap && !(*cap > 0.0)) {
-        refuse_entry(log, BALANCE_FILE, "tick/max_catchup_seconds", "ist nicht größer als 0");
-    }
     check_equipment(log);
     check_pacing(log);
     check_fighter_upgrades(log);

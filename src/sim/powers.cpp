@@ -158,12 +158,12 @@ std::string SimCore::_next_power_kind(const HeroRecord& h, double strength) cons
     int64_t best_kills = -1;
     double best_focus = -1.0;
     for (const std::string& kind : _active_skills(h)) {
-        const Json& spec = _attack_spec(kind);
-        const int64_t hits = rd::whole(spec, "hits", 1);
-        const double per_target = base * rd::num(spec, "damage_mult", 2.0) * static_cast<double>(hits);
+        const Json& attack = _attack_spec(kind);
+        const int64_t hits = rd::whole(attack, "hits", 1);
+        const double per_target = base * rd::num(attack, "damage_mult", 2.0) * static_cast<double>(hits);
         int64_t kills = 0;
         double focus_damage = 0.0;
-        for (int64_t t : _power_targets(focus, rd::whole(spec, "targets", 1))) {
+        for (int64_t t : _power_targets(focus, rd::whole(attack, "targets", 1))) {
             if (foes[static_cast<std::size_t>(t)].hp <= per_target) ++kills;
             if (t == focus) focus_damage = per_target;
         }
@@ -206,10 +206,10 @@ void SimCore::_release_power(int64_t slot, double strength) {
 void SimCore::_power_strike(int64_t slot, double strength) {
     const HeroRecord& h = party[static_cast<std::size_t>(slot)];
     const std::string kind = _next_power_kind(h, strength);
-    const Json& spec = _attack_spec(kind);
-    const double mult = rd::num(spec, "damage_mult", 2.0) * strength * (1.0 + _inschrift_bonus("power_mult", h.hero_id));
-    const int64_t hits = rd::whole(spec, "hits", 1);
-    const int64_t count = rd::whole(spec, "targets", 1);
+    const Json& attack = _attack_spec(kind);
+    const double mult = rd::num(attack, "damage_mult", 2.0) * strength * (1.0 + _inschrift_bonus("power_mult", h.hero_id));
+    const int64_t hits = rd::whole(attack, "hits", 1);
+    const int64_t count = rd::whole(attack, "targets", 1);
     int64_t focus = -1;
     if (count > 0) focus = _focus_or_first();
     const std::vector<int64_t> targets = _power_targets(focus, count);

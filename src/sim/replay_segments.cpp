@@ -1,42 +1,125 @@
-// Replay segment bookkeeping of the facade, in neutral form until the replay
-// rules replace this file: live steps run their tick, nothing is taken or
-// emitted. Complete already: the segment length rule (the standby check reads
-// it) and the two segment starts of the spine, a new game (its checkpoint is
-// taken at the end of load_or_start_new, after the first spawn and the
-// first-run pause) and debug_reset.
+// Replay segment bookkeeping of the facade: the live game is cut into
+// segments, each a checkpoint, the commands applied after it, the live steps
+// run and the state hash at its end (plus the offline part of a catch-up
+// that began with it). Closed segments leave through replay_segment_ready.
+#include <algorithm>
+
+#include "sim/json_read.h"
 #include "sim/sim_api.h"
+#include "sim/sim_hash.h"
 
 namespace qv::sim {
+namespace {
+
+int64_t checkpoint_tick(const StateJson& cp) { return jr::whole_or(cp, "sim_tick", 0); }
+
+}  // namespace
 
 int64_t SimAPI::replay_segment_length(double playtime) {
     return playtime < EARLY_REPLAY_PLAYTIME_SECONDS ? EARLY_REPLAY_SEGMENT_TICKS : REPLAY_SEGMENT_TICKS;
 }
 
-void SimAPI::_segment_step() { _impl->tick(TICK_DT); }
+void SimAPI::_seg_begin(StateJson c) {
+    const int64_t tick = checkpoint_tick(c);
+    replay_segment_ticks = replay_segment_length(jr::num_or(c, "playtime", 0.0));
+    _seg_cp = std::move(c);
+    _seg_ticks = 0;
+    _seg_offline.reset();
+    auto& log = _impl->input_log;
+    while (!log.empty() && log.front().t < tick) log.pop_front();
+    _seg_pre = static_cast<int64_t>(log.size());
+}
 
-StateJson SimAPI::take_replay_segment() { return StateJson::object(); }
-
-void SimAPI::flush_replay_segment() {}
-
-void SimAPI::_seg_restart_after_reset() {
-    _seg_cp = _impl->checkpoint();
+void SimAPI::_seg_forget() {
+    _seg_cp.reset();
     _seg_ticks = 0;
     _seg_pre = 0;
     _seg_offline.reset();
 }
 
-void SimAPI::_seg_forget_if_no_offline() {}
+void SimAPI::_segment_step() {
+    if (!_seg_cp) _seg_begin(_impl->checkpoint());
+    _impl->tick(TICK_DT);
+    _seg_ticks += 1;
+    if (_seg_ticks >= replay_segment_ticks && !(_impl->offline_rest() > 0.0)) {
+        StateJson payload = take_replay_segment();
+        _seg_begin(_impl->checkpoint());
+        if (!payload.empty()) replay_segment_ready.emit(payload);
+    }
+}
+
+StateJson SimAPI::take_replay_segment() {
+    const auto& log = _impl->input_log;
+    if (!_seg_cp || _seg_ticks <= 0 || log.size() >= SimCore::INPUT_LOG_MAX) {
+        _seg_forget();
+        return StateJson::object();
+    }
+    const int64_t tick = checkpoint_tick(*_seg_cp);
+    StateJson inputs = StateJson::array();
+    int64_t skip = _seg_pre;
+    for (const InputLogEntry& e : log) {
+        if (e.t < tick) continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        inputs.push_back(e);
+    }
+    StateJson payload = StateJson::object();
+    payload["checkpoint"] = std::move(*_seg_cp);
+    payload["inputs"] = std::move(inputs);
+    payload["ticks"] = _seg_ticks;
+    payload["dt"] = TICK_DT;
+    payload["hash"] = state_hash(*_impl);
+    payload["sim_version"] = std::string(SimCore::SIM_VERSION);
+    if (_seg_offline) payload["offline"] = *_seg_offline;
+    _seg_forget();
+    return payload;
+}
+
+void SimAPI::flush_replay_segment() {
+    if (_seg_cp && _seg_ticks == 0) {
+        const int64_t tick = checkpoint_tick(*_seg_cp);
+        const auto& log = _impl->input_log;
+        const auto pending = std::count_if(log.begin(), log.end(), [tick](const InputLogEntry& e) { return e.t >= tick; }) - _seg_pre;
+        if (pending > 0 || _seg_offline) {
+            // One step so the segment holds one; no `simulated` for it.
+            _impl->tick(TICK_DT);
+            _seg_ticks += 1;
+        }
+    }
+    StateJson payload = take_replay_segment();
+    if (!payload.empty()) replay_segment_ready.emit(payload);
+}
+
+void SimAPI::_seg_restart_after_reset() { _seg_begin(_impl->checkpoint()); }
+
+void SimAPI::_seg_forget_if_no_offline() {
+    if (!_seg_offline) _seg_forget();
+}
 
 void SimAPI::_on_sim_start_new(SimCore& core) {
     if (&core != _impl) return;
-    _seg_cp = core.checkpoint();
-    _seg_ticks = 0;
-    _seg_pre = 0;
-    _seg_offline.reset();
+    _seg_begin(core.checkpoint());
 }
 
-void SimAPI::_begin_replay_offline(SimCore& /*core*/, const StateJson& /*checkpoint*/, double /*seconds_away*/) {}
+void SimAPI::_on_sim_loaded(SimCore& core) {
+    if (&core != _impl) return;
+    _seg_forget();
+}
 
-void SimAPI::_note_offline_steps(SimCore& /*core*/, int64_t /*steps*/) {}
+void SimAPI::_begin_replay_offline(SimCore& core, const StateJson& checkpoint, double seconds_away) {
+    if (&core != _impl) return;
+    _seg_begin(checkpoint);
+    StateJson part = StateJson::object();
+    part["away"] = seconds_away;
+    part["chunks"] = StateJson::array();
+    _seg_offline = std::move(part);
+}
+
+void SimAPI::_note_offline_steps(SimCore& core, int64_t steps) {
+    if (&core != _impl || !_seg_offline) return;
+    (*_seg_offline)["chunks"].push_back(StateJson::array({_seg_ticks, steps}));
+}
 
 }  // namespace qv::sim

@@ -60,8 +60,7 @@ bool SimCore::unlock_hero(const std::string& hero_id) {
     const Json& def = d.hero_by_id(hero_id);
     if (hero_id.empty() || def.empty() || contains(unlocked, hero_id)) return false;
     const int64_t cost = std::max<int64_t>(0, rd::whole(def, "unlock_cost", 0));
-    if (gold < cost || !_hero_gate_ok(def)) return false;
-    if (!_spend_gold(cost)) return false;
+    if (!_hero_gate_ok(def) || !_spend_gold(cost)) return false;
     unlocked.push_back(hero_id);
     HeroRecord hero = _make_hero(def);
     int64_t slot = -1;

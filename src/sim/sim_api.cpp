@@ -243,7 +243,12 @@ bool SimAPI::from_save(const StateJson& image) {
 }
 
 int64_t SimAPI::debug_fast_forward(double seconds) {
+    // The fast-forward ticks belong to no segment: the running one is closed
+    // before them (sent when it holds a step) and a fresh one begins after,
+    // so every segment that leaves re-runs from its checkpoint.
+    flush_replay_segment();
     const int64_t steps = _impl->fast_forward(seconds, TICK_DT);
+    _seg_begin(_impl->checkpoint());
     _run_deferred();
     return steps;
 }

@@ -86,8 +86,15 @@ public:
     void flush_replay_segment();
     void _seg_restart_after_reset();
     void _seg_forget_if_no_offline();
+    // Begins a segment with checkpoint c (length, log trim, pending count).
+    void _seg_begin(StateJson c);
+    // No segment runs afterwards; nothing is emitted.
+    void _seg_forget();
     // Hooks the core calls; each does nothing for a core other than _impl.
     void _on_sim_start_new(SimCore& core);
+    // Another game was loaded into the core: the running segment's checkpoint
+    // belongs to the game before, so the segment is forgotten unsent.
+    void _on_sim_loaded(SimCore& core);
     void _begin_replay_offline(SimCore& core, const StateJson& checkpoint, double seconds_away);
     void _note_offline_steps(SimCore& core, int64_t steps);
 

@@ -256,7 +256,10 @@ public:
     // tick_dt()); no command, not logged. Returns the number of ticks run.
     int64_t fast_forward(double seconds, double step = 0.0);
 
-    // ---- Save image and checkpoint (sim_state_json.cpp)
+    // ---- save image, repair, offline (save_*.cpp, offline.cpp) ----
+    // The image and the checkpoint (sim_state_json.cpp, save_image.cpp).
+    // Reals that are not finite never leave in an image or a checkpoint: they
+    // are logged and replaced (save_image.cpp), so the file stays loadable.
     StateJson _stand();
     StateJson checkpoint();
     // The checkpoint without "saved_at" and without touching the stamp floor:
@@ -264,16 +267,71 @@ public:
     StateJson checkpoint_without_stamp() const;
     StateJson to_save();
     int64_t saved_at_fuer_stand();
+    // Replaces every non-finite real in value by 0.0 (a best time by dropping
+    // it) and logs each one with its path; returns how many were replaced.
+    int64_t _finite_image(StateJson& value) const;
 
-    // ---- Save loading (save_hooks.cpp; neutral: refuses every image)
+    // Loading (save_restore.cpp). Both are transactional: the load is built
+    // on a scratch copy of this core's state, with this core's data tables;
+    // a refusal at any step leaves the state exactly as it was and emits
+    // nothing, a success emits the load's signals (loot_seen_changed, the
+    // back-pay gold_changed) on this core's facade afterwards and tells the
+    // facade that another game is loaded (its running segment is forgotten).
     bool from_save(const StateJson& image);
     bool restore_checkpoint(const StateJson& checkpoint);
+    // A finite number between lower and SAFE_MAX.
+    static bool _zahl_ok(const StateJson& value, double lower);
+    // The full path (save_refuse.cpp, save_repair.cpp).
+    void _frische_heldendaten();
+    void _saeubere_traeger();
 
-    // ---- Offline catch-up (offline_hooks.cpp; neutral: nothing to catch up)
+    // Offline catch-up (offline.cpp).
     StateJson apply_offline_progress(int64_t budget_ms = 0, double replay_span = -1.0, int64_t step_cap = -1);
     bool offline_weiter(int64_t budget_ms = 0, int64_t step_cap = -1);
     double offline_rest() const;
     double offline_anteil() const;
+    // The report of the last catch-up this core finished (empty before one).
+    const StateJson& offline_report() const { return last_report_; }
+
+private:
+    struct LoadNotes {
+        int64_t backpay_gold = 0;            // gold the back-pay added
+        std::vector<std::string> warnings;  // logged only when the load succeeds
+    };
+    bool _load_transaction(const StateJson& record, bool (SimCore::*step)(const StateJson&));
+    bool _from_save_entry(const StateJson& image);
+    bool _restore_checkpoint_entry(const StateJson& checkpoint);
+    // The restore on a scratch copy inside a load: rolled back on refusal so
+    // the image can still take the full path.
+    bool _restore_checkpoint_scratch(const StateJson& checkpoint);
+    bool _load_full_path(const StateJson& image);
+    bool _full_path_refused(const StateJson& image) const;
+    bool _hero_refused(const StateJson& hero) const;
+    bool _loot_refused(const StateJson& image) const;
+    bool _attempt_refused(const StateJson& image) const;
+    // Uid counter derived from every uid of the image (repair 26); nullopt
+    // when it would pass the uid ceiling.
+    std::optional<int64_t> _derived_uid_counter(const StateJson& image) const;
+    void _take_progress(const StateJson& image);
+    bool _take_best_stage(const StateJson& image);
+    void _take_counters(const StateJson& image);
+    void _take_upgrades(const StateJson& image);
+    void _take_heroes(const StateJson& image);
+    std::vector<HeroRecord> _take_party_limits();
+    void _take_unavailable(const StateJson& image);
+    void _set_aside_missing();
+    void _fill_empty_party();
+    void _restore_all_out_party(const StateJson& image);
+    bool _take_items(const StateJson& image, int64_t uid_counter);
+    void _take_stamps(const StateJson& image);
+    HeroRecord _read_hero(const StateJson& stored) const;
+    void _offline_abschluss();
+    LoadNotes* load_notes_ = nullptr;
+    bool offline_from_replay_ = false;  // the running catch-up came with a given span
+    StateJson last_report_ = StateJson::object();  // the last report of a core without facade
+
+public:
+    // ---- end save ----
 
     // ---- Commands handled by the command layer itself (commands.cpp)
     bool set_loot_locked(int64_t index, bool locked);
@@ -465,10 +523,10 @@ public:
     // ---- achievements (achievements.cpp) ----
     // The counters achievements compare with their targets.
     static constexpr std::array<std::string_view, 20> STAT_NAMES = {
-        "kills",           "waves",         "honor",        "gold_earned",    "power_attacks",
-        "power_released",  "cards_taken",   "loot_found",   "loot_worn",      "equipment_total",
-        "heroes",          "party_size",    "playtime_minutes", "level_max",  "dojo_total",
-        "heal_uses",       "revive_uses",   "auto_revives", "best_league",    "best_stage"};
+        "kills",          "waves",       "honor",      "gold_earned",      "power_attacks",
+        "power_released", "cards_taken", "loot_found", "loot_worn",        "equipment_total",
+        "heroes",         "party_size",  "level_max",  "playtime_minutes", "dojo_total",
+        "heal_uses",      "revive_uses", "auto_revives", "best_league",    "best_stage"};
     // Counts down each fighting tick; every ACH_CHECK_TICKS-th tick compares
     // every open achievement with its stat, earns and pays what is reached.
     void _check_achievements();
@@ -554,9 +612,12 @@ public:
     // The translated effect line of a dojo building with its value filled in.
     std::string _dojo_effect_text(const std::string& effect, double per_level, int64_t level) const;
 
-    static constexpr std::size_t LOADOUT_MAX_BYTES = 65536;   // unpacked JSON text
-    static constexpr std::size_t LOADOUT_MAX_CODE = 131072;   // code characters
-    static constexpr int LOADOUT_MAX_DEPTH = 16;              // nesting of records and lists
+    // Bounds of a loadout code from outside: the unpacked JSON text, the code
+    // itself (gzip never grows 64 KiB by much, and Base64 adds a third, so
+    // 128 KiB leaves room for line breaks), and the nesting of the JSON.
+    static constexpr std::size_t LOADOUT_MAX_BYTES = 65536;
+    static constexpr std::size_t LOADOUT_MAX_CODE = 131072;
+    static constexpr int LOADOUT_MAX_DEPTH = 16;
     Loadout export_loadout() const;
     std::string loadout_code() const;
     // The record a code unpacks to; an empty record for anything broken.

@@ -105,11 +105,13 @@ StateJson SimCore::checkpoint_without_stamp() const {
 StateJson SimCore::checkpoint() {
     StateJson c = checkpoint_without_stamp();
     c["saved_at"] = saved_at_fuer_stand();
+    _finite_image(c);
     return c;
 }
 
 StateJson SimCore::to_save() {
     StateJson image = _stand();
+    _finite_image(image);
     image["replay_checkpoint"] = checkpoint();
     return image;
 }

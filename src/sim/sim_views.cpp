@@ -24,7 +24,7 @@ const Json& grade_list(const DataTables& d) {
 
 }  // namespace
 
-std::vector<FoeRecord> SimAPI::foes() const { return _impl->foes; }
+std::vector<FoeRecord> SimAPI::foes() const { return _impl->foes_snapshot(); }
 
 std::map<std::string, std::vector<std::string>> SimAPI::formation_presets() const {
     return _impl->formation_presets;

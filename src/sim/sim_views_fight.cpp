@@ -32,15 +32,15 @@ StateJson SimAPI::power_attack_info(const std::string& hero_id, const std::strin
     probe.hero_id = hero_id;
     probe.class_id = class_id;
     const std::string kind = _impl->power_kind_of(probe);
-    const Json& spec =
+    const Json& attack =
         rd::object(rd::object(rd::object(_impl->d.balance(), "power"), "attacks"), kind);
     StateJson out = StateJson::object();
     out["id"] = kind;
-    out["name"] = rd::text(spec, "name", kind);
-    out["hint"] = rd::text(spec, "hint", "");
-    out["damage_mult"] = rd::num(spec, "damage_mult", 2.0);
-    out["targets"] = rd::whole(spec, "targets", 1);
-    out["hits"] = rd::whole(spec, "hits", 1);
+    out["name"] = rd::text(attack, "name", kind);
+    out["hint"] = rd::text(attack, "hint", "");
+    out["damage_mult"] = rd::num(attack, "damage_mult", 2.0);
+    out["targets"] = rd::whole(attack, "targets", 1);
+    out["hits"] = rd::whole(attack, "hits", 1);
     return out;
 }
 

@@ -161,7 +161,7 @@ std::optional<LootItem> SimCore::_lade_stueck(const StateJson& entry) const {
     }
     std::string text;
     if (read_text(entry.value("engraving", StateJson()), text)) piece.engraving = text;
-    piece.engraving = gravur_von(piece);
+    if (piece.engraving) piece.engraving = gravur_von(piece);  // absent stays absent
     if (entry.contains("inscription")) {
         piece.inscription = read_text(entry["inscription"], text) ? text : "";
         piece.inscription = inschrift_von(piece);

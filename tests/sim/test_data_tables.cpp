@@ -458,14 +458,14 @@ const RefusalCase REFUSALS[] = {
     {"upgrade_path_text_cost", "data/balance.json",
      [](Json& j) { j["fighter_upgrades"]["paths"]["attack"]["cost"] = "100"; },
      "DataTables: data/balance.json: \"fighter_upgrades/paths/attack\" fehlt \"cost\""},
-    {"tick_hz_below_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0.5; },
-     "DataTables: data/balance.json: \"tick/hz\" ist kleiner als 1"},
+    // The driver raises a rate below 1 and a frame cap below one step, so
+    // these still load.
+    {"tick_hz_below_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0.5; }, nullptr},
+    {"tick_hz_zero", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0; }, nullptr},
     {"tick_hz_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 1; }, nullptr},
     {"tick_hz_text_reads_default", "data/balance.json", [](Json& j) { j["tick"]["hz"] = "0"; }, nullptr},
-    {"catchup_zero", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0; },
-     "DataTables: data/balance.json: \"tick/max_catchup_seconds\" ist nicht größer als 0"},
-    {"catchup_negative", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = -0.25; },
-     "DataTables: data/balance.json: \"tick/max_catchup_seconds\" ist nicht größer als 0"},
+    {"catchup_zero", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0; }, nullptr},
+    {"catchup_negative", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = -0.25; }, nullptr},
     {"dojo_building_not_record", "data/balance.json", [](Json& j) { j["dojo"]["buildings"]["tor"] = 5; },
      "DataTables: data/balance.json: \"dojo/buildings/tor\" ist kein Objekt"},
     {"class_not_record", "data/classes.json", [](Json& j) { j["beam"] = "Beam"; },
@@ -504,14 +504,14 @@ INSTANTIATE_TEST_SUITE_P(DataTables, Refusal, ::testing::ValuesIn(REFUSALS),
 TEST(DataTables, SeveralRefusalsAreAllReported) {
     MemorySource source = valid_source();
     source.edit("data/balance.json", [](Json& j) {
-        j["tick"] = {{"hz", 0}, {"max_catchup_seconds", 0}};
         j["equipment"]["materials"] = Json::array();
+        j["fighter_upgrades"]["paths"]["attack"]["cost"] = "100";
     });
     source.edit("data/leagues.json", [](Json& j) { j.erase("foe_archetypes"); });
     MemoryLogSink log;
     DataTables d(source, log);
     EXPECT_FALSE(d.is_valid());
-    EXPECT_EQ(log.errors.size(), 4u);
+    EXPECT_EQ(log.errors.size(), 3u);
 }
 
 // ---- The balance path table -----------------------------------------------------------------------

@@ -15,7 +15,7 @@ namespace {
 using econtest::Game;
 using econtest::lines_with;
 
-bool cmd(SimCore& c, const char* name, StateJson args) {
+bool cmd(SimCore& c, const char* name, StateJson args = StateJson::array()) {
     const auto r = c.apply_input(name, args);
     return r && r->is_boolean() && r->get<bool>();
 }
@@ -127,7 +127,7 @@ TEST(EconomyHeals, PartyHealSkipsTheDownedAndSingleHealPicksTheMostHurt) {
     bo.hp = 0.0;
     bo.down = 4.0;
     c.gold = 50;
-    EXPECT_TRUE(cmd(c, "use_heal_wave", {}));
+    EXPECT_TRUE(cmd(c, "use_heal_wave"));
     EXPECT_DOUBLE_EQ(aki.hp, aki_max);  // 50 % + 60 %, capped at the maximum
     EXPECT_EQ(bo.hp, 0.0);
     EXPECT_EQ(c.gold, 0);
@@ -135,23 +135,23 @@ TEST(EconomyHeals, PartyHealSkipsTheDownedAndSingleHealPicksTheMostHurt) {
 
     aki.hp = aki_max * 0.9;
     c.gold = 49;
-    EXPECT_FALSE(cmd(c, "use_heal_wave", {}));  // short of gold
+    EXPECT_FALSE(cmd(c, "use_heal_wave"));  // short of gold
     c.gold = 1000;
     aki.hp = aki_max;
-    EXPECT_FALSE(cmd(c, "use_heal_wave", {}));   // nobody standing misses health
-    EXPECT_FALSE(cmd(c, "use_heal_focus", {}));
+    EXPECT_FALSE(cmd(c, "use_heal_wave"));   // nobody standing misses health
+    EXPECT_FALSE(cmd(c, "use_heal_focus"));
     EXPECT_EQ(c.gold, 1000);
 
     bo.down = 0.0;
     aki.hp = aki_max - 10.0;
     bo.hp = bo_max - 30.0;
-    EXPECT_TRUE(cmd(c, "use_heal_focus", {}));
+    EXPECT_TRUE(cmd(c, "use_heal_focus"));
     EXPECT_EQ(bo.hp, bo_max);
     EXPECT_EQ(aki.hp, aki_max - 10.0);
     EXPECT_EQ(c.gold, 1000 - 23);
 
     bo.hp = bo_max - 10.0;  // a tie goes to the lower slot
-    EXPECT_TRUE(cmd(c, "use_heal_focus", {}));
+    EXPECT_TRUE(cmd(c, "use_heal_focus"));
     EXPECT_EQ(aki.hp, aki_max);
     EXPECT_EQ(bo.hp, bo_max - 10.0);
     EXPECT_EQ(c.heal_uses, 3);
@@ -205,12 +205,12 @@ TEST(EconomyRoster, RecruitWalksTheListAndStopsAtTheFirstEligibleHero) {
     Game g;
     SimCore& c = g.c();
     c.gold = 100;  // goro (50) is affordable, but chiyo (300) comes first
-    EXPECT_FALSE(cmd(c, "recruit_next_hero", {}));
+    EXPECT_FALSE(cmd(c, "recruit_next_hero"));
     EXPECT_EQ(c.unlocked.size(), 2u);
     EXPECT_EQ(c.gold, 100);
 
     c.gold = 300;
-    EXPECT_TRUE(cmd(c, "recruit_next_hero", {}));
+    EXPECT_TRUE(cmd(c, "recruit_next_hero"));
     ASSERT_EQ(c.party.size(), 3u);
     EXPECT_EQ(c.party[2].hero_id, "chiyo");
     EXPECT_EQ(c.party[2].x, c._anchor_x(2, c.party[2]));
@@ -379,7 +379,7 @@ TEST(EconomyTravel, TravelOnlyToReachedStagesAndTheCurrentPlaceIsANoOp) {
         {0, 0, "wave below 1"},                {0, 10, "past the boss wave"},
     };
     for (const Row& r : refused) EXPECT_FALSE(cmd(c, "travel_to", {r.league, r.wave})) << r.why;
-    EXPECT_FALSE(cmd(c, "challenge_boss", {}));
+    EXPECT_FALSE(cmd(c, "challenge_boss"));
 
     c.best_stage = 9;  // the boss of league 0 was reached
     c.attempt_gold = 40;
@@ -392,7 +392,7 @@ TEST(EconomyTravel, TravelOnlyToReachedStagesAndTheCurrentPlaceIsANoOp) {
     EXPECT_FALSE(c.foes.empty());
     EXPECT_EQ(c.best_stage, 9);
 
-    EXPECT_TRUE(cmd(c, "challenge_boss", {}));
+    EXPECT_TRUE(cmd(c, "challenge_boss"));
     const WorldSnapshot w = c.world_snapshot();
     EXPECT_EQ(w.wave, 9);
     EXPECT_TRUE(w.is_boss);
@@ -430,6 +430,82 @@ TEST(EconomyTravel, ChapterRewardAfterTheBossIsPaidOnce) {
     near_cap.c().gold = SAFE_MAX - 100;
     EXPECT_EQ(near_cap.c().claim_chapter_reward(0), 0);  // would pass the bound
     EXPECT_FALSE(near_cap.c().chapter_reward_claimed(0));
+}
+
+// ---- The whole economy on the packaged data --------------------------------------------------
+
+// A game fast-forwarded for twenty minutes spends its gold through the facade
+// on everything there is to buy, and every snapshot shows what it bought. The
+// gold_changed deltas add up to the change of the gold.
+TEST(EconomyPlay, FastForwardedGameSpendsOnEverythingAndTheSnapshotsShowIt) {
+    spine_test::Rig rig(spine_test::packaged_data());
+    auto sim = rig.sim();
+    sim->start();
+    sim->debug_reset(7);
+    sim->set_paused(false);
+    SimCore& c = *sim->_impl;
+    ASSERT_TRUE(c.d.is_valid());
+    sim->debug_fast_forward(1200.0);
+    ASSERT_GE(c.best_stage, 2 * (c.waves_per_league() + 1) + 1) << "two league bosses beaten";
+    ASSERT_GT(c.party[0].cards.value_or(0), 0);
+
+    const int64_t gold_before = c.gold;
+    int64_t delta_sum = 0;
+    sim->gold_changed.connect([&](int64_t, int64_t delta) { delta_sum += delta; });
+
+    std::string next_recruit;
+    for (const RosterEntry& r : sim->roster()) {
+        if (next_recruit.empty() && !r.unlocked && r.gate.ok) next_recruit = r.hero_id;
+    }
+    ASSERT_GT(c.chapter_reward_value(1), 0);
+    EXPECT_EQ(sim->claim_chapter_reward(0), c.chapter_reward_value(0));
+    EXPECT_EQ(sim->claim_chapter_reward(1), c.chapter_reward_value(1));
+    for (const std::string& slot : c.d.equipment_slot_ids()) EXPECT_TRUE(sim->buy_equipment(slot)) << slot;
+    for (const std::string& building : c.d.dojo_building_ids()) EXPECT_TRUE(sim->upgrade_dojo(building)) << building;
+    const std::string lead = c.party[0].hero_id;
+    EXPECT_TRUE(sim->buy_fighter_upgrade(lead, "attack"));
+    EXPECT_TRUE(sim->take_card(0, "blade"));
+    EXPECT_TRUE(sim->recruit_next_hero());
+    EXPECT_TRUE(sim->save_formation(0));
+    EXPECT_TRUE(sim->apply_formation(0));
+    EXPECT_TRUE(sim->buy_auto_revives(1));
+    EXPECT_TRUE(sim->travel_to(0, 1));
+    EXPECT_TRUE(sim->challenge_boss());
+    sim->_impl->party[0].hp = 1.0;  // a hurt hero for the two heals
+    EXPECT_TRUE(sim->use_heal_focus());
+    sim->_impl->party[1].hp = 1.0;
+    EXPECT_TRUE(sim->use_heal_wave());
+    EXPECT_EQ(c.gold - gold_before, delta_sum);
+
+    const EconomySnapshot e = sim->economy();
+    EXPECT_EQ(e.gold, c.gold);
+    EXPECT_EQ(e.auto_revives, 1);
+    EXPECT_EQ(e.revive_uses, 1);
+    EXPECT_EQ(e.next_revive_cost, e.revive_cost_ladder[1]);
+    for (const auto& [slot, view] : sim->equipment()) {
+        EXPECT_EQ(view.tier, 1) << slot;
+        EXPECT_EQ(view.next_cost, c.d.tier(slot, 2).cost) << slot;
+    }
+    for (const auto& [building, view] : sim->dojo()) {
+        EXPECT_EQ(view.level, 1) << building;
+        EXPECT_EQ(view.next_cost, c.dojo_level_cost(building)) << building;
+    }
+    const std::vector<PartySnapshot> party = sim->party();
+    ASSERT_EQ(party.size(), 4u);
+    EXPECT_EQ(party[0].card_blade, 1);
+    EXPECT_EQ(party[3].hero_id, next_recruit);
+    EXPECT_EQ(sim->fighter_upgrade_offer(lead, "attack")->rank, 1);
+    EXPECT_TRUE(sim->roster()[3].in_party);
+    const WorldSnapshot w = sim->world();
+    EXPECT_EQ(w.league_index, 0);
+    EXPECT_TRUE(w.is_boss);
+    EXPECT_EQ(w.attempt_gold, 0);
+    EXPECT_EQ(sim->formation_presets().at("0").size(), 4u);
+    EXPECT_TRUE(c.chapter_reward_claimed(0) && c.chapter_reward_claimed(1));
+    EXPECT_EQ(c.heal_uses, 2);
+    for (const GoalEntry& goal : sim->next_goals(50)) {
+        EXPECT_EQ(std::count(c.earned.begin(), c.earned.end(), goal.id), 0) << goal.id;
+    }
 }
 
 }  // namespace

@@ -109,6 +109,19 @@ TEST_F(Driver, BrokenFrameTimesAndSwitchedOffProcessingRunNothing) {
     EXPECT_EQ(steps, 6);
 }
 
+TEST(DriverRates, AFrameCapBelowOneStepIsRaisedToOneStep) {
+    Rig rig;
+    rig.source.edit("data/balance.json", [](auto& b) { b["tick"]["max_catchup_seconds"] = 0; });
+    auto sim = rig.sim();
+    int steps = 0;
+    sim->simulated.connect([&](double) { ++steps; });
+    sim->start();
+    EXPECT_TRUE(sim->_impl->started_new_game());  // no data error
+    EXPECT_EQ(sim->MAX_CATCHUP, sim->TICK_DT);
+    sim->frame_step(1.0);
+    EXPECT_EQ(steps, 1);
+}
+
 TEST_F(Driver, PostedWorkRunsAfterTheFramesSteps) {
     int64_t seen_tick = -1;
     sim->simulated.connect([&](double) {
@@ -311,6 +324,16 @@ TEST(FacadeViews, ForwardAndBuildWhatExists) {
     EXPECT_EQ(core.formation_presets["0"].size(), 1u);
     EXPECT_EQ(sim->starter_heroes().size(), 3u);
     EXPECT_EQ(sim->league_at(5)["id"], "eisen");
+
+    // The foe view: copies, an empty sprite shown as "foe".
+    ASSERT_FALSE(core.foes.empty());
+    core.foes[0].sprite = "";
+    auto foes = sim->foes();
+    ASSERT_EQ(foes.size(), core.foes.size());
+    EXPECT_EQ(foes[0].sprite, "foe");
+    foes[0].hp = -1.0;
+    EXPECT_EQ(core.foes[0].sprite, "");
+    EXPECT_NE(core.foes[0].hp, -1.0);
 }
 
 // The whole way through, over the packaged data: start, the starter choice as

@@ -295,6 +295,9 @@ TEST(SimCoreFastForward, RunsWholeStepsOfTheClampedStepLength) {
     // The facade steps by the same length, and one frame may add one step.
     auto sim = rig.sim();
     sim->start();
+    // A slow rate is no data error: the game starts.
+    EXPECT_TRUE(sim->_impl->d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
+    EXPECT_TRUE(sim->_impl->started_new_game());
     EXPECT_EQ(sim->TICK_HZ, 1.0);
     EXPECT_EQ(sim->TICK_DT, 1.0);
     EXPECT_EQ(sim->MAX_CATCHUP, 1.0);
