@@ -224,6 +224,9 @@ void SimCore::_tick_foes(double dt) {
         _foe_attack(f, target);
         if (party[static_cast<std::size_t>(target)].hp <= 0.0) {
             _down_hero(target);
+            // Once the taunting hero went down the rest of the turn strikes at
+            // random, even when a prepaid revive stood it up again at once.
+            if (target == line.taunt) line.taunt = -1;
             if (_alive_indices().empty()) {
                 _wipe();
                 return;

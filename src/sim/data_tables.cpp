@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sim/det_math.h"
+#include "sim/json_read.h"
 
 namespace qv::sim {
 
@@ -236,6 +237,37 @@ void DataTables::resolve_balance() {
             resolved_whole_[i] = checked_trunc_i64(found->second).value_or(whole_fallback);
         }
     }
+    resolve_item_data();
+}
+
+// The item rules read these on every stat computation; typed here so the
+// fight does not search the balance records each time.
+void DataTables::resolve_item_data() {
+    affix_defs_.clear();
+    grade_count_ = 0;
+    auto record = [](const Json& rec, std::string_view key) -> const Json* {
+        const Json* v = jr::member(rec, key);
+        return v != nullptr && v->is_object() ? v : nullptr;
+    };
+    const Json* inventory = record(balance_, "inventory");
+    if (inventory == nullptr) return;
+    if (const Json* grades = jr::member(*inventory, "grades"); grades != nullptr && grades->is_array()) {
+        grade_count_ = static_cast<int64_t>(grades->size());
+    }
+    const Json* affixes = record(*inventory, "affixes");
+    const Json* pool = affixes != nullptr ? record(*affixes, "pool") : nullptr;
+    if (pool == nullptr) return;
+    for (auto it = pool->begin(); it != pool->end(); ++it) {
+        if (!it->is_object()) continue;
+        affix_defs_.push_back({it.key(), jr::text_or(*it, "stat", ""), jr::num_or(*it, "per_grade", 0.0)});
+    }
+}
+
+const AffixDef* DataTables::affix_def(std::string_view id) const {
+    for (const AffixDef& def : affix_defs_) {
+        if (def.id == id) return &def;
+    }
+    return nullptr;
 }
 
 std::optional<double> DataTables::lookup(std::string_view path) const {

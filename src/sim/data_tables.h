@@ -42,6 +42,15 @@ struct EquipmentTier {
     Json to_json() const;
 };
 
+// One entry of the affix pool ("inventory" → "affixes" → "pool") whose
+// definition is a record, read once: its "stat" ("" when not a text) and
+// "per_grade" (0 when not a number).
+struct AffixDef {
+    std::string id;
+    std::string stat;
+    double per_grade = 0.0;
+};
+
 class DataTables {
 public:
     // Loads, in this order: data/balance.json, data/classes.json,
@@ -87,6 +96,15 @@ public:
     // memoised; both 0/false while the memo is off.
     std::size_t balance_memo_size() const { return balance_memo_.size(); }
     bool achievement_memo_held() const { return achievement_memo_.list.has_value(); }
+
+    // ---- Item data, typed once per balance (set_balance reads it again) -----
+
+    // The affix pool entries that are records, in file order.
+    const std::vector<AffixDef>& affix_defs() const { return affix_defs_; }
+    // The pool entry with this id; nullptr when the pool has none or it is no record.
+    const AffixDef* affix_def(std::string_view id) const;
+    // Length of "inventory" → "grades" (0 when that is no list).
+    int64_t grade_count() const { return grade_count_; }
 
     // ---- Equipment tiers ---------------------------------------------------
 
@@ -204,6 +222,7 @@ private:
     bool pack_hero_acceptable(const Json& hero, std::string_view pack_id) const;
     void build_equipment_tiers();
     void resolve_balance();
+    void resolve_item_data();
     std::optional<double> lookup(std::string_view path) const;
     const Json& league_list() const;
 
@@ -218,6 +237,8 @@ private:
     NumberMap balance_numbers_;                 // every numeric leaf by its path
     std::vector<double> resolved_real_;         // per BALANCE_DEFAULTS entry
     std::vector<int64_t> resolved_whole_;       // per BALANCE_DEFAULTS entry
+    std::vector<AffixDef> affix_defs_;          // resolve_item_data
+    int64_t grade_count_ = 0;                   // resolve_item_data
 
     uint64_t balance_generation_ = 0;
     bool memo_on_ = false;

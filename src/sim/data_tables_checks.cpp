@@ -35,10 +35,17 @@ std::string indexed(std::string_view key, std::size_t index) {
 
 }  // namespace
 
-// "tick/hz" and "tick/max_catchup_seconds" need no check: the driver raises
-// a rate below 1 to 1 step per second and a frame cap below one step to one
-// step, so every value still runs.
+// A step rate below one step per second or a frame-time cap that is not
+// above 0 is a broken balance file, not a choice: refused here. (The driver
+// still raises a low rate to 1 and a cap below one step to one step, for a
+// balance a tool sets later.) A value that is no number reads the default.
 void DataTables::check_balance(LogSink& log) {
+    if (const auto hz = lookup("tick/hz"); hz && !(*hz >= 1.0)) {
+        refuse_entry(log, BALANCE_FILE, "tick/hz", "ist kleiner als 1");
+    }
+    if (const auto cap = lookup("tick/max_catchup_seconds"); cap && !(*cap > 0.0)) {
+        refuse_entry(log, BALANCE_FILE, "tick/max_catchup_seconds", "ist nicht größer als 0");
+    }
     check_equipment(log);
     check_pacing(log);
     check_fighter_upgrades(log);

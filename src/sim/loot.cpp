@@ -19,6 +19,29 @@ const Json& affix_section(const DataTables& d) { return items::record_at(invento
 // Grade factor of the grade roll: later leagues shift the odds upwards.
 constexpr double LEAGUE_GRADE_SHIFT = 0.16;
 
+bool affix_in_bounds(const Affix& a, const AffixDef* def, double grades) {
+    if (def == nullptr || !std::isfinite(a.value)) return false;
+    const double bound = std::fabs(def->per_grade) * grades + 0.0001;
+    return !(std::fabs(a.value) > bound);
+}
+
+// The pool entry of affix k when the piece's affix counts (what affixe_von
+// keeps: a record of the pool names it, its value is finite and within the
+// bound, and no earlier affix of the same id counts); nullptr otherwise.
+// Allocates nothing, since the stats ask this on every tick.
+const AffixDef* counted_affix(const DataTables& d, const std::vector<Affix>& affixes, std::size_t k,
+                              double grades) {
+    const Affix& a = affixes[k];
+    const AffixDef* def = d.affix_def(a.id);
+    if (!affix_in_bounds(a, def, grades)) return nullptr;
+    for (std::size_t j = 0; j < k; ++j) {
+        if (affixes[j].id == a.id && affix_in_bounds(affixes[j], def, grades)) return nullptr;
+    }
+    return def;
+}
+
+double grade_bound_count(const DataTables& d) { return static_cast<double>(std::max<int64_t>(1, d.grade_count())); }
+
 }  // namespace
 
 // ---- Grades -----------------------------------------------------------------------------------
@@ -109,16 +132,9 @@ std::vector<Affix> SimCore::_wuerfle_affixe(int64_t grade) {
 
 std::vector<Affix> SimCore::affixe_von(const LootItem& piece) const {
     std::vector<Affix> out;
-    const Json& pool = _affix_pool();
-    const double grades = static_cast<double>(std::max<int64_t>(1, _grade_count()));
-    for (const Affix& a : piece.affixes) {
-        const Json* def = jr::member(pool, a.id);
-        if (def == nullptr || !def->is_object()) continue;
-        if (std::any_of(out.begin(), out.end(), [&](const Affix& seen) { return seen.id == a.id; })) continue;
-        if (!std::isfinite(a.value)) continue;
-        const double bound = std::fabs(jr::num_or(*def, "per_grade", 0.0)) * grades + 0.0001;
-        if (std::fabs(a.value) > bound) continue;
-        out.push_back(a);
+    const double grades = grade_bound_count(d);
+    for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
+        if (counted_affix(d, piece.affixes, k, grades) != nullptr) out.push_back(piece.affixes[k]);
     }
     return out;
 }
@@ -156,14 +172,15 @@ double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const 
 
 double SimCore::_affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items) const {
     if (hero.hero_id.empty()) return 0.0;
-    const Json& pool = _affix_pool();
+    const double grades = grade_bound_count(d);
     double sum = 0.0;
     for (const LootItem& piece : items != nullptr ? *items : loot) {
         if (piece.held != hero.hero_id) continue;
-        for (const Affix& a : affixe_von(piece)) {
-            const Json* def = jr::member(pool, a.id);
-            if (def != nullptr && jr::text_or(*def, "stat", "") == stat) sum += a.value;
+        for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
+            const AffixDef* def = counted_affix(d, piece.affixes, k, grades);
+            if (def != nullptr && def->stat == stat) sum += piece.affixes[k].value;
         }
+        if (!piece.gems) continue;  // no gems: steine_von is empty
         for (const std::string& gem : steine_von(piece)) {
             const std::optional<GemDef> def = _gem(gem);
             if (def && def->stat == stat) sum += def->value;

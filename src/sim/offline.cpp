@@ -46,11 +46,11 @@ StateJson SimCore::apply_offline_progress(int64_t budget_ms, double replay_span,
     _offline_lager = 0;
     _offline_gems = 0;
     _offline_rest = _offline_gesamt = counted * efficiency;
-    // The data's step rate must be positive; a broken one falls back to the
-    // live step rather than dividing by zero.
-    const double hz = d.b(bal::TICK_HZ);
+    // One step length everywhere: without a coarser catch-up step the
+    // catch-up steps as the live game does (the clamped rate), never by a
+    // raw 1 / "tick/hz".
     const double catchup_dt = d.b(bal::OFFLINE_CATCHUP_DT);
-    _offline_dt = catchup_dt > 0.0 ? catchup_dt : (hz > 0.0 ? 1.0 / hz : tick_dt());
+    _offline_dt = catchup_dt > 0.0 ? catchup_dt : tick_dt();
     _offline_away = away;
     _offline_capped = counted;
     _offline_gold_delta = _offline_kills_delta = _offline_honor_delta = 0;

@@ -4,6 +4,7 @@
 // late, after some values were taken over; the transaction around every load
 // (save_restore.cpp) rolls those back.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string_view>
 
@@ -90,6 +91,17 @@ int64_t placeholders(const std::string& text) {
         }
     }
     return count;
+}
+
+// Journal arguments are free JSON: a non-finite real among them (only an
+// image built in memory can hold one) becomes 0.0, as the save writer would
+// write it, so the loaded state hashes as its own save does.
+void finite_args(StateJson& v) {
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        v = 0.0;
+    } else if (v.is_structured()) {
+        for (auto& item : v) finite_args(item);
+    }
 }
 
 // Reads a record leniently: a key whose value the record's mapping does not
@@ -366,6 +378,7 @@ void SimCore::_take_progress(const StateJson& image) {
             ChronicleEntry entry;
             entry.text = text.get<std::string>();
             entry.args = list;
+            finite_args(entry.args);
             entry.t = savenum::real(at(e, "t")).value_or(0.0);
             entry.n = std::max<int64_t>(1, whole_part(at(e, "n")).value_or(1));
             chronicle.push_back(std::move(entry));

@@ -53,7 +53,8 @@ bool SimCore::restore_checkpoint(const StateJson& checkpoint) {
 }
 
 bool SimCore::_load_transaction(const StateJson& record, bool (SimCore::*step)(const StateJson&)) {
-    const SimState before = *this;  // the scratch copy's way back
+    const SimState before = *this;  // put back on a refusal
+    const bool replay_before = offline_from_replay_;
     const int64_t unseen_before = unseen_loot();
     LoadNotes notes;
     LoadNotes* const outer_notes = load_notes_;
@@ -65,6 +66,7 @@ bool SimCore::_load_transaction(const StateJson& record, bool (SimCore::*step)(c
     load_notes_ = outer_notes;
     if (!ok) {
         static_cast<SimState&>(*this) = before;
+        offline_from_replay_ = replay_before;
         return false;
     }
     for (const std::string& line : notes.warnings) env_.log.error(line);

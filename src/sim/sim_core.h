@@ -8,10 +8,8 @@
 //   commands.cpp       INPUT_SIGNATURES, argument normaliser, apply_input
 //   sim_tick.cpp       the order of one tick, fast forward
 //   sim_state_json.cpp _stand, checkpoint, to_save, the save stamp
-//   fight_hooks.cpp, achievement_hooks.cpp, economy_hooks.cpp,
-//   offline_hooks.cpp, save_hooks.cpp
-//                      the rules of later work, in neutral form until each
-//                      lands (each block below names its file)
+//   the fight, economy, item, achievement, save and offline rules live in
+//                      the files that each block below names
 #pragma once
 
 #include <array>
@@ -271,10 +269,10 @@ public:
     // it) and logs each one with its path; returns how many were replaced.
     int64_t _finite_image(StateJson& value) const;
 
-    // Loading (save_restore.cpp). Both are transactional: the load is built
-    // on a scratch copy of this core's state, with this core's data tables;
-    // a refusal at any step leaves the state exactly as it was and emits
-    // nothing, a success emits the load's signals (loot_seen_changed, the
+    // Loading (save_restore.cpp). Both are transactional: the load runs over
+    // this core's state and data tables with its signals held back and a
+    // copy of the state kept aside; a refusal at any step puts that copy
+    // back (the same state hash) and emits nothing, a success emits the load's signals (loot_seen_changed, the
     // back-pay gold_changed) on this core's facade afterwards and tells the
     // facade that another game is loaded (its running segment is forgotten).
     bool from_save(const StateJson& image);

@@ -20,10 +20,6 @@ int64_t level_of(const std::map<std::string, int64_t>& levels, const std::string
     return it == levels.end() ? 0 : it->second;
 }
 
-int64_t level_of(const std::map<std::string, int64_t>& levels, std::string_view id) {
-    return level_of(levels, std::string(id));
-}
-
 struct RankBonus {
     std::string id;
     std::string effect;
@@ -58,6 +54,40 @@ struct SimCore::FightData {
     mutable int64_t honor_for = -1;  // honour of the two memos below; -1 = none yet
     mutable double honor_mult = 1.0;
     mutable double foe_scale = 1.0;
+
+    // The tier of every slot of slot_ids (same order) and the harmony band
+    // for the equipment levels they were read for. Rebuilt whenever the
+    // levels differ from those, so the answers are those of reading anew.
+    struct EquipmentView {
+        bool built = false;
+        std::map<std::string, int64_t> levels;
+        std::vector<const EquipmentTier*> tiers;
+        int64_t band = 0;
+    };
+    mutable EquipmentView equipment_view;
+    const EquipmentView& equipment(const DataTables& d, const std::map<std::string, int64_t>& levels) const {
+        EquipmentView& v = equipment_view;
+        if (v.built && v.levels == levels) return v;
+        v.levels = levels;
+        v.tiers.clear();
+        v.band = slot_ids.empty() ? 0 : INT64_MAX;
+        for (const std::string& slot : slot_ids) {
+            const EquipmentTier& t = d.tier(slot, level_of(levels, slot));
+            v.tiers.push_back(&t);
+            v.band = std::min(v.band, t.material_index);
+        }
+        v.built = true;
+        return v;
+    }
+
+    // Hero id -> the "favours" text of its definition (the hero data never
+    // change after loading).
+    mutable std::map<std::string, std::string, std::less<>> favours;
+    const std::string& favours_of(const DataTables& d, const std::string& hero_id) const {
+        auto it = favours.find(hero_id);
+        if (it == favours.end()) it = favours.emplace(hero_id, rd::text(d.hero_by_id(hero_id), "favours", "")).first;
+        return it->second;
+    }
 };
 
 const SimCore::FightData& SimCore::_fd() const {
@@ -105,7 +135,7 @@ double SimCore::_dojo_bonus(std::string_view building) const {
 }
 
 bool SimCore::_favours(const HeroRecord& h, std::string_view building) const {
-    return rd::text(d.hero_by_id(h.hero_id), "favours", "") == building;
+    return _fd().favours_of(d, h.hero_id) == building;
 }
 
 double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) const {
@@ -208,15 +238,7 @@ std::string SimCore::honor_title() const {
     return t.is_string() ? t.get<std::string>() : "";
 }
 
-int64_t SimCore::harmony_band() const {
-    const std::vector<std::string>& slots = _fd().slot_ids;
-    if (slots.empty()) return 0;
-    int64_t band = INT64_MAX;
-    for (const std::string& slot : slots) {
-        band = std::min(band, d.tier(slot, level_of(equipment, slot)).material_index);
-    }
-    return band;
-}
+int64_t SimCore::harmony_band() const { return _fd().equipment(d, equipment).band; }
 
 double SimCore::harmony_mult() const {
     return 1.0 + static_cast<double>(harmony_band()) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
@@ -238,8 +260,14 @@ double SimCore::synergy_mult() const {
 // ---- Hero stats -------------------------------------------------------------------
 
 double SimCore::_tier_value(std::string_view slot, double fallback) const {
-    const EquipmentTier& t = d.tier(slot, level_of(equipment, slot));
-    return t.present ? t.value : fallback;
+    const FightData& f = _fd();
+    const FightData::EquipmentView& view = f.equipment(d, equipment);
+    for (std::size_t i = 0; i < f.slot_ids.size(); ++i) {
+        if (f.slot_ids[i] != slot) continue;
+        const EquipmentTier& t = *view.tiers[i];
+        return t.present ? t.value : fallback;
+    }
+    return fallback;  // a slot without tiers
 }
 
 double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {

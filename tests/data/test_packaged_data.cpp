@@ -312,6 +312,11 @@ TEST(Balance, DojoBuildings) {
         const std::string where = "dojo/buildings/" + it.key();
         ASSERT_TRUE(it->is_object()) << BALANCE << ": \"" << where << "\" is no record";
         EXPECT_TRUE(nonempty_text(*it, "effect")) << BALANCE << ": \"" << where << "/effect\" is missing";
+        // The dojo window's effect line knows these five; any other id is shown as it stands.
+        const std::string effect = it->contains("effect") ? text_or(&(*it)["effect"]) : "";
+        EXPECT_TRUE(effect == "damage_mult" || effect == "xp_mult" || effect == "hp_mult" || effect == "crit_add" ||
+                    effect == "regen_hps")
+            << BALANCE << ": \"" << where << "/effect\" is \"" << effect << "\", which has no effect line";
         EXPECT_GT(num(*it, "per_level", 0.0), 0.0) << BALANCE << ": \"" << where << "/per_level\" must change something";
         EXPECT_GE(num(*it, "max", 10.0), double(place + 1))
             << BALANCE << ": \"" << where << "/max\" must allow its sorted place + 1 levels";

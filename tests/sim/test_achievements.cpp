@@ -79,6 +79,82 @@ TEST(Achievements, ASaveAndLoadPaysNothingAgainAndAMissingClaimIsBackPaidOnce) {
     EXPECT_EQ(lines_with(reloaded.c(), "Goal rewards: +%s Gold, +%s Tamahagane"), 1);  // the saved line only
 }
 
+// The same through the facade: a game fast-forwarded in one Sim is saved and
+// loaded into another, which pays and announces nothing again, neither at
+// the load nor in the ticks after it.
+TEST(Achievements, FacadeSaveAndLoadIntoAnotherSimPaysNothingAgain) {
+    spine_test::Rig rig(econtest::fixture());
+    auto first = rig.sim();
+    first->start();
+    first->debug_reset(7);
+    first->set_paused(false);
+    first->debug_fast_forward(120.0);
+    ASSERT_EQ(count_of(first->_impl->earned, "first_blood"), 1);
+    const StateJson image = first->to_save();
+
+    auto second = rig.sim();
+    second->start();
+    std::vector<std::string> unlocked;
+    int64_t paid = 0;
+    second->achievement_unlocked.connect([&](std::string id) { unlocked.push_back(id); });
+    second->gold_changed.connect([&](int64_t, int64_t delta) { paid += delta > 0 ? delta : 0; });
+    ASSERT_TRUE(second->from_save(image));
+    const SimCore& c = *second->_impl;
+    EXPECT_EQ(c.gold, first->_impl->gold);
+    EXPECT_EQ(c.tamahagane, first->_impl->tamahagane);
+    EXPECT_EQ(c.earned, first->_impl->earned);
+    EXPECT_EQ(c.rewards_claimed, first->_impl->rewards_claimed);
+    EXPECT_EQ(paid, 0);
+    EXPECT_EQ(lines_with(c, "Goal rewards: +%s Gold, +%s Tamahagane"), 0);
+
+    second->set_paused(false);
+    second->debug_fast_forward(30.0);
+    for (const std::string& id : first->_impl->earned) {
+        EXPECT_EQ(count_of(unlocked, id), 0) << id;
+        EXPECT_EQ(count_of(c.earned, id), 1) << id;
+        EXPECT_EQ(count_of(c.rewards_claimed, id), 1) << id;
+    }
+}
+
+// An edited image that lost a claim of a big reward is back-paid once, and
+// only up to the caps of the gold in its bank: the rest is forfeited, and a
+// second load of the repaired game pays nothing.
+TEST(Achievements, AnEditedImageIsBackPaidOnceWithinTheCaps) {
+    spine_test::Rig rig(econtest::fixture());
+    rig.source.edit("data/achievements.json", [](nlohmann::json& j) {
+        j["achievements"].push_back({{"id", "war_chest"}, {"name", "War Chest"}, {"stat", "kills"}, {"value", 1},
+                                     {"reward", {{"gold", 80'000}, {"tamahagane", 500}}}});
+    });
+    auto played = rig.core();
+    played->debug_reset(7);
+    played->fast_forward(120.0);
+    ASSERT_EQ(count_of(played->earned, "war_chest"), 1);
+    ASSERT_GE(played->gold, 80'000);  // paid in full when it was reached
+
+    StateJson image = played->to_save();
+    image["gold"] = 2'000;
+    image["tamahagane"] = 0;
+    StateJson claims = StateJson::array();
+    for (const auto& id : image["rewards_claimed"]) {
+        if (id != "war_chest") claims.push_back(id);
+    }
+    image["rewards_claimed"] = claims;
+
+    auto edited = rig.core();
+    ASSERT_TRUE(edited->from_save(image));
+    EXPECT_EQ(edited->gold, 2'000 + 50'000);   // the floor; 10 x 2,000 is less
+    EXPECT_EQ(edited->tamahagane, 100);        // the tamahagane cap
+    EXPECT_EQ(count_of(edited->rewards_claimed, "war_chest"), 1);
+    ASSERT_EQ(lines_with(*edited, "Goal rewards: +%s Gold, +%s Tamahagane"), 1);
+    EXPECT_EQ(edited->chronicle.back().args, StateJson::array({"50000", "100"}));
+
+    auto reloaded = rig.core();
+    ASSERT_TRUE(reloaded->from_save(edited->to_save()));
+    EXPECT_EQ(reloaded->gold, edited->gold);
+    EXPECT_EQ(reloaded->tamahagane, edited->tamahagane);
+    EXPECT_EQ(lines_with(*reloaded, "Goal rewards: +%s Gold, +%s Tamahagane"), 1);  // the saved line only
+}
+
 TEST(Achievements, TheCheckRunsEveryTenthTickAndEarnsInDataOrder) {
     Game g;
     SimCore& c = g.c();

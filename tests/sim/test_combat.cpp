@@ -229,6 +229,28 @@ TEST_F(Combat, TauntDrawsEveryStrikeWithoutADraw) {
     EXPECT_EQ(c.rng.state(), expect.state());
 }
 
+// A taunting hero that loses its last life and stands up at once on a prepaid
+// revive no longer draws the strikes of this turn: the others pick at random.
+TEST_F(Combat, TauntEndsForTheTurnWhenItsHeroWentDownEvenIfRevivedAtOnce) {
+    c.party[1].class_id = "tate";
+    c.party[1].hp = 0.5;
+    c.party[1].lives = 1;
+    c.auto_revives = 2;
+    c.foes = {foe_in_reach(0, 5.0), foe_in_reach(1, 1.0), foe_in_reach(2, 1.0)};
+    Rng expect = c.rng;
+    expect.next_u32();  // the first foe: variance only, it strikes the taunter
+    for (int i = 0; i < 2; ++i) {
+        expect.next_u32();  // target pick
+        expect.next_u32();  // variance
+    }
+    c._tick_foes(0.05);
+    ASSERT_EQ(struck.size(), 3u);
+    EXPECT_EQ(struck[0].second, 1);
+    EXPECT_EQ(c.auto_revives, 1);
+    EXPECT_FALSE(c.party[1].out);
+    EXPECT_EQ(c.rng.state(), expect.state());
+}
+
 TEST_F(Combat, AmbusherFallsBackToARandomHeroWhenTheRearHeroIsDown) {
     c.party[0].x = 60.0;
     c.party[1].x = 53.0;
@@ -244,6 +266,41 @@ TEST_F(Combat, AmbusherFallsBackToARandomHeroWhenTheRearHeroIsDown) {
     ASSERT_EQ(struck.size(), 2u);
     EXPECT_EQ(struck[0].second, 2);  // the rear hero first
     EXPECT_NE(struck[1].second, 2);  // it is down: the random pick stands
+}
+
+// A bowman whose drawn hero stands out of its reach turns to the hero at the
+// front; once that hero went down in this turn, the drawn hero stands.
+TEST_F(Combat, RangedFoeTurnsToTheFrontHeroOnlyWhileItStands) {
+    c.party[0].x = 60.0;  // the front
+    c.party[1].x = 20.0;
+    c.party[2].x = 10.0;
+    FoeRecord bow = foe_in_reach(4, 1.0);
+    bow.kampfart = "bogen";
+    bow.x = 90.0;  // within 34 of the front, far from the two others
+    for (int64_t seed = 1; seed <= 12; ++seed) {
+        c.rng.seed(static_cast<uint64_t>(seed));
+        c.foes = {bow};
+        struck.clear();
+        c._tick_foes(0.05);
+        ASSERT_EQ(struck.size(), 1u);
+        EXPECT_EQ(struck[0].second, 0) << "seed " << seed;
+    }
+
+    // The front hero taunts and falls to the first foe; the bowman's fallback
+    // no longer stands, so it strikes whom it drew.
+    c.party[0].class_id = "tate";
+    for (int64_t seed = 1; seed <= 12; ++seed) {
+        c.rng.seed(static_cast<uint64_t>(seed));
+        c.party[0].hp = 0.5;
+        c.party[0].down = 0.0;
+        c.foes = {foe_in_reach(0, 5.0), bow};
+        struck.clear();
+        c._tick_foes(0.05);
+        ASSERT_EQ(struck.size(), 2u);
+        EXPECT_EQ(struck[0].second, 0);
+        EXPECT_GT(c.party[0].down, 0.0);
+        EXPECT_NE(struck[1].second, 0) << "seed " << seed;
+    }
 }
 
 TEST_F(Combat, StrikesDrawCritThenVarianceAndKillsPayRewards) {

@@ -458,14 +458,20 @@ const RefusalCase REFUSALS[] = {
     {"upgrade_path_text_cost", "data/balance.json",
      [](Json& j) { j["fighter_upgrades"]["paths"]["attack"]["cost"] = "100"; },
      "DataTables: data/balance.json: \"fighter_upgrades/paths/attack\" fehlt \"cost\""},
-    // The driver raises a rate below 1 and a frame cap below one step, so
-    // these still load.
-    {"tick_hz_below_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0.5; }, nullptr},
-    {"tick_hz_zero", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0; }, nullptr},
+    // A rate below one step per second and a frame cap of 0 or less are
+    // refused; a text reads the default, a cap below one step is raised by
+    // the driver.
+    {"tick_hz_below_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0.5; },
+     "DataTables: data/balance.json: \"tick/hz\" ist kleiner als 1"},
+    {"tick_hz_zero", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 0; },
+     "DataTables: data/balance.json: \"tick/hz\" ist kleiner als 1"},
     {"tick_hz_one", "data/balance.json", [](Json& j) { j["tick"]["hz"] = 1; }, nullptr},
     {"tick_hz_text_reads_default", "data/balance.json", [](Json& j) { j["tick"]["hz"] = "0"; }, nullptr},
-    {"catchup_zero", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0; }, nullptr},
-    {"catchup_negative", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = -0.25; }, nullptr},
+    {"catchup_zero", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0; },
+     "DataTables: data/balance.json: \"tick/max_catchup_seconds\" ist nicht größer als 0"},
+    {"catchup_negative", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = -0.25; },
+     "DataTables: data/balance.json: \"tick/max_catchup_seconds\" ist nicht größer als 0"},
+    {"catchup_below_one_step", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0.01; }, nullptr},
     {"dojo_building_not_record", "data/balance.json", [](Json& j) { j["dojo"]["buildings"]["tor"] = 5; },
      "DataTables: data/balance.json: \"dojo/buildings/tor\" ist kein Objekt"},
     {"class_not_record", "data/classes.json", [](Json& j) { j["beam"] = "Beam"; },

@@ -4,6 +4,7 @@
 // chapter rewards. Commands go through apply_input, as the windows' do.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "economy_support.h"
@@ -434,9 +435,45 @@ TEST(EconomyTravel, ChapterRewardAfterTheBossIsPaidOnce) {
 
 // ---- The whole economy on the packaged data --------------------------------------------------
 
-// A game fast-forwarded for twenty minutes spends its gold through the facade
-// on everything there is to buy, and every snapshot shows what it bought. The
-// gold_changed deltas add up to the change of the gold.
+// What the facade announced while the player spent.
+struct Heard {
+    int64_t gold_delta_sum = 0;
+    std::vector<std::pair<std::string, int64_t>> equipment;
+    std::vector<std::pair<std::string, int64_t>> dojo;
+    std::vector<std::pair<int64_t, std::string>> recruited;
+    std::vector<std::pair<std::string, int64_t>> leagues;
+    std::vector<int64_t> revived;
+    int formation = 0;
+    int presets = 0;
+    int training = 0;
+
+    void listen(SimAPI& sim) {
+        sim.gold_changed.connect([this](int64_t, int64_t delta) { gold_delta_sum += delta; });
+        sim.equipment_upgraded.connect([this](std::string id, int64_t tier) { equipment.emplace_back(id, tier); });
+        sim.dojo_upgraded.connect([this](std::string id, int64_t level) { dojo.emplace_back(id, level); });
+        sim.hero_recruited.connect([this](int64_t slot, std::string id) { recruited.emplace_back(slot, id); });
+        sim.league_changed.connect([this](std::string id, int64_t index) { leagues.emplace_back(id, index); });
+        sim.hero_revived.connect([this](int64_t slot) { revived.push_back(slot); });
+        sim.formation_changed.connect([this] { ++formation; });
+        sim.formation_presets_changed.connect([this] { ++presets; });
+        sim.training_changed.connect([this] { ++training; });
+    }
+};
+
+std::vector<std::string> ids_of(const std::vector<PartySnapshot>& heroes) {
+    std::vector<std::string> ids;
+    for (const PartySnapshot& p : heroes) ids.push_back(p.hero_id);
+    return ids;
+}
+
+// The packaged game, fast-forwarded into its second league, spends its gold
+// through the facade's commands on everything the economy offers: chapter
+// rewards, equipment tiers, dojo levels, the four fighter upgrades, training
+// cards, recruits (a paid one, a refused one, a free one for the bench), party
+// swaps and presets, both heals, a paid and prepaid revives, boss hold and
+// challenge, travel and pause. Each command sends the signals the windows wait for,
+// the gold_changed deltas add up to the change of the gold, and afterwards
+// every snapshot describes the game it bought.
 TEST(EconomyPlay, FastForwardedGameSpendsOnEverythingAndTheSnapshotsShowIt) {
     spine_test::Rig rig(spine_test::packaged_data());
     auto sim = rig.sim();
@@ -445,67 +482,246 @@ TEST(EconomyPlay, FastForwardedGameSpendsOnEverythingAndTheSnapshotsShowIt) {
     sim->set_paused(false);
     SimCore& c = *sim->_impl;
     ASSERT_TRUE(c.d.is_valid());
-    sim->debug_fast_forward(1200.0);
-    ASSERT_GE(c.best_stage, 2 * (c.waves_per_league() + 1) + 1) << "two league bosses beaten";
+    const int64_t W = c.waves_per_league();
+    // Play into the second league, then hold before its boss: forty minutes
+    // of earning there, while the prices that follow the best league stay put.
+    for (int i = 0; i < 240 && c.best_stage < W + 2; ++i) sim->debug_fast_forward(5.0);
+    ASSERT_GE(c.best_stage, W + 2) << "the first league's boss is beaten";
+    sim->set_boss_hold(true);
+    EXPECT_TRUE(sim->boss_hold());
+    sim->debug_fast_forward(2400.0);
+    // Clearing the last normal wave counts the boss stage as reached, but the
+    // party never enters it.
+    ASSERT_LE(c.best_stage, 2 * (W + 1)) << "the hold keeps the party out of the second boss wave";
+    ASSERT_EQ(c.league, 1);
+    ASSERT_EQ(c.party.size(), 3u) << "the three starters";
+    const std::vector<std::string> starters = spine_test::party_ids(c);
+    const std::string lead = starters[0];
     ASSERT_GT(c.party[0].cards.value_or(0), 0);
+    ASSERT_GT(c.party[1].cards.value_or(0), 0);
 
+    Heard heard;
+    heard.listen(*sim);
     const int64_t gold_before = c.gold;
-    int64_t delta_sum = 0;
-    sim->gold_changed.connect([&](int64_t, int64_t delta) { delta_sum += delta; });
+    const std::vector<int64_t> ladder = sim->economy().revive_cost_ladder;
+    ASSERT_EQ(ladder.size(), 5u);
 
+    // The chapter reward of the beaten league, once; the next league's boss
+    // still stands.
+    ASSERT_GT(c.chapter_reward_value(1), 0);
+    EXPECT_FALSE(c.chapter_reward_claimable(1));
+    EXPECT_EQ(sim->claim_chapter_reward(1), 0);
+    EXPECT_EQ(sim->claim_chapter_reward(0), c.chapter_reward_value(0));
+    EXPECT_EQ(sim->claim_chapter_reward(0), 0);
+    EXPECT_EQ(c.gold, gold_before + c.chapter_reward_value(0));
+
+    // One tier of every slot (the first purchase names the first material),
+    // one level of every building, and two more of the forge.
+    for (const std::string& slot : c.d.equipment_slot_ids()) EXPECT_TRUE(sim->buy_equipment(slot)) << slot;
+    EXPECT_FALSE(sim->buy_equipment("no_such_slot"));
+    EXPECT_EQ(lines_with(c, "The whole clan now fields %s gear"), 1);
+    for (const std::string& building : c.d.dojo_building_ids()) EXPECT_TRUE(sim->upgrade_dojo(building)) << building;
+    EXPECT_TRUE(sim->upgrade_dojo("schmiede"));
+    EXPECT_TRUE(sim->upgrade_dojo("schmiede"));
+    EXPECT_EQ(heard.equipment.size(), c.d.equipment_slot_ids().size());
+    EXPECT_EQ(heard.dojo.back(), (std::pair<std::string, int64_t>{"schmiede", 3}));
+
+    // The four fighter upgrades of the lead, and cards of two kinds.
+    for (const char* path : {"attack", "health", "speed", "ability"}) {
+        const auto offer = sim->fighter_upgrade_offer(lead, path);
+        ASSERT_TRUE(offer && offer->affordable) << path;
+        const int64_t gold = c.gold;
+        EXPECT_TRUE(sim->buy_fighter_upgrade(lead, path)) << path;
+        EXPECT_EQ(gold - c.gold, offer->cost) << path;
+    }
+    EXPECT_TRUE(sim->take_card(0, "blade"));
+    EXPECT_TRUE(sim->train_hero(starters[1], "guard"));
+    EXPECT_FALSE(sim->train_hero(starters[1], "fire"));
+    EXPECT_EQ(heard.training, 4 + 2);
+
+    // Recruits: the next hero in the list, then a refusal because the one after
+    // it is far too dear (no later hero is tried), then a free hero, who goes
+    // to the bench of a full party.
     std::string next_recruit;
     for (const RosterEntry& r : sim->roster()) {
         if (next_recruit.empty() && !r.unlocked && r.gate.ok) next_recruit = r.hero_id;
     }
-    ASSERT_GT(c.chapter_reward_value(1), 0);
-    EXPECT_EQ(sim->claim_chapter_reward(0), c.chapter_reward_value(0));
-    EXPECT_EQ(sim->claim_chapter_reward(1), c.chapter_reward_value(1));
-    for (const std::string& slot : c.d.equipment_slot_ids()) EXPECT_TRUE(sim->buy_equipment(slot)) << slot;
-    for (const std::string& building : c.d.dojo_building_ids()) EXPECT_TRUE(sim->upgrade_dojo(building)) << building;
-    const std::string lead = c.party[0].hero_id;
-    EXPECT_TRUE(sim->buy_fighter_upgrade(lead, "attack"));
-    EXPECT_TRUE(sim->take_card(0, "blade"));
     EXPECT_TRUE(sim->recruit_next_hero());
-    EXPECT_TRUE(sim->save_formation(0));
-    EXPECT_TRUE(sim->apply_formation(0));
-    EXPECT_TRUE(sim->buy_auto_revives(1));
-    EXPECT_TRUE(sim->travel_to(0, 1));
-    EXPECT_TRUE(sim->challenge_boss());
-    sim->_impl->party[0].hp = 1.0;  // a hurt hero for the two heals
-    EXPECT_TRUE(sim->use_heal_focus());
-    sim->_impl->party[1].hp = 1.0;
-    EXPECT_TRUE(sim->use_heal_wave());
-    EXPECT_EQ(c.gold - gold_before, delta_sum);
+    const int64_t gold_at_refusal = c.gold;
+    EXPECT_FALSE(sim->recruit_next_hero());
+    EXPECT_EQ(c.gold, gold_at_refusal);
+    EXPECT_TRUE(sim->unlock_hero("crimson_warlord"));
+    EXPECT_EQ(heard.recruited,
+              (std::vector<std::pair<int64_t, std::string>>{{3, next_recruit}, {-1, "crimson_warlord"}}));
 
+    // Arranging: a preset of the four, a swap with the bench, the preset back.
+    const std::vector<std::string> four = spine_test::party_ids(c);
+    EXPECT_TRUE(sim->save_formation(0));
+    EXPECT_TRUE(sim->swap_party_member(0, "crimson_warlord"));
+    EXPECT_EQ(spine_test::party_ids(c)[0], "crimson_warlord");
+    EXPECT_TRUE(sim->can_apply_formation(0));
+    EXPECT_TRUE(sim->apply_formation(0));
+    EXPECT_EQ(spine_test::party_ids(c), four);
+    EXPECT_TRUE(sim->save_formation(2));
+    EXPECT_TRUE(sim->clear_formation(2));
+    EXPECT_FALSE(sim->clear_formation(2));
+    EXPECT_EQ(heard.formation, 2);
+    EXPECT_EQ(heard.presets, 3);
+
+    // Heals and revives. The blows that make them needed are set directly,
+    // on a party that stands at full health.
+    for (HeroRecord& h : c.party) {
+        h.down = 0.0;
+        h.hp = c.hero_hp_max(h);
+    }
+    EXPECT_FALSE(sim->use_heal_wave());  // nobody misses health
+    c.party[2].hp = 1.0;
+    EXPECT_TRUE(sim->use_heal_focus());
+    EXPECT_EQ(c.party[2].hp, c.hero_hp_max(c.party[2]));
+    c.party[1].hp = 1.0;
+    c.party[3].hp = 1.0;
+    EXPECT_TRUE(sim->use_heal_wave());
+    EXPECT_GT(c.party[1].hp, 1.0);
+    EXPECT_GT(c.party[3].hp, 1.0);
+    EXPECT_FALSE(sim->revive_hero(1));  // nobody is out
+    c.party[1].out = true;
+    c.party[1].lives = 0;
+    c.party[1].hp = 0.0;
+    const int64_t uses = c.revive_uses;
+    const int64_t gold_before_revive = c.gold;
+    EXPECT_TRUE(sim->revive_hero(1));
+    EXPECT_EQ(gold_before_revive - c.gold, ladder[static_cast<std::size_t>(std::min<int64_t>(uses, 4))]);
+    EXPECT_EQ(heard.revived, std::vector<int64_t>{1});
+    EXPECT_FALSE(sim->party()[1].is_out);
+    EXPECT_EQ(sim->party()[1].lives, sim->party()[1].lives_max);
+    EXPECT_TRUE(sim->buy_auto_revives(1));
+    EXPECT_FALSE(sim->buy_auto_revives(c.auto_revive_cap()));  // the stock would pass its cap
+
+    // Travel to a reached stage (the attempt's gold is safe then), never past it.
+    EXPECT_TRUE(sim->travel_to(1, 1));
+    EXPECT_EQ(c.attempt_gold, 0);
+    EXPECT_FALSE(sim->travel_to(4, 1));
+    EXPECT_EQ(heard.leagues, (std::vector<std::pair<std::string, int64_t>>{{"eisen", 1}}));
+
+    // Every purchase, heal, revive and claim told the windows its delta.
+    EXPECT_EQ(c.gold - gold_before, heard.gold_delta_sum);
+    EXPECT_GE(c.gold, 0);
+
+    // The boss hold keeps the party on the last normal wave; the challenge
+    // enters the boss wave. A paused game does not move.
+    EXPECT_TRUE(sim->travel_to(0, W));
+    sim->debug_fast_forward(90.0);
+    EXPECT_EQ(sim->world().league_index, 0);
+    EXPECT_FALSE(sim->world().is_boss);
+    EXPECT_TRUE(sim->challenge_boss());
+    EXPECT_TRUE(sim->world().is_boss);
+    sim->set_boss_hold(false);
+    sim->set_paused(true);
+    const double playtime = c.playtime;
+    const int64_t kills = c.kills;
+    sim->debug_fast_forward(10.0);
+    EXPECT_EQ(c.playtime, playtime);
+    EXPECT_EQ(c.kills, kills);
+    EXPECT_TRUE(sim->is_paused());
+
+    // ---- What every snapshot says about it.
     const EconomySnapshot e = sim->economy();
     EXPECT_EQ(e.gold, c.gold);
+    EXPECT_EQ(e.party_max, 4);
     EXPECT_EQ(e.auto_revives, 1);
-    EXPECT_EQ(e.revive_uses, 1);
-    EXPECT_EQ(e.next_revive_cost, e.revive_cost_ladder[1]);
-    for (const auto& [slot, view] : sim->equipment()) {
+    EXPECT_EQ(e.revive_uses, uses + 2);
+    EXPECT_EQ(e.next_revive_cost, ladder[static_cast<std::size_t>(std::min<int64_t>(uses + 2, 4))]);
+    EXPECT_EQ(e.revive_cost_ladder.size(), 5u);
+    EXPECT_EQ(e.heal_wave_cost, c.heal_wave_cost());
+    EXPECT_EQ(e.harmony_band, 0);
+    EXPECT_EQ(e.harmony_material, "Oak");
+    EXPECT_EQ(e.kills_total, c.kills);
+    EXPECT_EQ(e.honor_title, "Ronin");
+    EXPECT_EQ(e.honor_cap, 6);
+    EXPECT_EQ(c.heal_uses, 2);
+
+    const EquipmentSnapshot equipment = sim->equipment();
+    ASSERT_EQ(equipment.size(), c.d.equipment_slot_ids().size());
+    for (const auto& [slot, view] : equipment) {
         EXPECT_EQ(view.tier, 1) << slot;
+        EXPECT_EQ(view.label, c.d.tier(slot, 1).label) << slot;
+        EXPECT_FALSE(view.is_max) << slot;
         EXPECT_EQ(view.next_cost, c.d.tier(slot, 2).cost) << slot;
+        EXPECT_EQ(view.next_label, c.d.tier(slot, 2).label) << slot;
     }
-    for (const auto& [building, view] : sim->dojo()) {
-        EXPECT_EQ(view.level, 1) << building;
+    const DojoSnapshot dojo = sim->dojo();
+    ASSERT_EQ(dojo.size(), c.d.dojo_building_ids().size());
+    for (const auto& [building, view] : dojo) {
+        EXPECT_EQ(view.level, building == "schmiede" ? 3 : 1) << building;
+        EXPECT_EQ(view.max_level, 10) << building;
         EXPECT_EQ(view.next_cost, c.dojo_level_cost(building)) << building;
+        // Every packaged building has an effect line with its value filled in.
+        EXPECT_NE(view.effect_text.find("(now +"), std::string::npos) << building << ": " << view.effect_text;
     }
+    EXPECT_EQ(dojo.at("schmiede").effect_text, "+5% damage per level  (now +15%)");
+    EXPECT_EQ(sim->dojo_visual_tier(), 1);  // seven levels in all, the second threshold is 6
+
     const std::vector<PartySnapshot> party = sim->party();
-    ASSERT_EQ(party.size(), 4u);
-    EXPECT_EQ(party[0].card_blade, 1);
+    ASSERT_EQ(ids_of(party), four);
     EXPECT_EQ(party[3].hero_id, next_recruit);
-    EXPECT_EQ(sim->fighter_upgrade_offer(lead, "attack")->rank, 1);
-    EXPECT_TRUE(sim->roster()[3].in_party);
+    EXPECT_EQ(party[0].card_blade, 1);
+    EXPECT_EQ(party[1].card_guard, 1);
+    for (const PartySnapshot& p : party) EXPECT_LE(p.hp, p.hp_max + 1e-9) << p.hero_id;
+    for (const char* path : {"attack", "health", "speed", "ability"}) {
+        EXPECT_EQ(sim->fighter_upgrade_offer(lead, path)->rank, 1) << path;
+        EXPECT_EQ(sim->fighter_upgrade_offer(starters[1], path)->rank, 0) << path;
+    }
+    std::vector<std::string> with_bench = four;
+    with_bench.push_back("crimson_warlord");
+    EXPECT_EQ(ids_of(sim->training_fighters()), with_bench);
+    EXPECT_EQ(ids_of(sim->equipment_recipients()), with_bench);
+    EXPECT_EQ(sim->hero_details("crimson_warlord")->slot, -1);
+    EXPECT_FALSE(sim->hero_details("kaede"));
+
+    for (const RosterEntry& r : sim->roster()) {
+        const bool unlocked = std::count(c.unlocked.begin(), c.unlocked.end(), r.hero_id) == 1;
+        const bool in_party = std::count(four.begin(), four.end(), r.hero_id) == 1;
+        EXPECT_EQ(r.unlocked, unlocked) << r.hero_id;
+        EXPECT_EQ(r.in_party, in_party) << r.hero_id;
+        if (r.hero_id == "crimson_warlord") {
+            EXPECT_EQ(r.unlock_cost, 0);
+        }
+    }
+    EXPECT_EQ(sim->formation_presets(), (FormationPreset{{"0", four}}));
+
     const WorldSnapshot w = sim->world();
     EXPECT_EQ(w.league_index, 0);
+    EXPECT_EQ(w.league_id, "holz");
     EXPECT_TRUE(w.is_boss);
-    EXPECT_EQ(w.attempt_gold, 0);
-    EXPECT_EQ(sim->formation_presets().at("0").size(), 4u);
-    EXPECT_TRUE(c.chapter_reward_claimed(0) && c.chapter_reward_claimed(1));
-    EXPECT_EQ(c.heal_uses, 2);
+    EXPECT_EQ(w.wave, W + 1);
+    EXPECT_EQ(w.encounters_per_wave, 1);
+    EXPECT_EQ(w.best_stage, c.best_stage);
+    EXPECT_EQ(w.league_count, 5);
+    EXPECT_FALSE(sim->foes().empty());
+
     for (const GoalEntry& goal : sim->next_goals(50)) {
         EXPECT_EQ(std::count(c.earned.begin(), c.earned.end(), goal.id), 0) << goal.id;
     }
+    const std::vector<Json> completed = sim->completed_goals();
+    ASSERT_EQ(completed.size(), c.earned.size());
+    if (!completed.empty()) {
+        EXPECT_EQ(completed.front()["id"], c.earned.back());
+    }
+
+    // The loadout code carries the same party, tiers and levels.
+    const Json loadout = SimCore::decode_loadout(c.loadout_code());
+    ASSERT_EQ(loadout["party"].size(), 4u);
+    for (std::size_t i = 0; i < four.size(); ++i) EXPECT_EQ(loadout["party"][i]["id"], four[i]) << i;
+    for (const std::string& slot : c.d.equipment_slot_ids()) EXPECT_EQ(loadout["eq"][slot], 1) << slot;
+    EXPECT_EQ(loadout["dojo"]["schmiede"], 3);
+
+    // No snapshot holds an infinite or undefined number.
+    EXPECT_TRUE(econtest::all_finite(StateJson(sim->training_fighters())));
+    EXPECT_TRUE(econtest::all_finite(StateJson(e)));
+    EXPECT_TRUE(econtest::all_finite(StateJson(w)));
+    EXPECT_TRUE(econtest::all_finite(StateJson(equipment)));
+    EXPECT_TRUE(econtest::all_finite(StateJson(dojo)));
+    EXPECT_TRUE(econtest::all_finite(StateJson(sim->foes())));
 }
 
 }  // namespace

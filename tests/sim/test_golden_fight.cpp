@@ -15,7 +15,7 @@ using fighttest::World;
 // The state hash after the script below. It changes only when the rules (or
 // the packaged data, or what the state hash covers) change; update it in a
 // commit whose message says why.
-constexpr const char* GOLDEN_TWO_HOURS = "0f7a4f14b533e3711b75a5f3b731550bde11e772c26ea5df7fe93aa79d2e2e55";
+constexpr const char* GOLDEN_TWO_HOURS = "944cf6b4ef54be94c27d42d7284dbf8295a2375bb6c69d386a41fa90ab867eee";
 
 constexpr int64_t SEED = 20260101;
 constexpr int64_t TWO_HOURS = 2 * 3600 * 20;  // ticks at 20 Hz

@@ -211,13 +211,26 @@ TEST(Synthesis, AFusedPieceWithoutAGradeBonusKeepsTheLoadingFallback) {
 
     ASSERT_TRUE(g.cmd("store_loot", {0, g.c.loot[0].uid}));
 
-    // Saved and loaded into another game over the same data: unchanged.
+    // Fuse-all over inventory and stash, the result left in the inventory.
+    for (int i = 0; i < 3; ++i) g.stash("ki", 0);
+    ASSERT_EQ(g.count_cmd("synthesize_all_loot", {"ki", 0, true}), 1);
+    ASSERT_EQ(g.c.loot.size(), 1u);
+    EXPECT_DOUBLE_EQ(g.c.loot[0].bonus, 0.06);
+
+    // Saved and loaded into another game over the same data: unchanged, and
+    // the game goes on to the same state as the one that was never saved.
     Game other;
     other.patch_inventory({{"grades", grades}});
     ASSERT_TRUE(other.c.from_save(g.c.to_save()));
     ASSERT_EQ(other.c.stash.size(), 1u);
     EXPECT_DOUBLE_EQ(other.c.stash[0].bonus, 0.06);
     EXPECT_EQ(other.c.stash[0].uid, g.c.stash[0].uid);
+    ASSERT_EQ(other.c.loot.size(), 1u);
+    EXPECT_DOUBLE_EQ(other.c.loot[0].bonus, 0.06);
+    EXPECT_EQ(other.c.loot[0], g.c.loot[0]);
+    ASSERT_TRUE(g.cmd("equip_loot", {0, g.id(0)}));
+    ASSERT_TRUE(other.cmd("equip_loot", {0, other.id(0)}));
+    EXPECT_DOUBLE_EQ(other.c.hero_ki_rate(other.hero(0)), g.c.hero_ki_rate(g.hero(0)));
 }
 
 TEST(Synthesis, FacadeAddsGemsFullAndSignalsOnlyRealFusions) {

@@ -70,10 +70,26 @@ std::string play(Game& g) {
     EXPECT_TRUE(g.cmd("inscribe_loot", {index_of(c, ancient), ancient, "hawk_eye"}));
     EXPECT_NEAR(c.crit_chance(&c.party[0]) - crit_before, 0.03, 1e-12);
     const double hp_bonus = c._affix_bonus(c.party[0], "hp_mult");
+    const double hp_worn = c.hero_hp_max(c.party[0]);
     EXPECT_TRUE(g.cmd("insert_gem", {index_of(c, ancient), ancient, 0, "jade"}));
     EXPECT_NEAR(c._affix_bonus(c.party[0], "hp_mult") - hp_bonus, 0.05, 1e-12);
+    EXPECT_NEAR(c.hero_hp_max(c.party[0]) / hp_worn, (1.0 + hp_bonus + 0.05) / (1.0 + hp_bonus), 1e-12);
     EXPECT_TRUE(g.cmd("engrave_loot", {index_of(c, ancient), ancient, "fortune"}));
     EXPECT_DOUBLE_EQ(c._gravur_bonus("gold_mult"), 0.1);
+    // The next kill pays the engraving's tenth on top of the foe's gold.
+    if (!c.foes.empty()) {
+        FoeRecord& foe = c.foes[0];
+        foe.is_boss = foe.is_midboss = false;
+        foe.gold = 100;
+        if (c.foes.size() == 1) c.foes.push_back(foe);  // the kill must not clear the encounter
+        c._reinforcements_done = true;
+        c._gold_rest = 0.0;
+        const int64_t gold_before_kill = c.gold;
+        c._kill_foe(0);
+        EXPECT_EQ(c.gold - gold_before_kill, 110);
+    } else {
+        ADD_FAILURE() << "no foe stands after the fast forward";
+    }
     EXPECT_TRUE(g.cmd("reforge_loot", {index_of(c, ancient), ancient}));
     EXPECT_TRUE(g.cmd("save_equipment_set", {a, 0}));
     EXPECT_TRUE(g.cmd("unequip_loot", {index_of(c, ancient)}));
@@ -104,6 +120,18 @@ std::string play(Game& g) {
     EXPECT_TRUE(g.cmd("sell_from_stash", {0, c.stash[0].uid}));
     EXPECT_TRUE(g.cmd("salvage_from_stash", {0, c.stash[0].uid}));
     EXPECT_TRUE(g.cmd("buy_gem", {"ruby"}));
+
+    // Three bound Worn blades, one of them stored, fused over both lists; the
+    // Fine result is sold, and the set saved earlier is cleared.
+    for (const char* id : {"m7", "m8", "m9"}) {
+        EXPECT_TRUE(g.cmd("bind_market_item", {id, market(id, "blade", "Worn")})) << id;
+    }
+    EXPECT_TRUE(g.cmd("store_loot", {static_cast<int64_t>(c.loot.size()) - 1, c.loot.back().uid}));
+    EXPECT_EQ(g.count_cmd("synthesize_all_loot", {"blade", 0, true}), 1);
+    EXPECT_EQ(c.loot.back().grad, 1);
+    EXPECT_TRUE(g.cmd("sell_loot", {static_cast<int64_t>(c.loot.size()) - 1}));
+    EXPECT_TRUE(g.cmd("clear_equipment_set", {a, 0}));
+    EXPECT_TRUE(c.stash.empty());
     EXPECT_EQ(c.loot.size(), 1u);
     EXPECT_EQ(c.loot[0].held, b);
 

@@ -134,7 +134,8 @@ TEST(SaveMutation, EveryMutatedImageIsRefusedWholeOrRepaired) {
         // What a repair produced saves and loads again to the same state.
         Game again;
         ASSERT_TRUE(again.core->from_save(save_test::through_text(target.core->to_save()))) << what;
-        EXPECT_EQ(save_test::hash(*again.core), save_test::hash(*target.core)) << what;
+        EXPECT_EQ(save_test::hash(*again.core), save_test::hash(*target.core))
+            << what << "\n" << save_test::state_diff(*target.core, *again.core);
         again.core->fast_forward(2.0);
         // Back to the known state for the next mutation.
         Game reset;

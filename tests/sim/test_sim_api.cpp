@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/rerun.h"
 #include "sim/sim_hash.h"
 #include "spine_support.h"
 
@@ -111,7 +112,7 @@ TEST_F(Driver, BrokenFrameTimesAndSwitchedOffProcessingRunNothing) {
 
 TEST(DriverRates, AFrameCapBelowOneStepIsRaisedToOneStep) {
     Rig rig;
-    rig.source.edit("data/balance.json", [](auto& b) { b["tick"]["max_catchup_seconds"] = 0; });
+    rig.source.edit("data/balance.json", [](auto& b) { b["tick"]["max_catchup_seconds"] = 0.01; });
     auto sim = rig.sim();
     int steps = 0;
     sim->simulated.connect([&](double) { ++steps; });
@@ -344,7 +345,8 @@ struct ScriptResult {
     int64_t sim_tick = 0;
     int simulated = 0;
     int wave_started = 0;
-    std::vector<qv::sim::InputLogEntry> log;
+    std::vector<qv::sim::InputLogEntry> log;  // the input log at the end
+    std::vector<StateJson> segments;          // closed replay segments, a final flush included
 };
 
 ScriptResult run_script() {
@@ -353,6 +355,7 @@ ScriptResult run_script() {
     ScriptResult r;
     sim->simulated.connect([&](double) { ++r.simulated; });
     sim->wave_started.connect([&](const std::string&, int64_t, bool, int64_t) { ++r.wave_started; });
+    sim->replay_segment_ready.connect([&](const StateJson& seg) { r.segments.push_back(seg); });
     sim->start();
     EXPECT_TRUE(sim->_impl->d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
     EXPECT_TRUE(sim->_impl->starter_selection_pending);
@@ -379,6 +382,7 @@ ScriptResult run_script() {
     r.hash = qv::sim::state_hash(*sim->_impl);
     r.sim_tick = sim->_impl->sim_tick;
     r.log.assign(sim->_impl->input_log.begin(), sim->_impl->input_log.end());
+    sim->flush_replay_segment();
     return r;
 }
 
@@ -389,16 +393,35 @@ TEST(DoneWhen, HeadlessScriptOverThePackagedDataRepeatsToTheSameHash) {
     EXPECT_EQ(a.sim_tick, 5 + 26 + 600 + 20);
     EXPECT_EQ(a.simulated, 5 + 26 + 20);  // the fast forward emits none
     EXPECT_GE(a.wave_started, 1);
-    ASSERT_EQ(a.log.size(), 3u);
-    EXPECT_EQ(a.log[0].c, "choose_starter");
-    EXPECT_EQ(a.log[0].t, 5);
-    EXPECT_EQ(a.log[1].c, "choose_starter");
-    EXPECT_EQ(a.log[2], (qv::sim::InputLogEntry{31, "set_boss_hold", {true}}));
+    // The fast forward closed the new game's segment with the three commands
+    // (the refused second choice included) and began a fresh one, whose
+    // checkpoint holds them: the log keeps only what came after it.
+    EXPECT_TRUE(a.log.empty());
+    ASSERT_EQ(a.segments.size(), 2u);
+    const StateJson& first = a.segments[0];
+    EXPECT_EQ(first["checkpoint"]["sim_tick"], 0);
+    EXPECT_EQ(first["ticks"], 31);
+    const StateJson& inputs = first["inputs"];
+    ASSERT_EQ(inputs.size(), 3u);
+    EXPECT_EQ(inputs[0]["c"], "choose_starter");
+    EXPECT_EQ(inputs[0]["t"], 5);
+    EXPECT_EQ(inputs[1]["c"], "choose_starter");
+    EXPECT_EQ(inputs[1]["t"], 5);
+    EXPECT_EQ(inputs[2], StateJson(qv::sim::InputLogEntry{31, "set_boss_hold", {true}}));
+    const StateJson& second = a.segments[1];
+    EXPECT_EQ(second["checkpoint"]["sim_tick"], 31 + 600);
+    EXPECT_EQ(second["ticks"], 20);
+    EXPECT_TRUE(second["inputs"].empty());
+    EXPECT_EQ(second["hash"], a.hash);
+    for (const StateJson& seg : a.segments) {
+        const auto rerun = qv::sim::rerun_segment(spine_test::OverlaySource(spine_test::packaged_data()), seg);
+        EXPECT_TRUE(rerun.ok) << rerun.reason;
+    }
 
     const ScriptResult b = run_script();
     EXPECT_EQ(b.hash, a.hash);
     EXPECT_EQ(b.sim_tick, a.sim_tick);
-    EXPECT_EQ(b.log, a.log);
+    EXPECT_EQ(b.segments, a.segments);
 }
 
 }  // namespace

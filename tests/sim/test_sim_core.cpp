@@ -285,19 +285,24 @@ TEST_F(SimCoreTick, ACatchUpTickRunsWhilePausedAndDropsTheAttemptTimer) {
 TEST(SimCoreFastForward, RunsWholeStepsOfTheClampedStepLength) {
     Rig rig;
     // Below one step per second: the rate is raised to 1 Hz, so 3 s are 3 steps
-    // (a raw 1 / 0.5 would make it one step of 2 s).
+    // (a raw 1 / 0.5 would make it one step of 2 s). The file is refused for
+    // it, but the lookups still answer and a tool may set such a rate later.
     rig.source.edit("data/balance.json", [](auto& b) { b["tick"]["hz"] = 0.5; });
     auto core = rig.core();
+    EXPECT_FALSE(core->d.is_valid());
     core->debug_reset(4);
     EXPECT_EQ(core->tick_dt(), 1.0);
     EXPECT_EQ(core->fast_forward(3.0), 3);
     EXPECT_EQ(core->sim_tick, 3);
-    // The facade steps by the same length, and one frame may add one step.
+    // The catch-up steps by the same length.
+    core->_last_saved_unix = rig.clock.unix_seconds() - 600;
+    core->apply_offline_progress();
+    EXPECT_EQ(core->_offline_dt, 1.0);
+    // The facade steps by the same length, and one frame may add one step;
+    // with the refused file no game starts, but ticks still count.
     auto sim = rig.sim();
     sim->start();
-    // A slow rate is no data error: the game starts.
-    EXPECT_TRUE(sim->_impl->d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
-    EXPECT_TRUE(sim->_impl->started_new_game());
+    EXPECT_FALSE(sim->_impl->started_new_game());
     EXPECT_EQ(sim->TICK_HZ, 1.0);
     EXPECT_EQ(sim->TICK_DT, 1.0);
     EXPECT_EQ(sim->MAX_CATCHUP, 1.0);

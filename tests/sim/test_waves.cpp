@@ -76,6 +76,40 @@ TEST_F(Waves, PlainEncounterWithoutPacingUsesTheLeagueFoeCount) {
     EXPECT_EQ(w2.core->rng.state(), c.rng.state());
 }
 
+// The generator draws of one spawn, replayed by hand: the foe count, the
+// reinforcement plan (undone), then per foe its archetype, its first cooldown
+// and its sprite (only an archetype with a sprite list draws one).
+TEST_F(Waves, SpawnDrawsCountThenArchetypeCooldownAndSpritePerFoe) {
+    const char* names[] = {"Ashigaru", "Archer", "Brute"};
+    const char* ashigaru_sprites[] = {"a1", "a2"};
+    std::set<int64_t> counts;
+    bool drew_sprite = false;
+    for (uint64_t seed = 1; seed <= 30; ++seed) {
+        c.rng.seed(seed);
+        c.wave = 3;  // plans reinforcements (chance 0.5)
+        Rng expect = c.rng;
+        c._spawn_wave();
+        const int64_t count = expect.randi_range(1, 3);
+        ASSERT_EQ(static_cast<int64_t>(c.foes.size()), count) << "seed " << seed;
+        counts.insert(count);
+        for (int64_t i = 0; i < count; ++i) {
+            const FoeRecord& f = c.foes[static_cast<std::size_t>(i)];
+            const uint32_t a = expect.pick(3);
+            EXPECT_EQ(f.name, names[a]) << "seed " << seed << " foe " << i;
+            EXPECT_EQ(f.cooldown, 0.4 + expect.randf() * 0.6) << "seed " << seed << " foe " << i;
+            if (a == 0) {
+                EXPECT_EQ(f.sprite, ashigaru_sprites[expect.pick(2)]);
+                drew_sprite = true;
+            } else {
+                EXPECT_EQ(f.sprite, "foe");
+            }
+        }
+        EXPECT_EQ(c.rng.state(), expect.state()) << "seed " << seed;
+    }
+    EXPECT_EQ(counts.size(), 3u);
+    EXPECT_TRUE(drew_sprite);
+}
+
 TEST_F(Waves, ReinforcementPlanDoesNotMoveTheGenerator) {
     c.wave = 3;
     w.patch_balance({{"reinforcements", {{"chance", 1.0}}}});

@@ -1,0 +1,54 @@
+#include "tools/tool_args.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace qv::tools {
+
+ToolArgs ToolArgs::from_main(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != nullptr) args.emplace_back(argv[i]);
+    }
+    return ToolArgs(std::move(args));
+}
+
+bool ToolArgs::has(std::string_view flag) const {
+    for (const std::string& a : args_) {
+        if (a == flag) return true;
+    }
+    return false;
+}
+
+std::optional<std::string> ToolArgs::value(std::string_view flag) const {
+    for (std::size_t i = 0; i < args_.size(); ++i) {
+        if (args_[i] == flag) {
+            if (i + 1 < args_.size()) return args_[i + 1];
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<int64_t> parse_whole(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    int64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+std::optional<double> parse_real(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+}  // namespace qv::tools
