@@ -30,11 +30,23 @@
 #include "sim/sim_json.h"
 
 // ---- Heap accounting: live and peak bytes of every operator new -----------------
+// Off under AddressSanitizer, which replaces operator new itself; the heap
+// counters then read 0.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_BENCH_NO_HEAP_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_BENCH_NO_HEAP_COUNT 1
+#endif
+
 namespace {
 std::atomic<int64_t> g_live{0};
 std::atomic<int64_t> g_peak{0};
 std::atomic<int64_t> g_allocs{0};
 
+#ifndef QV_BENCH_NO_HEAP_COUNT
 void note_alloc(void* p) {
     if (p == nullptr) return;
     const auto n = static_cast<int64_t>(malloc_usable_size(p));
@@ -53,8 +65,10 @@ void* counted_alloc(std::size_t n) {
     note_alloc(p);
     return p;
 }
+#endif
 }  // namespace
 
+#ifndef QV_BENCH_NO_HEAP_COUNT
 void* operator new(std::size_t n) { return counted_alloc(n); }
 void* operator new[](std::size_t n) { return counted_alloc(n); }
 void operator delete(void* p) noexcept {
@@ -67,6 +81,7 @@ void operator delete[](void* p) noexcept {
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
+#endif
 
 namespace {
 

@@ -69,14 +69,16 @@ void SimCore::_check_achievements() {
     if (_ach_countdown > 0) return;
     _ach_countdown = ACH_CHECK_TICKS;
     if (_earned_set.size() != earned.size()) _earned_set = std::set<std::string>(earned.begin(), earned.end());
-    for (const Json* entry : d.achievement_list()) {
-        const std::string id = rd::text(*entry, "id", "");
+    // The typed entries: the same list, without reading the records each time.
+    for (const AchievementDef& def : d.achievement_defs()) {
+        const std::string& id = def.id;
         if (_earned_set.count(id) != 0) continue;
-        if (static_cast<double>(_stat(rd::text(*entry, "stat", ""))) < rd::num(*entry, "value", 0.0)) continue;
+        if (static_cast<double>(_stat(def.stat)) < def.value) continue;
+        const Json& entry = d.achievement_entry(def);
         earned.push_back(id);
         _earned_set.insert(id);
-        note("★ %s", StateJson::array({rd::text(*entry, "name", id)}));
-        _pay_reward(*entry, true);
+        note("★ %s", StateJson::array({rd::text(entry, "name", id)}));
+        _pay_reward(entry, true);
         if (!_holt_nach) sig().achievement_unlocked.emit(id);
     }
 }

@@ -107,6 +107,7 @@ void SimCore::_hero_strike(int64_t slot) {
 
 std::vector<int64_t> SimCore::_alive_indices() const {
     std::vector<int64_t> out;
+    out.reserve(party.size());
     for (std::size_t i = 0; i < party.size(); ++i) {
         if (!party[i].out && party[i].down <= 0.0) out.push_back(static_cast<int64_t>(i));
     }
@@ -196,15 +197,19 @@ void SimCore::_tick_foes(double dt) {
         _next_wave();
         return;
     }
-    const std::vector<int64_t> standing = _alive_indices();
-    if (standing.empty()) {
+    // The standing heroes as _alive_indices lists them, walked without
+    // building the list (this runs every tick).
+    const auto standing = [](const HeroRecord& h) { return !h.out && h.down <= 0.0; };
+    if (std::none_of(party.begin(), party.end(), standing)) {
         const bool any_down = std::any_of(party.begin(), party.end(), [](const HeroRecord& h) { return h.down > 0.0; });
         if (!party.empty() && !any_down) _wipe();
         return;
     }
     FoeLine line;
-    for (int64_t s : standing) {
-        const HeroRecord& h = party[static_cast<std::size_t>(s)];
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        const HeroRecord& h = party[i];
+        if (!standing(h)) continue;
+        const auto s = static_cast<int64_t>(i);
         if (line.taunt < 0 && rd::flag(d.hero_class(h.class_id), "taunt", false)) line.taunt = s;
         line.front = std::max(line.front, h.x);
         if (line.rear_slot < 0 || h.x < line.rear_x) {
@@ -227,7 +232,7 @@ void SimCore::_tick_foes(double dt) {
             // Once the taunting hero went down the rest of the turn strikes at
             // random, even when a prepaid revive stood it up again at once.
             if (target == line.taunt) line.taunt = -1;
-            if (_alive_indices().empty()) {
+            if (std::none_of(party.begin(), party.end(), standing)) {
                 _wipe();
                 return;
             }

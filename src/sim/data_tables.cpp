@@ -6,6 +6,7 @@
 
 #include "sim/det_math.h"
 #include "sim/json_read.h"
+#include "sim/same_text.h"
 
 namespace qv::sim {
 
@@ -79,6 +80,7 @@ DataTables::DataTables(const DataSource& source, LogSink& log) {
     make_free_heroes();
     load_hero_packs(source, log);
     if (auto file = load_file(source, "data/achievements.json", log)) achievements_ = std::move(*file);
+    build_achievement_defs();
     if (ok_) build_equipment_tiers();
 }
 
@@ -265,7 +267,7 @@ void DataTables::resolve_item_data() {
 
 const AffixDef* DataTables::affix_def(std::string_view id) const {
     for (const AffixDef& def : affix_defs_) {
-        if (def.id == id) return &def;
+        if (same_text(def.id, id)) return &def;
     }
     return nullptr;
 }
@@ -446,6 +448,28 @@ std::vector<const Json*> DataTables::achievement_list() const {
     }
     if (memo_on_) achievement_memo_.list = list;
     return list;
+}
+
+// The same filter as achievement_list(); the check of every few ticks reads
+// these instead of the records.
+void DataTables::build_achievement_defs() {
+    achievement_defs_.clear();
+    auto entries = achievements_.find("achievements");
+    if (entries == achievements_.end() || !entries->is_array()) return;
+    for (std::size_t i = 0; i < entries->size(); ++i) {
+        const Json& entry = (*entries)[i];
+        if (!entry.is_object()) continue;
+        auto id = entry.find("id");
+        if (id == entry.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) continue;
+        achievement_defs_.push_back(
+            {i, id->get<std::string>(), jr::text_or(entry, "stat", ""), jr::num_or(entry, "value", 0.0)});
+    }
+}
+
+const Json& DataTables::achievement_entry(const AchievementDef& def) const {
+    auto entries = achievements_.find("achievements");
+    if (entries == achievements_.end() || !entries->is_array() || def.index >= entries->size()) return empty_record();
+    return (*entries)[def.index];
 }
 
 const Json& DataTables::dojo_buildings() const {

@@ -51,6 +51,16 @@ struct AffixDef {
     double per_grade = 0.0;
 };
 
+// An entry of achievement_list() read once: its position in the list
+// "achievements", "id", "stat" ("" when not a text) and "value" (0 when not
+// a number).
+struct AchievementDef {
+    std::size_t index = 0;
+    std::string id;
+    std::string stat;
+    double value = 0.0;
+};
+
 class DataTables {
 public:
     // Loads, in this order: data/balance.json, data/classes.json,
@@ -148,6 +158,10 @@ public:
     // non-empty text "id", in file order. Built once and handed out again
     // while the catch-up memo is on.
     std::vector<const Json*> achievement_list() const;
+    // The same entries typed, in the same order, built once at load (the
+    // achievements never change afterwards); entry() is the record itself.
+    const std::vector<AchievementDef>& achievement_defs() const { return achievement_defs_; }
+    const Json& achievement_entry(const AchievementDef& def) const;
 
     // ---- Dojo --------------------------------------------------------------
 
@@ -223,6 +237,7 @@ private:
     void build_equipment_tiers();
     void resolve_balance();
     void resolve_item_data();
+    void build_achievement_defs();
     std::optional<double> lookup(std::string_view path) const;
     const Json& league_list() const;
 
@@ -239,6 +254,7 @@ private:
     std::vector<int64_t> resolved_whole_;       // per BALANCE_DEFAULTS entry
     std::vector<AffixDef> affix_defs_;          // resolve_item_data
     int64_t grade_count_ = 0;                   // resolve_item_data
+    std::vector<AchievementDef> achievement_defs_;  // build_achievement_defs
 
     uint64_t balance_generation_ = 0;
     bool memo_on_ = false;

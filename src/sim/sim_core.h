@@ -272,9 +272,10 @@ public:
     // Loading (save_restore.cpp). Both are transactional: the load runs over
     // this core's state and data tables with its signals held back and a
     // copy of the state kept aside; a refusal at any step puts that copy
-    // back (the same state hash) and emits nothing, a success emits the load's signals (loot_seen_changed, the
-    // back-pay gold_changed) on this core's facade afterwards and tells the
-    // facade that another game is loaded (its running segment is forgotten).
+    // back (the same state hash) and emits nothing, a success emits the
+    // load's signals (loot_seen_changed, the back-pay gold_changed) on this
+    // core's facade afterwards and tells the facade that another game is
+    // loaded (its running segment is forgotten).
     bool from_save(const StateJson& image);
     bool restore_checkpoint(const StateJson& checkpoint);
     // A finite number between lower and SAFE_MAX.

@@ -3,12 +3,14 @@
 // Factors are multiplied in the order written, left to right, so the bits of
 // every result are part of the replay.
 #include <algorithm>
+#include <deque>
 #include <set>
 #include <utility>
 
 #include "sim/capped.h"
 #include "sim/data_read.h"
 #include "sim/det_math.h"
+#include "sim/same_text.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -65,9 +67,26 @@ struct SimCore::FightData {
         int64_t band = 0;
     };
     mutable EquipmentView equipment_view;
+    // The same as a == b.
+    static bool same_levels(const std::map<std::string, int64_t>& a, const std::map<std::string, int64_t>& b) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (i->second != j->second || !same_text(i->first, j->first)) return false;
+        }
+        return true;
+    }
+    // The slot's tier value in the view, fallback for a slot without tiers.
+    double tier_value(const EquipmentView& view, std::string_view slot, double fallback) const {
+        for (std::size_t i = 0; i < slot_ids.size(); ++i) {
+            if (!same_text(slot_ids[i], slot)) continue;
+            const EquipmentTier& t = *view.tiers[i];
+            return t.present ? t.value : fallback;
+        }
+        return fallback;
+    }
     const EquipmentView& equipment(const DataTables& d, const std::map<std::string, int64_t>& levels) const {
         EquipmentView& v = equipment_view;
-        if (v.built && v.levels == levels) return v;
+        if (v.built && same_levels(v.levels, levels)) return v;
         v.levels = levels;
         v.tiers.clear();
         v.band = slot_ids.empty() ? 0 : INT64_MAX;
@@ -78,6 +97,26 @@ struct SimCore::FightData {
         }
         v.built = true;
         return v;
+    }
+
+    // What the stats read of a class record ("hp_mult", "damage_mult",
+    // "attack_cooldown", "ranged" with the stats' defaults), by class id; the
+    // class data never change after loading. A deque keeps references stable.
+    struct ClassStats {
+        std::string id;
+        double hp_mult = 1.0;
+        double damage_mult = 1.0;
+        double attack_cooldown = 0.8;
+        bool ranged = false;
+    };
+    mutable std::deque<ClassStats> classes;
+    const ClassStats& class_stats(const DataTables& d, const std::string& class_id) const {
+        for (const ClassStats& c : classes) {
+            if (same_text(c.id, class_id)) return c;
+        }
+        const Json& cls = d.hero_class(class_id);
+        return classes.emplace_back(ClassStats{class_id, rd::num(cls, "hp_mult", 1.0), rd::num(cls, "damage_mult", 1.0),
+                                               rd::num(cls, "attack_cooldown", 0.8), rd::flag(cls, "ranged", false)});
     }
 
     // Hero id -> the "favours" text of its definition (the hero data never
@@ -135,7 +174,7 @@ double SimCore::_dojo_bonus(std::string_view building) const {
 }
 
 bool SimCore::_favours(const HeroRecord& h, std::string_view building) const {
-    return _fd().favours_of(d, h.hero_id) == building;
+    return same_text(_fd().favours_of(d, h.hero_id), building);
 }
 
 double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) const {
@@ -148,7 +187,7 @@ double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) 
 double SimCore::_mastery_bonus(std::string_view effect) const {
     double sum = 0.0;
     for (const RankBonus& node : _fd().mastery_nodes) {
-        if (node.effect == effect) sum += node.per_rank * static_cast<double>(level_of(mastery_ranks, node.id));
+        if (same_text(node.effect, effect)) sum += node.per_rank * static_cast<double>(level_of(mastery_ranks, node.id));
     }
     return sum;
 }
@@ -157,7 +196,7 @@ double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) con
     double sum = 0.0;
     if (h != nullptr) {
         for (const RankBonus& branch : _fd().element_branches) {
-            if (branch.effect == effect) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
+            if (same_text(branch.effect, effect)) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
         }
     }
     return sum + _element_synergy_bonus(effect);
@@ -197,7 +236,7 @@ double SimCore::_element_synergy_bonus(std::string_view effect) const {
     const FightData& f = _fd();
     double sum = 0.0;
     for (const FightData::Synergy& syn : f.synergies) {
-        if (syn.effect != effect) continue;
+        if (!same_text(syn.effect, effect)) continue;
         int64_t count = 0;
         for (const HeroRecord& h : party) {
             if (level_of(h.elements, syn.branch) >= f.synergy_rank) ++count;
@@ -244,10 +283,16 @@ double SimCore::harmony_mult() const {
     return 1.0 + static_cast<double>(harmony_band()) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
 }
 
+// Distinct class ids in the party, counted without building a set (the
+// damage formula asks on every strike).
 int64_t SimCore::synergy_classes() const {
-    std::set<std::string, std::less<>> classes;
-    for (const HeroRecord& h : party) classes.insert(h.class_id);
-    return static_cast<int64_t>(classes.size());
+    int64_t count = 0;
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        bool first = true;
+        for (std::size_t j = 0; j < i && first; ++j) first = party[j].class_id != party[i].class_id;
+        if (first) ++count;
+    }
+    return count;
 }
 
 double SimCore::synergy_mult() const {
@@ -261,31 +306,31 @@ double SimCore::synergy_mult() const {
 
 double SimCore::_tier_value(std::string_view slot, double fallback) const {
     const FightData& f = _fd();
-    const FightData::EquipmentView& view = f.equipment(d, equipment);
-    for (std::size_t i = 0; i < f.slot_ids.size(); ++i) {
-        if (f.slot_ids[i] != slot) continue;
-        const EquipmentTier& t = *view.tiers[i];
-        return t.present ? t.value : fallback;
-    }
-    return fallback;  // a slot without tiers
+    return f.tier_value(f.equipment(d, equipment), slot, fallback);
 }
 
+// The equipment view is read once here (the stats run several times a tick);
+// the factors and their order are those of _tier_value and harmony_mult.
 double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {
-    const Json& cls = d.hero_class(h.class_id);
-    const double base = _tier_value("armor", 55.0) + _tier_value("guard", 0.0) +
+    const FightData& f = _fd();
+    const FightData::EquipmentView& view = f.equipment(d, equipment);
+    const double base = f.tier_value(view, "armor", 55.0) + f.tier_value(view, "guard", 0.0) +
                         static_cast<double>(h.level) * d.b(bal::HERO_HP_PER_LEVEL);
-    return base * rd::num(cls, "hp_mult", 1.0) * _dojo_bonus_for(h, "tor") *
+    const double harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
+    return base * f.class_stats(d, h.class_id).hp_mult * _dojo_bonus_for(h, "tor") *
            (1.0 + _mastery_bonus("hp_mult")) * (1.0 + _element_bonus(&h, "hp_mult")) * honor_mult() *
-           harmony_mult() * _card_mult(h, "guard") * _loot_mult(h, "guard", items) *
+           harmony * _card_mult(h, "guard") * _loot_mult(h, "guard", items) *
            (1.0 + _affix_bonus(h, "hp_mult", items)) * _fighter_upgrade_mult(h, "health");
 }
 
 double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
-    const Json& cls = d.hero_class(h.class_id);
     const double level = static_cast<double>(h.level);
-    const double base = _tier_value("blade", 4.0) + level * d.b(bal::HERO_DAMAGE_PER_LEVEL);
-    return base * (1.0 + level * d.b(bal::HERO_DAMAGE_LEVEL_SCALING)) * rd::num(cls, "damage_mult", 1.0) *
-           _dojo_bonus_for(h, "schmiede") * honor_mult() * harmony_mult() * (1.0 + _mastery_bonus("damage_mult")) *
+    const FightData& f = _fd();
+    const FightData::EquipmentView& view = f.equipment(d, equipment);
+    const double base = f.tier_value(view, "blade", 4.0) + level * d.b(bal::HERO_DAMAGE_PER_LEVEL);
+    const double harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
+    return base * (1.0 + level * d.b(bal::HERO_DAMAGE_LEVEL_SCALING)) * f.class_stats(d, h.class_id).damage_mult *
+           _dojo_bonus_for(h, "schmiede") * honor_mult() * harmony * (1.0 + _mastery_bonus("damage_mult")) *
            synergy_mult() * (1.0 + _element_bonus(&h, "damage_mult")) * _card_mult(h, "blade") *
            _loot_mult(h, "blade", items) * (1.0 + _affix_bonus(h, "damage_mult", items)) *
            _fighter_upgrade_mult(h, "attack");
@@ -300,8 +345,8 @@ double SimCore::hero_ki_rate(const HeroRecord& h, const ItemList* items) const {
 }
 
 double SimCore::hero_cooldown(const HeroRecord& h) const {
-    const Json& cls = d.hero_class(h.class_id);
-    const double first = std::max(0.15, rd::num(cls, "attack_cooldown", 0.8) * (1.0 - _tier_value("sandals", 0.0)));
+    const double first =
+        std::max(0.15, _fd().class_stats(d, h.class_id).attack_cooldown * (1.0 - _tier_value("sandals", 0.0)));
     return first * std::max(0.5, 1.0 + _element_bonus(&h, "interval_mult")) *
            std::max(0.5, 1.0 + _affix_bonus(h, "interval_mult", nullptr)) / _fighter_upgrade_mult(h, "speed");
 }
@@ -351,7 +396,7 @@ int64_t SimCore::heal_focus_cost() const {
 // ---- Field ---------------------------------------------------------------------------
 
 bool SimCore::_is_ranged_class(const HeroRecord& h) const {
-    return rd::flag(d.hero_class(h.class_id), "ranged", false);
+    return _fd().class_stats(d, h.class_id).ranged;
 }
 
 double SimCore::_anchor_x(int64_t slot, const HeroRecord& h) const {

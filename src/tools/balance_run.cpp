@@ -132,8 +132,7 @@ void BalanceRun::_attach() {
     _detach();
     wiped_id_ = sim_.party_wiped.connect([this]() { wipes_ += 1; });
     danger_id_ = sim_.danger_changed.connect([this](const bool& on, const double&) {
-        if (on && !in_danger_) dangers_ += 1;
-        in_danger_ = on;
+        if (on) dangers_ += 1;
     });
 }
 
@@ -201,7 +200,6 @@ bool BalanceRun::_start(const BalanceOptions& options) {
     }
     out_ << TABLE_HEAD << '\n' << TABLE_RULE << '\n';
     wipes_ = dangers_ = heals_ = purchases_ = 0;
-    in_danger_ = sim_.in_danger();
     _attach();
     prev_minute_ = minutes_;
     prev_purchases_ = prev_wipes_ = prev_dangers_ = prev_heals_ = 0;

@@ -105,7 +105,6 @@ private:
     int64_t wipes_ = 0;
     int64_t dangers_ = 0;
     int64_t heals_ = 0;
-    bool in_danger_ = false;
     int64_t earned_mark_ = 0;
     double earn_rate_ = 0.0;  // gold earned per hour over the span of the row being printed
     int64_t first_honor_minute_ = -1;

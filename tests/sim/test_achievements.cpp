@@ -271,6 +271,30 @@ TEST(Achievements, BackPayStaysWithinTheCaps) {
     }
 }
 
+// "auto_revives" is the stock now: bought, it earns the goal; used up, the
+// goal stays earned and is not offered again.
+TEST(Achievements, AStockGoalStaysEarnedWhenTheStockIsUsed) {
+    spine_test::Rig rig(econtest::fixture());
+    rig.source.edit("data/achievements.json", [](nlohmann::json& j) {
+        j["achievements"] = nlohmann::json::array(
+            {{{"id", "stocked"}, {"stat", "auto_revives"}, {"value", 2}, {"reward", {{"gold", 5}}}}});
+    });
+    auto core = rig.core();
+    core->debug_reset(7);
+    SimCore& c = *core;
+    c.gold = 1'000'000;
+    ASSERT_TRUE(c.apply_input("buy_auto_revives", {2})->get<bool>());
+    c._ach_countdown = 0;
+    c._check_achievements();
+    ASSERT_EQ(c.earned, std::vector<std::string>{"stocked"});
+    c.auto_revives = 0;  // both used by heroes who lost their last life
+    c._ach_countdown = 0;
+    c._check_achievements();
+    EXPECT_EQ(c.earned, std::vector<std::string>{"stocked"});
+    EXPECT_EQ(c.rewards_claimed, std::vector<std::string>{"stocked"});
+    EXPECT_TRUE(c.next_goals(5).empty());
+}
+
 TEST(Achievements, GoalsAreTheOpenOnesByProgress) {
     Game g;
     SimCore& c = g.c();

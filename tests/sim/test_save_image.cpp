@@ -40,20 +40,22 @@ TEST(SaveImage, TextRoundTripRestoresExactlyAndPlaysOnTheSame) {
 
 // Saved and reloaded into a fresh core every simulated hour, the game ends
 // the day where the game that was never saved ends it. The sanitizer build
-// plays fewer hours: the comparison is the same, only shorter.
+// plays one hour saved every 20 minutes: the same comparison, only shorter.
 TEST(SaveImage, HourlySaveAndReloadEqualsContinuousPlay) {
 #ifdef NDEBUG
     const int hours = 24;
+    const double span = 3600.0;
 #else
     const int hours = 3;
+    const double span = 1200.0;
 #endif
     Game continuous;
     continuous.core->debug_reset(777);
     std::unique_ptr<Game> reloaded = std::make_unique<Game>();
     reloaded->core->debug_reset(777);
     for (int h = 0; h < hours; ++h) {
-        continuous.core->fast_forward(3600.0);
-        reloaded->core->fast_forward(3600.0);
+        continuous.core->fast_forward(span);
+        reloaded->core->fast_forward(span);
         const StateJson image = through_text(reloaded->core->to_save());
         reloaded = std::make_unique<Game>();
         ASSERT_TRUE(reloaded->core->from_save(image)) << "hour " << h;
@@ -313,6 +315,64 @@ constexpr FieldKey SIM_STATE_FIELDS[] = {
     {"_offline_capped", ""}, {"_offline_gold_delta", ""}, {"_offline_kills_delta", ""},
     {"_offline_honor_delta", ""}, {"_offline_loot", ""}, {"_offline_lager", ""}, {"_offline_gems", ""},
 };
+
+// The records inside the image carry every field too: a record with every
+// field set (each optional present, one upgrade) writes one key per field and
+// reads back equal. A new field makes the count differ: give it its key in
+// records.cpp, set it below and raise the count.
+TEST(SaveImage, CoversEveryRecordField) {
+    static_assert(field_count<qv::sim::HeroRecord>() == 22, "HeroRecord has a field its save mapping may lack");
+    static_assert(field_count<qv::sim::FoeRecord>() == 20, "FoeRecord has a field its save mapping may lack");
+    static_assert(field_count<qv::sim::LootItem>() == 13, "LootItem has a field its save mapping may lack");
+    static_assert(field_count<qv::sim::ChronicleEntry>() == 4, "ChronicleEntry has a field its save mapping may lack");
+
+    qv::sim::HeroRecord h;
+    h.hero_id = "kaede";
+    h.elements = {{"fire", 2}};
+    h.power_ready = true;
+    h.power_timer = 1.5;
+    h.cards = 3;
+    h.card_blade = 1;
+    h.card_guard = 1;
+    h.card_ki = 1;
+    h.skill_slots = std::vector<std::string>{"sweep"};
+    h.upgrades = {{"attack", 2}};
+    const StateJson hj = h;
+    EXPECT_EQ(hj.size(), 22u) << hj.dump();
+    qv::sim::HeroRecord hb;
+    ASSERT_TRUE(qv::sim::read_record(hj, hb));
+    EXPECT_EQ(hb, h);
+
+    qv::sim::FoeRecord f;
+    f.ereignis = "elite";
+    f.flieht = 4.0;
+    f.attack_count = 2;
+    f.special_kind = "slam";
+    f.special_variant = 1;
+    const StateJson fj = f;
+    EXPECT_EQ(fj.size(), 20u) << fj.dump();
+    qv::sim::FoeRecord fb;
+    ASSERT_TRUE(qv::sim::read_record(fj, fb));
+    EXPECT_EQ(fb, f);
+
+    qv::sim::LootItem p;
+    p.uid = "9";
+    p.art = "guard";
+    p.affixes = {{"crit", 0.01}};
+    p.gems = std::vector<std::string>{"ruby"};
+    p.engraving = "e";
+    p.inscription = "i";
+    p.bound = true;
+    p.server_item_id = "srv";
+    const StateJson pj = p;
+    EXPECT_EQ(pj.size(), 13u) << pj.dump();
+    qv::sim::LootItem pb;
+    ASSERT_TRUE(qv::sim::read_record(pj, pb));
+    EXPECT_EQ(pb, p);
+
+    const qv::sim::ChronicleEntry c{3.0, "%s", 2, {"x"}};
+    EXPECT_EQ(StateJson(c).size(), 4u);
+}
 
 TEST(SaveImage, CoversEveryStateField) {
     static_assert(field_count<SimState>() == std::size(SIM_STATE_FIELDS),

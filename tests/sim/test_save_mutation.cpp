@@ -107,6 +107,7 @@ TEST(SaveMutation, EveryMutatedImageIsRefusedWholeOrRepaired) {
     Game target;
     save_test::play(*target.core, 17, 120.0);
     const std::string target_hash = save_test::hash(*target.core);
+    const StateJson target_checkpoint = target.core->checkpoint();
     qv::sim::Rng rng;
     rng.seed(20260101);
     int refused = 0;
@@ -138,9 +139,7 @@ TEST(SaveMutation, EveryMutatedImageIsRefusedWholeOrRepaired) {
             << what << "\n" << save_test::state_diff(*target.core, *again.core);
         again.core->fast_forward(2.0);
         // Back to the known state for the next mutation.
-        Game reset;
-        save_test::play(*reset.core, 17, 120.0);
-        ASSERT_TRUE(target.core->restore_checkpoint(reset.core->checkpoint()));
+        ASSERT_TRUE(target.core->restore_checkpoint(target_checkpoint));
         ASSERT_EQ(save_test::hash(*target.core), target_hash);
     }
     EXPECT_GT(refused, runs / 10);

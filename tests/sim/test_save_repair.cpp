@@ -97,9 +97,9 @@ TEST(SaveRepair, RefusalTable) {
         {"playtime 1e16", [](StateJson& i) { i["playtime"] = 1e16; }},
         {"dojo level -1", [](StateJson& i) { i["dojo"]["tor"] = -1; }},
         {"foe without hp", [](StateJson& i) { i["foes"] = {{{"x", 1.0}, {"cooldown", 1.0}}}; }},
-        {"loot grade 99", [](StateJson& i) { i["loot"] = {piece("5", "blade")}; i["loot"][0]["grad"] = 99; }},
-        {"loot grade text", [](StateJson& i) { i["loot"] = {piece("5", "blade")}; i["loot"][0]["grad"] = "1"; }},
-        {"loot uid 007", [](StateJson& i) { i["loot"] = {piece("007", "blade")}; }},
+        {"loot grade 99", [](StateJson& i) { i["loot"] = StateJson::array({piece("5", "blade")}); i["loot"][0]["grad"] = 99; }},
+        {"loot grade text", [](StateJson& i) { i["loot"] = StateJson::array({piece("5", "blade")}); i["loot"][0]["grad"] = "1"; }},
+        {"loot uid 007", [](StateJson& i) { i["loot"] = StateJson::array({piece("007", "blade")}); }},
         {"loot uid twice", [](StateJson& i) { i["loot"] = {piece("5", "blade"), piece("5", "guard")}; }},
         {"21 sold", [](StateJson& i) {
              i["loot"] = StateJson::array();
@@ -107,7 +107,7 @@ TEST(SaveRepair, RefusalTable) {
              for (int n = 1; n <= 21; ++n) i["sold_loot"].push_back({{"item", piece(std::to_string(n), "ki")}, {"price", 5}});
          }},
         {"sold shares uid", [](StateJson& i) {
-             i["loot"] = {piece("5", "blade")};
+             i["loot"] = StateJson::array({piece("5", "blade")});
              i["sold_loot"] = {{{"item", piece("5", "ki")}, {"price", 5}}};
          }},
         {"sold price 1.5", [](StateJson& i) {
@@ -115,7 +115,7 @@ TEST(SaveRepair, RefusalTable) {
              i["sold_loot"] = {{{"item", piece("5", "ki")}, {"price", 1.5}}};
          }},
         {"next uid 0", [](StateJson& i) { i["next_loot_uid"] = "0"; }},
-        {"uid past ceiling", [](StateJson& i) { i["loot"] = {piece("999999999000000", "blade")}; }},
+        {"uid past ceiling", [](StateJson& i) { i["loot"] = StateJson::array({piece("999999999000000", "blade")}); }},
         {"set kind", [](StateJson& i) { i["equipment_sets"] = {{"x", {{"0", {{"shoe", "5"}}}}}}; }},
         {"set slot 3", [](StateJson& i) { i["equipment_sets"] = {{"x", {{"3", {{"ki", "5"}}}}}}; }},
         {"server id twice", [](StateJson& i) { i["bound_server_ids"] = {"a", "a"}; }},
@@ -147,7 +147,7 @@ TEST(SaveRepair, PiecesLoadWithTheirFlagsFreshUidsAndSoundWearers) {
     StateJson no_uid = piece("1", "ki");
     no_uid.erase("uid");
     image["loot"].push_back(no_uid);
-    image["stash"] = {piece("40", "ki")};
+    image["stash"] = StateJson::array({piece("40", "ki")});
     image["sold_loot"] = {{{"item", piece("30", "ki")}, {"price", 9}}};
     image["equipment_sets"] = {{hero, {{"0", {{"ki", "50"}}}}}};
     image["next_loot_uid"] = "12";
@@ -292,6 +292,21 @@ TEST(SaveRepair, MigrationsAndCounters) {
         EXPECT_EQ(g.core->chronicle[0].n, 1);
         EXPECT_EQ(g.core->chronicle[1].text, "Plain");
         EXPECT_EQ(g.core->chronicle[1].t, 0.0);
+    }
+    {  // a non-finite journal argument (only an image built in memory holds
+       // one) loads as the 0.0 a save would write, so the loaded game hashes
+       // as its own save and reload does
+        StateJson image = base_image();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        image["chronicle"] = StateJson::array(
+            {{{"text", "Hit %s for %s"}, {"args", StateJson::array({"Aki", StateJson::array({nan})})}, {"t", 2.0}}});
+        Game g;
+        ASSERT_TRUE(loads(image, g));
+        ASSERT_EQ(g.core->chronicle.size(), 1u);
+        EXPECT_EQ(g.core->chronicle[0].args, StateJson::array({"Aki", StateJson::array({0.0})}));
+        Game again;
+        ASSERT_TRUE(again.core->from_save(save_test::through_text(g.core->to_save())));
+        EXPECT_EQ(save_test::hash(*again.core), save_test::hash(*g.core));
     }
 }
 

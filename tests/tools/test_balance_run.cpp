@@ -258,6 +258,26 @@ TEST(BalanceRun, StallVerdictsAndOverflowFail) {
     EXPECT_EQ(fehler[2], "[FEHLER] Zahlenüberlauf — Werte sind inf oder NaN");
 }
 
+TEST(BalanceRun, NothingLeftToBuyHasNoPriceAndAnIdleRatioOfZero) {
+    LiveGame game;
+    sim::SimCore& core = *game.sim->_impl;
+    for (const std::string& slot : core.d.equipment_slot_ids()) core.equipment[slot] = core.equipment_cap(slot) - 1;
+    for (const std::string& id : core.d.dojo_building_ids()) core.dojo_levels[id] = core.dojo_cap(id);
+    for (const sim::RosterEntry& hero : game.sim->roster()) {
+        if (!hero.unlocked) core.unlocked.push_back(hero.hero_id);
+    }
+    core.gold = 5000;
+    EXPECT_TRUE(std::isinf(cheapest_cost(*game.sim)));
+    EXPECT_EQ(idle_ratio(*game.sim), 0.0);
+    EXPECT_EQ(autobuy(*game.sim), 0);
+    const auto lines = run_balance(game, {"--minutes", "1"});
+    const auto detail = lines_with(lines, "    └ ");
+    ASSERT_EQ(detail.size(), 1u);
+    EXPECT_NE(detail[0].find("nächster Kauf: —  |"), std::string::npos) << detail[0];
+    EXPECT_EQ(lines_with(lines, "[ok] Leerlauf-Verhältnis 0.0 ").size(), 1u);
+    EXPECT_EQ(lines_with(lines, "[FEHLER] nach 1 Minuten bereits maximiert: ausrüstung/").size(), 1u);
+}
+
 TEST(AutoRules, CardsFollowTheRotationAndTheLowestRank) {
     LiveGame game;
     game.sim->debug_reset(7);
