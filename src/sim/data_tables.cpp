@@ -6,7 +6,6 @@
 
 #include "sim/det_math.h"
 #include "sim/json_read.h"
-#include "sim/same_text.h"
 
 namespace qv::sim {
 
@@ -267,7 +266,7 @@ void DataTables::resolve_item_data() {
 
 const AffixDef* DataTables::affix_def(std::string_view id) const {
     for (const AffixDef& def : affix_defs_) {
-        if (same_text(def.id, id)) return &def;
+        if (def.id == id) return &def;
     }
     return nullptr;
 }

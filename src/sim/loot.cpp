@@ -6,7 +6,6 @@
 
 #include "sim/item_data.h"
 #include "sim/json_read.h"
-#include "sim/same_text.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -36,7 +35,7 @@ const AffixDef* counted_affix(const DataTables& d, const std::vector<Affix>& aff
     const AffixDef* def = d.affix_def(a.id);
     if (!affix_in_bounds(a, def, grades)) return nullptr;
     for (std::size_t j = 0; j < k; ++j) {
-        if (same_text(affixes[j].id, a.id) && affix_in_bounds(affixes[j], def, grades)) return nullptr;
+        if (affixes[j].id == a.id && affix_in_bounds(affixes[j], def, grades)) return nullptr;
     }
     return def;
 }
@@ -166,7 +165,7 @@ LootItem* SimCore::_piece_as_expected(int64_t index, const std::string& expected
 double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items) const {
     if (hero.hero_id.empty()) return 1.0;
     for (const LootItem& piece : items != nullptr ? *items : loot) {
-        if (same_text(piece.held, hero.hero_id) && same_text(piece.art, kind)) return 1.0 + piece.bonus;
+        if (piece.held == hero.hero_id && piece.art == kind) return 1.0 + piece.bonus;
     }
     return 1.0;
 }
@@ -176,10 +175,10 @@ double SimCore::_affix_bonus(const HeroRecord& hero, std::string_view stat, cons
     const double grades = grade_bound_count(d);
     double sum = 0.0;
     for (const LootItem& piece : items != nullptr ? *items : loot) {
-        if (!same_text(piece.held, hero.hero_id)) continue;
+        if (piece.held != hero.hero_id) continue;
         for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
             const AffixDef* def = counted_affix(d, piece.affixes, k, grades);
-            if (def != nullptr && same_text(def->stat, stat)) sum += piece.affixes[k].value;
+            if (def != nullptr && def->stat == stat) sum += piece.affixes[k].value;
         }
         if (!piece.gems) continue;  // no gems: steine_von is empty
         for (const std::string& gem : steine_von(piece)) {

@@ -10,7 +10,6 @@
 #include "sim/capped.h"
 #include "sim/data_read.h"
 #include "sim/det_math.h"
-#include "sim/same_text.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -67,18 +66,10 @@ struct SimCore::FightData {
         int64_t band = 0;
     };
     mutable EquipmentView equipment_view;
-    // The same as a == b.
-    static bool same_levels(const std::map<std::string, int64_t>& a, const std::map<std::string, int64_t>& b) {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
-            if (i->second != j->second || !same_text(i->first, j->first)) return false;
-        }
-        return true;
-    }
     // The slot's tier value in the view, fallback for a slot without tiers.
     double tier_value(const EquipmentView& view, std::string_view slot, double fallback) const {
         for (std::size_t i = 0; i < slot_ids.size(); ++i) {
-            if (!same_text(slot_ids[i], slot)) continue;
+            if (slot_ids[i] != slot) continue;
             const EquipmentTier& t = *view.tiers[i];
             return t.present ? t.value : fallback;
         }
@@ -86,7 +77,7 @@ struct SimCore::FightData {
     }
     const EquipmentView& equipment(const DataTables& d, const std::map<std::string, int64_t>& levels) const {
         EquipmentView& v = equipment_view;
-        if (v.built && same_levels(v.levels, levels)) return v;
+        if (v.built && v.levels == levels) return v;
         v.levels = levels;
         v.tiers.clear();
         v.band = slot_ids.empty() ? 0 : INT64_MAX;
@@ -112,7 +103,7 @@ struct SimCore::FightData {
     mutable std::deque<ClassStats> classes;
     const ClassStats& class_stats(const DataTables& d, const std::string& class_id) const {
         for (const ClassStats& c : classes) {
-            if (same_text(c.id, class_id)) return c;
+            if (c.id == class_id) return c;
         }
         const Json& cls = d.hero_class(class_id);
         return classes.emplace_back(ClassStats{class_id, rd::num(cls, "hp_mult", 1.0), rd::num(cls, "damage_mult", 1.0),
@@ -174,7 +165,7 @@ double SimCore::_dojo_bonus(std::string_view building) const {
 }
 
 bool SimCore::_favours(const HeroRecord& h, std::string_view building) const {
-    return same_text(_fd().favours_of(d, h.hero_id), building);
+    return _fd().favours_of(d, h.hero_id) == building;
 }
 
 double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) const {
@@ -187,7 +178,7 @@ double SimCore::_dojo_bonus_for(const HeroRecord& h, std::string_view building) 
 double SimCore::_mastery_bonus(std::string_view effect) const {
     double sum = 0.0;
     for (const RankBonus& node : _fd().mastery_nodes) {
-        if (same_text(node.effect, effect)) sum += node.per_rank * static_cast<double>(level_of(mastery_ranks, node.id));
+        if (node.effect == effect) sum += node.per_rank * static_cast<double>(level_of(mastery_ranks, node.id));
     }
     return sum;
 }
@@ -196,7 +187,7 @@ double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) con
     double sum = 0.0;
     if (h != nullptr) {
         for (const RankBonus& branch : _fd().element_branches) {
-            if (same_text(branch.effect, effect)) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
+            if (branch.effect == effect) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
         }
     }
     return sum + _element_synergy_bonus(effect);
@@ -236,7 +227,7 @@ double SimCore::_element_synergy_bonus(std::string_view effect) const {
     const FightData& f = _fd();
     double sum = 0.0;
     for (const FightData::Synergy& syn : f.synergies) {
-        if (!same_text(syn.effect, effect)) continue;
+        if (syn.effect != effect) continue;
         int64_t count = 0;
         for (const HeroRecord& h : party) {
             if (level_of(h.elements, syn.branch) >= f.synergy_rank) ++count;
