@@ -74,6 +74,7 @@ void SimCore::_check_achievements() {
         const std::string& id = def.id;
         if (_earned_set.count(id) != 0) continue;
         if (static_cast<double>(_stat(def.stat)) < def.value) continue;
+        const StatEvent stat_event(*this);  // its reward changes the state
         const Json& entry = d.achievement_entry(def);
         earned.push_back(id);
         _earned_set.insert(id);

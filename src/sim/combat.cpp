@@ -6,6 +6,8 @@
 // foe attack the target pick (unless a taunting hero stands) then the
 // variance. Their order is part of the replay.
 #include <algorithm>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <string>
 
@@ -39,6 +41,27 @@ bool SimCore::_walks_like_mage(const HeroRecord& h) const {
     return is_mage_style(h.class_id) || h.hero_id == "gloamix";
 }
 
+// hero_hp_max(party[slot]) through the memo described in sim_core.h. Builds
+// without NDEBUG check every memo answer against computing it anew.
+double SimCore::_party_hp_max(std::size_t slot) {
+    const HeroRecord& h = party[slot];
+    const uint64_t generation = d.balance_generation();
+    if (_hp_memo.size() < party.size()) _hp_memo.resize(party.size());
+    HpMemo& m = _hp_memo[slot];
+    if (m.serial == _stat_serial && m.generation == generation && m.hero == &h) {
+        assert(std::bit_cast<uint64_t>(m.value) == std::bit_cast<uint64_t>(hero_hp_max(h, nullptr)) &&
+               "stale hero_hp_max memo");
+        return m.value;
+    }
+    if (_hp_shared_serial != _stat_serial || _hp_shared_generation != generation) {
+        _hp_shared_memo = _hp_shared();
+        _hp_shared_serial = _stat_serial;
+        _hp_shared_generation = generation;
+    }
+    m = HpMemo{_stat_serial, generation, &h, _hero_hp_max_from(h, nullptr, _hp_shared_memo)};
+    return m.value;
+}
+
 void SimCore::_tick_heroes(double dt) {
     const double regen = _dojo_flat("teestube");
     for (std::size_t i = 0; i < party.size(); ++i) {
@@ -61,9 +84,9 @@ void SimCore::_tick_heroes(double dt) {
             }
         }
         if (regen > 0.0) {
-            const double max_hp = hero_hp_max(h, nullptr);
-            const double gain = regen * dt * (_favours(h, "teestube") ? 1.5 : 1.0);
-            if (h.hp < max_hp) h.hp = std::min(max_hp, h.hp + gain);
+            // The gain is read only for a hero below its maximum (most stand full).
+            const double max_hp = _party_hp_max(i);
+            if (h.hp < max_hp) h.hp = std::min(max_hp, h.hp + regen * dt * (_favours(h, "teestube") ? 1.5 : 1.0));
         }
         if (foes.empty()) continue;
         const double reach = _is_ranged_class(h) ? d.b(bal::FIELD_RANGED_RANGE) : d.b(bal::FIELD_MELEE_RANGE);
@@ -210,7 +233,7 @@ void SimCore::_tick_foes(double dt) {
         const HeroRecord& h = party[i];
         if (!standing(h)) continue;
         const auto s = static_cast<int64_t>(i);
-        if (line.taunt < 0 && rd::flag(d.hero_class(h.class_id), "taunt", false)) line.taunt = s;
+        if (line.taunt < 0 && _class_taunts(h)) line.taunt = s;
         line.front = std::max(line.front, h.x);
         if (line.rear_slot < 0 || h.x < line.rear_x) {
             line.rear_x = h.x;
@@ -248,6 +271,7 @@ double SimCore::_hero_revive_seconds() const {
 }
 
 void SimCore::_down_hero(int64_t slot) {
+    const StatEvent stat_event(*this);
     HeroRecord& h = party[static_cast<std::size_t>(slot)];
     h.hp = 0.0;
     if (_holt_nach) {
@@ -295,6 +319,7 @@ int64_t SimCore::_take_back_attempt_loot() {
 }
 
 void SimCore::_wipe() {
+    const StatEvent stat_event(*this);
     const int64_t from_wave = wave;
     const std::string key = _time_stage(league, wave);
     deaths = sat_add(deaths, 1);
@@ -362,9 +387,9 @@ void SimCore::_boss_pity_failure() {
 void SimCore::_tick_danger(double dt) {
     double current = 0.0;
     double maximum = 0.0;
-    for (const HeroRecord& h : party) {
-        current += std::max(0.0, h.hp);
-        maximum += hero_hp_max(h, nullptr);
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        current += std::max(0.0, party[i].hp);
+        maximum += _party_hp_max(i);
     }
     const bool danger = maximum > 0.0 && current / maximum < d.b(bal::COMBAT_DANGER_THRESHOLD);
     if (danger && !_in_danger) {
@@ -425,6 +450,7 @@ void SimCore::_gain_xp(int64_t slot, int64_t foe_xp) {
 }
 
 bool SimCore::_kill_foe(int64_t index) {
+    const StatEvent stat_event(*this);
     const FoeRecord f = foes[static_cast<std::size_t>(index)];
     if (f.is_midboss) {
         const int64_t grade = _wuerfle_grad();

@@ -224,28 +224,6 @@ double exp_dd(DD a) {
 
 // ---- sine and cosine ------------------------------------------------------------
 
-// The 64 bits of a little-endian limb number starting at bit `pos` (bits below
-// 0 and above the top read as zero).
-uint64_t window64(const std::array<uint32_t, 9>& limbs, int pos) {
-    uint64_t out = 0;
-    for (int b = 0; b < 64; b += 32) {
-        const int p = pos + b;
-        uint64_t chunk = 0;
-        for (int part = 0; part < 2; ++part) {  // 32 bits may straddle two limbs
-            const int at = p + 32 * part;
-            const int limb = at >= 0 ? at / 32 : -1 - (-at - 1) / 32;
-            const int shift = at - 32 * limb;
-            if (limb < 0 || limb >= 9) {
-                continue;
-            }
-            const uint64_t v = limbs[static_cast<size_t>(limb)];
-            chunk |= part == 0 ? (v >> shift) : (v << (32 * part - shift));
-        }
-        out |= (chunk & 0xffffffffULL) << b;
-    }
-    return out;
-}
-
 struct Reduced {
     int quadrant;  // x = quadrant * pi/2 + r (mod 2 pi)
     DD r;          // |r| <= pi/4 (a little more)
@@ -255,29 +233,10 @@ struct Reduced {
 // as a big integer product of the 53-bit significand with the 224 bits of 2/pi
 // that matter at this exponent.
 Reduced reduce(double x) {
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    const uint64_t m = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
-    const int e = biased_exponent(x) - 1075;  // x = m * 2^e
-    // Words before i0 contribute whole multiples of 4 quadrants.
-    const int i0 = e >= 2 ? (e - 2) / 32 : 0;
-    constexpr int WORDS = 7;
-    std::array<uint32_t, 9> product{};
-    const std::array<uint64_t, 2> m_limbs = {m & 0xffffffffULL, m >> 32U};
-    for (int i = 0; i < WORDS; ++i) {  // word i0 + i has weight 2^(32 * (WORDS - 1 - i))
-        const uint64_t w = TWO_OVER_PI[static_cast<size_t>(i0 + i)];
-        uint64_t carry = 0;
-        const int base = WORDS - 1 - i;
-        for (int j = 0; j < 2 || carry != 0; ++j) {
-            const uint64_t term = (j < 2 ? m_limbs[static_cast<size_t>(j)] * w : 0) +
-                                  product[static_cast<size_t>(base + j)] + carry;
-            product[static_cast<size_t>(base + j)] = static_cast<uint32_t>(term);
-            carry = term >> 32U;
-        }
-    }
-    const int point = 32 * (i0 + WORDS) - e;  // binary point of x * 2/pi in `product`
-    int quadrant = static_cast<int>(window64(product, point) & 3U);
-    uint64_t f_hi = window64(product, point - 64);
-    uint64_t f_lo = window64(product, point - 128);
+    const det_detail::ReductionBits b = det_detail::reduction_bits(x);
+    int quadrant = static_cast<int>(b.quadrant);
+    uint64_t f_hi = b.f_hi;
+    uint64_t f_lo = b.f_lo;
     double sign = 1.0;
     if ((f_hi >> 63U) != 0) {  // fraction >= 1/2: take the next quadrant, r < 0
         quadrant = (quadrant + 1) & 3;
@@ -497,6 +456,45 @@ double det_pow(double base, double exponent) {
     }
     const double magnitude = pow_magnitude(std::fabs(base), exponent);
     return (base < 0 && is_odd_integer(exponent)) ? -magnitude : magnitude;
+}
+
+// The product is formed in 64-bit limbs with 128-bit partial products (the
+// foes' sway asks for a sine every tick); the bits are those of the exact
+// product, so the result is the same as forming it 32 bits at a time.
+det_detail::ReductionBits det_detail::reduction_bits(double x) {
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const uint64_t m = (bits & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
+    const int e = biased_exponent(x) - 1075;  // x = m * 2^e
+    // Words before i0 contribute whole multiples of 4 quadrants.
+    const int i0 = e >= 2 ? (e - 2) / 32 : 0;
+    constexpr int WORDS = 7;
+    // The 224 bits of 2/pi from word i0 as a little-endian number of 64-bit
+    // limbs: word i0 + i has weight 2^(32 * (WORDS - 1 - i)).
+    std::array<uint64_t, 4> t{};
+    for (int i = 0; i < WORDS; ++i) {
+        const int weight = WORDS - 1 - i;
+        t[static_cast<size_t>(weight / 2)] |= static_cast<uint64_t>(TWO_OVER_PI[static_cast<size_t>(i0 + i)])
+                                              << (32 * (weight % 2));
+    }
+    // m * t below 2^277; one zero limb on top so every window has two limbs.
+    std::array<uint64_t, 6> p{};
+    unsigned __int128 carry = 0;
+    for (size_t j = 0; j < t.size(); ++j) {
+        const unsigned __int128 v = static_cast<unsigned __int128>(m) * t[j] + carry;
+        p[j] = static_cast<uint64_t>(v);
+        carry = v >> 64U;
+    }
+    p[4] = static_cast<uint64_t>(carry);
+    // Binary point of x * 2/pi in p: 191 .. 277 for every finite x > pi/4,
+    // so the windows below read bits 63 .. 340 (above 276 all zero).
+    const int point = 32 * (i0 + WORDS) - e;
+    const auto window = [&p](int pos) {  // bits pos .. pos + 63
+        const auto w = static_cast<size_t>(pos / 64);
+        const int s = pos % 64;
+        const uint64_t lo = p[w] >> s;
+        return s == 0 ? lo : lo | (p[w + 1] << (64 - s));
+    };
+    return {static_cast<uint32_t>(window(point) & 3U), window(point - 64), window(point - 128)};
 }
 
 double det_sin(double x) {

@@ -72,6 +72,19 @@ double det_pow(double base, double exponent);
 double det_sin(double x);
 double det_cos(double x);
 
+namespace det_detail {
+// The integer step of the sine and cosine argument reduction, open for the
+// tests that compare it with the first (limb by limb) version: for a finite
+// x > pi/4, bits 0..1 of floor(x * 2/pi) and the first 128 bits of its
+// fraction, from the exact product of x's significand with 224 bits of 2/pi.
+struct ReductionBits {
+    uint32_t quadrant = 0;
+    uint64_t f_hi = 0;
+    uint64_t f_lo = 0;
+};
+ReductionBits reduction_bits(double x);
+}  // namespace det_detail
+
 // e^x and the natural logarithm, error below 1 ulp. det_exp overflows to inf
 // and underflows to 0 as exp does; det_log(0) = -inf, det_log(x < 0) = NaN.
 double det_exp(double x);

@@ -170,23 +170,47 @@ double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const 
     return 1.0;
 }
 
+// What one worn piece adds to the stat: its counted affixes, then its gems.
+void SimCore::_add_piece_bonus(const LootItem& piece, std::string_view stat, double grades, double& sum) const {
+    for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
+        const AffixDef* def = counted_affix(d, piece.affixes, k, grades);
+        if (def != nullptr && def->stat == stat) sum += piece.affixes[k].value;
+    }
+    if (!piece.gems) return;  // no gems: steine_von is empty
+    for (const std::string& gem : steine_von(piece)) {
+        const std::optional<GemDef> def = _gem(gem);
+        if (def && def->stat == stat) sum += def->value;
+    }
+}
+
 double SimCore::_affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items) const {
     if (hero.hero_id.empty()) return 0.0;
     const double grades = grade_bound_count(d);
     double sum = 0.0;
     for (const LootItem& piece : items != nullptr ? *items : loot) {
         if (piece.held != hero.hero_id) continue;
-        for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
-            const AffixDef* def = counted_affix(d, piece.affixes, k, grades);
-            if (def != nullptr && def->stat == stat) sum += piece.affixes[k].value;
-        }
-        if (!piece.gems) continue;  // no gems: steine_von is empty
-        for (const std::string& gem : steine_von(piece)) {
-            const std::optional<GemDef> def = _gem(gem);
-            if (def && def->stat == stat) sum += def->value;
-        }
+        _add_piece_bonus(piece, stat, grades, sum);
     }
     return sum;
+}
+
+// The multiplier is the first worn piece of the kind, as in _loot_mult; the
+// bonus sums in the pieces' order, as in _affix_bonus.
+SimCore::WornParts SimCore::_worn_parts(const HeroRecord& hero, std::string_view kind, std::string_view stat,
+                                        const ItemList* items) const {
+    WornParts out;
+    if (hero.hero_id.empty()) return out;
+    const double grades = grade_bound_count(d);
+    bool kind_found = false;
+    for (const LootItem& piece : items != nullptr ? *items : loot) {
+        if (piece.held != hero.hero_id) continue;
+        if (!kind_found && piece.art == kind) {
+            out.mult = 1.0 + piece.bonus;
+            kind_found = true;
+        }
+        _add_piece_bonus(piece, stat, grades, out.bonus);
+    }
+    return out;
 }
 
 }  // namespace qv::sim

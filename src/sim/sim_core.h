@@ -377,6 +377,7 @@ public:
     double _foe_scale() const;
     double _tier_value(std::string_view slot, double fallback) const;
     bool _is_ranged_class(const HeroRecord& hero) const;
+    bool _class_taunts(const HeroRecord& hero) const;
     double _anchor_x(int64_t party_slot, const HeroRecord& hero) const;
     struct BossFloors {
         double hp = 0.0;
@@ -474,6 +475,15 @@ public:
     // convert.cpp) and of training (training.cpp).
     double _loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items = nullptr) const;
     double _affix_bonus(const HeroRecord& hero, std::string_view stat, const ItemList* items = nullptr) const;
+    // _loot_mult(hero, kind, items) and _affix_bonus(hero, stat, items) from
+    // one walk over the pieces (hero_hp_max needs both).
+    struct WornParts {
+        double mult = 1.0;
+        double bonus = 0.0;
+    };
+    WornParts _worn_parts(const HeroRecord& hero, std::string_view kind, std::string_view stat,
+                          const ItemList* items) const;
+    void _add_piece_bonus(const LootItem& piece, std::string_view stat, double grades, double& sum) const;
     double _card_mult(const HeroRecord& hero, std::string_view kind) const;
     double _fighter_upgrade_mult(const HeroRecord& hero, std::string_view path) const;
     double _gravur_bonus(std::string_view stat, std::string_view hero_id = {}) const;
@@ -487,8 +497,61 @@ private:
     // factors for the current honour. Pure memos: results are bit-identical
     // to reading the records each time.
     struct FightData;
-    const FightData& _fd() const;
+    // The stats ask dozens of times a tick: the check is inline, the
+    // rebuild (new generation) is not.
+    const FightData& _fd() const {
+        if (fd_ != nullptr && fd_generation_ == d.balance_generation()) return *fd_;
+        return _fd_rebuild();
+    }
+    const FightData& _fd_rebuild() const;
     mutable std::shared_ptr<FightData> fd_;
+    mutable uint64_t fd_generation_ = 0;  // fd_->generation, readable here
+
+    // Memo of hero_hp_max(party[slot]) for the reads the fight repeats every
+    // tick (regeneration, the danger check); see _party_hp_max in combat.cpp.
+    // An entry holds only while _stat_serial is unchanged. The serial moves at
+    // the start of every tick (so nothing done between ticks, commands and
+    // loads included, can leave an entry standing) except between the ticks
+    // of one catch-up run, which nothing else interleaves, and on every tick
+    // event that can touch a stat input: kills and their rewards, powers,
+    // downs, wipes, waves, reinforcements, achievements.
+    struct HpMemo {
+        uint64_t serial = 0;  // 0 never matches: the serial starts at 1
+        uint64_t generation = 0;
+        const HeroRecord* hero = nullptr;
+        double value = 0.0;
+    };
+    std::vector<HpMemo> _hp_memo;
+    // The factors of hero_hp_max that are the same for every hero, read once
+    // per serial for all heroes of the party (same validity as HpMemo).
+    struct HpShared {
+        double armor = 0.0;     // tier value of "armor" (fallback 55)
+        double guard = 0.0;     // tier value of "guard" (fallback 0)
+        double harmony = 1.0;   // 1 + band * per-band bonus
+        double tor_flat = 0.0;  // _dojo_flat("tor")
+        double mastery = 0.0;   // _mastery_bonus("hp_mult")
+        double synergy = 0.0;   // _element_synergy_bonus("hp_mult")
+        double honor = 1.0;     // honor_mult()
+    };
+    HpShared _hp_shared() const;
+    double _hero_hp_max_from(const HeroRecord& hero, const ItemList* items, const HpShared& shared) const;
+    double _element_branch_sum(const HeroRecord& hero, std::string_view effect) const;
+    uint64_t _hp_shared_serial = 0;
+    uint64_t _hp_shared_generation = 0;
+    HpShared _hp_shared_memo;
+    uint64_t _stat_serial = 1;
+    bool _carry_stat_memo = false;  // inside one catch-up run's tick loop
+    void _stat_event() { ++_stat_serial; }
+    // Bumps the serial on entry and on exit of a tick event.
+    struct StatEvent {
+        SimCore& core;
+        explicit StatEvent(SimCore& c) : core(c) { core._stat_event(); }
+        ~StatEvent() { core._stat_event(); }
+        StatEvent(const StatEvent&) = delete;
+        StatEvent& operator=(const StatEvent&) = delete;
+    };
+    double _party_hp_max(std::size_t slot);
+
     struct SpawnPlan;
     struct FoeLine;
     struct SkillTier;

@@ -15,6 +15,7 @@ void SimCore::tick(double dt) {
     {
         // Restores the flag also when a tick is (wrongly) nested in another.
         const bool outer = _im_takt;
+        if (outer) _stat_event();
         _im_takt = true;
         _tick_body(dt);
         _im_takt = outer;
@@ -27,6 +28,7 @@ void SimCore::tick(double dt) {
 
 void SimCore::_tick_body(double dt) {
     sim_tick += 1;
+    if (!_carry_stat_memo) _stat_event();
     if (starter_selection_pending || (_paused && !_holt_nach) || foes.empty()) return;
     playtime += dt;
     if (_holt_nach) {

@@ -3,6 +3,7 @@
 // Factors are multiplied in the order written, left to right, so the bits of
 // every result are part of the replay.
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <set>
 #include <utility>
@@ -91,37 +92,72 @@ struct SimCore::FightData {
     }
 
     // What the stats read of a class record ("hp_mult", "damage_mult",
-    // "attack_cooldown", "ranged" with the stats' defaults), by class id; the
-    // class data never change after loading. A deque keeps references stable.
+    // "attack_cooldown", "ranged", "taunt" with the stats' defaults), by class
+    // id; the class data never change after loading. A deque keeps references
+    // stable.
     struct ClassStats {
         std::string id;
         double hp_mult = 1.0;
         double damage_mult = 1.0;
         double attack_cooldown = 0.8;
         bool ranged = false;
+        bool taunt = false;
     };
     mutable std::deque<ClassStats> classes;
+    // Hints for the look-ups below, by the address of the key text (the same
+    // hero records ask many times a tick). A hint is taken only when its
+    // entry's id equals the key, so the answer is always the search's.
+    template <class Value>
+    struct Hints {
+        struct Hint {
+            const std::string* key_at = nullptr;
+            const std::string* id = nullptr;  // the entry's own id
+            const Value* value = nullptr;
+        };
+        std::array<Hint, 8> hints{};
+        std::size_t next = 0;
+        const Value* find(const std::string& key) const {
+            for (const Hint& h : hints) {
+                if (h.key_at == &key && *h.id == key) return h.value;
+            }
+            return nullptr;
+        }
+        void add(const std::string& key, const std::string& id, const Value& value) {
+            hints[next] = Hint{&key, &id, &value};
+            next = (next + 1) % hints.size();
+        }
+    };
+    mutable Hints<ClassStats> class_hints;
     const ClassStats& class_stats(const DataTables& d, const std::string& class_id) const {
+        if (const ClassStats* hit = class_hints.find(class_id)) return *hit;
+        const ClassStats& found = class_stats_search(d, class_id);
+        class_hints.add(class_id, found.id, found);
+        return found;
+    }
+    const ClassStats& class_stats_search(const DataTables& d, const std::string& class_id) const {
         for (const ClassStats& c : classes) {
             if (c.id == class_id) return c;
         }
         const Json& cls = d.hero_class(class_id);
         return classes.emplace_back(ClassStats{class_id, rd::num(cls, "hp_mult", 1.0), rd::num(cls, "damage_mult", 1.0),
-                                               rd::num(cls, "attack_cooldown", 0.8), rd::flag(cls, "ranged", false)});
+                                               rd::num(cls, "attack_cooldown", 0.8), rd::flag(cls, "ranged", false),
+                                               rd::flag(cls, "taunt", false)});
     }
 
     // Hero id -> the "favours" text of its definition (the hero data never
     // change after loading).
     mutable std::map<std::string, std::string, std::less<>> favours;
+    mutable Hints<std::string> favour_hints;
     const std::string& favours_of(const DataTables& d, const std::string& hero_id) const {
+        if (const std::string* hit = favour_hints.find(hero_id)) return *hit;
         auto it = favours.find(hero_id);
         if (it == favours.end()) it = favours.emplace(hero_id, rd::text(d.hero_by_id(hero_id), "favours", "")).first;
+        favour_hints.add(hero_id, it->first, it->second);
         return it->second;
     }
 };
 
-const SimCore::FightData& SimCore::_fd() const {
-    if (fd_ && fd_->generation == d.balance_generation()) return *fd_;
+const SimCore::FightData& SimCore::_fd_rebuild() const {
     auto f = std::make_shared<FightData>();
     f->generation = d.balance_generation();
     f->mastery_nodes = rank_bonuses(rd::object(rd::object(d.balance(), "mastery"), "nodes"));
@@ -148,6 +184,7 @@ const SimCore::FightData& SimCore::_fd() const {
         f->class_synergy.push_back(rd::as_num(v, 0.0));
     }
     fd_ = std::move(f);
+    fd_generation_ = fd_->generation;
     return *fd_;
 }
 
@@ -183,13 +220,16 @@ double SimCore::_mastery_bonus(std::string_view effect) const {
     return sum;
 }
 
-double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) const {
+double SimCore::_element_branch_sum(const HeroRecord& h, std::string_view effect) const {
     double sum = 0.0;
-    if (h != nullptr) {
-        for (const RankBonus& branch : _fd().element_branches) {
-            if (branch.effect == effect) sum += branch.per_rank * static_cast<double>(level_of(h->elements, branch.id));
-        }
+    for (const RankBonus& branch : _fd().element_branches) {
+        if (branch.effect == effect) sum += branch.per_rank * static_cast<double>(level_of(h.elements, branch.id));
     }
+    return sum;
+}
+
+double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) const {
+    const double sum = h != nullptr ? _element_branch_sum(*h, effect) : 0.0;
     return sum + _element_synergy_bonus(effect);
 }
 
@@ -302,16 +342,33 @@ double SimCore::_tier_value(std::string_view slot, double fallback) const {
 
 // The equipment view is read once here (the stats run several times a tick);
 // the factors and their order are those of _tier_value and harmony_mult.
-double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {
+SimCore::HpShared SimCore::_hp_shared() const {
     const FightData& f = _fd();
     const FightData::EquipmentView& view = f.equipment(d, equipment);
-    const double base = f.tier_value(view, "armor", 55.0) + f.tier_value(view, "guard", 0.0) +
-                        static_cast<double>(h.level) * d.b(bal::HERO_HP_PER_LEVEL);
-    const double harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
-    return base * f.class_stats(d, h.class_id).hp_mult * _dojo_bonus_for(h, "tor") *
-           (1.0 + _mastery_bonus("hp_mult")) * (1.0 + _element_bonus(&h, "hp_mult")) * honor_mult() *
-           harmony * _card_mult(h, "guard") * _loot_mult(h, "guard", items) *
-           (1.0 + _affix_bonus(h, "hp_mult", items)) * _fighter_upgrade_mult(h, "health");
+    HpShared s;
+    s.armor = f.tier_value(view, "armor", 55.0);
+    s.guard = f.tier_value(view, "guard", 0.0);
+    s.harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
+    s.tor_flat = _dojo_flat("tor");
+    s.mastery = _mastery_bonus("hp_mult");
+    s.synergy = _element_synergy_bonus("hp_mult");
+    s.honor = honor_mult();
+    return s;
+}
+
+// The factors in the order written (_dojo_bonus_for and _element_bonus
+// spelled out over the shared parts), so the bits match for every caller.
+double SimCore::_hero_hp_max_from(const HeroRecord& h, const ItemList* items, const HpShared& s) const {
+    const double base = s.armor + s.guard + static_cast<double>(h.level) * d.b(bal::HERO_HP_PER_LEVEL);
+    const double tor = _favours(h, "tor") ? 1.0 + s.tor_flat * 1.5 : 1.0 + s.tor_flat;
+    const double element = _element_branch_sum(h, "hp_mult") + s.synergy;
+    const WornParts worn = _worn_parts(h, "guard", "hp_mult", items);
+    return base * _fd().class_stats(d, h.class_id).hp_mult * tor * (1.0 + s.mastery) * (1.0 + element) * s.honor *
+           s.harmony * _card_mult(h, "guard") * worn.mult * (1.0 + worn.bonus) * _fighter_upgrade_mult(h, "health");
+}
+
+double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {
+    return _hero_hp_max_from(h, items, _hp_shared());
 }
 
 double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
@@ -388,6 +445,10 @@ int64_t SimCore::heal_focus_cost() const {
 
 bool SimCore::_is_ranged_class(const HeroRecord& h) const {
     return _fd().class_stats(d, h.class_id).ranged;
+}
+
+bool SimCore::_class_taunts(const HeroRecord& h) const {
+    return _fd().class_stats(d, h.class_id).taunt;
 }
 
 double SimCore::_anchor_x(int64_t slot, const HeroRecord& h) const {

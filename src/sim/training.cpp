@@ -46,6 +46,7 @@ int64_t SimCore::_card_rank(const HeroRecord& h, std::string_view kind) {
 }
 
 int64_t SimCore::_upgrade_rank(const HeroRecord& h, std::string_view path) {
+    if (h.upgrades.empty()) return 0;  // most heroes: no key text to build
     auto it = h.upgrades.find(std::string(path));
     return it == h.upgrades.end() ? 0 : it->second;
 }

@@ -295,5 +295,92 @@ TEST(DetMath, SweepStaysWithinOneUlp) {
     }
 }
 
+// ---- argument reduction: the 64-bit-limb product against the first version ----
+
+// The reduction's integer step as first written: the product formed in 32-bit
+// limbs and read through a bit window. Kept here as the reference the faster
+// version must match bit for bit (the replays depend on every sine's bits).
+constexpr uint32_t REF_TWO_OVER_PI[40] = {
+    0xA2F9836E, 0x4E441529, 0xFC2757D1, 0xF534DDC0, 0xDB629599, 0x3C439041, 0xFE5163AB, 0xDEBBC561,
+    0xB7246E3A, 0x424DD2E0, 0x06492EEA, 0x09D1921C, 0xFE1DEB1C, 0xB129A73E, 0xE88235F5, 0x2EBB4484,
+    0xE99C7026, 0xB45F7E41, 0x3991D639, 0x835339F4, 0x9C845F8B, 0xBDF9283B, 0x1FF897FF, 0xDE05980F,
+    0xEF2F118B, 0x5A0A6D1F, 0x6D367ECF, 0x27CB09B7, 0x4F463F66, 0x9E5FEA2D, 0x7527BAC7, 0xEBE5F17B,
+    0x3D0739F7, 0x8A5292EA, 0x6BFB5FB1, 0x1F8D5D08, 0x56033046, 0xFC7B6BAB, 0xF0CFBC20, 0x9AF4361D,
+};
+
+uint64_t ref_window64(const uint32_t (&limbs)[9], int pos) {
+    uint64_t out = 0;
+    for (int b = 0; b < 64; b += 32) {
+        const int p = pos + b;
+        uint64_t chunk = 0;
+        for (int part = 0; part < 2; ++part) {
+            const int at = p + 32 * part;
+            const int limb = at >= 0 ? at / 32 : -1 - (-at - 1) / 32;
+            const int shift = at - 32 * limb;
+            if (limb < 0 || limb >= 9) continue;
+            const uint64_t v = limbs[limb];
+            chunk |= part == 0 ? (v >> shift) : (v << (32 * part - shift));
+        }
+        out |= (chunk & 0xffffffffULL) << b;
+    }
+    return out;
+}
+
+det_detail::ReductionBits ref_reduction_bits(double x) {
+    const uint64_t b = bits(x);
+    const uint64_t m = (b & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
+    const int e = static_cast<int>((b >> 52U) & 0x7ffU) - 1075;
+    const int i0 = e >= 2 ? (e - 2) / 32 : 0;
+    constexpr int WORDS = 7;
+    uint32_t product[9] = {};
+    const uint64_t m_limbs[2] = {m & 0xffffffffULL, m >> 32U};
+    for (int i = 0; i < WORDS; ++i) {
+        const uint64_t w = REF_TWO_OVER_PI[i0 + i];
+        uint64_t carry = 0;
+        const int base = WORDS - 1 - i;
+        for (int j = 0; j < 2 || carry != 0; ++j) {
+            const uint64_t term = (j < 2 ? m_limbs[j] * w : 0) + product[base + j] + carry;
+            product[base + j] = static_cast<uint32_t>(term);
+            carry = term >> 32U;
+        }
+    }
+    const int point = 32 * (i0 + WORDS) - e;
+    return {static_cast<uint32_t>(ref_window64(product, point) & 3U), ref_window64(product, point - 64),
+            ref_window64(product, point - 128)};
+}
+
+void expect_same_reduction(double x) {
+    const det_detail::ReductionBits got = det_detail::reduction_bits(x);
+    const det_detail::ReductionBits want = ref_reduction_bits(x);
+    ASSERT_TRUE(got.quadrant == want.quadrant && got.f_hi == want.f_hi && got.f_lo == want.f_lo)
+        << std::hexfloat << x;
+}
+
+// Every exponent a reduced argument can have (pi/4 up to the largest double),
+// each with the extreme significands and random ones; then the sway arguments
+// the fight forms (3 * playtime + 1.7 * slot) over two simulated days at the
+// step of 0.05 s.
+TEST(DetSinCos, ReductionMatchesTheLimbByLimbProductBitForBit) {
+    std::mt19937_64 gen(977);
+    const uint64_t top = bits(std::numeric_limits<double>::max());
+    for (uint64_t exponent = (bits(0x1.921fb54442d18p-1) >> 52U); (exponent << 52U) <= top; ++exponent) {
+        for (uint64_t mantissa : {0ULL, 1ULL, 0xfffffffffffffULL, 0x8000000000000ULL}) {
+            const double x = std::bit_cast<double>((exponent << 52U) | mantissa);
+            if (x > 0x1.921fb54442d18p-1) expect_same_reduction(x);
+        }
+        for (int k = 0; k < 300; ++k) {
+            const double x = std::bit_cast<double>((exponent << 52U) | (gen() & 0xfffffffffffffULL));
+            if (x > 0x1.921fb54442d18p-1) expect_same_reduction(x);
+        }
+    }
+    double playtime = 0.0;
+    for (int64_t tick = 0; tick < 2 * 24 * 3600 * 20; ++tick) {
+        playtime += 0.05;
+        const double x = 3.0 * playtime + 1.7 * static_cast<double>(tick % 12);
+        if (x > 0x1.921fb54442d18p-1) expect_same_reduction(x);
+        if (HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
 }  // namespace qv::sim
