@@ -21,31 +21,40 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 }  // namespace
 
 int64_t SimCore::_stat(std::string_view name) const {
-    if (name == "kills") return kills;
-    if (name == "waves") return waves;
-    if (name == "honor") return honor;
-    if (name == "gold_earned") return gold_earned;
-    if (name == "power_attacks") return power_attacks;
-    if (name == "power_released") return power_released;
-    if (name == "cards_taken") return cards_taken;
-    if (name == "loot_found") return loot_found;
-    if (name == "loot_worn") return loot_worn;
-    if (name == "equipment_total") return equipment_bought;
-    if (name == "heroes") return static_cast<int64_t>(unlocked.size());
-    if (name == "party_size") return static_cast<int64_t>(party.size());
-    if (name == "playtime_minutes") return std::max<int64_t>(0, safe_int(playtime / 60.0));
-    if (name == "level_max") return highest_hero_level();
-    if (name == "dojo_total") {
-        int64_t total = 0;
-        for (const auto& [id, level] : dojo_levels) total = sat_add(total, level);
-        return total;
+    for (std::size_t i = 0; i < STAT_NAMES.size(); ++i) {
+        if (STAT_NAMES[i] == name) return _stat_at(static_cast<int>(i));
     }
-    if (name == "heal_uses") return heal_uses;
-    if (name == "revive_uses") return revive_uses;
-    if (name == "auto_revives") return auto_revives;
-    if (name == "best_league") return sat_add(best_league, 1);
-    if (name == "best_stage") return best_stage;
     return 0;
+}
+
+int64_t SimCore::_stat_at(int index) const {
+    switch (index) {
+        case 0: return kills;
+        case 1: return waves;
+        case 2: return honor;
+        case 3: return gold_earned;
+        case 4: return power_attacks;
+        case 5: return power_released;
+        case 6: return cards_taken;
+        case 7: return loot_found;
+        case 8: return loot_worn;
+        case 9: return equipment_bought;
+        case 10: return static_cast<int64_t>(unlocked.size());
+        case 11: return static_cast<int64_t>(party.size());
+        case 12: return highest_hero_level();
+        case 13: return std::max<int64_t>(0, safe_int(playtime / 60.0));
+        case 14: {
+            int64_t total = 0;
+            for (const auto& [id, level] : dojo_levels) total = sat_add(total, level);
+            return total;
+        }
+        case 15: return heal_uses;
+        case 16: return revive_uses;
+        case 17: return auto_revives;
+        case 18: return sat_add(best_league, 1);
+        case 19: return best_stage;
+        default: return 0;
+    }
 }
 
 RewardRecord SimCore::reward_of(const Json& definition) {
@@ -68,16 +77,37 @@ void SimCore::_check_achievements() {
     _ach_countdown -= 1;
     if (_ach_countdown > 0) return;
     _ach_countdown = ACH_CHECK_TICKS;
-    if (_earned_set.size() != earned.size()) _earned_set = std::set<std::string>(earned.begin(), earned.end());
+    if (_earned_set.size() != earned.size()) {
+        _earned_set = std::set<std::string>(earned.begin(), earned.end());
+        _ach_slots.clear();
+    }
     // The typed entries: the same list, without reading the records each time.
-    for (const AchievementDef& def : d.achievement_defs()) {
+    const std::vector<AchievementDef>& defs = d.achievement_defs();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        // (Re)built on the first pass and whenever a handler of the signals below cleared it.
+        if (_ach_slots.size() != defs.size() || _ach_slots_for != _earned_set.size()) {
+            _ach_slots_for = _earned_set.size();
+            _ach_slots.assign(defs.size(), AchievementSlot{});
+            for (std::size_t k = 0; k < defs.size(); ++k) {
+                for (std::size_t s = 0; s < STAT_NAMES.size(); ++s) {
+                    if (STAT_NAMES[s] == defs[k].stat) _ach_slots[k].stat = static_cast<int8_t>(s);
+                }
+                _ach_slots[k].earned = _earned_set.count(defs[k].id) != 0;
+            }
+        }
+        if (_ach_slots[i].earned) continue;
+        const AchievementDef& def = defs[i];
         const std::string& id = def.id;
-        if (_earned_set.count(id) != 0) continue;
-        if (static_cast<double>(_stat(def.stat)) < def.value) continue;
+        if (static_cast<double>(_stat_at(_ach_slots[i].stat)) < def.value) continue;
         const StatEvent stat_event(*this);  // its reward changes the state
         const Json& entry = d.achievement_entry(def);
         earned.push_back(id);
         _earned_set.insert(id);
+        _ach_slots_for = _earned_set.size();
+        // Every entry of this id is earned now (ids may repeat in the list).
+        for (std::size_t j = i; j < defs.size(); ++j) {
+            if (defs[j].id == id) _ach_slots[j].earned = true;
+        }
         note("★ %s", StateJson::array({rd::text(entry, "name", id)}));
         _pay_reward(entry, true);
         if (!_holt_nach) sig().achievement_unlocked.emit(id);

@@ -25,19 +25,24 @@ bool affix_in_bounds(const Affix& a, const AffixDef* def, double grades) {
     return !(std::fabs(a.value) > bound);
 }
 
-// The pool entry of affix k when the piece's affix counts (what affixe_von
-// keeps: a record of the pool names it, its value is finite and within the
-// bound, and no earlier affix of the same id counts); nullptr otherwise.
+// Whether the piece's affix k counts (what affixe_von keeps: a record of the
+// pool names it, its value is finite and within the bound, and no earlier
+// affix of the same id counts), given its pool entry def (nullptr for none).
 // Allocates nothing, since the stats ask this on every tick.
+bool affix_counts(const AffixDef* def, const std::vector<Affix>& affixes, std::size_t k, double grades) {
+    const Affix& a = affixes[k];
+    if (!affix_in_bounds(a, def, grades)) return false;
+    for (std::size_t j = 0; j < k; ++j) {
+        if (affixes[j].id == a.id && affix_in_bounds(affixes[j], def, grades)) return false;
+    }
+    return true;
+}
+
+// The pool entry of affix k when it counts; nullptr otherwise.
 const AffixDef* counted_affix(const DataTables& d, const std::vector<Affix>& affixes, std::size_t k,
                               double grades) {
-    const Affix& a = affixes[k];
-    const AffixDef* def = d.affix_def(a.id);
-    if (!affix_in_bounds(a, def, grades)) return nullptr;
-    for (std::size_t j = 0; j < k; ++j) {
-        if (affixes[j].id == a.id && affix_in_bounds(affixes[j], def, grades)) return nullptr;
-    }
-    return def;
+    const AffixDef* def = d.affix_def(affixes[k].id);
+    return affix_counts(def, affixes, k, grades) ? def : nullptr;
 }
 
 double grade_bound_count(const DataTables& d) { return static_cast<double>(std::max<int64_t>(1, d.grade_count())); }
@@ -173,8 +178,11 @@ double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const 
 // What one worn piece adds to the stat: its counted affixes, then its gems.
 void SimCore::_add_piece_bonus(const LootItem& piece, std::string_view stat, double grades, double& sum) const {
     for (std::size_t k = 0; k < piece.affixes.size(); ++k) {
-        const AffixDef* def = counted_affix(d, piece.affixes, k, grades);
-        if (def != nullptr && def->stat == stat) sum += piece.affixes[k].value;
+        // An affix of another stat adds nothing whether it counts or not: the
+        // cheap stat test first, the count test (bounds, earlier duplicates) after.
+        const AffixDef* def = d.affix_def(piece.affixes[k].id);
+        if (def == nullptr || def->stat != stat) continue;
+        if (affix_counts(def, piece.affixes, k, grades)) sum += piece.affixes[k].value;
     }
     if (!piece.gems) return;  // no gems: steine_von is empty
     for (const std::string& gem : steine_von(piece)) {

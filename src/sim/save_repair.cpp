@@ -436,6 +436,7 @@ void SimCore::_take_counters(const StateJson& image) {
 
     earned.clear();
     _earned_set.clear();
+    _ach_slots.clear();
     for (const std::string& id : texts_of(at(image, "earned"))) {
         if (_earned_set.insert(id).second) earned.push_back(id);
     }

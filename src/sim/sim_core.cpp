@@ -158,6 +158,7 @@ void SimCore::debug_reset(int64_t seed) {
     earned.clear();
     rewards_claimed.clear();
     _earned_set.clear();
+    _ach_slots.clear();
     gold_earned = power_attacks = equipment_bought = 0;
     _ach_countdown = 0;
 

@@ -154,6 +154,16 @@ struct SimState {
     std::vector<std::string> chapter_rewards_claimed;
     std::set<std::string> _earned_set;
     int64_t _ach_countdown = 0;
+    // Per entry of achievement_defs(): its stat's index in STAT_NAMES (-1 when
+    // none) and whether its id is in _earned_set; _ach_slots_for is the size
+    // of _earned_set they were taken at. Rebuilt by the check when either size
+    // differs; cleared wherever _earned_set is. Not saved: derived.
+    struct AchievementSlot {
+        int8_t stat = -1;
+        bool earned = false;
+    };
+    std::vector<AchievementSlot> _ach_slots;
+    std::size_t _ach_slots_for = 0;
     std::vector<ChronicleEntry> chronicle;
 
     // ---- Save stamps and catch-up
@@ -594,6 +604,8 @@ public:
     void _check_achievements();
     // The stat's value; 0 for a name outside STAT_NAMES.
     int64_t _stat(std::string_view name) const;
+    // The same by index in STAT_NAMES; 0 outside it.
+    int64_t _stat_at(int index) const;
     static RewardRecord reward_of(const Json& definition);
     // Pays the reward once per id (a zero reward when the id is empty or was
     // paid); the gold and tamahagane added count as the attempt's gains.

@@ -178,6 +178,25 @@ TEST(Achievements, TheCheckRunsEveryTenthTickAndEarnsInDataOrder) {
     EXPECT_EQ(c.gold, gold);  // a negative reward pays nothing
 }
 
+// The check keeps per-entry earned flags; a load into the same core with as
+// many earned ids as before, but other ones, must not leave them standing.
+TEST(Achievements, ALoadWithOtherEarnedIdsOfTheSameCountIsCheckedAfresh) {
+    Game g;
+    SimCore& c = g.c();
+    c.kills = 100;
+    c._ach_countdown = 0;
+    c._check_achievements();
+    ASSERT_EQ(c.earned, (std::vector<std::string>{"first_blood", "hundred_cuts"}));
+    StateJson image = c.to_save();
+    image["earned"] = StateJson::array({"first_blood", "steady"});
+    ASSERT_TRUE(c.from_save(image));
+    ASSERT_EQ(c.earned, (std::vector<std::string>{"first_blood", "steady"}));
+    ASSERT_EQ(c.kills, 100);
+    c._ach_countdown = 0;
+    c._check_achievements();
+    EXPECT_EQ(c.earned, (std::vector<std::string>{"first_blood", "steady", "hundred_cuts"}));
+}
+
 TEST(Achievements, EveryStatNameReadsItsCounter) {
     Game g;
     SimCore& c = g.c();
