@@ -175,7 +175,11 @@ std::optional<StateJson> SimCore::apply_input(std::string_view name, const State
 
     // The operation and the log each get their own copy of the arguments.
     const StateJson op_args = *normalised;
-    StateJson result = sig->apply(*this, op_args);
+    StateJson result;
+    {
+        const StatEvent stat_event(*this);  // any command may touch a stat input
+        result = sig->apply(*this, op_args);
+    }
 
     if (_im_takt) eingaben_im_takt += 1;
     input_log.push_back(InputLogEntry{sim_tick, std::string(sig->name), std::move(*normalised)});

@@ -71,30 +71,13 @@ bool SimCore::offline_weiter(int64_t budget_ms, int64_t step_cap) {
     d.set_catchup_cache(true);
     _holt_nach = true;
     _attempt_seconds = -1.0;
-    {
-        // Only ticks run in this loop, so stat memos may last from one tick
-        // to the next (see sim_core.h); they end with the loop.
-        struct CarryStatMemo {
-            SimCore& core;
-            explicit CarryStatMemo(SimCore& c) : core(c) {
-                core._stat_event();
-                core._carry_stat_memo = true;
-            }
-            ~CarryStatMemo() {
-                core._carry_stat_memo = false;
-                core._stat_event();
-            }
-            CarryStatMemo(const CarryStatMemo&) = delete;
-            CarryStatMemo& operator=(const CarryStatMemo&) = delete;
-        } carry(*this);
-        do {
-            tick(_offline_dt);
-            _offline_rest -= _offline_dt;
-            ++steps;
-            if (budget_ms > 0 && env_.clock.monotonic_ms() - started >= budget_ms) break;
-            if (step_cap >= 0 && steps >= step_cap) break;
-        } while (_offline_rest > 0.0);
-    }
+    do {
+        tick(_offline_dt);
+        _offline_rest -= _offline_dt;
+        ++steps;
+        if (budget_ms > 0 && env_.clock.monotonic_ms() - started >= budget_ms) break;
+        if (step_cap >= 0 && steps >= step_cap) break;
+    } while (_offline_rest > 0.0);
     d.set_catchup_cache(false);
 
     if (!offline_from_replay_ && api != nullptr) api->_note_offline_steps(*this, steps);

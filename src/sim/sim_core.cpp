@@ -22,6 +22,7 @@ SimSignals& SimCore::sig() {
 // ---- Start of a game ------------------------------------------------------------
 
 void SimCore::load_or_start_new(SaveLoader* loader) {
+    const StatEvent stat_event(*this);
     if (!d.is_valid()) {
         env_.log.error("SimCore: Datentabellen ungültig, Simulation startet nicht");
         return;
@@ -40,6 +41,7 @@ void SimCore::load_or_start_new(SaveLoader* loader) {
 }
 
 void SimCore::_reset_to_start_values() {
+    _stat_event();
     static_cast<SimState&>(*this) = SimState{};
 }
 
@@ -120,6 +122,7 @@ void SimCore::_new_game(int64_t seed) {
 
 bool SimCore::choose_starter(const std::string& hero_id) {
     if (!starter_selection_pending) return false;
+    const StatEvent stat_event(*this);
     const Json* chosen = nullptr;
     for (const Json* def : d.starter_heroes()) {
         if (jr::text_or(*def, "id", "") == hero_id) {
@@ -141,6 +144,7 @@ bool SimCore::choose_starter(const std::string& hero_id) {
 }
 
 void SimCore::debug_reset(int64_t seed) {
+    const StatEvent stat_event(*this);
     _new_game(seed);
     foes.clear();
     waves = 0;

@@ -260,6 +260,9 @@ public:
     double tick_dt() const;
     void tick(double dt);
     void _tick_body(double dt);
+    // Ends the fight's stat memos (see _hp_memo): for code that wrote state
+    // fields directly rather than through apply_input or a load.
+    void stat_inputs_changed() { _stat_event(); }
     // Runs the whole part of seconds ÷ step ticks back to back (step <= 0:
     // tick_dt()); no command, not logged. Returns the number of ticks run.
     int64_t fast_forward(double seconds, double step = 0.0);
@@ -519,12 +522,15 @@ private:
 
     // Memo of hero_hp_max(party[slot]) for the reads the fight repeats every
     // tick (regeneration, the danger check); see _party_hp_max in combat.cpp.
-    // An entry holds only while _stat_serial is unchanged. The serial moves at
-    // the start of every tick (so nothing done between ticks, commands and
-    // loads included, can leave an entry standing) except between the ticks
-    // of one catch-up run, which nothing else interleaves, and on every tick
-    // event that can touch a stat input: kills and their rewards, powers,
-    // downs, wipes, waves, reinforcements, achievements.
+    // An entry holds only while _stat_serial is unchanged, so it lasts from
+    // tick to tick until something can have touched a stat input. The serial
+    // moves on entry and exit of every way the state changes from outside a
+    // tick (apply_input, the loads, a new game or reset, the starter choice)
+    // and on every tick event that can touch a stat input: kills and their
+    // rewards, powers, downs, wipes, waves, reinforcements, achievements.
+    // Code that writes state fields directly (tests, tools) calls
+    // stat_inputs_changed() afterwards; builds without NDEBUG check every memo answer
+    // against computing it anew, so a missed move fails there.
     struct HpMemo {
         uint64_t serial = 0;  // 0 never matches: the serial starts at 1
         uint64_t generation = 0;
@@ -550,7 +556,6 @@ private:
     uint64_t _hp_shared_generation = 0;
     HpShared _hp_shared_memo;
     uint64_t _stat_serial = 1;
-    bool _carry_stat_memo = false;  // inside one catch-up run's tick loop
     void _stat_event() { ++_stat_serial; }
     // Bumps the serial on entry and on exit of a tick event.
     struct StatEvent {

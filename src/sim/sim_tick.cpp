@@ -28,7 +28,6 @@ void SimCore::tick(double dt) {
 
 void SimCore::_tick_body(double dt) {
     sim_tick += 1;
-    if (!_carry_stat_memo) _stat_event();
     if (starter_selection_pending || (_paused && !_holt_nach) || foes.empty()) return;
     playtime += dt;
     if (_holt_nach) {

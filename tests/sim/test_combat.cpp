@@ -400,6 +400,42 @@ TEST_F(Combat, DangerFlipsBelowTheThreshold) {
     EXPECT_FALSE(flips[1].first);
 }
 
+// Regeneration stops at the hero's maximum, which the fight remembers from
+// tick to tick: a command between ticks, and a direct write followed by
+// stat_inputs_changed(), must both move that cap.
+TEST_F(Combat, RegenerationFollowsAMaximumRaisedBetweenTicks) {
+    w.patch_balance({{"dojo",
+                      {{"buildings",
+                        {{"teestube", {{"per_level", 50.0}, {"max", 10}, {"cost0", 1}, {"cost_mult", 1.0}}},
+                         {"tor", {{"per_level", 0.5}, {"max", 10}, {"cost0", 1}, {"cost_mult", 1.0}}}}}}}});
+    c.dojo_levels["teestube"] = 1;
+    c.gold = 1000;
+    FoeRecord far = foe_in_reach(0, 0.0);
+    far.x = 10000.0;  // out of reach: nobody strikes
+    c.foes = {far};
+    const auto run_until_full = [&] {
+        for (HeroRecord& h : c.party) h.hp = 1.0;
+        for (int i = 0; i < 200; ++i) c.tick(0.05);
+    };
+    run_until_full();
+    const double before = c.hero_hp_max(c.party[1]);
+    EXPECT_EQ(c.party[1].hp, before);
+
+    ASSERT_TRUE(c.apply_input("upgrade_dojo", StateJson::array({"tor"})).has_value());
+    ASSERT_EQ(c.dojo_levels["tor"], 1);
+    const double raised = c.hero_hp_max(c.party[1]);
+    ASSERT_GT(raised, before);
+    run_until_full();
+    EXPECT_EQ(c.party[1].hp, raised);
+
+    c.party[1].level += 5;
+    c.stat_inputs_changed();
+    const double levelled = c.hero_hp_max(c.party[1]);
+    ASSERT_GT(levelled, raised);
+    run_until_full();
+    EXPECT_EQ(c.party[1].hp, levelled);
+}
+
 TEST_F(Combat, EveryCounterStopsAtSafeMax) {
     c.gold = SAFE_MAX - 3;
     c.gold_earned = SAFE_MAX;
