@@ -38,6 +38,14 @@ struct SimCore::FoeLine {
 // ---- Heroes' turn --------------------------------------------------------------------
 
 bool SimCore::_walks_like_mage(const HeroRecord& h) const {
+    if (const SlotFacts* f = _slot_facts(h)) {
+        assert(f->mage_walk == _walks_like_mage_read(h) && "stale class facts");
+        return f->mage_walk;
+    }
+    return _walks_like_mage_read(h);
+}
+
+bool SimCore::_walks_like_mage_read(const HeroRecord& h) const {
     return is_mage_style(h.class_id) || h.hero_id == "gloamix";
 }
 
@@ -62,8 +70,29 @@ double SimCore::_party_hp_max(std::size_t slot) {
     return m.value;
 }
 
+// The sum of _party_hp_max over the party in slot order (the same bits),
+// with the validity of the memo it sums.
+double SimCore::_party_hp_total() {
+    const uint64_t generation = d.balance_generation();
+    if (_hp_total_serial == _stat_serial && _hp_total_generation == generation && _hp_total_size == party.size()) {
+#ifndef NDEBUG
+        double fresh = 0.0;
+        for (const HeroRecord& h : party) fresh += hero_hp_max(h, nullptr);
+        assert(std::bit_cast<uint64_t>(fresh) == std::bit_cast<uint64_t>(_hp_total) && "stale party health memo");
+#endif
+        return _hp_total;
+    }
+    double total = 0.0;
+    for (std::size_t i = 0; i < party.size(); ++i) total += _party_hp_max(i);
+    _hp_total = total;
+    _hp_total_serial = _stat_serial;
+    _hp_total_generation = generation;
+    _hp_total_size = party.size();
+    return total;
+}
+
 void SimCore::_tick_heroes(double dt) {
-    const double regen = _dojo_flat("teestube");
+    const double regen = _dojo_flat(Dojo::Teestube);
     for (std::size_t i = 0; i < party.size(); ++i) {
         const auto slot = static_cast<int64_t>(i);
         HeroRecord& h = party[i];
@@ -83,17 +112,20 @@ void SimCore::_tick_heroes(double dt) {
                 continue;
             }
         }
+        // Read once: nothing from here to the strike changes a stat input.
+        const SlotFacts facts = _slot_facts_of(h);
         if (regen > 0.0) {
             // The gain is read only for a hero below its maximum (most stand full).
             const double max_hp = _party_hp_max(i);
-            if (h.hp < max_hp) h.hp = std::min(max_hp, h.hp + regen * dt * (_favours(h, "teestube") ? 1.5 : 1.0));
+            const bool favoured = facts.favours == static_cast<int8_t>(Dojo::Teestube);
+            if (h.hp < max_hp) h.hp = std::min(max_hp, h.hp + regen * dt * (favoured ? 1.5 : 1.0));
         }
         if (foes.empty()) continue;
-        const double reach = _is_ranged_class(h) ? d.b(bal::FIELD_RANGED_RANGE) : d.b(bal::FIELD_MELEE_RANGE);
+        const double reach = facts.ranged ? d.b(bal::FIELD_RANGED_RANGE) : d.b(bal::FIELD_MELEE_RANGE);
         const double goal = foes.front().x - static_cast<double>(slot) * d.b(bal::FIELD_RANK_SPACING);
         if (goal - h.x > reach) {
-            const double pace = _walks_like_mage(h) ? 1.0 : d.b(bal::FIELD_SPRINT_MULTIPLIER);
-            const double step = std::min(h.x + d.b(bal::FIELD_ADVANCE_SPEED) * pace * dt, _anchor_x(slot, h));
+            const double pace = facts.mage_walk ? 1.0 : d.b(bal::FIELD_SPRINT_MULTIPLIER);
+            const double step = std::min(h.x + d.b(bal::FIELD_ADVANCE_SPEED) * pace * dt, _anchor_x(slot, facts.ranged));
             h.x = std::max(h.x, step);
             continue;
         }
@@ -162,7 +194,7 @@ bool SimCore::_foe_move(FoeRecord& f, const FoeLine& line, double dt) {
     const double melee = d.b(bal::FIELD_MELEE_RANGE);
     const double range = is_ranged_style(f.kampfart) ? d.b(bal::FIELD_RANGED_RANGE) : melee;
     const double speed = d.b(bal::FIELD_FOE_ADVANCE_SPEED);
-    const bool ambusher = f.ereignis.value_or("") == "hinterhalt";
+    const bool ambusher = f.ereignis && *f.ereignis == "hinterhalt";
     if (ambusher) {
         const double goal = std::max(2.0, line.rear_x - melee + 1.0);
         if (f.x < goal - 0.01) {
@@ -187,7 +219,7 @@ int64_t SimCore::_foe_target(const FoeRecord& f, const FoeLine& line) {
     if (line.taunt >= 0 && _stands(line.taunt)) return line.taunt;
     const std::vector<int64_t> standing = _alive_indices();
     int64_t target = standing[rng.pick(static_cast<uint32_t>(standing.size()))];
-    if (f.ereignis.value_or("") == "hinterhalt" && _stands(line.rear_slot)) target = line.rear_slot;
+    if (f.ereignis && *f.ereignis == "hinterhalt" && _stands(line.rear_slot)) target = line.rear_slot;
     const double range = d.b(bal::FIELD_RANGED_RANGE);
     if (is_ranged_style(f.kampfart) && std::abs(f.x - party[static_cast<std::size_t>(target)].x) > range) {
         for (int64_t s : standing) {
@@ -233,7 +265,7 @@ void SimCore::_tick_foes(double dt) {
         const HeroRecord& h = party[i];
         if (!standing(h)) continue;
         const auto s = static_cast<int64_t>(i);
-        if (line.taunt < 0 && _class_taunts(h)) line.taunt = s;
+        if (line.taunt < 0 && _slot_facts_of(h).taunt) line.taunt = s;
         line.front = std::max(line.front, h.x);
         if (line.rear_slot < 0 || h.x < line.rear_x) {
             line.rear_x = h.x;
@@ -387,10 +419,8 @@ void SimCore::_boss_pity_failure() {
 void SimCore::_tick_danger(double dt) {
     double current = 0.0;
     double maximum = 0.0;
-    for (std::size_t i = 0; i < party.size(); ++i) {
-        current += std::max(0.0, party[i].hp);
-        maximum += _party_hp_max(i);
-    }
+    for (std::size_t i = 0; i < party.size(); ++i) current += std::max(0.0, party[i].hp);
+    maximum = _party_hp_total();
     const bool danger = maximum > 0.0 && current / maximum < d.b(bal::COMBAT_DANGER_THRESHOLD);
     if (danger && !_in_danger) {
         _danger_timer = d.b(bal::COMBAT_DANGER_WINDOW_SECONDS);

@@ -392,6 +392,7 @@ public:
     bool _is_ranged_class(const HeroRecord& hero) const;
     bool _class_taunts(const HeroRecord& hero) const;
     double _anchor_x(int64_t party_slot, const HeroRecord& hero) const;
+    double _anchor_x(int64_t party_slot, bool ranged) const;
     struct BossFloors {
         double hp = 0.0;
         double damage = 0.0;
@@ -566,6 +567,48 @@ private:
         StatEvent& operator=(const StatEvent&) = delete;
     };
     double _party_hp_max(std::size_t slot);
+    double _party_hp_total();
+    uint64_t _hp_total_serial = 0;
+    uint64_t _hp_total_generation = 0;
+    std::size_t _hp_total_size = 0;
+    double _hp_total = 0.0;
+
+    // Facts the tick reads every step that change only with stat inputs: the
+    // flat dojo values of the buildings the fight names, and per party slot
+    // the class facts and the favoured building. Same validity as HpMemo
+    // (serial and data generation), and read only inside a tick, where the
+    // state changes only by tick events and commands, which move the serial.
+    // Outside a tick every query reads the state itself. Builds without
+    // NDEBUG check every answer against reading it anew.
+    enum class Dojo : uint8_t { Tor, Teestube, Schmiede, Schrein, Halle };
+    static constexpr std::array<std::string_view, 5> DOJO_IDS{"tor", "teestube", "schmiede", "schrein", "halle"};
+    struct SlotFacts {
+        const HeroRecord* hero = nullptr;  // nullptr: not read yet
+        int8_t favours = -1;               // index into DOJO_IDS; -1: another or none
+        bool ranged = false;
+        bool taunt = false;
+        bool mage_walk = false;
+    };
+    struct TickFacts {
+        uint64_t serial = 0;
+        uint64_t generation = 0;
+        uint8_t dojo_known = 0;  // bit i set: dojo_flat[i] holds DOJO_IDS[i]
+        std::array<double, 5> dojo_flat{};
+        std::vector<SlotFacts> slots;
+    };
+    mutable TickFacts _tick_facts;
+    // The facts for the current serial, or nullptr outside a tick.
+    TickFacts* _facts() const;
+    // The facts of a party hero, or nullptr outside a tick or for a hero not
+    // in the party.
+    const SlotFacts* _slot_facts(const HeroRecord& hero) const;
+    // The same as a value; read anew outside a tick.
+    SlotFacts _slot_facts_of(const HeroRecord& hero) const;
+    void _read_slot_facts(const HeroRecord& hero, SlotFacts& facts) const;
+    bool _walks_like_mage_read(const HeroRecord& hero) const;
+    double _dojo_flat(Dojo building) const;
+    bool _favours(const HeroRecord& hero, Dojo building) const;
+    double _dojo_bonus_for(const HeroRecord& hero, Dojo building) const;
 
     struct SpawnPlan;
     struct FoeLine;

@@ -4,6 +4,8 @@
 // every result are part of the replay.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <deque>
 #include <set>
 #include <utility>
@@ -201,6 +203,88 @@ double SimCore::_dojo_bonus(std::string_view building) const {
     return 1.0 + _dojo_flat(building);
 }
 
+// ---- What a tick reads every step (see TickFacts in sim_core.h) -------------------
+
+SimCore::TickFacts* SimCore::_facts() const {
+    if (!_im_takt) return nullptr;
+    TickFacts& t = _tick_facts;
+    const uint64_t generation = d.balance_generation();
+    if (t.serial != _stat_serial || t.generation != generation) {
+        t.serial = _stat_serial;
+        t.generation = generation;
+        t.dojo_known = 0;
+        for (SlotFacts& f : t.slots) f.hero = nullptr;
+    }
+    return &t;
+}
+
+void SimCore::_read_slot_facts(const HeroRecord& h, SlotFacts& f) const {
+    const FightData& fd = _fd();
+    const FightData::ClassStats& cls = fd.class_stats(d, h.class_id);
+    const std::string& favoured = fd.favours_of(d, h.hero_id);
+    f.favours = -1;
+    for (std::size_t i = 0; i < DOJO_IDS.size(); ++i) {
+        if (favoured == DOJO_IDS[i]) f.favours = static_cast<int8_t>(i);
+    }
+    f.ranged = cls.ranged;
+    f.taunt = cls.taunt;
+    f.mage_walk = _walks_like_mage_read(h);
+    f.hero = &h;
+}
+
+const SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
+    if (party.empty() || &h < party.data() || &h >= party.data() + party.size()) return nullptr;
+    TickFacts* t = _facts();
+    if (t == nullptr) return nullptr;
+    const auto slot = static_cast<std::size_t>(&h - party.data());
+    if (t->slots.size() < party.size()) t->slots.resize(party.size());
+    SlotFacts& f = t->slots[slot];
+    if (f.hero != &h) _read_slot_facts(h, f);
+    return &f;
+}
+
+SimCore::SlotFacts SimCore::_slot_facts_of(const HeroRecord& h) const {
+    if (const SlotFacts* f = _slot_facts(h)) {
+#ifndef NDEBUG
+        SlotFacts fresh;
+        _read_slot_facts(h, fresh);
+        assert(fresh.favours == f->favours && fresh.ranged == f->ranged && fresh.taunt == f->taunt &&
+               fresh.mage_walk == f->mage_walk && "stale class facts");
+#endif
+        return *f;
+    }
+    SlotFacts fresh;
+    _read_slot_facts(h, fresh);
+    return fresh;
+}
+
+double SimCore::_dojo_flat(Dojo building) const {
+    const auto i = static_cast<std::size_t>(building);
+    TickFacts* t = _facts();
+    if (t == nullptr) return _dojo_flat(DOJO_IDS[i]);
+    const auto bit = static_cast<uint8_t>(1u << i);
+    if ((t->dojo_known & bit) == 0) {
+        t->dojo_flat[i] = _dojo_flat(DOJO_IDS[i]);
+        t->dojo_known = static_cast<uint8_t>(t->dojo_known | bit);
+    }
+    assert(std::bit_cast<uint64_t>(t->dojo_flat[i]) == std::bit_cast<uint64_t>(_dojo_flat(DOJO_IDS[i])) &&
+           "stale dojo value");
+    return t->dojo_flat[i];
+}
+
+bool SimCore::_favours(const HeroRecord& h, Dojo building) const {
+    const SlotFacts* f = _slot_facts(h);
+    const auto i = static_cast<std::size_t>(building);
+    if (f == nullptr) return _favours(h, DOJO_IDS[i]);
+    assert((f->favours == static_cast<int8_t>(i)) == _favours(h, DOJO_IDS[i]) && "stale favour");
+    return f->favours == static_cast<int8_t>(i);
+}
+
+double SimCore::_dojo_bonus_for(const HeroRecord& h, Dojo building) const {
+    const double flat = _dojo_flat(building);
+    return _favours(h, building) ? 1.0 + flat * 1.5 : 1.0 + flat;
+}
+
 bool SimCore::_favours(const HeroRecord& h, std::string_view building) const {
     return _fd().favours_of(d, h.hero_id) == building;
 }
@@ -349,7 +433,7 @@ SimCore::HpShared SimCore::_hp_shared() const {
     s.armor = f.tier_value(view, "armor", 55.0);
     s.guard = f.tier_value(view, "guard", 0.0);
     s.harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
-    s.tor_flat = _dojo_flat("tor");
+    s.tor_flat = _dojo_flat(Dojo::Tor);
     s.mastery = _mastery_bonus("hp_mult");
     s.synergy = _element_synergy_bonus("hp_mult");
     s.honor = honor_mult();
@@ -360,7 +444,7 @@ SimCore::HpShared SimCore::_hp_shared() const {
 // spelled out over the shared parts), so the bits match for every caller.
 double SimCore::_hero_hp_max_from(const HeroRecord& h, const ItemList* items, const HpShared& s) const {
     const double base = s.armor + s.guard + static_cast<double>(h.level) * d.b(bal::HERO_HP_PER_LEVEL);
-    const double tor = _favours(h, "tor") ? 1.0 + s.tor_flat * 1.5 : 1.0 + s.tor_flat;
+    const double tor = _favours(h, Dojo::Tor) ? 1.0 + s.tor_flat * 1.5 : 1.0 + s.tor_flat;
     const double element = _element_branch_sum(h, "hp_mult") + s.synergy;
     const WornParts worn = _worn_parts(h, "guard", "hp_mult", items);
     return base * _fd().class_stats(d, h.class_id).hp_mult * tor * (1.0 + s.mastery) * (1.0 + element) * s.honor *
@@ -378,7 +462,7 @@ double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
     const double base = f.tier_value(view, "blade", 4.0) + level * d.b(bal::HERO_DAMAGE_PER_LEVEL);
     const double harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
     return base * (1.0 + level * d.b(bal::HERO_DAMAGE_LEVEL_SCALING)) * f.class_stats(d, h.class_id).damage_mult *
-           _dojo_bonus_for(h, "schmiede") * honor_mult() * harmony * (1.0 + _mastery_bonus("damage_mult")) *
+           _dojo_bonus_for(h, Dojo::Schmiede) * honor_mult() * harmony * (1.0 + _mastery_bonus("damage_mult")) *
            synergy_mult() * (1.0 + _element_bonus(&h, "damage_mult")) * _card_mult(h, "blade") *
            _loot_mult(h, "blade", items) * (1.0 + _affix_bonus(h, "damage_mult", items)) *
            _fighter_upgrade_mult(h, "attack");
@@ -387,7 +471,7 @@ double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
 double SimCore::hero_ki_rate(const HeroRecord& h, const ItemList* items) const {
     const double level = static_cast<double>(h.level);
     return (d.b(bal::POWER_KI_PER_HIT) + level * d.b(bal::POWER_KI_BONUS_PER_LEVEL)) *
-           (1.0 + _dojo_flat("halle") * d.b(bal::POWER_KI_HALLE_BONUS)) * _card_mult(h, "ki") *
+           (1.0 + _dojo_flat(Dojo::Halle) * d.b(bal::POWER_KI_HALLE_BONUS)) * _card_mult(h, "ki") *
            _loot_mult(h, "ki", items) * (1.0 + _affix_bonus(h, "ki_mult", items)) *
            _fighter_upgrade_mult(h, "ability");
 }
@@ -400,7 +484,7 @@ double SimCore::hero_cooldown(const HeroRecord& h) const {
 }
 
 double SimCore::crit_chance(const HeroRecord* h) const {
-    double chance = d.b(bal::COMBAT_BASE_CRIT_CHANCE) + _tier_value("talisman", 0.0) + _dojo_flat("schrein") +
+    double chance = d.b(bal::COMBAT_BASE_CRIT_CHANCE) + _tier_value("talisman", 0.0) + _dojo_flat(Dojo::Schrein) +
                     _mastery_bonus("crit_add") + _element_bonus(h, "crit_add");
     if (h != nullptr) chance += _inschrift_bonus("crit_add", h->hero_id);
     return chance;
@@ -413,7 +497,7 @@ double SimCore::hero_crit_chance(const std::string& hero_id) const {
 
 int64_t SimCore::xp_needed(const HeroRecord& h) const {
     const double raw = d.b(bal::HERO_XP_BASE) * det_pow(d.b(bal::HERO_XP_GROWTH), static_cast<double>(h.level - 1)) /
-                       _dojo_bonus_for(h, "halle");
+                       _dojo_bonus_for(h, Dojo::Halle);
     return std::max<int64_t>(1, safe_int(round_half_away(raw)));
 }
 
@@ -444,16 +528,28 @@ int64_t SimCore::heal_focus_cost() const {
 // ---- Field ---------------------------------------------------------------------------
 
 bool SimCore::_is_ranged_class(const HeroRecord& h) const {
+    if (const SlotFacts* f = _slot_facts(h)) {
+        assert(f->ranged == _fd().class_stats(d, h.class_id).ranged && "stale class facts");
+        return f->ranged;
+    }
     return _fd().class_stats(d, h.class_id).ranged;
 }
 
 bool SimCore::_class_taunts(const HeroRecord& h) const {
+    if (const SlotFacts* f = _slot_facts(h)) {
+        assert(f->taunt == _fd().class_stats(d, h.class_id).taunt && "stale class facts");
+        return f->taunt;
+    }
     return _fd().class_stats(d, h.class_id).taunt;
 }
 
 double SimCore::_anchor_x(int64_t slot, const HeroRecord& h) const {
+    return _anchor_x(slot, _is_ranged_class(h));
+}
+
+double SimCore::_anchor_x(int64_t slot, bool ranged) const {
     double x = d.b(bal::FIELD_HERO_ANCHOR) - static_cast<double>(slot) * d.b(bal::FIELD_RANK_SPACING);
-    if (_is_ranged_class(h)) x -= d.b(bal::FIELD_RANGED_SETBACK);
+    if (ranged) x -= d.b(bal::FIELD_RANGED_SETBACK);
     return x;
 }
 
