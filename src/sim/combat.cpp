@@ -113,7 +113,7 @@ void SimCore::_tick_heroes(double dt) {
             }
         }
         // Read once: nothing from here to the strike changes a stat input.
-        const SlotFacts facts = _slot_facts_of(h);
+        const SlotFacts facts = _slot_facts_at(i);
         if (regen > 0.0) {
             // The gain is read only for a hero below its maximum (most stand full).
             const double max_hp = _party_hp_max(i);
@@ -265,7 +265,7 @@ void SimCore::_tick_foes(double dt) {
         const HeroRecord& h = party[i];
         if (!standing(h)) continue;
         const auto s = static_cast<int64_t>(i);
-        if (line.taunt < 0 && _slot_facts_of(h).taunt) line.taunt = s;
+        if (line.taunt < 0 && _slot_facts_at(i).taunt) line.taunt = s;
         line.front = std::max(line.front, h.x);
         if (line.rear_slot < 0 || h.x < line.rear_x) {
             line.rear_x = h.x;

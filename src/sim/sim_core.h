@@ -588,6 +588,13 @@ private:
         bool ranged = false;
         bool taunt = false;
         bool mage_walk = false;
+        // The strike's stats of the live inventory, each read when first
+        // asked (bit set in `known`, in the order of the fields).
+        uint8_t known = 0;
+        double damage = 0.0;
+        double cooldown = 0.0;
+        double crit = 0.0;
+        double ki_rate = 0.0;
     };
     struct TickFacts {
         uint64_t serial = 0;
@@ -601,10 +608,31 @@ private:
     TickFacts* _facts() const;
     // The facts of a party hero, or nullptr outside a tick or for a hero not
     // in the party.
-    const SlotFacts* _slot_facts(const HeroRecord& hero) const;
-    // The same as a value; read anew outside a tick.
+    SlotFacts* _slot_facts(const HeroRecord& hero) const;
+    // The facts of party[slot] as a value (read anew outside a tick); the
+    // check is inline, the reading is not.
+    SlotFacts _slot_facts_at(std::size_t slot) const {
+        const TickFacts& t = _tick_facts;
+        if (_im_takt && t.serial == _stat_serial && t.generation == d.balance_generation() && slot < t.slots.size() &&
+            t.slots[slot].hero == &party[slot]) {
+#ifndef NDEBUG
+            _check_slot_facts(t.slots[slot]);
+#endif
+            return t.slots[slot];
+        }
+        return _slot_facts_of(party[slot]);
+    }
     SlotFacts _slot_facts_of(const HeroRecord& hero) const;
     void _read_slot_facts(const HeroRecord& hero, SlotFacts& facts) const;
+    void _check_slot_facts(const SlotFacts& facts) const;
+    // One strike stat through the facts: `read` when not known yet or
+    // outside a tick.
+    template <class Read>
+    double _strike_stat(const HeroRecord& hero, double SlotFacts::*field, uint8_t bit, Read read) const;
+    double _hero_damage_read(const HeroRecord& hero, const ItemList* items) const;
+    double _hero_cooldown_read(const HeroRecord& hero) const;
+    double _crit_chance_read(const HeroRecord* hero) const;
+    double _hero_ki_rate_read(const HeroRecord& hero, const ItemList* items) const;
     bool _walks_like_mage_read(const HeroRecord& hero) const;
     double _dojo_flat(Dojo building) const;
     bool _favours(const HeroRecord& hero, Dojo building) const;

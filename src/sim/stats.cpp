@@ -229,10 +229,19 @@ void SimCore::_read_slot_facts(const HeroRecord& h, SlotFacts& f) const {
     f.ranged = cls.ranged;
     f.taunt = cls.taunt;
     f.mage_walk = _walks_like_mage_read(h);
+    f.known = 0;
     f.hero = &h;
 }
 
-const SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
+void SimCore::_check_slot_facts(const SlotFacts& f) const {
+    SlotFacts fresh;
+    _read_slot_facts(*f.hero, fresh);
+    assert(fresh.favours == f.favours && fresh.ranged == f.ranged && fresh.taunt == f.taunt &&
+           fresh.mage_walk == f.mage_walk && "stale class facts");
+    (void)fresh;
+}
+
+SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
     if (party.empty() || &h < party.data() || &h >= party.data() + party.size()) return nullptr;
     TickFacts* t = _facts();
     if (t == nullptr) return nullptr;
@@ -246,16 +255,27 @@ const SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
 SimCore::SlotFacts SimCore::_slot_facts_of(const HeroRecord& h) const {
     if (const SlotFacts* f = _slot_facts(h)) {
 #ifndef NDEBUG
-        SlotFacts fresh;
-        _read_slot_facts(h, fresh);
-        assert(fresh.favours == f->favours && fresh.ranged == f->ranged && fresh.taunt == f->taunt &&
-               fresh.mage_walk == f->mage_walk && "stale class facts");
+        _check_slot_facts(*f);
 #endif
         return *f;
     }
     SlotFacts fresh;
     _read_slot_facts(h, fresh);
     return fresh;
+}
+
+template <class Read>
+double SimCore::_strike_stat(const HeroRecord& h, double SlotFacts::*field, uint8_t bit, Read read) const {
+    SlotFacts* f = _slot_facts(h);
+    if (f == nullptr) return read();
+    if ((f->known & bit) == 0) {
+        const double value = read();
+        f = _slot_facts(h);  // still the same entry: reading changes no state
+        f->*field = value;
+        f->known = static_cast<uint8_t>(f->known | bit);
+    }
+    assert(std::bit_cast<uint64_t>(f->*field) == std::bit_cast<uint64_t>(read()) && "stale strike stat");
+    return f->*field;
 }
 
 double SimCore::_dojo_flat(Dojo building) const {
@@ -456,6 +476,11 @@ double SimCore::hero_hp_max(const HeroRecord& h, const ItemList* items) const {
 }
 
 double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
+    if (items != nullptr) return _hero_damage_read(h, items);
+    return _strike_stat(h, &SlotFacts::damage, 1, [&] { return _hero_damage_read(h, nullptr); });
+}
+
+double SimCore::_hero_damage_read(const HeroRecord& h, const ItemList* items) const {
     const double level = static_cast<double>(h.level);
     const FightData& f = _fd();
     const FightData::EquipmentView& view = f.equipment(d, equipment);
@@ -469,6 +494,11 @@ double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
 }
 
 double SimCore::hero_ki_rate(const HeroRecord& h, const ItemList* items) const {
+    if (items != nullptr) return _hero_ki_rate_read(h, items);
+    return _strike_stat(h, &SlotFacts::ki_rate, 8, [&] { return _hero_ki_rate_read(h, nullptr); });
+}
+
+double SimCore::_hero_ki_rate_read(const HeroRecord& h, const ItemList* items) const {
     const double level = static_cast<double>(h.level);
     return (d.b(bal::POWER_KI_PER_HIT) + level * d.b(bal::POWER_KI_BONUS_PER_LEVEL)) *
            (1.0 + _dojo_flat(Dojo::Halle) * d.b(bal::POWER_KI_HALLE_BONUS)) * _card_mult(h, "ki") *
@@ -477,6 +507,10 @@ double SimCore::hero_ki_rate(const HeroRecord& h, const ItemList* items) const {
 }
 
 double SimCore::hero_cooldown(const HeroRecord& h) const {
+    return _strike_stat(h, &SlotFacts::cooldown, 2, [&] { return _hero_cooldown_read(h); });
+}
+
+double SimCore::_hero_cooldown_read(const HeroRecord& h) const {
     const double first =
         std::max(0.15, _fd().class_stats(d, h.class_id).attack_cooldown * (1.0 - _tier_value("sandals", 0.0)));
     return first * std::max(0.5, 1.0 + _element_bonus(&h, "interval_mult")) *
@@ -484,6 +518,11 @@ double SimCore::hero_cooldown(const HeroRecord& h) const {
 }
 
 double SimCore::crit_chance(const HeroRecord* h) const {
+    if (h == nullptr) return _crit_chance_read(nullptr);
+    return _strike_stat(*h, &SlotFacts::crit, 4, [&] { return _crit_chance_read(h); });
+}
+
+double SimCore::_crit_chance_read(const HeroRecord* h) const {
     double chance = d.b(bal::COMBAT_BASE_CRIT_CHANCE) + _tier_value("talisman", 0.0) + _dojo_flat(Dojo::Schrein) +
                     _mastery_bonus("crit_add") + _element_bonus(h, "crit_add");
     if (h != nullptr) chance += _inschrift_bonus("crit_add", h->hero_id);
