@@ -2,6 +2,7 @@
 // wipe, focus, danger, and the bound on every counter.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "fight_support.h"
@@ -434,6 +435,37 @@ TEST_F(Combat, RegenerationFollowsAMaximumRaisedBetweenTicks) {
     ASSERT_GT(levelled, raised);
     run_until_full();
     EXPECT_EQ(c.party[1].hp, levelled);
+}
+
+// A hero's strike damage is remembered inside the tick as well; a dojo level
+// bought between two strikes must show in the next one.
+TEST_F(Combat, StrikeDamageFollowsADojoLevelBoughtBetweenTicks) {
+    w.patch_balance({{"combat", {{"base_crit_chance", 0.0}, {"damage_variance", 0.0}}},
+                     {"dojo", {{"buildings", {{"schmiede", {{"per_level", 2.0}, {"max", 10}, {"cost0", 1}, {"cost_mult", 1.0}}}}}}}});
+    c.party = {hero("dai", "klinge", 3)};
+    c.party[0].hp = c.hero_hp_max(c.party[0]);
+    c.party[0].x = 60.0;
+    c.gold = 1000;
+    FoeRecord wall = foe_in_reach(0, 0.0);
+    wall.hp = wall.hp_max = 1e12;
+    c.foes = {wall};
+    std::vector<int64_t> hits;
+    c.sig().hero_attacked.connect([&](int64_t slot, int64_t, int64_t damage, bool) {
+        if (slot == 0) hits.push_back(damage);
+    });
+    const auto next_hit = [&] {
+        hits.clear();
+        for (int i = 0; i < 400 && hits.empty(); ++i) c.tick(0.05);
+        return hits.empty() ? int64_t{-1} : hits.front();
+    };
+    const double before = c.hero_damage(c.party[0]);
+    EXPECT_EQ(next_hit(), std::llround(before));
+
+    ASSERT_TRUE(c.apply_input("upgrade_dojo", StateJson::array({"schmiede"})).has_value());
+    ASSERT_EQ(c.dojo_levels["schmiede"], 1);
+    const double after = c.hero_damage(c.party[0]);
+    ASSERT_GT(std::llround(after), std::llround(before));
+    EXPECT_EQ(next_hit(), std::llround(after));
 }
 
 TEST_F(Combat, EveryCounterStopsAtSafeMax) {
