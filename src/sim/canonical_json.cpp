@@ -23,73 +23,25 @@ void append_real(std::string& out, double v) {
     json_text::append_shortest(out, v);
 }
 
-template <class Json>
-void append_value(std::string& out, const Json& value) {
-    using Type = nlohmann::json::value_t;
-    switch (value.type()) {
-        case Type::object: {
-            out.push_back('{');
-            bool first = true;
-            for (const auto& [key, member] : json_text::sorted_members(value)) {
-                if (!first) {
-                    out.push_back(',');
-                }
-                first = false;
-                json_text::append_string(out, *key);
-                out.push_back(':');
-                append_value(out, *member);
-            }
-            out.push_back('}');
-            return;
-        }
-        case Type::array: {
-            out.push_back('[');
-            for (size_t i = 0; i < value.size(); ++i) {
-                if (i > 0) {
-                    out.push_back(',');
-                }
-                append_value(out, value[i]);
-            }
-            out.push_back(']');
-            return;
-        }
-        case Type::string:
-            json_text::append_string(out, value.template get_ref<const std::string&>());
-            return;
-        case Type::boolean:
-            out += value.template get<bool>() ? "true" : "false";
-            return;
-        case Type::number_integer:
-            out += std::to_string(value.template get<int64_t>());
-            return;
-        case Type::number_unsigned:
-            out += std::to_string(value.template get<uint64_t>());
-            return;
-        case Type::number_float:
-            append_real(out, value.template get<double>());
-            return;
-        case Type::binary:
-            report_math_error("canonical_json: binary value written as null");
-            out += "null";
-            return;
-        case Type::null:
-        case Type::discarded:
-            out += "null";
-            return;
-    }
-}
+// Texts as they are; whole reals as integers.
+struct CanonicalStyle {
+    static constexpr std::string_view NAME = "canonical_json";
+    static void key(std::string& out, const std::string& text) { json_text::append_string(out, text); }
+    static void text(std::string& out, const std::string& text) { json_text::append_string(out, text); }
+    static void real(std::string& out, double v) { append_real(out, v); }
+};
 
 }  // namespace
 
 std::string canonical_json(const nlohmann::json& value) {
     std::string out;
-    append_value(out, value);
+    json_text::append_sorted<CanonicalStyle>(out, value);
     return out;
 }
 
 std::string canonical_json(const nlohmann::ordered_json& value) {
     std::string out;
-    append_value(out, value);
+    json_text::append_sorted<CanonicalStyle>(out, value);
     return out;
 }
 

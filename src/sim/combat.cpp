@@ -38,14 +38,6 @@ struct SimCore::FoeLine {
 // ---- Heroes' turn --------------------------------------------------------------------
 
 bool SimCore::_walks_like_mage(const HeroRecord& h) const {
-    if (const SlotFacts* f = _slot_facts(h)) {
-        assert(f->mage_walk == _walks_like_mage_read(h) && "stale class facts");
-        return f->mage_walk;
-    }
-    return _walks_like_mage_read(h);
-}
-
-bool SimCore::_walks_like_mage_read(const HeroRecord& h) const {
     return is_mage_style(h.class_id) || h.hero_id == "gloamix";
 }
 

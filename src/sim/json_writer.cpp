@@ -18,72 +18,29 @@ void append_real(std::string& out, double v) {
     }
 }
 
-template <class Json>
-void append_value(std::string& out, const Json& value) {
-    using Type = nlohmann::json::value_t;
-    switch (value.type()) {
-        case Type::object: {
-            out.push_back('{');
-            bool first = true;
-            for (const auto& [key, member] : json_text::sorted_members(value)) {
-                if (!first) {
-                    out.push_back(',');
-                }
-                first = false;
-                if (!json_text::append_string_repaired(out, *key)) {
-                    report_math_error("write_json_full_precision: invalid UTF-8 in a key replaced");
-                }
-                out.push_back(':');
-                append_value(out, *member);
-            }
-            out.push_back('}');
-            return;
+// Invalid UTF-8 repaired and reported; reals marked as reals, non-finite ones
+// reported and written as null.
+struct FullPrecisionStyle {
+    static constexpr std::string_view NAME = "write_json_full_precision";
+    static void key(std::string& out, const std::string& text) {
+        if (!json_text::append_string_repaired(out, text)) {
+            report_math_error("write_json_full_precision: invalid UTF-8 in a key replaced");
         }
-        case Type::array: {
-            out.push_back('[');
-            for (size_t i = 0; i < value.size(); ++i) {
-                if (i > 0) {
-                    out.push_back(',');
-                }
-                append_value(out, value[i]);
-            }
-            out.push_back(']');
-            return;
-        }
-        case Type::string:
-            if (!json_text::append_string_repaired(out, value.template get_ref<const std::string&>())) {
-                report_math_error("write_json_full_precision: invalid UTF-8 in a text replaced");
-            }
-            return;
-        case Type::boolean:
-            out += value.template get<bool>() ? "true" : "false";
-            return;
-        case Type::number_integer:
-            out += std::to_string(value.template get<int64_t>());
-            return;
-        case Type::number_unsigned:
-            out += std::to_string(value.template get<uint64_t>());
-            return;
-        case Type::number_float: {
-            const double v = value.template get<double>();
-            if (!std::isfinite(v)) {
-                report_math_error("write_json_full_precision: non-finite real written as null");
-                out += "null";
-            } else {
-                append_real(out, v);
-            }
-            return;
-        }
-        case Type::binary:
-            report_math_error("write_json_full_precision: binary value written as null");
-            out += "null";
-            return;
-        case Type::null:
-        case Type::discarded:
-            out += "null";
-            return;
     }
-}
+    static void text(std::string& out, const std::string& text) {
+        if (!json_text::append_string_repaired(out, text)) {
+            report_math_error("write_json_full_precision: invalid UTF-8 in a text replaced");
+        }
+    }
+    static void real(std::string& out, double v) {
+        if (!std::isfinite(v)) {
+            report_math_error("write_json_full_precision: non-finite real written as null");
+            out += "null";
+        } else {
+            append_real(out, v);
+        }
+    }
+};
 
 }  // namespace
 
@@ -98,13 +55,13 @@ std::string full_precision_real(double v) {
 
 std::string write_json_full_precision(const nlohmann::json& value) {
     std::string out;
-    append_value(out, value);
+    json_text::append_sorted<FullPrecisionStyle>(out, value);
     return out;
 }
 
 std::string write_json_full_precision(const nlohmann::ordered_json& value) {
     std::string out;
-    append_value(out, value);
+    json_text::append_sorted<FullPrecisionStyle>(out, value);
     return out;
 }
 

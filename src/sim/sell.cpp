@@ -31,6 +31,17 @@ void SimCore::_push_sold(const LootItem& piece, int64_t price) {
     while (sold_loot.size() > SOLD_LOOT_MAX) sold_loot.erase(sold_loot.begin());
 }
 
+// Pays a single sold piece (inventory or stash): the gold, the attempt's
+// share, the earned total and the journal line. Returns the gold added.
+int64_t SimCore::_pay_for_sold(const LootItem& piece, int64_t value) {
+    const int64_t added = add_capped(gold, value);
+    _sold_attempt(piece.uid, added, 0);
+    add_capped(gold_earned, added);
+    note("Sold %s %s for %s gold",
+         StateJson::array({_grade_name(piece.grad), _kind_word(piece.art), std::to_string(value)}));
+    return added;
+}
+
 bool SimCore::verkaufe_loot(int64_t index, bool report) {
     if (!_in_range(loot, index)) return false;
     const LootItem piece = loot[static_cast<std::size_t>(index)];
@@ -41,11 +52,7 @@ bool SimCore::verkaufe_loot(int64_t index, bool report) {
     _steine_zurueck({&piece});
     _push_sold(piece, value);
     loot.erase(loot.begin() + index);
-    const int64_t added = add_capped(gold, value);
-    _sold_attempt(piece.uid, added, 0);
-    add_capped(gold_earned, added);
-    note("Sold %s %s for %s gold",
-         StateJson::array({_grade_name(piece.grad), _kind_word(piece.art), std::to_string(value)}));
+    const int64_t added = _pay_for_sold(piece, value);
     _refresh_hp();
     sig().gold_changed.emit(gold, added);
     if (report) _emit_loot_seen_changed(unseen_before);

@@ -20,6 +20,25 @@ bool keine_einbusse(const EquipPreview& p) {
     return true;
 }
 
+// What the inventory and the stash views show alike of a piece.
+template <class View>
+View piece_view(const SimCore& c, const LootItem& piece, std::size_t index) {
+    View v;
+    v.index = static_cast<int64_t>(index);
+    v.uid = piece.uid;
+    v.art = piece.art;
+    v.grad = piece.grad;
+    v.name = c._grade_name(piece.grad);
+    v.bonus = piece.bonus;
+    v.affixes = c.affixe_von(piece);
+    v.sockets = c.sockel_anzahl(piece);
+    v.gems = c.steine_von(piece);
+    v.engraving = c.gravur_von(piece);
+    v.inscription = c.inschrift_von(piece);
+    v.server_item_id = piece.server_item_id.value_or("");
+    return v;
+}
+
 }  // namespace
 
 std::vector<LootView> SimAPI::loot() const {
@@ -40,26 +59,14 @@ std::vector<LootView> SimAPI::loot() const {
     std::vector<LootView> out;
     for (std::size_t i = 0; i < c.loot.size(); ++i) {
         const LootItem& piece = c.loot[i];
-        LootView v;
-        v.index = static_cast<int64_t>(i);
-        v.uid = piece.uid;
-        v.art = piece.art;
-        v.grad = piece.grad;
-        v.bonus = piece.bonus;
-        v.affixes = c.affixe_von(piece);
-        v.sockets = c.sockel_anzahl(piece);
-        v.gems = c.steine_von(piece);
-        v.engraving = c.gravur_von(piece);
-        v.inscription = c.inschrift_von(piece);
+        LootView v = piece_view<LootView>(c, piece, i);
         v.held = piece.held;
         v.seen = piece.seen;
         v.locked = piece.locked;
-        v.server_item_id = piece.server_item_id.value_or("");
         if (!piece.held.empty()) {
             auto name = names.find(piece.held);
             if (name != names.end()) v.traeger = name->second;
         }
-        v.name = c._grade_name(piece.grad);
         v.wert = c.loot_wert(v.index);
         if (piece.held.empty() && SimCore::_is_kind(piece.art)) {
             for (const HeroRecord& hero : c.party) {
@@ -81,19 +88,7 @@ std::vector<StashView> SimAPI::stash() const {
     std::vector<StashView> out;
     for (std::size_t i = 0; i < c.stash.size(); ++i) {
         const LootItem& piece = c.stash[i];
-        StashView v;
-        v.index = static_cast<int64_t>(i);
-        v.uid = piece.uid;
-        v.art = piece.art;
-        v.grad = piece.grad;
-        v.name = c._grade_name(piece.grad);
-        v.bonus = piece.bonus;
-        v.affixes = c.affixe_von(piece);
-        v.sockets = c.sockel_anzahl(piece);
-        v.gems = c.steine_von(piece);
-        v.engraving = c.gravur_von(piece);
-        v.inscription = c.inschrift_von(piece);
-        v.server_item_id = piece.server_item_id.value_or("");
+        StashView v = piece_view<StashView>(c, piece, i);
         v.wert = c.lager_wert(v.index);
         out.push_back(std::move(v));
     }

@@ -390,7 +390,6 @@ public:
     double _foe_scale() const;
     double _tier_value(std::string_view slot, double fallback) const;
     bool _is_ranged_class(const HeroRecord& hero) const;
-    bool _class_taunts(const HeroRecord& hero) const;
     double _anchor_x(int64_t party_slot, const HeroRecord& hero) const;
     double _anchor_x(int64_t party_slot, bool ranged) const;
     struct BossFloors {
@@ -633,7 +632,6 @@ private:
     double _hero_cooldown_read(const HeroRecord& hero) const;
     double _crit_chance_read(const HeroRecord* hero) const;
     double _hero_ki_rate_read(const HeroRecord& hero, const ItemList* items) const;
-    bool _walks_like_mage_read(const HeroRecord& hero) const;
     double _dojo_flat(Dojo building) const;
     bool _favours(const HeroRecord& hero, Dojo building) const;
     double _dojo_bonus_for(const HeroRecord& hero, Dojo building) const;
@@ -836,6 +834,7 @@ public:
     int64_t loot_wert(int64_t index) const;
     int64_t _wert_fuer_grad(int64_t grade) const;
     void _push_sold(const LootItem& piece, int64_t price);
+    int64_t _pay_for_sold(const LootItem& piece, int64_t value);
 
     // Stash (stash.cpp).
     int64_t lager_deckel() const;

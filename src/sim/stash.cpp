@@ -91,11 +91,7 @@ bool SimCore::verkaufe_lager(int64_t stash_index, const std::string& expected_ui
     const int64_t value = lager_wert(stash_index);
     _steine_zurueck({&piece});
     stash.erase(stash.begin() + stash_index);
-    const int64_t added = add_capped(gold, value);
-    _sold_attempt(piece.uid, added, 0);
-    add_capped(gold_earned, added);
-    note("Sold %s %s for %s gold",
-         StateJson::array({_grade_name(piece.grad), _kind_word(piece.art), std::to_string(value)}));
+    const int64_t added = _pay_for_sold(piece, value);
     sig().gold_changed.emit(gold, added);
     return true;
 }

@@ -228,7 +228,7 @@ void SimCore::_read_slot_facts(const HeroRecord& h, SlotFacts& f) const {
     }
     f.ranged = cls.ranged;
     f.taunt = cls.taunt;
-    f.mage_walk = _walks_like_mage_read(h);
+    f.mage_walk = _walks_like_mage(h);
     f.known = 0;
     f.hero = &h;
 }
@@ -269,9 +269,7 @@ double SimCore::_strike_stat(const HeroRecord& h, double SlotFacts::*field, uint
     SlotFacts* f = _slot_facts(h);
     if (f == nullptr) return read();
     if ((f->known & bit) == 0) {
-        const double value = read();
-        f = _slot_facts(h);  // still the same entry: reading changes no state
-        f->*field = value;
+        f->*field = read();  // reading changes no state: f stays this hero's entry
         f->known = static_cast<uint8_t>(f->known | bit);
     }
     assert(std::bit_cast<uint64_t>(f->*field) == std::bit_cast<uint64_t>(read()) && "stale strike stat");
@@ -567,19 +565,7 @@ int64_t SimCore::heal_focus_cost() const {
 // ---- Field ---------------------------------------------------------------------------
 
 bool SimCore::_is_ranged_class(const HeroRecord& h) const {
-    if (const SlotFacts* f = _slot_facts(h)) {
-        assert(f->ranged == _fd().class_stats(d, h.class_id).ranged && "stale class facts");
-        return f->ranged;
-    }
     return _fd().class_stats(d, h.class_id).ranged;
-}
-
-bool SimCore::_class_taunts(const HeroRecord& h) const {
-    if (const SlotFacts* f = _slot_facts(h)) {
-        assert(f->taunt == _fd().class_stats(d, h.class_id).taunt && "stale class facts");
-        return f->taunt;
-    }
-    return _fd().class_stats(d, h.class_id).taunt;
 }
 
 double SimCore::_anchor_x(int64_t slot, const HeroRecord& h) const {
