@@ -23,6 +23,24 @@ void step(std::string_view name, const fs::path& path) {
     if (step_hook()) step_hook()(name, path);
 }
 
+durable_test::SyncHook& sync_hook() {
+    static durable_test::SyncHook hook;
+    return hook;
+}
+
+// fsync of `fd` (the file or folder `path`), retried when interrupted; 0 or
+// the errno code.
+int sync_fd(int fd, durable_test::Sync what, const fs::path& path) {
+    if (sync_hook()) {
+        if (const int injected = sync_hook()(what, path); injected != 0) return injected;
+    }
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
 FileResult failure(int code, std::string_view what, const fs::path& path) {
     FileResult r;
     r.error = code != 0 ? code : EIO;
@@ -30,7 +48,7 @@ FileResult failure(int code, std::string_view what, const fs::path& path) {
     r.reason += ' ';
     r.reason += path.string();
     r.reason += ": ";
-    r.reason += std::generic_category().message(r.error);
+    r.reason += system_reason(r.error);
     return r;
 }
 
@@ -77,8 +95,15 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
+std::string system_reason(int error) {
+    std::string text = std::generic_category().message(error);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
+
 namespace durable_test {
 void set_step_hook(StepHook hook) { step_hook() = std::move(hook); }
+void set_sync_hook(SyncHook hook) { sync_hook() = std::move(hook); }
 }  // namespace durable_test
 
 ReadResult read_whole_file(const fs::path& path) {
@@ -123,11 +148,9 @@ FileResult write_file_synced(const fs::path& path, std::string_view content) {
     step("half_written", path);
     if (!write_all(fd.get(), content.substr(first.size()))) return failure(errno, "cannot write", path);
     step("written", path);
-    int rc;
-    do {
-        rc = ::fsync(fd.get());
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) return failure(errno, "cannot sync", path);
+    if (const int code = sync_fd(fd.get(), durable_test::Sync::File, path); code != 0) {
+        return failure(code, "cannot sync", path);
+    }
     // A close error can still mean lost data (network and some quota paths).
     if (::close(fd.release()) != 0 && errno != EINTR) return failure(errno, "cannot close", path);
     step("synced", path);
@@ -137,10 +160,10 @@ FileResult write_file_synced(const fs::path& path, std::string_view content) {
 FileResult sync_dir(const fs::path& dir) {
     Fd fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return failure(errno, "cannot open folder", dir);
-    if (::fsync(fd.get()) != 0) {
+    if (const int code = sync_fd(fd.get(), durable_test::Sync::Folder, dir); code != 0) {
         // Some file systems cannot sync a folder; their renames are durable anyway.
-        if (errno == EINVAL || errno == ENOTSUP) return {};
-        return failure(errno, "cannot sync folder", dir);
+        if (code == EINVAL || code == ENOTSUP) return {};
+        return failure(code, "cannot sync folder", dir);
     }
     return {};
 }
@@ -154,12 +177,16 @@ FileResult rename_replacing(const fs::path& from, const fs::path& to) {
         return failure(errno, what, to);
     }
     step("renamed", to);
-    // The replace has happened; a folder that cannot be synced does not undo
-    // it, so only the rename's own outcome is reported.
-    sync_dir(parent_of(to));
-    if (parent_of(from) != parent_of(to)) sync_dir(parent_of(from));
+    // The replace has happened and is not undone (the old file is gone), but
+    // until the folder is synced it may not survive a power loss: a failed
+    // folder sync fails the call.
+    FileResult synced = sync_dir(parent_of(to));
+    if (parent_of(from) != parent_of(to)) {
+        if (FileResult other = sync_dir(parent_of(from)); synced && !other) synced = std::move(other);
+    }
     step("dir_synced", to);
-    return {};
+    synced.replaced = !synced.ok();
+    return synced;
 }
 
 FileResult write_file_durably(const fs::path& target, std::string_view content) {

@@ -14,8 +14,9 @@
 namespace qv::platform {
 
 struct FileResult {
-    int error = 0;       // errno-style code, 0 on success
-    std::string reason;  // what failed and where, for logs and notices
+    int error = 0;          // errno-style code, 0 on success
+    std::string reason;     // what failed, where and the system's reason, for logs and notices
+    bool replaced = false;  // rename_replacing failed after the rename itself was done
 
     bool ok() const { return error == 0; }
     explicit operator bool() const { return ok(); }
@@ -29,6 +30,10 @@ struct ReadResult {
     explicit operator bool() const { return ok(); }
 };
 
+// The system's reason for an errno-style code, in lower case as it goes into
+// a sentence: "no space left on device", "permission denied".
+std::string system_reason(int error);
+
 // The whole file as bytes. A folder in the place of the file is an error.
 ReadResult read_whole_file(const std::filesystem::path& path);
 
@@ -39,6 +44,8 @@ FileResult write_file_synced(const std::filesystem::path& path, std::string_view
 
 // Renames `from` over `to`, replacing a file that exists there, then syncs the
 // folder so the new entry survives a power loss. Fails when `to` is a folder.
+// A folder sync that fails after the rename fails the call with `replaced`
+// set: `to` holds the new file, but it may not survive a power loss.
 FileResult rename_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // write_file_synced to `tmp` (default: the target's name with ".tmp" appended)
@@ -74,6 +81,14 @@ FileResult sync_dir(const std::filesystem::path& dir);
 namespace durable_test {
 using StepHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void set_step_hook(StepHook hook);  // an empty hook switches it off
+
+// Test-only: called at each sync, before it, with what is synced: a file's
+// data (the file's path) or a folder's entries (the folder's path). A hook
+// that returns an errno code makes that sync fail with it instead of running;
+// 0 lets the real sync run. Lets a test count the syncs and fail one.
+enum class Sync { File, Folder };
+using SyncHook = std::function<int(Sync what, const std::filesystem::path& path)>;
+void set_sync_hook(SyncHook hook);  // an empty hook switches it off
 }  // namespace durable_test
 
 }  // namespace qv::platform

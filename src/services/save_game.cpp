@@ -106,12 +106,14 @@ bool SaveGame::ist_werkzeuglauf(const std::vector<std::string>& user_args) { ret
 fs::path SaveGame::tmp_path() const { return with_suffix(path_, TMP_SUFFIX); }
 fs::path SaveGame::backup_tmp_path() const { return with_suffix(backup_, TMP_SUFFIX); }
 
-void SaveGame::warn(std::string_view message, const fs::path& path, std::optional<int> code) {
+void SaveGame::warn(std::string_view message, const fs::path& path, int error) {
     std::string out(message);
-    if (code) {
-        if (size_t at = out.find("%d"); at != std::string::npos) out.replace(at, 2, std::to_string(*code));
-    }
+    if (size_t at = out.find("%d"); at != std::string::npos) out.replace(at, 2, std::to_string(error));
     if (size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, path.string());
+    if (error != 0) {
+        out += ": ";
+        out += platform::system_reason(error);
+    }
     log_.error(out);
 }
 
@@ -190,7 +192,7 @@ SaveGame::LoadResult SaveGame::load_pass(sim::SimCore& core, bool rescue) {
         platform::ReadResult file = platform::read_whole_file(candidate);
         if (!file) {
             read_error = true;
-            warn("SaveGame: %s vorübergehend nicht lesbar", candidate);
+            warn("SaveGame: %s vorübergehend nicht lesbar", candidate, file.status.error);
             continue;
         }
         std::optional<sim::StateJson> image = sim::sim_json::parse(file.text);

@@ -170,7 +170,9 @@ private:
     void background_reload();
     WriteResult write_once();
     bool refresh_backup();
-    void warn(std::string_view message, const std::filesystem::path& path, std::optional<int> code = std::nullopt);
+    // Logs `message` with %s as the path; a failure's errno code (when not 0)
+    // fills %d and its system reason is appended.
+    void warn(std::string_view message, const std::filesystem::path& path, int error = 0);
 
     std::filesystem::path data_dir_;
     std::filesystem::path path_;

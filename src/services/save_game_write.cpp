@@ -54,7 +54,7 @@ SaveGame::WriteResult SaveGame::write_once() {
     if (platform::FileResult w = platform::write_file_synced(tmp, text); !w) {
         // A sibling that was opened but not completed is of no use to a load.
         remove_leftover(tmp);
-        warn("SaveGame: kann %s nicht schreiben", tmp);
+        warn("SaveGame: kann %s nicht schreiben", tmp, w.error);
         return WRITE_FAILED;
     }
 
@@ -72,8 +72,15 @@ SaveGame::WriteResult SaveGame::write_once() {
     }
 
     if (platform::FileResult r = platform::rename_replacing(tmp, path_); !r) {
+        if (r.replaced) {
+            // The new save is in place, but the folder entry may not survive
+            // a power loss: not a good write. The backup keeps the last
+            // durable state.
+            warn("SaveGame: %s ersetzt, aber nicht dauerhaft gesichert", path_, r.error);
+            return WRITE_FAILED;
+        }
         // The complete sibling stays: it is the second load candidate.
-        warn("SaveGame: %s nicht ersetzbar, alter Stand bleibt", path_);
+        warn("SaveGame: %s nicht ersetzbar, alter Stand bleibt", path_, r.error);
         return WRITE_FAILED;
     }
 

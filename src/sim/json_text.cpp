@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "sim/utf8.h"
+
 namespace qv::sim::json_text {
 namespace {
 
@@ -29,44 +31,6 @@ bool append_escape(std::string& out, unsigned char c) {
     return false;
 }
 
-// Length of the well-formed UTF-8 sequence starting at s[i] (1 to 4), or 0 when
-// the bytes there are not one (overlong forms, surrogates, above U+10FFFF).
-size_t utf8_sequence_length(std::string_view s, size_t i) {
-    const auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = b(i);
-    if (lead < 0x80) {
-        return 1;
-    }
-    size_t length = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        lo = lead == 0xe0 ? 0xa0 : 0x80;
-        hi = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        lo = lead == 0xf0 ? 0x90 : 0x80;
-        hi = lead == 0xf4 ? 0x8f : 0xbf;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) {
-        return 0;
-    }
-    if (b(i + 1) < lo || b(i + 1) > hi) {
-        return 0;
-    }
-    for (size_t k = 2; k < length; ++k) {
-        if (b(i + k) < 0x80 || b(i + k) > 0xbf) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 }  // namespace
 
 void append_string(std::string& out, std::string_view s) {
@@ -84,7 +48,7 @@ bool append_string_repaired(std::string& out, std::string_view s) {
     out.push_back('"');
     size_t i = 0;
     while (i < s.size()) {
-        const size_t length = utf8_sequence_length(s, i);
+        const size_t length = utf8::sequence_length(s, i);
         if (length == 0) {
             out += "\xef\xbf\xbd";  // U+FFFD REPLACEMENT CHARACTER
             intact = false;

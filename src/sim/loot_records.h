@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/records.h"
@@ -36,8 +37,13 @@ inline constexpr std::size_t MARKET_PAYLOAD_MAX_BYTES = 64 * 1024;
 inline constexpr int MARKET_PAYLOAD_MAX_DEPTH = 16;
 inline constexpr std::size_t MARKET_ITEM_ID_MAX = 128;  // characters
 
+// The one rule for a server item id, at binding and in a loaded save: not
+// empty, valid UTF-8 (the save writer would store anything else altered) and
+// at most MARKET_ITEM_ID_MAX characters.
+bool valid_server_item_id(std::string_view id);
+
 // The three fields of a payload that is a record within the bounds and
-// holds them as texts; nullopt otherwise.
+// holds them as valid UTF-8 texts; nullopt otherwise.
 std::optional<MarketItemPayload> read_market_payload(const StateJson& payload);
 
 // ---- Catalogues ---------------------------------------------------------------------

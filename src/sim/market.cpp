@@ -5,16 +5,11 @@
 #include "sim/json_limits.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
+#include "sim/utf8.h"
 
 namespace qv::sim {
 
 namespace {
-
-// Characters of a UTF-8 text (continuation bytes do not count).
-std::size_t utf8_length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
 
 int64_t pieces_with_server_id(const std::vector<LootItem>& items, const std::string& id) {
     return static_cast<int64_t>(std::count_if(items.begin(), items.end(), [&](const LootItem& p) {
@@ -24,13 +19,19 @@ int64_t pieces_with_server_id(const std::vector<LootItem>& items, const std::str
 
 }  // namespace
 
+bool valid_server_item_id(std::string_view id) {
+    return !id.empty() && utf8::valid(id) && utf8::length(id) <= MARKET_ITEM_ID_MAX;
+}
+
 std::optional<MarketItemPayload> read_market_payload(const StateJson& payload) {
     if (!payload.is_object()) return std::nullopt;
     if (!json_within_limits(payload, MARKET_PAYLOAD_MAX_BYTES, MARKET_PAYLOAD_MAX_DEPTH)) return std::nullopt;
     MarketItemPayload out;
     for (auto [key, field] : {std::pair{"itemId", &out.itemId}, {"art", &out.art}, {"grade", &out.grade}}) {
         auto it = payload.find(key);
-        if (it == payload.end() || !it->is_string()) return std::nullopt;
+        if (it == payload.end() || !it->is_string() || !utf8::valid(it->get_ref<const std::string&>())) {
+            return std::nullopt;
+        }
         *field = it->get<std::string>();
     }
     return out;
@@ -40,7 +41,7 @@ bool SimCore::can_bind_market_item() const { return _inventar_frei() || _lager_f
 
 bool SimCore::bind_market_item(const std::string& server_item_id, const StateJson& payload) {
     const std::string& id = server_item_id;
-    if (id.empty() || utf8_length(id) > MARKET_ITEM_ID_MAX) return false;
+    if (!valid_server_item_id(id)) return false;
     if (std::find(bound_server_ids.begin(), bound_server_ids.end(), id) != bound_server_ids.end()) return false;
     if (!can_bind_market_item()) return false;
     const std::optional<MarketItemPayload> item = read_market_payload(payload);

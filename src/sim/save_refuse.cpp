@@ -84,7 +84,7 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
     if (const StateJson* ids = member(image, "bound_server_ids")) {
         std::set<std::string> seen;
         for (const auto& id : *ids) {
-            if (!id.is_string() || id.get_ref<const std::string&>().empty() || id.get_ref<const std::string&>().size() > 128 ||
+            if (!id.is_string() || !valid_server_item_id(id.get_ref<const std::string&>()) ||
                 !seen.insert(id.get<std::string>()).second) {
                 return true;
             }

@@ -183,7 +183,7 @@ bool SimAPI::bind_market_item(const std::string& id, const StateJson& payload) {
     // The payload comes from a server: only a bounded record with the three
     // fields the binding reads is issued (and so logged), reduced to them.
     const std::optional<MarketItemPayload> item = read_market_payload(payload);
-    if (!item || id.empty() || id.size() > 4 * MARKET_ITEM_ID_MAX) return false;
+    if (!item || !valid_server_item_id(id)) return false;
     return _cmd_bool("bind_market_item", SJ::array({id, StateJson(*item)}), &loot_changed);
 }
 

@@ -91,6 +91,11 @@ double nudge_to_token(double plain, std::string_view token) {
 }
 
 std::optional<nlohmann::json> parse(std::string_view text) {
+    // nlohmann's reader takes a NUL byte for the end of the input and would
+    // ignore whatever follows; a NUL is never valid JSON text, so refuse it.
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     try {
         Builder builder;
         const bool ok = Json::sax_parse(text.begin(), text.end(), &builder,

@@ -19,8 +19,8 @@ namespace qv::sim::sim_json {
 // hostile input cannot exhaust the stack of later recursive walks.
 inline constexpr int MAX_DEPTH = 256;
 
-// The value, or nullopt when the text is not valid JSON (trailing garbage
-// included) or nests deeper than MAX_DEPTH. Never throws.
+// The value, or nullopt when the text is not valid JSON (trailing garbage and
+// NUL bytes included) or nests deeper than MAX_DEPTH. Never throws.
 std::optional<nlohmann::json> parse(std::string_view text);
 
 // The nudge applied to each real token: the first of plain and its neighbours

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -27,7 +29,10 @@ std::string get(const fs::path& p) {
 
 // Clears the step hook even when a test fails half-way.
 struct HookGuard {
-    ~HookGuard() { durable_test::set_step_hook({}); }
+    ~HookGuard() {
+        durable_test::set_step_hook({});
+        durable_test::set_sync_hook({});
+    }
 };
 
 }  // namespace
@@ -50,10 +55,57 @@ TEST(DurableFile, SyncsTheFileBeforeTheRenameAndTheFolderAfter) {
     HookGuard guard;
     std::vector<std::string> steps;
     durable_test::set_step_hook([&](std::string_view s, const fs::path&) { steps.emplace_back(s); });
+    durable_test::set_sync_hook([&](durable_test::Sync what, const fs::path& p) {
+        steps.push_back((what == durable_test::Sync::File ? "sync file " : "sync folder ") + p.filename().string());
+        return 0;
+    });
     ASSERT_TRUE(write_file_durably(dir / "a.cfg", "content"));
-    const std::vector<std::string> expected{"opened", "half_written", "written", "synced",
-                                            "renaming", "renamed", "dir_synced"};
+    const std::string folder = fs::path(dir.path()).filename().string();
+    const std::vector<std::string> expected{"opened",   "half_written", "written", "sync file a.cfg.tmp", "synced",
+                                            "renaming", "renamed",      "sync folder " + folder, "dir_synced"};
     EXPECT_EQ(steps, expected);
+
+    // A copy is made the same way, through its own sibling.
+    steps.clear();
+    ASSERT_TRUE(copy_replacing(dir / "a.cfg", dir / "b.cfg"));
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "sync file b.cfg.part"), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "sync folder " + folder), 1);
+}
+
+// A sync that fails is the write's failure, with the system's reason. After
+// the rename the new file stays in place (undoing it could lose both), but
+// the write is not reported as durable.
+TEST(DurableFile, FailedSyncFailsTheWriteWithTheSystemsReason) {
+    qv::test::TempDir dir;
+    HookGuard guard;
+    const fs::path target = dir / "save.json";
+    put(target, "old");
+    struct Case {
+        durable_test::Sync fails;
+        int code;
+        const char* reason;
+        const char* left;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {durable_test::Sync::File, ENOSPC, "cannot sync", "old", false},
+        {durable_test::Sync::Folder, EIO, "cannot sync folder", "new", true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.reason);
+        put(target, "old");
+        durable_test::set_sync_hook([&](durable_test::Sync what, const fs::path&) { return what == k.fails ? k.code : 0; });
+        const FileResult r = write_file_durably(target, "new");
+        durable_test::set_sync_hook({});
+        EXPECT_FALSE(r.ok());
+        EXPECT_EQ(r.error, k.code);
+        EXPECT_EQ(r.replaced, k.replaced);
+        EXPECT_NE(r.reason.find(k.reason), std::string::npos) << r.reason;
+        EXPECT_NE(r.reason.find(system_reason(k.code)), std::string::npos) << r.reason;
+        EXPECT_EQ(get(target), k.left);
+    }
+    EXPECT_EQ(system_reason(ENOSPC), "no space left on device");
+    EXPECT_EQ(system_reason(EACCES), "permission denied");
 }
 
 TEST(DurableFile, FolderInPlaceOfTheFileFailsWithReason) {

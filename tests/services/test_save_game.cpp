@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <functional>
@@ -27,7 +28,10 @@ struct FakeCloud final : qv::services::CloudSaveQueue {
 };
 
 struct HookGuard {
-    ~HookGuard() { qv::platform::durable_test::set_step_hook({}); }
+    ~HookGuard() {
+        qv::platform::durable_test::set_step_hook({});
+        qv::platform::durable_test::set_sync_hook({});
+    }
 };
 
 class SaveGameTest : public ::testing::Test {
@@ -288,6 +292,64 @@ TEST_F(SaveGameTest, RescueNameThatExistsDoesNotFailTheLoad) {
     EXPECT_TRUE(fs::is_directory(dir / ("save.bak.json.unladbar-" + stamp + "-2")));
 }
 
+// A folder sync that fails after the rename: the new save stays in place
+// (undoing the rename could lose both), but the write is a failure the player
+// is told of, and the backup keeps the last durable state.
+TEST_F(SaveGameTest, FailedFolderSyncAfterTheRenameIsAFailedWrite) {
+    HookGuard guard;
+    auto game = rig.played(5, 60.0);
+    auto s = first_save(*game);
+    const std::string before = read(save());
+    game->fast_forward(20.0);
+    const std::string after = save_text(*game);
+
+    int folder_syncs = 0;
+    qv::platform::durable_test::set_sync_hook([&](qv::platform::durable_test::Sync what, const fs::path&) {
+        return what == qv::platform::durable_test::Sync::Folder && ++folder_syncs == 1 ? EIO : 0;
+    });
+    EXPECT_FALSE(s->write_now());
+    qv::platform::durable_test::set_sync_hook({});
+    EXPECT_EQ(s->schreibfehler(), 1);
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(read(save()), after);
+    EXPECT_EQ(read(backup()), before);
+    EXPECT_TRUE(rig.logged("SaveGame: " + save().string() + " ersetzt, aber nicht dauerhaft gesichert: input/output error"));
+
+    EXPECT_TRUE(s->write_now());
+    EXPECT_EQ(s->schreibfehler(), 0);
+    EXPECT_EQ(read(backup()), read(save()));
+}
+
+// Each write and load failure names the file and the system's reason.
+TEST_F(SaveGameTest, FailuresNameTheSystemsReason) {
+    HookGuard guard;
+    namespace dt = qv::platform::durable_test;
+    auto game = rig.played(5, 60.0);
+    auto s = first_save(*game);
+    const auto fail_sync_of = [](const std::string& name, int code) {
+        dt::set_sync_hook([=](dt::Sync, const fs::path& p) { return p.filename() == name ? code : 0; });
+    };
+
+    fail_sync_of("save.json.tmp", ENOSPC);
+    EXPECT_FALSE(s->write_now());
+    EXPECT_TRUE(rig.logged("SaveGame: kann " + (dir / "save.json.tmp").string() +
+                           " nicht schreiben: no space left on device"));
+
+    fail_sync_of("save.bak.json.tmp", EDQUOT);
+    EXPECT_TRUE(s->write_now());
+    EXPECT_FALSE(s->letzte_sicherung_ok());
+    EXPECT_TRUE(rig.logged("SaveGame: Sicherung nicht schreibbar (" + std::to_string(EDQUOT) + ") — " +
+                           backup().string() + " bleibt alt: disk quota exceeded"));
+    dt::set_sync_hook({});
+
+    fs::remove(backup());
+    fs::remove(save());
+    fs::create_directory(save());
+    auto fresh = rig.core();
+    EXPECT_FALSE(service()->load_into(*fresh));
+    EXPECT_TRUE(rig.logged("SaveGame: " + save().string() + " vorübergehend nicht lesbar: is a directory"));
+}
+
 TEST_F(SaveGameTest, FailedRescueCopySetsTheLockAndTouchesNothing) {
     rig.clock.set_unix_ms(1'700'000'000'000);
     put(save(), "broken");
@@ -299,7 +361,7 @@ TEST_F(SaveGameTest, FailedRescueCopySetsTheLockAndTouchesNothing) {
     EXPECT_FALSE(s->load_into(*fresh));
     EXPECT_TRUE(s->ladesperre());
     EXPECT_TRUE(s->ladeversuch_geplant());
-    EXPECT_TRUE(rig.logged("Rettungskopie für " + save().string() + " fehlgeschlagen (21)"));
+    EXPECT_TRUE(rig.logged("Rettungskopie für " + save().string() + " fehlgeschlagen (21): is a directory"));
     EXPECT_EQ(read(save()), "broken");
     fresh->debug_reset(3);
     EXPECT_FALSE(s->write_now());

@@ -92,6 +92,17 @@ TEST(SimJson, RefusesInvalidText) {
     }
 }
 
+TEST(SimJson, NulByteIsRefusedWherever) {
+    using namespace std::string_literals;
+    // The ordinary reader stops at a NUL as if the text ended there: what
+    // follows must not be ignored.
+    for (const std::string& bad : {"{\"a\":1}\0garbage"s, "{\"a\":1}\0"s, "\0{\"a\":1}"s, "[1,\0 2]"s,
+                                   "{\"a\":\"x\0y\"}"s, "1\0"s}) {
+        EXPECT_EQ(sim_json::parse(bad), std::nullopt) << testing::PrintToString(bad);
+    }
+    EXPECT_EQ(sim_json::parse("{\"a\":\"x\\u0000y\"}"), json({{"a", "x\0y"s}}));  // an escaped NUL is a text
+}
+
 TEST(SimJson, WholeNumbersKeepTheOrdinaryReading) {
     const auto v = sim_json::parse(R"([123, -5, 18446744073709551615, -9223372036854775808, 18446744073709551616])");
     ASSERT_TRUE(v.has_value());
