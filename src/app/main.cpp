@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     options.tool_run = args.is_tool_run();
     options.save_loader = save.get();
     sim::SimAPI sim(env, options);
-    if (sim._impl == nullptr || !sim._impl->d.is_valid()) {
+    if (!sim.core().d.is_valid()) {
         std::fprintf(stderr, "quorvanth: the packaged data in %s cannot be used.\n", (root / "data").string().c_str());
         return 1;
     }

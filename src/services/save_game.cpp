@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/durable_file.h"
-#include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "sim/sim_json.h"
 
@@ -257,9 +256,7 @@ void SaveGame::background_reload() {
     sim::NullLogSink quiet_log;
     const sim::SimEnv& live = core_->env();
     const sim::SimEnv quiet{live.data, quiet_log, live.clock, live.translate};
-    std::unique_ptr<sim::SimCore> probe = core_->api != nullptr
-                                              ? std::make_unique<sim::SimCore>(quiet, *core_->api, true)
-                                              : std::make_unique<sim::SimCore>(quiet);
+    auto probe = std::make_unique<sim::SimCore>(quiet);
     const bool was_backup = aus_sicherung_geladen_;
     const LoadResult result = load_pass(*probe, true);
     aus_sicherung_geladen_ = was_backup;  // describes the live game's load

@@ -159,6 +159,10 @@ public:
     // A save problem is to be shown (problem() says which). A listener that
     // connects late checks schreibfehler() > 0 for one reported before.
     sim::Signal<> schreibfehler_gemeldet;
+    // A save was written and read back. A facade loaded through this service
+    // passes it on as its own `save_written`.
+    sim::Signal<> save_written;
+    sim::Signal<>* save_written_signal() override { return &save_written; }
 
 private:
     LoadResult load_pass(sim::SimCore& core, bool rescue);

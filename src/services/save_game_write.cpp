@@ -4,7 +4,6 @@
 #include "platform/durable_file.h"
 #include "services/save_game.h"
 #include "sim/json_writer.h"
-#include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "sim/sim_json.h"
 
@@ -86,7 +85,7 @@ SaveGame::WriteResult SaveGame::write_once() {
 
     letzte_sicherung_ok_ = refresh_backup();
 
-    if (core_->api != nullptr) core_->api->save_written.emit();
+    save_written.emit();
     if (cloud_ != nullptr) cloud_->queue_cloud_save(*parsed, false);
 
     return letzte_sicherung_ok_ ? WRITE_OK : WRITE_BACKUP_FAILED;

@@ -8,7 +8,6 @@
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
 #include "sim/data_read.h"
-#include "sim/sim_api.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -32,7 +31,7 @@ StateJson SimCore::apply_offline_progress(int64_t budget_ms, double replay_span,
     const double efficiency = std::max(0.0, d.b(bal::OFFLINE_EFFICIENCY));
     if (!(counted * efficiency > 0.0)) return StateJson::object();
 
-    if (!from_replay && api != nullptr) api->_begin_replay_offline(*this, checkpoint(), away);
+    if (!from_replay && host_ != nullptr) host_->catch_up_begins(*this, checkpoint(), away);
     offline_from_replay_ = from_replay;
     if (foes.empty()) _spawn_wave();
 
@@ -80,7 +79,7 @@ bool SimCore::offline_weiter(int64_t budget_ms, int64_t step_cap) {
     } while (_offline_rest > 0.0);
     d.set_catchup_cache(false);
 
-    if (!offline_from_replay_ && api != nullptr) api->_note_offline_steps(*this, steps);
+    if (!offline_from_replay_ && host_ != nullptr) host_->catch_up_steps(*this, steps);
     _tick_danger(0.0);
     add_capped(_offline_gold_delta, gold - gold0);
     add_capped(_offline_kills_delta, kills - kills0);
@@ -136,7 +135,7 @@ void SimCore::_offline_abschluss() {
 
     _emit_loot_seen_changed(_offline_before.value("unseen", int64_t{0}));
     last_report_ = report;
-    if (api != nullptr && !muted()) api->last_offline_report = report;
+    if (host_ != nullptr && !muted()) host_->offline_report(*this, report);
     sig().offline_progress_ready.emit(report);
 }
 

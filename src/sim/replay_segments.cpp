@@ -21,11 +21,11 @@ int64_t SimAPI::replay_segment_length(double playtime) {
 
 void SimAPI::_seg_begin(StateJson c) {
     const int64_t tick = checkpoint_tick(c);
-    replay_segment_ticks = replay_segment_length(jr::num_or(c, "playtime", 0.0));
+    replay_segment_ticks_ = replay_segment_length(jr::num_or(c, "playtime", 0.0));
     _seg_cp = std::move(c);
     _seg_ticks = 0;
     _seg_offline.reset();
-    auto& log = _impl->input_log;
+    auto& log = core_->input_log;
     while (!log.empty() && log.front().t < tick) log.pop_front();
     _seg_pre = static_cast<int64_t>(log.size());
 }
@@ -38,18 +38,18 @@ void SimAPI::_seg_forget() {
 }
 
 void SimAPI::_segment_step() {
-    if (!_seg_cp) _seg_begin(_impl->checkpoint());
-    _impl->tick(TICK_DT);
+    if (!_seg_cp) _seg_begin(core_->checkpoint());
+    core_->tick(tick_dt_);
     _seg_ticks += 1;
-    if (_seg_ticks >= replay_segment_ticks && !(_impl->offline_rest() > 0.0)) {
+    if (_seg_ticks >= replay_segment_ticks_ && !(core_->offline_rest() > 0.0)) {
         StateJson payload = take_replay_segment();
-        _seg_begin(_impl->checkpoint());
+        _seg_begin(core_->checkpoint());
         if (!payload.empty()) replay_segment_ready.emit(payload);
     }
 }
 
 StateJson SimAPI::take_replay_segment() {
-    const auto& log = _impl->input_log;
+    const auto& log = core_->input_log;
     if (!_seg_cp || _seg_ticks <= 0 || log.size() >= SimCore::INPUT_LOG_MAX) {
         _seg_forget();
         return StateJson::object();
@@ -69,8 +69,8 @@ StateJson SimAPI::take_replay_segment() {
     payload["checkpoint"] = std::move(*_seg_cp);
     payload["inputs"] = std::move(inputs);
     payload["ticks"] = _seg_ticks;
-    payload["dt"] = TICK_DT;
-    payload["hash"] = state_hash(*_impl);
+    payload["dt"] = tick_dt_;
+    payload["hash"] = state_hash(*core_);
     payload["sim_version"] = std::string(SimCore::SIM_VERSION);
     if (_seg_offline) payload["offline"] = *_seg_offline;
     _seg_forget();
@@ -80,11 +80,11 @@ StateJson SimAPI::take_replay_segment() {
 void SimAPI::flush_replay_segment() {
     if (_seg_cp && _seg_ticks == 0) {
         const int64_t tick = checkpoint_tick(*_seg_cp);
-        const auto& log = _impl->input_log;
+        const auto& log = core_->input_log;
         const auto pending = std::count_if(log.begin(), log.end(), [tick](const InputLogEntry& e) { return e.t >= tick; }) - _seg_pre;
         if (pending > 0 || _seg_offline) {
             // One step so the segment holds one; no `simulated` for it.
-            _impl->tick(TICK_DT);
+            core_->tick(tick_dt_);
             _seg_ticks += 1;
         }
     }
@@ -92,24 +92,24 @@ void SimAPI::flush_replay_segment() {
     if (!payload.empty()) replay_segment_ready.emit(payload);
 }
 
-void SimAPI::_seg_restart_after_reset() { _seg_begin(_impl->checkpoint()); }
+void SimAPI::_seg_restart_after_reset() { _seg_begin(core_->checkpoint()); }
 
 void SimAPI::_seg_forget_if_no_offline() {
     if (!_seg_offline) _seg_forget();
 }
 
-void SimAPI::_on_sim_start_new(SimCore& core) {
-    if (&core != _impl) return;
+void SimAPI::new_game_started(SimCore& core) {
+    if (&core != core_) return;
     _seg_begin(core.checkpoint());
 }
 
-void SimAPI::_on_sim_loaded(SimCore& core) {
-    if (&core != _impl) return;
+void SimAPI::game_loaded(SimCore& core) {
+    if (&core != core_) return;
     _seg_forget();
 }
 
-void SimAPI::_begin_replay_offline(SimCore& core, const StateJson& checkpoint, double seconds_away) {
-    if (&core != _impl) return;
+void SimAPI::catch_up_begins(SimCore& core, const StateJson& checkpoint, double seconds_away) {
+    if (&core != core_) return;
     _seg_begin(checkpoint);
     StateJson part = StateJson::object();
     part["away"] = seconds_away;
@@ -117,8 +117,8 @@ void SimAPI::_begin_replay_offline(SimCore& core, const StateJson& checkpoint, d
     _seg_offline = std::move(part);
 }
 
-void SimAPI::_note_offline_steps(SimCore& core, int64_t steps) {
-    if (&core != _impl || !_seg_offline) return;
+void SimAPI::catch_up_steps(SimCore& core, int64_t steps) {
+    if (&core != core_ || !_seg_offline) return;
     (*_seg_offline)["chunks"].push_back(StateJson::array({_seg_ticks, steps}));
 }
 

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "sim/save_numbers.h"
-#include "sim/sim_api.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -73,7 +72,7 @@ bool SimCore::_load_transaction(const StateJson& record, bool (SimCore::*step)(c
     for (const std::string& line : notes.warnings) env_.log.error(line);
     _emit_loot_seen_changed(unseen_before);
     if (notes.backpay_gold > 0) sig().gold_changed.emit(gold, notes.backpay_gold);
-    if (api != nullptr) api->_on_sim_loaded(*this);
+    if (host_ != nullptr) host_->game_loaded(*this);
     return true;
 }
 

@@ -7,23 +7,28 @@
 namespace qv::sim {
 
 SimAPI::SimAPI(const SimEnv& env, SimOptions options)
-    : _read_only(options.tool_run), env_(env), options_(options) {
-    owned_ = std::make_unique<SimCore>(env_, *this);
-    _impl = owned_.get();
-    TICK_HZ = _impl->tick_hz();
-    TICK_DT = _impl->tick_dt();
-    MAX_CATCHUP = std::max(TICK_DT, _impl->d.b(bal::TICK_MAX_CATCHUP_SECONDS));
+    : env_(env), options_(options), _read_only(options.tool_run) {
+    owned_ = std::make_unique<SimCore>(env_, static_cast<SimSignals&>(*this), static_cast<CoreHost*>(this));
+    core_ = owned_.get();
+    if (options_.save_loader != nullptr) {
+        if (Signal<>* written = options_.save_loader->save_written_signal()) {
+            save_written_link_ = written->connect_scoped([this] { save_written.emit(); });
+        }
+    }
+    tick_hz_ = core_->tick_hz();
+    tick_dt_ = core_->tick_dt();
+    max_catchup_ = std::max(tick_dt_, core_->d.b(bal::TICK_MAX_CATCHUP_SECONDS));
 }
 
 SimAPI::~SimAPI() = default;
 
 void SimAPI::start() {
-    if (started_ || _impl == nullptr) return;
+    if (started_ || core_ == nullptr) return;
     started_ = true;
     {
         Busy busy(*this);
-        _impl->load_or_start_new(options_.save_loader);
-        replay_segment_ticks = replay_segment_length(_impl->playtime);
+        core_->load_or_start_new(options_.save_loader);
+        replay_segment_ticks_ = replay_segment_length(core_->playtime);
         _seg_ticks = 0;
     }
     _run_deferred();
@@ -32,20 +37,20 @@ void SimAPI::start() {
 // ---- Frame step ----------------------------------------------------------------------
 
 void SimAPI::frame_step(double delta) {
-    if (processing_ && _impl != nullptr) {
+    if (processing_ && core_ != nullptr) {
         _standby_pruefen();
-        if (_impl->offline_rest() > 0.0) {
+        if (core_->offline_rest() > 0.0) {
             // Catching up: slices bounded by wall-clock time, no live steps.
             _seg_forget_if_no_offline();
-            _impl->offline_weiter(60);
+            core_->offline_weiter(60);
             _accumulator = 0.0;
         } else {
             if (!(delta > 0.0)) delta = 0.0;  // negative or NaN frame times add nothing
-            _accumulator += std::min(delta, MAX_CATCHUP);
-            while (_accumulator >= TICK_DT) {
-                _accumulator -= TICK_DT;
+            _accumulator += std::min(delta, max_catchup_);
+            while (_accumulator >= tick_dt_) {
+                _accumulator -= tick_dt_;
                 _segment_step();
-                simulated.emit(TICK_DT);
+                simulated.emit(tick_dt_);
             }
         }
         _run_deferred();
@@ -64,14 +69,14 @@ void SimAPI::_standby_pruefen() {
     const int64_t now = env_.clock.unix_seconds();
     if (_wand_letzte > 0 && now - _wand_letzte >= STANDBY_SCHWELLE) _standby_rest += now - _wand_letzte;
     _wand_letzte = std::max(_wand_letzte, now);
-    if (_standby_rest >= STANDBY_SCHWELLE && !(_impl->offline_rest() > 0.0) &&
-        _impl->sim_tick >= replay_segment_ticks) {
+    if (_standby_rest >= STANDBY_SCHWELLE && !(core_->offline_rest() > 0.0) &&
+        core_->sim_tick >= replay_segment_ticks_) {
         flush_replay_segment();
-        _impl->_last_saved_unix = now - _standby_rest;
+        core_->_last_saved_unix = now - _standby_rest;
         _standby_rest = 0;
-        _impl->apply_offline_progress(60);
+        core_->apply_offline_progress(60);
     }
-    _impl->standby_schuld = _standby_rest;
+    core_->standby_schuld = _standby_rest;
 }
 
 void SimAPI::post(std::function<void()> fn) {
@@ -80,13 +85,13 @@ void SimAPI::post(std::function<void()> fn) {
 
 // ---- Commands and their deferral ----------------------------------------------------------
 
-bool SimAPI::_may_apply_now() const { return busy_ == 0 && !_impl->_im_takt; }
+bool SimAPI::_may_apply_now() const { return busy_ == 0 && !core_->_im_takt; }
 
 std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args, Signal<>* changed) {
-    if (_impl == nullptr) return std::nullopt;
+    if (core_ == nullptr) return std::nullopt;
     if (!_may_apply_now()) {
         // Still counted: a replay has no place between two ticks for it.
-        if (_impl->_im_takt) _impl->eingaben_im_takt += 1;
+        if (core_->_im_takt) core_->eingaben_im_takt += 1;
         deferred_.push_back([this, n = std::string(name), a = std::move(args), changed]() mutable {
             _command(n, std::move(a), changed);
         });
@@ -95,7 +100,7 @@ std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args,
     std::optional<StateJson> result;
     {
         Busy busy(*this);
-        result = _impl->apply_input(name, args);
+        result = core_->apply_input(name, args);
         if (result && changed != nullptr) {
             const bool success = (result->is_boolean() && result->get<bool>()) ||
                                  (result->is_number_integer() && result->get<int64_t>() > 0) ||
@@ -110,7 +115,7 @@ std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args,
 void SimAPI::_run_deferred() {
     if (draining_) return;
     draining_ = true;
-    while (!deferred_.empty() && _impl != nullptr && _may_apply_now()) {
+    while (!deferred_.empty() && core_ != nullptr && _may_apply_now()) {
         auto fn = std::move(deferred_.front());
         deferred_.pop_front();
         fn();
@@ -118,8 +123,12 @@ void SimAPI::_run_deferred() {
     draining_ = false;
 }
 
-void SimAPI::_after_core_tick(SimCore& core) {
-    if (&core == _impl) _run_deferred();
+void SimAPI::tick_ended(SimCore& core) {
+    if (&core == core_) _run_deferred();
+}
+
+void SimAPI::offline_report(SimCore& core, const StateJson& report) {
+    if (&core == core_) last_offline_report_ = report;
 }
 
 bool SimAPI::_cmd_bool(std::string_view name, StateJson args, Signal<>* changed) {
@@ -236,7 +245,7 @@ bool SimAPI::from_save(const StateJson& image) {
     bool ok = false;
     {
         Busy busy(*this);
-        ok = _impl->from_save(image);
+        ok = core_->from_save(image);
     }
     _run_deferred();
     return ok;
@@ -247,8 +256,8 @@ int64_t SimAPI::debug_fast_forward(double seconds) {
     // before them (sent when it holds a step) and a fresh one begins after,
     // so every segment that leaves re-runs from its checkpoint.
     flush_replay_segment();
-    const int64_t steps = _impl->fast_forward(seconds, TICK_DT);
-    _seg_begin(_impl->checkpoint());
+    const int64_t steps = core_->fast_forward(seconds, tick_dt_);
+    _seg_begin(core_->checkpoint());
     _run_deferred();
     return steps;
 }
@@ -256,7 +265,7 @@ int64_t SimAPI::debug_fast_forward(double seconds) {
 void SimAPI::debug_reset(int64_t seed) {
     {
         Busy busy(*this);
-        _impl->debug_reset(seed);
+        core_->debug_reset(seed);
         _seg_restart_after_reset();
     }
     _run_deferred();

@@ -33,12 +33,20 @@ struct SimOptions {
     bool tool_run = false;              // the save is read-only; standby is never simulated
 };
 
-class SimAPI : public SimSignals {
+// One entry of the hero title list: the title (a translation key) from a level on.
+struct HeroTitle {
+    int64_t min_level = 0;
+    std::string title;
+};
+
+class CoreDoor;
+
+class SimAPI : public SimSignals, private CoreHost {
 public:
     // Creates the live core (which loads its data tables) and reads the step
     // rate. Connect to the signals, then call start().
     explicit SimAPI(const SimEnv& env, SimOptions options = {});
-    ~SimAPI();
+    ~SimAPI() override;
     SimAPI(const SimAPI&) = delete;
     SimAPI& operator=(const SimAPI&) = delete;
 
@@ -46,25 +54,28 @@ public:
     void start();
     bool started() const { return started_; }
 
-    // The live core. Tools may point it at a private core for one check and
-    // set it back.
-    SimCore* _impl = nullptr;
+    // The live core, for read-only lookups. Writing it from outside the
+    // simulation goes through CoreDoor (tools and tests only).
+    const SimCore& core() const { return *core_; }
     const SimEnv& env() const { return env_; }
 
     // ---- Fixed-step driver
-    double TICK_HZ = 20.0;
-    double TICK_DT = 0.05;
-    double MAX_CATCHUP = 0.25;
-    double _accumulator = 0.0;
     static constexpr int64_t STANDBY_SCHWELLE = 60;
-    int64_t _wand_letzte = 0;
-    int64_t _standby_rest = 0;
-    const bool _read_only;  // a tool run
+    // Steps per second, the step length and the most real seconds one frame adds.
+    double tick_hz() const { return tick_hz_; }
+    double tick_dt() const { return tick_dt_; }
+    double max_catchup() const { return max_catchup_; }
+    // Real seconds not yet stepped (below tick_dt() after a frame).
+    double accumulator() const { return _accumulator; }
+    // The wall clock of the last frame (0 before the first, and in a tool run).
+    int64_t wall_clock_last() const { return _wand_letzte; }
+    // Seconds of standby noticed and not yet caught up.
+    int64_t standby_rest() const { return _standby_rest; }
+    bool read_only() const { return _read_only; }
 
     // Once per rendered frame with the real seconds since the previous one
     // (negative or non-finite counts as 0).
     void frame_step(double delta);
-    void _standby_pruefen();
     // While off, frames run no step and emit no `simulated`.
     void set_processing(bool on) { processing_ = on; }
     bool processing() const { return processing_; }
@@ -75,34 +86,18 @@ public:
     static constexpr double EARLY_REPLAY_PLAYTIME_SECONDS = 7200.0;
     static constexpr int64_t EARLY_REPLAY_SEGMENT_TICKS = 6000;
     static constexpr int64_t REPLAY_SEGMENT_TICKS = 36000;
-    int64_t replay_segment_ticks = REPLAY_SEGMENT_TICKS;
-    std::optional<StateJson> _seg_cp;       // none: no segment runs
-    int64_t _seg_ticks = 0;
-    int64_t _seg_pre = 0;
-    std::optional<StateJson> _seg_offline;  // the segment's offline part
     static int64_t replay_segment_length(double playtime);
-    void _segment_step();
+    // The running segment: its length in steps, its checkpoint (none: no
+    // segment runs) and the live steps it holds so far.
+    int64_t replay_segment_ticks() const { return replay_segment_ticks_; }
+    const std::optional<StateJson>& segment_checkpoint() const { return _seg_cp; }
+    int64_t segment_ticks() const { return _seg_ticks; }
     StateJson take_replay_segment();
     void flush_replay_segment();
-    void _seg_restart_after_reset();
-    void _seg_forget_if_no_offline();
-    // Begins a segment with checkpoint c (length, log trim, pending count).
-    void _seg_begin(StateJson c);
-    // No segment runs afterwards; nothing is emitted.
-    void _seg_forget();
-    // Hooks the core calls; each does nothing for a core other than _impl.
-    void _on_sim_start_new(SimCore& core);
-    // Another game was loaded into the core: the running segment's checkpoint
-    // belongs to the game before, so the segment is forgotten unsent.
-    void _on_sim_loaded(SimCore& core);
-    void _begin_replay_offline(SimCore& core, const StateJson& checkpoint, double seconds_away);
-    void _note_offline_steps(SimCore& core, int64_t steps);
 
     // ---- Offline
-    StateJson last_offline_report = StateJson::object();
-
-    // Called by a core at the end of each of its ticks.
-    void _after_core_tick(SimCore& core);
+    // The report of the live core's last catch-up (empty before one).
+    const StateJson& last_offline_report() const { return last_offline_report_; }
 
     // ---- Commands (each logged; see the header comment on re-entrance)
     bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);
@@ -187,6 +182,19 @@ public:
     std::string skill_kind_name(const std::string& kind) const;
     // What a stage can drop: {"kinds", "grades", "chance"}, or {} out of range.
     StateJson destination_loot(int64_t league_index, int64_t wave_number) const;
+    // The new game waits for the player's choice of a starter hero.
+    bool starter_selection_pending() const;
+    // Distinct classes in the party, the damage multiplier they give, and the
+    // bonus list it is read from (indexed by the number of classes).
+    int64_t synergy_classes() const;
+    double synergy_mult() const;
+    std::vector<double> synergy_damage() const;
+    // A party or bench hero's crit chance (the party-wide part for an unknown id).
+    double hero_crit_chance(const std::string& hero_id) const;
+    // The hero title list in ascending level (entries that are no
+    // [level, title] pair are skipped), and the honour titles by honour.
+    std::vector<HeroTitle> hero_titles() const;
+    std::vector<std::string> honor_titles() const;
 
     // ---- fight forwards: the facade's views and offers of the fight rules (mastery,
     //      elements, synergies, best times, skills, power info, heal price, marching);
@@ -286,11 +294,34 @@ public:
     void debug_reset(int64_t seed);
 
 private:
+    friend class CoreDoor;
+
+    // ---- What the live core tells its facade (CoreHost); each does nothing
+    //      for a core other than the one the facade points at.
+    void new_game_started(SimCore& core) override;
+    // Another game was loaded into the core: the running segment's checkpoint
+    // belongs to the game before, so the segment is forgotten unsent.
+    void game_loaded(SimCore& core) override;
+    void catch_up_begins(SimCore& core, const StateJson& checkpoint, double seconds_away) override;
+    void catch_up_steps(SimCore& core, int64_t steps) override;
+    void tick_ended(SimCore& core) override;
+    void offline_report(SimCore& core, const StateJson& report) override;
+
     std::optional<StateJson> _command(std::string_view name, StateJson args, Signal<>* changed);
     bool _cmd_bool(std::string_view name, StateJson args, Signal<>* changed = nullptr);
     int64_t _cmd_count(std::string_view name, StateJson args, Signal<>* changed = nullptr);
     void _run_deferred();
     bool _may_apply_now() const;
+    void _standby_pruefen();
+
+    // Segment bookkeeping.
+    void _segment_step();
+    void _seg_restart_after_reset();
+    void _seg_forget_if_no_offline();
+    // Begins a segment with checkpoint c (length, log trim, pending count).
+    void _seg_begin(StateJson c);
+    // No segment runs afterwards; nothing is emitted.
+    void _seg_forget();
 
     // Marks the facade busy for the length of an operation that may emit.
     struct Busy {
@@ -302,6 +333,27 @@ private:
     SimEnv env_;
     SimOptions options_;
     std::unique_ptr<SimCore> owned_;
+    SimCore* core_ = nullptr;  // the live core: owned_, or a private one behind CoreDoor::Swap
+
+    // Driver state.
+    double tick_hz_ = 20.0;
+    double tick_dt_ = 0.05;
+    double max_catchup_ = 0.25;
+    double _accumulator = 0.0;
+    int64_t _wand_letzte = 0;
+    int64_t _standby_rest = 0;
+    const bool _read_only;  // a tool run
+
+    // Segment state.
+    int64_t replay_segment_ticks_ = REPLAY_SEGMENT_TICKS;
+    std::optional<StateJson> _seg_cp;  // none: no segment runs
+    int64_t _seg_ticks = 0;
+    int64_t _seg_pre = 0;
+    std::optional<StateJson> _seg_offline;  // the segment's offline part
+
+    StateJson last_offline_report_ = StateJson::object();
+    ScopedConnection save_written_link_;  // the save loader's own signal, passed on
+
     bool started_ = false;
     bool processing_ = true;
     int busy_ = 0;

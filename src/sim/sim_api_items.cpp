@@ -42,7 +42,7 @@ View piece_view(const SimCore& c, const LootItem& piece, std::size_t index) {
 }  // namespace
 
 std::vector<LootView> SimAPI::loot() const {
-    const SimCore& c = *_impl;
+    const SimCore& c = *core_;
     std::map<std::string, std::string> names;
     for (const auto& [id, hero] : c.bench) names[id] = hero.name;
     for (const HeroRecord& hero : c.party) names[hero.hero_id] = hero.name;
@@ -84,7 +84,7 @@ std::vector<LootView> SimAPI::loot() const {
 }
 
 std::vector<StashView> SimAPI::stash() const {
-    const SimCore& c = *_impl;
+    const SimCore& c = *core_;
     std::vector<StashView> out;
     for (std::size_t i = 0; i < c.stash.size(); ++i) {
         const LootItem& piece = c.stash[i];
@@ -96,7 +96,7 @@ std::vector<StashView> SimAPI::stash() const {
 }
 
 std::vector<BuyBackView> SimAPI::sold_loot() const {
-    const SimCore& c = *_impl;
+    const SimCore& c = *core_;
     std::vector<BuyBackView> out;
     for (std::size_t k = c.sold_loot.size(); k-- > 0;) {
         const SoldEntry& e = c.sold_loot[k];
@@ -108,15 +108,15 @@ std::vector<BuyBackView> SimAPI::sold_loot() const {
 
 StateJson SimAPI::gem_catalog() const {
     StateJson out = StateJson::object();
-    for (const GemDef& g : _impl->gem_catalog()) {
-        out[g.id] = StateJson{{"stat", g.stat}, {"value", g.value}, {"cost", _impl->gem_cost(g.id)}};
+    for (const GemDef& g : core_->gem_catalog()) {
+        out[g.id] = StateJson{{"stat", g.stat}, {"value", g.value}, {"cost", core_->gem_cost(g.id)}};
     }
     return out;
 }
 
 StateJson SimAPI::engraving_catalog() const {
     StateJson out = StateJson::object();
-    for (const EngravingDef& e : _impl->engraving_catalog()) {
+    for (const EngravingDef& e : core_->engraving_catalog()) {
         const int64_t shards = checked_trunc(e.shards, COMMAND_INT_BOUND).value_or(0);
         out[e.id] = StateJson{{"stat", e.stat}, {"value", e.value}, {"shards", shards}};
     }
@@ -125,82 +125,82 @@ StateJson SimAPI::engraving_catalog() const {
 
 StateJson SimAPI::inscription_catalog() const {
     StateJson out = StateJson::object();
-    for (const InscriptionDef& e : _impl->inscription_catalog()) {
+    for (const InscriptionDef& e : core_->inscription_catalog()) {
         out[e.id] = StateJson{{"stat", e.stat}, {"value", e.value}, {"cap", e.cap}, {"shards", e.shards}};
     }
     return out;
 }
 
 std::optional<SynthesisOffer> SimAPI::synthesis_offer(int64_t index) const {
-    std::optional<SynthesisOffer> offer = _impl->synthese_angebot(index);
+    std::optional<SynthesisOffer> offer = core_->synthese_angebot(index);
     if (offer) {
         std::vector<const LootItem*> pieces;
-        for (int64_t i : offer->indices) pieces.push_back(&_impl->loot[static_cast<std::size_t>(i)]);
-        offer->gems_full = _impl->_steine_ueberlauf(pieces);
+        for (int64_t i : offer->indices) pieces.push_back(&core_->loot[static_cast<std::size_t>(i)]);
+        offer->gems_full = core_->_steine_ueberlauf(pieces);
     }
     return offer;
 }
 
 int64_t SimAPI::synthesis_ready_count(const std::string& kind, int64_t grade, bool include_stash) const {
-    return _impl->synthese_bereit(kind, grade, include_stash);
+    return core_->synthese_bereit(kind, grade, include_stash);
 }
 
-std::optional<ForgeOffer> SimAPI::forge_offer(int64_t index) const { return _impl->schmiede_angebot(index); }
+std::optional<ForgeOffer> SimAPI::forge_offer(int64_t index) const { return core_->schmiede_angebot(index); }
 
 std::optional<ForgeEffectPreview> SimAPI::forge_effect_preview(int64_t index) const {
-    return _impl->forge_effect_preview(index);
+    return core_->forge_effect_preview(index);
 }
 
 EquipPreview SimAPI::equip_preview(int64_t index, const std::string& hero_id) const {
-    return _impl->equip_preview(index, hero_id);
+    return core_->equip_preview(index, hero_id);
 }
 
 EquipmentSetOffer SimAPI::equipment_set_offer(const std::string& hero_id, int64_t set_slot) const {
-    return _impl->equipment_set_offer(hero_id, set_slot);
+    return core_->equipment_set_offer(hero_id, set_slot);
 }
 
-int64_t SimAPI::reforge_cost(int64_t index) const { return _impl->reforge_cost(index); }
-std::string SimAPI::reforge_block_reason(int64_t index) const { return _impl->reforge_grund(index); }
+int64_t SimAPI::reforge_cost(int64_t index) const { return core_->reforge_cost(index); }
+std::string SimAPI::reforge_block_reason(int64_t index) const { return core_->reforge_grund(index); }
 
 std::string SimAPI::insert_gem_reason(int64_t index, const std::string& expected_uid, int64_t socket,
                                       const std::string& gem_id) const {
-    return _impl->stein_grund(index, expected_uid, socket, gem_id);
+    return core_->stein_grund(index, expected_uid, socket, gem_id);
 }
 
-std::optional<SalvagePreview> SimAPI::salvage_preview(int64_t index) const { return _impl->zerlege_vorschau(index); }
-bool SimAPI::salvage_selection_full(const StateJson& indices) const { return _impl->zerlege_auswahl_voll(indices); }
+std::optional<SalvagePreview> SimAPI::salvage_preview(int64_t index) const { return core_->zerlege_vorschau(index); }
+bool SimAPI::salvage_selection_full(const StateJson& indices) const { return core_->zerlege_auswahl_voll(indices); }
 
 bool SimAPI::salvage_selection_full(const std::vector<int64_t>& indices) const {
-    return _impl->zerlege_auswahl_voll(StateJson(indices));
+    return core_->zerlege_auswahl_voll(StateJson(indices));
 }
 
-bool SimAPI::can_bind_market_item() const { return _impl->can_bind_market_item(); }
-int64_t SimAPI::stash_capacity() const { return _impl->lager_deckel(); }
-std::string SimAPI::store_block_reason(int64_t index) const { return _impl->einlager_grund(index); }
-int64_t SimAPI::stash_salvage_shards(int64_t stash_index) const { return _impl->lager_shards(stash_index); }
-bool SimAPI::stash_salvage_full(int64_t stash_index) const { return _impl->lager_zerlegen_voll(stash_index); }
-int64_t SimAPI::convert_cost(int64_t index) const { return _impl->wandel_kosten(index); }
+bool SimAPI::can_bind_market_item() const { return core_->can_bind_market_item(); }
+int64_t SimAPI::stash_capacity() const { return core_->lager_deckel(); }
+std::string SimAPI::store_block_reason(int64_t index) const { return core_->einlager_grund(index); }
+int64_t SimAPI::stash_salvage_shards(int64_t stash_index) const { return core_->lager_shards(stash_index); }
+bool SimAPI::stash_salvage_full(int64_t stash_index) const { return core_->lager_zerlegen_voll(stash_index); }
+int64_t SimAPI::convert_cost(int64_t index) const { return core_->wandel_kosten(index); }
 
 std::string SimAPI::convert_block_reason(int64_t index, const std::string& target_kind) const {
-    return _impl->wandel_grund(index, target_kind);
+    return core_->wandel_grund(index, target_kind);
 }
 
-int64_t SimAPI::engraving_cost(int64_t index, const std::string& id) const { return _impl->gravur_kosten(index, id); }
+int64_t SimAPI::engraving_cost(int64_t index, const std::string& id) const { return core_->gravur_kosten(index, id); }
 
 std::string SimAPI::engraving_block_reason(int64_t index, const std::string& id) const {
-    return _impl->gravur_grund(index, id);
+    return core_->gravur_grund(index, id);
 }
 
 int64_t SimAPI::inscription_cost(int64_t index, const std::string& id) const {
-    return _impl->inschrift_kosten(index, id);
+    return core_->inschrift_kosten(index, id);
 }
 
 std::string SimAPI::inscription_block_reason(int64_t index, const std::string& id) const {
-    return _impl->inschrift_grund(index, id);
+    return core_->inschrift_grund(index, id);
 }
 
 EngravingBonuses SimAPI::hero_engraving_bonuses(const std::string& hero_id) const {
-    return _impl->hero_engraving_bonuses(hero_id);
+    return core_->hero_engraving_bonuses(hero_id);
 }
 
 }  // namespace qv::sim

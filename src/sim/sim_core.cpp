@@ -5,19 +5,13 @@
 
 #include "sim/balance_paths.h"
 #include "sim/json_read.h"
-#include "sim/sim_api.h"
 
 namespace qv::sim {
 
 SimCore::SimCore(const SimEnv& env) : d(env.data, env.log), env_(env) {}
 
-SimCore::SimCore(const SimEnv& env, SimAPI& facade, bool muted)
-    : api(&facade), d(env.data, env.log), env_(env), muted_(muted) {}
-
-SimSignals& SimCore::sig() {
-    if (api != nullptr && !muted_) return *api;
-    return muted_signals_;
-}
+SimCore::SimCore(const SimEnv& env, SimSignals& signals, CoreHost* host)
+    : d(env.data, env.log), env_(env), signals_(&signals), host_(host) {}
 
 // ---- Start of a game ------------------------------------------------------------
 
@@ -37,7 +31,7 @@ void SimCore::load_or_start_new(SaveLoader* loader) {
     if (starter_selection_pending) _paused = true;
     // The new game's replay segment begins here, after the first spawn and the
     // pause, so that re-running from its checkpoint needs nothing else.
-    if (started_new_ && api != nullptr) api->_on_sim_start_new(*this);
+    if (started_new_ && host_ != nullptr) host_->new_game_started(*this);
 }
 
 void SimCore::_reset_to_start_values() {
@@ -157,7 +151,7 @@ void SimCore::debug_reset(int64_t seed) {
     _offline_loot.clear();
     _offline_gold_delta = _offline_kills_delta = _offline_honor_delta = 0;
     _holt_nach = false;
-    if (!muted()) api->last_offline_report = StateJson::object();
+    if (host_ != nullptr && !muted()) host_->offline_report(*this, StateJson::object());
 
     earned.clear();
     rewards_claimed.clear();

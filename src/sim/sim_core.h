@@ -35,8 +35,6 @@
 
 namespace qv::sim {
 
-class SimAPI;
-
 // Argument codes of the command table.
 enum class ArgCode : uint8_t {
     Text,       // "s"
@@ -199,20 +197,22 @@ public:
     static constexpr int64_t ACH_CHECK_TICKS = 10;
     static const std::array<CommandSignature, 55> INPUT_SIGNATURES;
 
-    // A core that emits nowhere (replay verifier, background reload).
+    // A core that emits nowhere and tells nobody (replay verifier, background
+    // reload).
     explicit SimCore(const SimEnv& env);
-    // A core that emits on `api` (muted = true: on a private set instead).
-    SimCore(const SimEnv& env, SimAPI& api, bool muted = false);
+    // A core that emits on `signals` and, with a host, tells it what happens
+    // (a facade's own core).
+    SimCore(const SimEnv& env, SimSignals& signals, CoreHost* host = nullptr);
     SimCore(const SimCore&) = delete;
     SimCore& operator=(const SimCore&) = delete;
 
     // ---- Links
-    SimAPI* api = nullptr;  // the facade it was made with, nullptr for none
     DataTables d;
     const SimEnv& env() const { return env_; }
-    // Where this core's signals go: its facade, or a private set when muted.
-    SimSignals& sig();
-    bool muted() const { return api == nullptr || muted_; }
+    // Where this core's signals go: the set it was given, or a private set
+    // when it has none or is muted.
+    SimSignals& sig() { return signals_ != nullptr && !muted_ ? *signals_ : muted_signals_; }
+    bool muted() const { return signals_ == nullptr || muted_; }
 
     // ---- Driver fields (not part of a game: survive a new game)
     bool _im_takt = false;          // a tick is running
@@ -266,6 +266,9 @@ public:
     // Runs the whole part of seconds ÷ step ticks back to back (step <= 0:
     // tick_dt()); no command, not logged. Returns the number of ticks run.
     int64_t fast_forward(double seconds, double step = 0.0);
+    // The same run as an offline catch-up runs its ticks: pause ignored, no
+    // danger, downs cost no lives, view signals held back (a tool's estimate).
+    int64_t fast_forward_as_catch_up(double seconds);
 
     // ---- save image, repair, offline (save_*.cpp, offline.cpp) ----
     // The image and the checkpoint (sim_state_json.cpp, save_image.cpp).
@@ -934,6 +937,8 @@ private:
     StateJson _state_keys() const;
 
     SimEnv env_;
+    SimSignals* signals_ = nullptr;  // nullptr: only the private set
+    CoreHost* host_ = nullptr;       // nullptr: nobody is told
     bool muted_ = false;
     SimSignals muted_signals_;
     bool started_new_ = false;

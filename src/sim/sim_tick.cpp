@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "sim/balance_paths.h"
-#include "sim/sim_api.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -23,7 +22,7 @@ void SimCore::tick(double dt) {
     // Commands that the facade held back during the tick are applied now, in
     // the order they arrived. Not inside a catch-up slice: those commands wait
     // until the slice has ended.
-    if (api != nullptr && !_im_takt && !_holt_nach) api->_after_core_tick(*this);
+    if (host_ != nullptr && !_im_takt && !_holt_nach) host_->tick_ended(*this);
 }
 
 void SimCore::_tick_body(double dt) {
@@ -50,6 +49,14 @@ int64_t SimCore::fast_forward(double seconds, double step) {
     if (!count) return 0;
     for (int64_t i = 0; i < *count; ++i) tick(step);
     return *count;
+}
+
+int64_t SimCore::fast_forward_as_catch_up(double seconds) {
+    const bool before = _holt_nach;
+    _holt_nach = true;
+    const int64_t steps = fast_forward(seconds);
+    _holt_nach = before;
+    return steps;
 }
 
 }  // namespace qv::sim

@@ -24,29 +24,29 @@ const Json& grade_list(const DataTables& d) {
 
 }  // namespace
 
-std::vector<FoeRecord> SimAPI::foes() const { return _impl->foes_snapshot(); }
+std::vector<FoeRecord> SimAPI::foes() const { return core_->foes_snapshot(); }
 
 std::map<std::string, std::vector<std::string>> SimAPI::formation_presets() const {
-    return _impl->formation_presets;
+    return core_->formation_presets;
 }
 
-std::vector<ChronicleEntry> SimAPI::chronicle() const { return _impl->chronicle; }
-std::map<std::string, int64_t> SimAPI::gem_stock() const { return _impl->gems; }
-int64_t SimAPI::unseen_loot() const { return _impl->unseen_loot(); }
-int64_t SimAPI::focus_slot() const { return _impl->focus_slot; }
-bool SimAPI::is_paused() const { return _impl->_paused; }
-bool SimAPI::boss_hold() const { return _impl->boss_halten; }
-bool SimAPI::in_danger() const { return _impl->_in_danger; }
-int64_t SimAPI::clan_seed() const { return _impl->seed_value; }
-double SimAPI::offline_anteil() const { return _impl->offline_anteil(); }
-StateJson SimAPI::to_save() { return _impl->to_save(); }
+std::vector<ChronicleEntry> SimAPI::chronicle() const { return core_->chronicle; }
+std::map<std::string, int64_t> SimAPI::gem_stock() const { return core_->gems; }
+int64_t SimAPI::unseen_loot() const { return core_->unseen_loot(); }
+int64_t SimAPI::focus_slot() const { return core_->focus_slot; }
+bool SimAPI::is_paused() const { return core_->_paused; }
+bool SimAPI::boss_hold() const { return core_->boss_halten; }
+bool SimAPI::in_danger() const { return core_->_in_danger; }
+int64_t SimAPI::clan_seed() const { return core_->seed_value; }
+double SimAPI::offline_anteil() const { return core_->offline_anteil(); }
+StateJson SimAPI::to_save() { return core_->to_save(); }
 
 StateJson SimAPI::heartbeat_progress() const {
-    return StateJson{{"waves", _impl->waves}, {"kills", _impl->kills}};
+    return StateJson{{"waves", core_->waves}, {"kills", core_->kills}};
 }
 
 Json SimAPI::achievement(const std::string& id) const {
-    for (const Json* entry : _impl->d.achievement_list()) {
+    for (const Json* entry : core_->d.achievement_list()) {
         if (jr::text_or(*entry, "id", "") == id) return *entry;
     }
     return Json::object();
@@ -54,8 +54,8 @@ Json SimAPI::achievement(const std::string& id) const {
 
 std::vector<Json> SimAPI::completed_goals() const {
     std::vector<Json> goals;
-    const auto entries = _impl->d.achievement_list();
-    for (const auto& id : _impl->earned) {
+    const auto entries = core_->d.achievement_list();
+    for (const auto& id : core_->earned) {
         for (const Json* entry : entries) {
             if (jr::text_or(*entry, "id", "") == id) {
                 goals.push_back(*entry);
@@ -69,17 +69,17 @@ std::vector<Json> SimAPI::completed_goals() const {
 
 std::vector<std::string> SimAPI::loot_grade_names() const {
     std::vector<std::string> names;
-    for (const auto& grade : grade_list(_impl->d)) names.push_back(jr::text_or(grade, "name", ""));
+    for (const auto& grade : grade_list(core_->d)) names.push_back(jr::text_or(grade, "name", ""));
     return names;
 }
 
-int64_t SimAPI::inventory_capacity() const { return _impl->d.bi(bal::INVENTORY_SLOTS); }
-double SimAPI::sprint_multiplier() const { return _impl->d.b(bal::FIELD_SPRINT_MULTIPLIER); }
+int64_t SimAPI::inventory_capacity() const { return core_->d.bi(bal::INVENTORY_SLOTS); }
+double SimAPI::sprint_multiplier() const { return core_->d.b(bal::FIELD_SPRINT_MULTIPLIER); }
 
-double SimAPI::card_bonus(const std::string& kind) const { return _impl->d.b("power/card_" + kind, 0.0); }
+double SimAPI::card_bonus(const std::string& kind) const { return core_->d.b("power/card_" + kind, 0.0); }
 
 std::string SimAPI::skill_kind_name(const std::string& kind) const {
-    const Json* power = jr::member(_impl->d.balance(), "power");
+    const Json* power = jr::member(core_->d.balance(), "power");
     const Json* attacks = power != nullptr ? jr::member(*power, "attacks") : nullptr;
     const Json* entry = attacks != nullptr ? jr::member(*attacks, kind) : nullptr;
     if (entry == nullptr || !entry->is_object()) return kind;
@@ -87,7 +87,7 @@ std::string SimAPI::skill_kind_name(const std::string& kind) const {
 }
 
 StateJson SimAPI::destination_loot(int64_t league_index, int64_t wave_number) const {
-    const DataTables& d = _impl->d;
+    const DataTables& d = core_->d;
     const int64_t w = d.waves_per_league();
     if (league_index < 0 || league_index >= d.league_count() || wave_number < 1 || wave_number > w + 1) {
         return StateJson::object();
@@ -107,8 +107,46 @@ StateJson SimAPI::destination_loot(int64_t league_index, int64_t wave_number) co
     return out;
 }
 
-const Json& SimAPI::league_at(int64_t index) const { return _impl->d.league_at(index); }
-const Json& SimAPI::hero_class(const std::string& class_id) const { return _impl->d.hero_class(class_id); }
-std::vector<const Json*> SimAPI::starter_heroes() const { return _impl->d.starter_heroes(); }
+bool SimAPI::starter_selection_pending() const { return core_->starter_selection_pending; }
+int64_t SimAPI::synergy_classes() const { return core_->synergy_classes(); }
+double SimAPI::synergy_mult() const { return core_->synergy_mult(); }
+double SimAPI::hero_crit_chance(const std::string& hero_id) const { return core_->hero_crit_chance(hero_id); }
+
+namespace {
+
+// The list under section/key of the balance data; empty when either is missing.
+const Json& balance_list(const DataTables& d, std::string_view section, std::string_view key) {
+    static const Json empty_list = Json::array();
+    const Json* sec = jr::member(d.balance(), section);
+    const Json* list = sec != nullptr ? jr::member(*sec, key) : nullptr;
+    return list != nullptr && list->is_array() ? *list : empty_list;
+}
+
+}  // namespace
+
+std::vector<double> SimAPI::synergy_damage() const {
+    std::vector<double> out;
+    for (const Json& v : balance_list(core_->d, "party", "synergy_damage")) out.push_back(v.is_number() ? v.get<double>() : 0.0);
+    return out;
+}
+
+std::vector<HeroTitle> SimAPI::hero_titles() const {
+    std::vector<HeroTitle> out;
+    for (const Json& entry : balance_list(core_->d, "hero", "titles")) {
+        if (!entry.is_array() || entry.size() != 2 || !entry[0].is_number_integer() || !entry[1].is_string()) continue;
+        out.push_back(HeroTitle{entry[0].get<int64_t>(), entry[1].get<std::string>()});
+    }
+    return out;
+}
+
+std::vector<std::string> SimAPI::honor_titles() const {
+    std::vector<std::string> out;
+    for (const Json& t : balance_list(core_->d, "honor", "titles")) out.push_back(t.is_string() ? t.get<std::string>() : "");
+    return out;
+}
+
+const Json& SimAPI::league_at(int64_t index) const { return core_->d.league_at(index); }
+const Json& SimAPI::hero_class(const std::string& class_id) const { return core_->d.hero_class(class_id); }
+std::vector<const Json*> SimAPI::starter_heroes() const { return core_->d.starter_heroes(); }
 
 }  // namespace qv::sim

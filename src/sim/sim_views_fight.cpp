@@ -5,35 +5,35 @@
 
 namespace qv::sim {
 
-StateJson SimAPI::mastery() const { return _impl->mastery(); }
+StateJson SimAPI::mastery() const { return core_->mastery(); }
 
-StateJson SimAPI::elements(const std::string& hero_id) const { return _impl->elements(hero_id); }
+StateJson SimAPI::elements(const std::string& hero_id) const { return core_->elements(hero_id); }
 
-int64_t SimAPI::element_reset_cost(const std::string& hero_id) const { return _impl->element_reset_cost(hero_id); }
+int64_t SimAPI::element_reset_cost(const std::string& hero_id) const { return core_->element_reset_cost(hero_id); }
 
-StateJson SimAPI::element_synergies() const { return _impl->element_synergies(); }
+StateJson SimAPI::element_synergies() const { return core_->element_synergies(); }
 
-StateJson SimAPI::skill_tiers() const { return _impl->skill_tiers(); }
+StateJson SimAPI::skill_tiers() const { return core_->skill_tiers(); }
 
-StateJson SimAPI::skill_tier_for_level(int64_t level) const { return _impl->skill_tier_for_level(level); }
+StateJson SimAPI::skill_tier_for_level(int64_t level) const { return core_->skill_tier_for_level(level); }
 
-StateJson SimAPI::skill_slots_info(const std::string& hero_id) const { return _impl->skill_slots_info(hero_id); }
+StateJson SimAPI::skill_slots_info(const std::string& hero_id) const { return core_->skill_slots_info(hero_id); }
 
-int64_t SimAPI::heal_focus_cost() const { return _impl->heal_focus_cost(); }
+int64_t SimAPI::heal_focus_cost() const { return core_->heal_focus_cost(); }
 
-bool SimAPI::marching() const { return _impl->marching(); }
+bool SimAPI::marching() const { return core_->marching(); }
 
 double SimAPI::best_time(int64_t league_index, int64_t wave_number) const {
-    return _impl->best_time(league_index, wave_number);
+    return core_->best_time(league_index, wave_number);
 }
 
 StateJson SimAPI::power_attack_info(const std::string& hero_id, const std::string& class_id) const {
     HeroRecord probe;
     probe.hero_id = hero_id;
     probe.class_id = class_id;
-    const std::string kind = _impl->power_kind_of(probe);
+    const std::string kind = core_->power_kind_of(probe);
     const Json& attack =
-        rd::object(rd::object(rd::object(_impl->d.balance(), "power"), "attacks"), kind);
+        rd::object(rd::object(rd::object(core_->d.balance(), "power"), "attacks"), kind);
     StateJson out = StateJson::object();
     out["id"] = kind;
     out["name"] = rd::text(attack, "name", kind);

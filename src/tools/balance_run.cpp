@@ -7,6 +7,7 @@
 
 #include "platform/durable_file.h"
 #include "services/number_format.h"
+#include "sim/core_door.h"
 #include "sim/json_writer.h"
 #include "sim/sim_json.h"
 #include "tools/auto_rules.h"
@@ -189,7 +190,7 @@ bool BalanceRun::_start(const BalanceOptions& options) {
         const platform::ReadResult file = platform::read_whole_file(path);
         std::optional<BalanceCheckpoint> c;
         if (file.ok()) c = read_balance_checkpoint(file.text);
-        if (!c || !sim_._impl->restore_checkpoint(c->cp)) {
+        if (!c || !sim::CoreDoor::live(sim_).restore_checkpoint(c->cp)) {
             out_ << strf("[FEHLER] --weiter: Checkpoint %s nicht lesbar", path.c_str()) << '\n';
             return false;
         }
@@ -209,7 +210,7 @@ bool BalanceRun::_start(const BalanceOptions& options) {
 
 void BalanceRun::_advance_chunk(double step) {
     if (step > 0.0) {
-        sim_._impl->fast_forward(CHUNK_SECONDS, step);
+        sim::CoreDoor::live(sim_).fast_forward(CHUNK_SECONDS, step);
     } else {
         sim_.debug_fast_forward(CHUNK_SECONDS);
     }
@@ -389,7 +390,7 @@ void BalanceRun::_save_checkpoint(const std::string& path) {
     if (ec) full = target;
     full = full.lexically_normal();
     BalanceCheckpoint c;
-    c.cp = sim_._impl->checkpoint();
+    c.cp = sim::CoreDoor::live(sim_).checkpoint();
     c.elapsed = minutes_;
     c.ehre = honor_announced_;
     c.ligen = leagues_announced_;

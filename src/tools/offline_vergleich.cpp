@@ -24,7 +24,7 @@ int64_t whole(double v) {
 
 void OfflineVergleich::run() {
     result_ = Result{};
-    const double efficiency = sim_._impl->d.b("offline/efficiency", DEFAULT_EFFICIENCY);
+    const double efficiency = sim_.core().d.b("offline/efficiency", DEFAULT_EFFICIENCY);
     const double stretch = ABSENCE_SECONDS * efficiency;
     out_ << strf("Offline-Vergleich · %.0f h abwesend · Wirkungsgrad %.2f · %.0f s zu rechnen",
                  ABSENCE_SECONDS / 3600.0, efficiency, stretch)
@@ -69,17 +69,13 @@ void OfflineVergleich::_extrapolated_run(double stretch) {
 
 void OfflineVergleich::_real_save(double efficiency) {
     out_ << '\n' << "Abwesenheit → Ertrag auf dem echten Spielstand:" << '\n';
-    const sim::StateJson image = sim_._impl->to_save();
+    const sim::StateJson image = sim_.to_save();
     for (int64_t minutes : ABSENCE_MINUTES) {
         auto core = std::make_unique<sim::SimCore>(sim_.env(), sim_);
         if (!core->from_save(image)) continue;
         const int64_t gold0 = core->gold;
         const int64_t start = _now_ms();
-        // As during an offline catch-up: pause ignored, no danger, downs cost
-        // no lives, view signals held back.
-        core->_holt_nach = true;
-        core->fast_forward(static_cast<double>(minutes) * 60.0 * efficiency);
-        core->_holt_nach = false;
+        core->fast_forward_as_catch_up(static_cast<double>(minutes) * 60.0 * efficiency);
         const int64_t ms = _now_ms() - start;
         // A catch-up that lost gold (a wipe takes back attempt gold) yields nothing.
         core->gold = std::max(core->gold, gold0);

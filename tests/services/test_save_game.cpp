@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "sim/core_door.h"
 #include "save_game_support.h"
 
 using namespace save_game_test;
@@ -105,9 +106,9 @@ TEST_F(SaveGameTest, SimStartLoadsThroughTheServiceAndWritesSignalSaveWritten) {
     int written = 0;
     sim.save_written.connect([&] { ++written; });
     sim.start();
-    EXPECT_FALSE(sim._impl->started_new_game());
-    EXPECT_EQ(hash(*sim._impl), hash(*game));
-    EXPECT_EQ(s->core(), sim._impl);
+    EXPECT_FALSE(sim.core().started_new_game());
+    EXPECT_EQ(hash(sim.core()), hash(*game));
+    EXPECT_EQ(s->core(), &sim.core());
 
     EXPECT_TRUE(s->write_now());
     EXPECT_EQ(written, 1);
@@ -121,11 +122,11 @@ TEST_F(SaveGameTest, BackgroundReloadLeavesTheLiveGameAndItsFacadeAlone) {
     auto s = service();
     qv::sim::SimAPI sim(rig.env, {s.get(), false});
     sim.start();
-    ASSERT_TRUE(sim._impl->started_new_game());  // locked: a new game in memory
+    ASSERT_TRUE(sim.core().started_new_game());  // locked: a new game in memory
     ASSERT_TRUE(s->ladesperre());
-    sim._impl->debug_reset(55);
-    sim._impl->fast_forward(20.0);
-    const std::string live_hash = hash(*sim._impl);
+    qv::sim::CoreDoor::live(sim).debug_reset(55);
+    qv::sim::CoreDoor::live(sim).fast_forward(20.0);
+    const std::string live_hash = hash(sim.core());
 
     int signals = 0;
     sim.gold_changed.connect([&](int64_t, int64_t) { ++signals; });
@@ -145,7 +146,7 @@ TEST_F(SaveGameTest, BackgroundReloadLeavesTheLiveGameAndItsFacadeAlone) {
     EXPECT_TRUE(s->neustart_noetig());
     EXPECT_TRUE(s->ladesperre());
     EXPECT_EQ(signals, 0);
-    EXPECT_EQ(hash(*sim._impl), live_hash);
+    EXPECT_EQ(hash(sim.core()), live_hash);
     EXPECT_EQ(read(save()), other_text);
 }
 

@@ -102,7 +102,7 @@ inline std::vector<StateJson> record_catch_up() {
     Live live(&loader);
     live.clock.advance_seconds(0);
     live.sim->start();
-    while (live.sim->_impl->offline_rest() > 0.0) {
+    while (live.sim->core().offline_rest() > 0.0) {
         live.sim->frame_step(0.25);
         live.sim->release_all_power();  // a command between two slices
     }

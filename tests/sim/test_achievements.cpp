@@ -4,6 +4,7 @@
 // goal list.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "economy_support.h"
 #include "spine_support.h"
 
@@ -23,7 +24,7 @@ TEST(Achievements, ReachedDuringAFastForwardIsEarnedAndPaidOnce) {
     sim->start();
     sim->debug_reset(7);
     sim->set_paused(false);  // the new game of start() waited paused for its starter
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     std::vector<std::string> unlocked;
     sim->achievement_unlocked.connect([&](std::string id) { unlocked.push_back(id); });
 
@@ -89,7 +90,7 @@ TEST(Achievements, FacadeSaveAndLoadIntoAnotherSimPaysNothingAgain) {
     first->debug_reset(7);
     first->set_paused(false);
     first->debug_fast_forward(120.0);
-    ASSERT_EQ(count_of(first->_impl->earned, "first_blood"), 1);
+    ASSERT_EQ(count_of(first->core().earned, "first_blood"), 1);
     const StateJson image = first->to_save();
 
     auto second = rig.sim();
@@ -99,17 +100,17 @@ TEST(Achievements, FacadeSaveAndLoadIntoAnotherSimPaysNothingAgain) {
     second->achievement_unlocked.connect([&](std::string id) { unlocked.push_back(id); });
     second->gold_changed.connect([&](int64_t, int64_t delta) { paid += delta > 0 ? delta : 0; });
     ASSERT_TRUE(second->from_save(image));
-    const SimCore& c = *second->_impl;
-    EXPECT_EQ(c.gold, first->_impl->gold);
-    EXPECT_EQ(c.tamahagane, first->_impl->tamahagane);
-    EXPECT_EQ(c.earned, first->_impl->earned);
-    EXPECT_EQ(c.rewards_claimed, first->_impl->rewards_claimed);
+    const SimCore& c = second->core();
+    EXPECT_EQ(c.gold, first->core().gold);
+    EXPECT_EQ(c.tamahagane, first->core().tamahagane);
+    EXPECT_EQ(c.earned, first->core().earned);
+    EXPECT_EQ(c.rewards_claimed, first->core().rewards_claimed);
     EXPECT_EQ(paid, 0);
     EXPECT_EQ(lines_with(c, "Goal rewards: +%s Gold, +%s Tamahagane"), 0);
 
     second->set_paused(false);
     second->debug_fast_forward(30.0);
-    for (const std::string& id : first->_impl->earned) {
+    for (const std::string& id : first->core().earned) {
         EXPECT_EQ(count_of(unlocked, id), 0) << id;
         EXPECT_EQ(count_of(c.earned, id), 1) << id;
         EXPECT_EQ(count_of(c.rewards_claimed, id), 1) << id;

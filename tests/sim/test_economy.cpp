@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "sim/core_door.h"
 #include "economy_support.h"
 #include "spine_support.h"
 
@@ -252,7 +253,7 @@ TEST(EconomyRoster, AFifthHeroGoesToTheBenchAndTheFacadeSignals) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     std::vector<std::pair<int64_t, std::string>> recruited;
     std::vector<int64_t> deltas;
     int formation_signals = 0;
@@ -480,7 +481,7 @@ TEST(EconomyPlay, FastForwardedGameSpendsOnEverythingAndTheSnapshotsShowIt) {
     sim->start();
     sim->debug_reset(7);
     sim->set_paused(false);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     ASSERT_TRUE(c.d.is_valid());
     const int64_t W = c.waves_per_league();
     // Play into the second league, then hold before its boss: forty minutes

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "spine_support.h"
 
@@ -402,7 +403,7 @@ TEST(LootMarket, OversizedOrDeepPayloadsNeverReachTheStateOrTheLog) {
     sim->debug_reset(7);
     int changed = 0;
     sim->loot_changed.connect([&] { ++changed; });
-    const std::size_t log_before = sim->_impl->input_log.size();
+    const std::size_t log_before = sim->core().input_log.size();
 
     StateJson big = payload("big");
     big["note"] = std::string(70 * 1024, 'x');
@@ -411,18 +412,18 @@ TEST(LootMarket, OversizedOrDeepPayloadsNeverReachTheStateOrTheLog) {
     StateJson* at = &deep;
     for (int i = 0; i < 40; ++i) at = &((*at)["n"] = StateJson::object());
     EXPECT_FALSE(sim->bind_market_item("deep", deep));
-    EXPECT_EQ(sim->_impl->input_log.size(), log_before);
+    EXPECT_EQ(sim->core().input_log.size(), log_before);
     // The command layer refuses them too, for any caller.
-    EXPECT_FALSE(sim->_impl->apply_input("bind_market_item", StateJson::array({"big", big})).has_value());
-    EXPECT_FALSE(sim->_impl->apply_input("bind_market_item", StateJson::array({"deep", deep})).has_value());
-    EXPECT_EQ(sim->_impl->input_log.size(), log_before);
-    EXPECT_TRUE(sim->_impl->loot.empty());
+    EXPECT_FALSE(qv::sim::CoreDoor::live(*sim).apply_input("bind_market_item", StateJson::array({"big", big})).has_value());
+    EXPECT_FALSE(qv::sim::CoreDoor::live(*sim).apply_input("bind_market_item", StateJson::array({"deep", deep})).has_value());
+    EXPECT_EQ(sim->core().input_log.size(), log_before);
+    EXPECT_TRUE(sim->core().loot.empty());
 
     // A good payload is logged reduced to what the binding reads.
     EXPECT_TRUE(sim->bind_market_item("ok", payload("ok")));
     EXPECT_EQ(changed, 1);
-    ASSERT_EQ(sim->_impl->input_log.size(), log_before + 1);
-    EXPECT_EQ(sim->_impl->input_log.back().a,
+    ASSERT_EQ(sim->core().input_log.size(), log_before + 1);
+    EXPECT_EQ(sim->core().input_log.back().a,
               StateJson::array({"ok", {{"itemId", "ok"}, {"art", "blade"}, {"grade", "Master"}}}));
     EXPECT_EQ(sim->loot().size(), 1u);
 }

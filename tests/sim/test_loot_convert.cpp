@@ -2,6 +2,7 @@
 // bonuses that reach kill gold, experience, critical hits and salvage.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "spine_support.h"
 
@@ -211,7 +212,7 @@ TEST(LootCatalogues, FacadeCataloguesAndPrices) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    sim->_impl->league = 1;
+    qv::sim::CoreDoor::live(*sim).league = 1;
     const StateJson gems = sim->gem_catalog();
     EXPECT_EQ(gems["ruby"], (StateJson{{"stat", "damage_mult"}, {"value", 0.04}, {"cost", 1600}}));
     EXPECT_EQ(gems.size(), 4u);

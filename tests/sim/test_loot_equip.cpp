@@ -2,6 +2,7 @@
 // inventory view's wearer names and upgrade hint.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "spine_support.h"
 
@@ -174,7 +175,7 @@ TEST(LootView, WearerNamesAndTheUpgradeHint) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     HeroRecord benched = c.party[2];
     c.party.pop_back();
     c.bench[benched.hero_id] = benched;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "sim/sim_hash.h"
 #include "spine_support.h"
@@ -126,7 +127,7 @@ TEST(LootFacade, EachItemCommandSignalsAsItsTableSaysAndRefusalsSignalNothing) {
         auto sim = rig.sim();
         sim->start();
         sim->debug_reset(7);
-        SimCore& c = *sim->_impl;
+        SimCore& c = qv::sim::CoreDoor::live(*sim);
         workshop_state(c);
         k.setup(c);
         int loot = 0;
@@ -155,7 +156,7 @@ TEST(LootFacade, StashAndBuyBackViewsCarryTheirOwnIndexAndPrice) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     workshop_state(c);
     c.league = 1;
     c.stash[0].engraving = "wisdom";

@@ -3,6 +3,7 @@
 // inventory and stash, and the grade bonus a fused piece carries.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "spine_support.h"
 
@@ -238,7 +239,7 @@ TEST(Synthesis, FacadeAddsGemsFullAndSignalsOnlyRealFusions) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     int changed = 0;
     sim->loot_changed.connect([&] { ++changed; });
     for (int i = 0; i < 3; ++i) {

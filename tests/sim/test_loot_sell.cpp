@@ -2,6 +2,7 @@
 // in the view), and marking pieces seen.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "loot_support.h"
 #include "spine_support.h"
 
@@ -114,7 +115,7 @@ TEST(LootSell, TheBuyBackListKeepsTwentyAndTheViewShowsThemNewestFirst) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     int changed = 0;
     sim->loot_changed.connect([&] { ++changed; });
     std::vector<std::string> uids;

@@ -3,6 +3,7 @@
 // untouched (a pause, the achievement signal).
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "save_support.h"
 
 namespace {
@@ -98,28 +99,28 @@ TEST(Offline, ReportOverTheFacade) {
     sim->achievement_unlocked.connect([&](const std::string&) { ++unlocked; });
     sim->offline_progress_ready.connect([&](const StateJson& r) { reports.push_back(r); });
 
-    const double playtime = sim->_impl->playtime;
+    const double playtime = sim->core().playtime;
     // Slices of a fixed number of steps; between two of them the fresh drops
     // are sold, so none of them counts as kept.
-    sim->_impl->apply_offline_progress(0, 4 * 3600.0, 20000);
-    while (!sim->_impl->offline_weiter(0, 20000)) {
+    qv::sim::CoreDoor::live(*sim).apply_offline_progress(0, 4 * 3600.0, 20000);
+    while (!qv::sim::CoreDoor::live(*sim).offline_weiter(0, 20000)) {
         std::vector<int64_t> unseen;
-        for (std::size_t i = 0; i < sim->_impl->loot.size(); ++i) {
-            if (!sim->_impl->loot[i].seen && sim->_impl->loot[i].held.empty()) unseen.push_back(static_cast<int64_t>(i));
+        for (std::size_t i = 0; i < sim->core().loot.size(); ++i) {
+            if (!sim->core().loot[i].seen && sim->core().loot[i].held.empty()) unseen.push_back(static_cast<int64_t>(i));
         }
         sim->sell_loot_many(unseen);
     }
     ASSERT_EQ(reports.size(), 1u);
     const StateJson& r = reports[0];
-    EXPECT_EQ(sim->last_offline_report, r);
-    EXPECT_GT(sim->_impl->playtime, playtime + 7000.0);  // ran although paused
+    EXPECT_EQ(sim->last_offline_report(), r);
+    EXPECT_GT(sim->core().playtime, playtime + 7000.0);  // ran although paused
     EXPECT_TRUE(sim->is_paused());
     EXPECT_GT(r["kills"].get<int64_t>(), 0);
     EXPECT_GE(r["gold"].get<int64_t>(), 0);
     EXPECT_FALSE(r["achievements"].empty());
     EXPECT_EQ(unlocked, 0);
     int64_t unseen_now = 0;
-    for (const auto& p : sim->_impl->loot) unseen_now += p.seen ? 0 : 1;
+    for (const auto& p : sim->core().loot) unseen_now += p.seen ? 0 : 1;
     EXPECT_EQ(r["unseen_loot"], unseen_now);
     EXPECT_LE(r["loot_kept"].get<int64_t>(), unseen_now);
     for (const char* key : {"loot_grade", "loot_stashed", "gems"}) EXPECT_TRUE(r.contains(key)) << key;

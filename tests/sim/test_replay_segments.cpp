@@ -3,6 +3,7 @@
 // and every emitted segment re-running to its hash.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "segment_support.h"
 #include "sim/rerun.h"
 
@@ -70,7 +71,7 @@ TEST(ReplaySegments, FlushEmitsOnlyWhatCanBeReRun) {
     live.sim->debug_reset(7);
     live.sim->flush_replay_segment();  // no step, nothing pending: forgotten
     EXPECT_TRUE(live.segments.empty());
-    EXPECT_FALSE(live.sim->_seg_cp.has_value());
+    EXPECT_FALSE(live.sim->segment_checkpoint().has_value());
 
     live.frames(1);                     // begins a segment, runs five steps
     live.sim->flush_replay_segment();
@@ -83,12 +84,12 @@ TEST(ReplaySegments, FlushEmitsOnlyWhatCanBeReRun) {
 
     live.sim->debug_reset(8);
     live.sim->upgrade_dojo("tor");  // pending at a segment of 0 steps: one step is run for it
-    const int64_t tick = live.sim->_impl->sim_tick;
+    const int64_t tick = live.sim->core().sim_tick;
     live.sim->flush_replay_segment();
     ASSERT_EQ(live.segments.size(), 3u);
     EXPECT_EQ(live.segments[2]["ticks"], 1);
     EXPECT_EQ(live.segments[2]["inputs"].size(), 1u);
-    EXPECT_EQ(live.sim->_impl->sim_tick, tick + 1);
+    EXPECT_EQ(live.sim->core().sim_tick, tick + 1);
     expect_reruns(live.source, live.segments);
 }
 
@@ -117,12 +118,12 @@ TEST(ReplaySegments, LengthFollowsTheCheckpointsPlaytime) {
     Live live;
     live.sim->start();
     live.sim->debug_reset(10);
-    live.sim->_impl->playtime = 7199.9;
-    live.sim->_seg_begin(live.sim->_impl->checkpoint());
-    EXPECT_EQ(live.sim->replay_segment_ticks, 6000);
-    live.sim->_impl->playtime = 7200.0;
-    live.sim->_seg_begin(live.sim->_impl->checkpoint());
-    EXPECT_EQ(live.sim->replay_segment_ticks, 36000);
+    qv::sim::CoreDoor::live(*live.sim).playtime = 7199.9;
+    qv::sim::CoreDoor::begin_segment(*live.sim, qv::sim::CoreDoor::live(*live.sim).checkpoint());
+    EXPECT_EQ(live.sim->replay_segment_ticks(), 6000);
+    qv::sim::CoreDoor::live(*live.sim).playtime = 7200.0;
+    qv::sim::CoreDoor::begin_segment(*live.sim, qv::sim::CoreDoor::live(*live.sim).checkpoint());
+    EXPECT_EQ(live.sim->replay_segment_ticks(), 36000);
 }
 
 // Fast-forward ticks belong to no segment: the running one is closed before
@@ -135,8 +136,8 @@ TEST(ReplaySegments, FastForwardClosesAndRestartsTheSegment) {
     live.sim->debug_fast_forward(300.0);
     ASSERT_EQ(live.segments.size(), 1u);
     EXPECT_EQ(live.segments[0]["ticks"], 50);
-    ASSERT_TRUE(live.sim->_seg_cp.has_value());
-    EXPECT_EQ((*live.sim->_seg_cp)["sim_tick"], live.sim->_impl->sim_tick);
+    ASSERT_TRUE(live.sim->segment_checkpoint().has_value());
+    EXPECT_EQ((*live.sim->segment_checkpoint())["sim_tick"], live.sim->core().sim_tick);
     live.frames(10);
     live.sim->flush_replay_segment();
     ASSERT_EQ(live.segments.size(), 2u);
@@ -156,7 +157,7 @@ TEST(ReplaySegments, LoadForgetsTheRunningSegment) {
     live.sim->debug_reset(12);
     live.frames(10);
     ASSERT_TRUE(live.sim->from_save(image));
-    EXPECT_FALSE(live.sim->_seg_cp.has_value());
+    EXPECT_FALSE(live.sim->segment_checkpoint().has_value());
     live.frames(10);
     live.sim->flush_replay_segment();
     ASSERT_EQ(live.segments.size(), 1u);
@@ -167,7 +168,7 @@ TEST(ReplaySegments, LoadForgetsTheRunningSegment) {
     broken["party"] = 0;
     live.frames(2);
     EXPECT_FALSE(live.sim->from_save(broken));  // a refused load keeps the segment
-    EXPECT_TRUE(live.sim->_seg_cp.has_value());
+    EXPECT_TRUE(live.sim->segment_checkpoint().has_value());
 }
 
 }  // namespace

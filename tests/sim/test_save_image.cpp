@@ -233,15 +233,15 @@ TEST(SaveImage, LoadIntoTheLiveFacadeIsTransactional) {
 
     StateJson late = image;  // refused only after most values were taken over
     late["attempt_gold"] = late["gold"].get<int64_t>() + 1;
-    const std::string before = hash(*sim->_impl);
+    const std::string before = hash(sim->core());
     EXPECT_FALSE(sim->from_save(late));
-    EXPECT_EQ(hash(*sim->_impl), before);
+    EXPECT_EQ(hash(sim->core()), before);
     EXPECT_EQ(seen_signals + gold_signals, 0);
 
     ASSERT_FALSE(image["loot"].empty());
     ASSERT_TRUE(sim->from_save(image));
     EXPECT_EQ(seen_signals, 1);
-    EXPECT_EQ(sim->_impl->unseen_loot(), static_cast<int64_t>(image["loot"].size()));
+    EXPECT_EQ(sim->core().unseen_loot(), static_cast<int64_t>(image["loot"].size()));
 }
 
 // Every field of SimState is either carried by the image (or the

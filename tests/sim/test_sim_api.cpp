@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "sim/core_door.h"
 #include "sim/rerun.h"
 #include "sim/sim_hash.h"
 #include "spine_support.h"
@@ -39,6 +40,80 @@ TEST(SignalTemplate, CallsInOrderAndToleratesChangesDuringEmission) {
     EXPECT_EQ(s.handler_count(), 0u);
 }
 
+// A window made on demand: it counts what it hears through its own members,
+// so a call after its destruction would touch freed memory (caught by ASan).
+struct Receiver {
+    explicit Receiver(Signal<int>& s) : conn(s.connect_scoped([this](int v) { heard.push_back(v); })) {}
+    std::vector<int> heard;
+    qv::sim::ScopedConnection conn;
+};
+
+TEST(SignalTemplate, ScopedConnectionEndsWithItsReceiverAndMayOutliveTheSignal) {
+    Signal<int> s;
+    auto window = std::make_unique<Receiver>(s);
+    EXPECT_TRUE(window->conn.connected());
+    s.emit(1);
+    EXPECT_EQ(window->heard, std::vector<int>{1});
+    window.reset();
+    EXPECT_EQ(s.handler_count(), 0u);
+    s.emit(2);  // the receiver is gone: nothing is called
+
+    // A moved connection is the one that counts; the moved-from one ends nothing.
+    int calls = 0;
+    qv::sim::ScopedConnection moved;
+    {
+        qv::sim::ScopedConnection first = s.connect_scoped([&](int) { ++calls; });
+        moved = std::move(first);
+    }
+    s.emit(3);
+    EXPECT_EQ(calls, 1);
+    moved.disconnect();
+    EXPECT_FALSE(moved.connected());
+    s.emit(4);
+    EXPECT_EQ(calls, 1);
+
+    // The signal dies first (a facade destroyed before a window): the
+    // connection then does nothing when it ends.
+    auto short_lived = std::make_unique<Signal<int>>();
+    auto late = std::make_unique<Receiver>(*short_lived);
+    short_lived.reset();
+    EXPECT_FALSE(late->conn.connected());
+    late.reset();
+    EXPECT_FALSE(s.connect_scoped(nullptr).connected());
+}
+
+TEST(SignalTemplate, AReceiverDestroyedDuringTheEmissionIsSafe) {
+    Signal<int> s;
+    std::unique_ptr<Receiver> window;
+    // Connected before the window: closes it on 7, before the window's own
+    // handler's turn in the same emission, which is then skipped.
+    qv::sim::ScopedConnection closer = s.connect_scoped([&](int v) {
+        if (v == 7) window.reset();
+    });
+    window = std::make_unique<Receiver>(s);
+    // A receiver whose own handler destroys it (and so its connection) while
+    // the handler runs.
+    struct SelfClosing {
+        int calls = 0;
+        qv::sim::ScopedConnection conn;
+    };
+    auto self = std::make_unique<SelfClosing>();
+    int self_calls = 0;
+    self->conn = s.connect_scoped([&](int) {
+        ++self_calls;
+        self.reset();
+    });
+    s.emit(6);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->heard, std::vector<int>{6});
+    EXPECT_EQ(self, nullptr);
+    EXPECT_EQ(self_calls, 1);
+    s.emit(7);
+    EXPECT_EQ(window, nullptr);
+    EXPECT_EQ(self_calls, 1);
+    EXPECT_EQ(s.handler_count(), 1u);  // only the closer is left
+}
+
 class Driver : public ::testing::Test {
 protected:
     Rig rig;
@@ -46,7 +121,7 @@ protected:
     int steps = 0;
     void SetUp() override {
         sim->simulated.connect([this](double dt) {
-            EXPECT_EQ(dt, sim->TICK_DT);
+            EXPECT_EQ(dt, sim->tick_dt());
             ++steps;
         });
         sim->start();
@@ -55,26 +130,26 @@ protected:
 
 TEST_F(Driver, StartsANewGameThatWaitsForItsStarter) {
     EXPECT_TRUE(sim->started());
-    EXPECT_TRUE(sim->_impl->starter_selection_pending);
+    EXPECT_TRUE(sim->core().starter_selection_pending);
     EXPECT_TRUE(sim->is_paused());
-    EXPECT_EQ(sim->TICK_DT, 0.05);
-    EXPECT_EQ(sim->MAX_CATCHUP, 0.25);
-    EXPECT_EQ(sim->replay_segment_ticks, SimAPI::EARLY_REPLAY_SEGMENT_TICKS);
+    EXPECT_EQ(sim->tick_dt(), 0.05);
+    EXPECT_EQ(sim->max_catchup(), 0.25);
+    EXPECT_EQ(sim->replay_segment_ticks(), SimAPI::EARLY_REPLAY_SEGMENT_TICKS);
     // The new game's segment checkpoint is taken after the first spawn and the
     // first-run pause, so a re-run from it needs nothing else.
-    ASSERT_TRUE(sim->_seg_cp.has_value());
-    EXPECT_EQ((*sim->_seg_cp)["paused"], true);
-    EXPECT_EQ((*sim->_seg_cp)["foes"], StateJson(sim->_impl->foes));
-    EXPECT_EQ(sim->_seg_ticks, 0);
+    ASSERT_TRUE(sim->segment_checkpoint().has_value());
+    EXPECT_EQ((*sim->segment_checkpoint())["paused"], true);
+    EXPECT_EQ((*sim->segment_checkpoint())["foes"], StateJson(sim->core().foes));
+    EXPECT_EQ(sim->segment_ticks(), 0);
 }
 
 TEST_F(Driver, AOneSecondFrameRunsFiveStepsAndDropsTheRest) {
     sim->frame_step(1.0);
     EXPECT_EQ(steps, 5);
-    EXPECT_EQ(sim->_impl->sim_tick, 5);
-    EXPECT_LT(sim->_accumulator, sim->TICK_DT);
+    EXPECT_EQ(sim->core().sim_tick, 5);
+    EXPECT_LT(sim->accumulator(), sim->tick_dt());
     // Waiting for the starter: ticks count, play time does not.
-    EXPECT_EQ(sim->_impl->playtime, 0.0);
+    EXPECT_EQ(sim->core().playtime, 0.0);
 }
 
 TEST_F(Driver, ShortFramesCarryTheirRemainder) {
@@ -83,7 +158,7 @@ TEST_F(Driver, ShortFramesCarryTheirRemainder) {
         const int before = steps;
         sim->frame_step(0.03);
         per_frame.push_back(steps - before);
-        EXPECT_LT(sim->_accumulator, sim->TICK_DT);
+        EXPECT_LT(sim->accumulator(), sim->tick_dt());
     }
     // 3 s of frames: about three steps in every five frames, never two at once.
     EXPECT_GE(steps, 59);
@@ -99,7 +174,7 @@ TEST_F(Driver, BrokenFrameTimesAndSwitchedOffProcessingRunNothing) {
     sim->frame_step(-1.0);
     sim->frame_step(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(steps, 0);
-    EXPECT_EQ(sim->_accumulator, 0.0);
+    EXPECT_EQ(sim->accumulator(), 0.0);
     sim->frame_step(std::numeric_limits<double>::infinity());
     EXPECT_EQ(steps, 5);
     sim->set_processing(false);
@@ -117,8 +192,8 @@ TEST(DriverRates, AFrameCapBelowOneStepIsRaisedToOneStep) {
     int steps = 0;
     sim->simulated.connect([&](double) { ++steps; });
     sim->start();
-    EXPECT_TRUE(sim->_impl->started_new_game());  // no data error
-    EXPECT_EQ(sim->MAX_CATCHUP, sim->TICK_DT);
+    EXPECT_TRUE(sim->core().started_new_game());  // no data error
+    EXPECT_EQ(sim->max_catchup(), sim->tick_dt());
     sim->frame_step(1.0);
     EXPECT_EQ(steps, 1);
 }
@@ -126,7 +201,7 @@ TEST(DriverRates, AFrameCapBelowOneStepIsRaisedToOneStep) {
 TEST_F(Driver, PostedWorkRunsAfterTheFramesSteps) {
     int64_t seen_tick = -1;
     sim->simulated.connect([&](double) {
-        if (seen_tick == -1) sim->post([&] { seen_tick = sim->_impl->sim_tick; });
+        if (seen_tick == -1) sim->post([&] { seen_tick = sim->core().sim_tick; });
     });
     sim->frame_step(0.1);
     EXPECT_EQ(seen_tick, 2);
@@ -135,17 +210,17 @@ TEST_F(Driver, PostedWorkRunsAfterTheFramesSteps) {
 TEST_F(Driver, FastForwardRunsStepsWithoutSimulated) {
     EXPECT_EQ(sim->debug_fast_forward(1.0), 20);
     EXPECT_EQ(steps, 0);
-    EXPECT_EQ(sim->_impl->sim_tick, 20);
+    EXPECT_EQ(sim->core().sim_tick, 20);
 }
 
 TEST_F(Driver, DebugResetRestartsTheSegmentFromTheResetState) {
     sim->frame_step(0.2);
     sim->debug_reset(13);
-    EXPECT_FALSE(sim->_impl->starter_selection_pending);
-    ASSERT_TRUE(sim->_seg_cp.has_value());
-    EXPECT_EQ((*sim->_seg_cp)["sim_tick"], 0);
-    EXPECT_EQ((*sim->_seg_cp)["seed"], 13);
-    EXPECT_EQ(sim->_seg_ticks, 0);
+    EXPECT_FALSE(sim->core().starter_selection_pending);
+    ASSERT_TRUE(sim->segment_checkpoint().has_value());
+    EXPECT_EQ((*sim->segment_checkpoint())["sim_tick"], 0);
+    EXPECT_EQ((*sim->segment_checkpoint())["seed"], 13);
+    EXPECT_EQ(sim->segment_ticks(), 0);
 }
 
 class Standby : public ::testing::Test {
@@ -167,44 +242,44 @@ TEST_F(Standby, OnlyGapsOfAMinuteCountAndShortOnesNeverAddUp) {
     make(false);
     gap(40);
     gap(40);
-    EXPECT_EQ(sim->_standby_rest, 0);
+    EXPECT_EQ(sim->standby_rest(), 0);
     gap(60);
-    EXPECT_EQ(sim->_standby_rest, 60);
-    EXPECT_EQ(sim->_impl->standby_schuld, 60);
+    EXPECT_EQ(sim->standby_rest(), 60);
+    EXPECT_EQ(sim->core().standby_schuld, 60);
 }
 
 TEST_F(Standby, AYoungGameOwesTheGapUntilItIsOneSegmentOld) {
     make(false);
     gap(7200);
-    EXPECT_EQ(sim->_impl->standby_schuld, 7200);
-    EXPECT_EQ(sim->_impl->_last_saved_unix, 0);
+    EXPECT_EQ(sim->core().standby_schuld, 7200);
+    EXPECT_EQ(sim->core()._last_saved_unix, 0);
     // A save made now dates itself back by the owed time.
-    EXPECT_EQ(sim->_impl->saved_at_fuer_stand(), rig.clock.unix_seconds() - 7200);
+    EXPECT_EQ(qv::sim::CoreDoor::live(*sim).saved_at_fuer_stand(), rig.clock.unix_seconds() - 7200);
 
-    sim->_impl->sim_tick = sim->replay_segment_ticks;
+    qv::sim::CoreDoor::live(*sim).sim_tick = sim->replay_segment_ticks();
     const int64_t now = rig.clock.unix_seconds();
     sim->frame_step(0.0);
-    EXPECT_EQ(sim->_standby_rest, 0);
-    EXPECT_EQ(sim->_impl->standby_schuld, 0);
-    EXPECT_EQ(sim->_impl->_last_saved_unix, now - 7200);
+    EXPECT_EQ(sim->standby_rest(), 0);
+    EXPECT_EQ(sim->core().standby_schuld, 0);
+    EXPECT_EQ(sim->core()._last_saved_unix, now - 7200);
 }
 
 TEST_F(Standby, AClockThatGoesBackNeverLowersTheMark) {
     make(false);
-    const int64_t mark = sim->_wand_letzte;
+    const int64_t mark = sim->wall_clock_last();
     rig.clock.advance_ms(-120'000);
     sim->frame_step(0.0);
-    EXPECT_EQ(sim->_wand_letzte, mark);
+    EXPECT_EQ(sim->wall_clock_last(), mark);
     gap(120);  // back at the mark: no gap
-    EXPECT_EQ(sim->_standby_rest, 0);
+    EXPECT_EQ(sim->standby_rest(), 0);
 }
 
 TEST_F(Standby, AToolRunNeverCountsStandby) {
     make(true);
     gap(7200);
-    EXPECT_EQ(sim->_standby_rest, 0);
-    EXPECT_EQ(sim->_wand_letzte, 0);
-    EXPECT_EQ(sim->_impl->standby_schuld, 0);
+    EXPECT_EQ(sim->standby_rest(), 0);
+    EXPECT_EQ(sim->wall_clock_last(), 0);
+    EXPECT_EQ(sim->core().standby_schuld, 0);
 }
 
 class HeldBack : public ::testing::Test {
@@ -217,11 +292,11 @@ protected:
         qv::sim::LootItem piece;
         piece.uid = "1";
         piece.art = "blade";
-        sim->_impl->loot.push_back(piece);
+        qv::sim::CoreDoor::live(*sim).loot.push_back(piece);
     }
     std::vector<std::string> logged() const {
         std::vector<std::string> out;
-        for (const auto& e : sim->_impl->input_log) out.push_back(e.c + e.a.dump());
+        for (const auto& e : sim->core().input_log) out.push_back(e.c + e.a.dump());
         return out;
     }
 };
@@ -234,26 +309,26 @@ TEST_F(HeldBack, ACommandFromAChangeHandlerRunsAfterTheOuterCommand) {
         if (changed == 1) {
             inner_result = sim->set_loot_locked(0, false);
             // Not applied yet: the outer command is still being applied.
-            EXPECT_TRUE(sim->_impl->loot[0].locked);
+            EXPECT_TRUE(sim->core().loot[0].locked);
         }
     });
     EXPECT_TRUE(sim->set_loot_locked(0, true));
     EXPECT_FALSE(inner_result);  // held back: answered at once with false
     EXPECT_EQ(changed, 2);       // its change signal fired when it was applied
-    EXPECT_FALSE(sim->_impl->loot[0].locked);
+    EXPECT_FALSE(sim->core().loot[0].locked);
     EXPECT_EQ(logged(), (std::vector<std::string>{R"(choose_starter["aki"])", "set_loot_locked[0,true]",
                                                   "set_loot_locked[0,false]"}));
-    EXPECT_EQ(sim->_impl->eingaben_im_takt, 0);
+    EXPECT_EQ(sim->core().eingaben_im_takt, 0);
 }
 
 TEST_F(HeldBack, ACommandDuringATickIsCountedAndAppliedAfterIt) {
-    SimCore& core = *sim->_impl;
+    SimCore& core = qv::sim::CoreDoor::live(*sim);
     core._im_takt = true;  // as inside a handler of a signal the tick emits
     sim->set_boss_hold(true);
     EXPECT_FALSE(core.boss_halten);
     EXPECT_EQ(core.eingaben_im_takt, 1);
     core._im_takt = false;
-    core.tick(sim->TICK_DT);
+    core.tick(sim->tick_dt());
     EXPECT_TRUE(core.boss_halten);
     ASSERT_EQ(core.input_log.back().c, "set_boss_hold");
     EXPECT_EQ(core.input_log.back().t, core.sim_tick);
@@ -264,7 +339,7 @@ TEST_F(HeldBack, ACommandDuringATickIsCountedAndAppliedAfterIt) {
 }
 
 TEST_F(HeldBack, ACommandFromAHandlerInsideARealTickWaitsForTheTickToEnd) {
-    SimCore& core = *sim->_impl;
+    SimCore& core = qv::sim::CoreDoor::live(*sim);
     int64_t issued_at = -1;
     auto issue = [&] {
         if (issued_at >= 0 || !core._im_takt) return;
@@ -288,7 +363,7 @@ TEST(FacadeViews, ForwardAndBuildWhatExists) {
     Rig rig;
     auto sim = rig.sim();
     sim->start();
-    SimCore& core = *sim->_impl;
+    SimCore& core = qv::sim::CoreDoor::live(*sim);
     core.earned = {"first_blood", "collector", "no_such_goal"};
     const auto goals = sim->completed_goals();
     ASSERT_EQ(goals.size(), 2u);
@@ -337,6 +412,68 @@ TEST(FacadeViews, ForwardAndBuildWhatExists) {
     EXPECT_NE(core.foes[0].hp, -1.0);
 }
 
+TEST(FacadeViews, TypedViewsOfWhatWindowsWouldReadInTheCore) {
+    Rig rig(spine_test::packaged_data());
+    rig.source.edit("data/balance.json", [](nlohmann::json& b) {
+        // A broken title entry is skipped, the others keep their order.
+        b["hero"]["titles"] = {{1, "Novice"}, {"x", "Broken"}, {5}, {10, "Swordhand"}};
+    });
+    auto sim = rig.sim();
+    sim->start();
+    const SimCore& core = sim->core();
+    EXPECT_TRUE(sim->starter_selection_pending());
+    ASSERT_TRUE(sim->choose_starter((*sim->starter_heroes().front())["id"].get<std::string>()));
+    EXPECT_FALSE(sim->starter_selection_pending());
+
+    EXPECT_EQ(sim->synergy_damage(), (std::vector<double>{0.0, 0.0, 0.03, 0.06, 0.1}));
+    EXPECT_EQ(sim->synergy_classes(), core.synergy_classes());
+    EXPECT_EQ(sim->synergy_mult(), core.synergy_mult());
+    const std::string hero = core.party.at(0).hero_id;
+    EXPECT_GT(sim->hero_crit_chance(hero), 0.0);
+    EXPECT_EQ(sim->hero_crit_chance(hero), core.hero_crit_chance(hero));
+    EXPECT_EQ(sim->hero_crit_chance("nobody"), 0.0);
+
+    const std::vector<qv::sim::HeroTitle> titles = sim->hero_titles();
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[0].min_level, 1);
+    EXPECT_EQ(titles[0].title, "Novice");
+    EXPECT_EQ(titles[1].min_level, 10);
+    EXPECT_EQ(titles[1].title, "Swordhand");
+    const std::vector<std::string> honor = sim->honor_titles();
+    ASSERT_FALSE(honor.empty());
+    EXPECT_EQ(honor.front(), core.honor_title());  // honour 0 holds the first title
+}
+
+TEST(CoreDoorSwap, PointsTheFacadeAtAPrivateCoreAndBack) {
+    Rig rig;
+    auto sim = rig.sim();
+    sim->start();
+    sim->frame_step(0.25);
+    const SimCore* live = &sim->core();
+    const std::string live_hash = qv::sim::state_hash(*live);
+    const StateJson live_segment = *sim->segment_checkpoint();
+    const int64_t live_steps = sim->segment_ticks();
+
+    int segments = 0;
+    sim->replay_segment_ready.connect([&](const StateJson&) { ++segments; });
+    auto own = rig.core();
+    own->debug_reset(77);
+    {
+        qv::sim::CoreDoor::Swap swap(*sim, *own);
+        EXPECT_EQ(&sim->core(), own.get());
+        EXPECT_FALSE(sim->segment_checkpoint().has_value());  // the live segment is set aside
+        EXPECT_EQ(sim->clan_seed(), 77);
+        sim->frame_step(0.25);
+        EXPECT_EQ(own->sim_tick, 5);
+    }
+    EXPECT_EQ(&sim->core(), live);
+    EXPECT_EQ(qv::sim::state_hash(*live), live_hash);  // the live game did not move
+    ASSERT_TRUE(sim->segment_checkpoint().has_value());
+    EXPECT_EQ(*sim->segment_checkpoint(), live_segment);
+    EXPECT_EQ(sim->segment_ticks(), live_steps);
+    EXPECT_EQ(segments, 0);
+}
+
 // The whole way through, over the packaged data: start, the starter choice as
 // a command, frames, a fast forward; the same script twice ends in the same
 // state hash.
@@ -357,13 +494,13 @@ ScriptResult run_script() {
     sim->wave_started.connect([&](const std::string&, int64_t, bool, int64_t) { ++r.wave_started; });
     sim->replay_segment_ready.connect([&](const StateJson& seg) { r.segments.push_back(seg); });
     sim->start();
-    EXPECT_TRUE(sim->_impl->d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
-    EXPECT_TRUE(sim->_impl->starter_selection_pending);
+    EXPECT_TRUE(sim->core().d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
+    EXPECT_TRUE(sim->core().starter_selection_pending);
     EXPECT_TRUE(sim->is_paused());
 
     sim->frame_step(0.25);  // still waiting: ticks count, nothing else moves
-    EXPECT_EQ(sim->_impl->sim_tick, 5);
-    EXPECT_EQ(sim->_impl->playtime, 0.0);
+    EXPECT_EQ(sim->core().sim_tick, 5);
+    EXPECT_EQ(sim->core().playtime, 0.0);
 
     const auto starters = sim->starter_heroes();
     EXPECT_FALSE(starters.empty());
@@ -371,17 +508,17 @@ ScriptResult run_script() {
     EXPECT_TRUE(sim->choose_starter(chosen));
     EXPECT_FALSE(sim->choose_starter(chosen));  // refused now, and still logged
     EXPECT_FALSE(sim->is_paused());
-    EXPECT_EQ(sim->_impl->party.size(), 1u);
+    EXPECT_EQ(sim->core().party.size(), 1u);
 
     for (int i = 0; i < 40; ++i) sim->frame_step(1.0 / 30.0);
     sim->set_boss_hold(true);
     sim->debug_fast_forward(30.0);
     for (int i = 0; i < 20; ++i) sim->frame_step(0.05);
 
-    EXPECT_EQ(sim->_impl->eingaben_im_takt, 0);
-    r.hash = qv::sim::state_hash(*sim->_impl);
-    r.sim_tick = sim->_impl->sim_tick;
-    r.log.assign(sim->_impl->input_log.begin(), sim->_impl->input_log.end());
+    EXPECT_EQ(sim->core().eingaben_im_takt, 0);
+    r.hash = qv::sim::state_hash(sim->core());
+    r.sim_tick = sim->core().sim_tick;
+    r.log.assign(sim->core().input_log.begin(), sim->core().input_log.end());
     sim->flush_replay_segment();
     return r;
 }

@@ -302,13 +302,13 @@ TEST(SimCoreFastForward, RunsWholeStepsOfTheClampedStepLength) {
     // with the refused file no game starts, but ticks still count.
     auto sim = rig.sim();
     sim->start();
-    EXPECT_FALSE(sim->_impl->started_new_game());
-    EXPECT_EQ(sim->TICK_HZ, 1.0);
-    EXPECT_EQ(sim->TICK_DT, 1.0);
-    EXPECT_EQ(sim->MAX_CATCHUP, 1.0);
+    EXPECT_FALSE(sim->core().started_new_game());
+    EXPECT_EQ(sim->tick_hz(), 1.0);
+    EXPECT_EQ(sim->tick_dt(), 1.0);
+    EXPECT_EQ(sim->max_catchup(), 1.0);
     EXPECT_EQ(sim->debug_fast_forward(3.0), 3);
     sim->frame_step(5.0);
-    EXPECT_EQ(sim->_impl->sim_tick, 4);
+    EXPECT_EQ(sim->core().sim_tick, 4);
 
     Rig fast;
     auto c = fast.core();

@@ -4,6 +4,7 @@
 // stat formulas.
 #include <gtest/gtest.h>
 
+#include "sim/core_door.h"
 #include "economy_support.h"
 #include "spine_support.h"
 
@@ -93,7 +94,7 @@ TEST(TrainingCards, FacadeSignalsOnlyAfterSuccess) {
     sim->training_changed.connect([&] { ++changed; });
     EXPECT_FALSE(sim->take_card(0, "blade"));  // no card yet
     EXPECT_EQ(changed, 0);
-    sim->_impl->party[0].cards = 1;
+    qv::sim::CoreDoor::live(*sim).party[0].cards = 1;
     EXPECT_TRUE(sim->take_card(0, "blade"));
     EXPECT_EQ(changed, 1);
 }
@@ -105,7 +106,7 @@ TEST(FighterUpgrades, PricesGrowByTheFactorUpToTheRankCap) {
     auto sim = rig.sim();
     sim->start();
     sim->debug_reset(7);
-    SimCore& c = *sim->_impl;
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
     std::vector<int64_t> deltas;
     int changed = 0;
     sim->gold_changed.connect([&](int64_t, int64_t delta) { deltas.push_back(delta); });

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <regex>
 
+#include "sim/core_door.h"
 #include "../services/temp_dir.h"
 #include "sim/sim_hash.h"
 #include "tools/auto_rules.h"
@@ -85,13 +86,13 @@ TEST(BalanceRun, TwoMinutesOfAFreshGamePrintTableEventsAndReport) {
 
 TEST(BalanceRun, ZeroMinutesPrintTheHeadAndTheReportOnly) {
     LiveGame game;
-    const int64_t ticks = game.sim->_impl->sim_tick;
+    const int64_t ticks = game.sim->core().sim_tick;
     const auto lines = run_balance(game, {"--neu", "--minutes", "0"});
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], HEAD);
     EXPECT_EQ(lines[2], "");
     EXPECT_EQ(lines.back(), "[ok] keine Überläufe · Gold 0 · Ehre 0 · 0 Minuten simuliert");
-    EXPECT_EQ(game.sim->_impl->sim_tick, 0);
+    EXPECT_EQ(game.sim->core().sim_tick, 0);
     (void)ticks;
 }
 
@@ -99,29 +100,29 @@ TEST(BalanceRun, StepRunsWholeTicksOfThatLengthPerChunk) {
     LiveGame game;
     run_balance(game, {"--neu", "--minutes", "1", "--step", "3"});
     // Six chunks of int(10 / 3) = 3 ticks: 54 s of game time in the minute.
-    EXPECT_EQ(game.sim->_impl->sim_tick, 18);
-    EXPECT_NEAR(game.sim->_impl->playtime, 54.0, 1e-9);
+    EXPECT_EQ(game.sim->core().sim_tick, 18);
+    EXPECT_NEAR(game.sim->core().playtime, 54.0, 1e-9);
 
     LiveGame own;
     run_balance(own, {"--neu", "--minutes", "1", "--step", "kurz"});  // no number: the simulation's step
     // Six chunks of 200 ticks at 20 Hz; the facade's fast forward may add one
     // tick per chunk to close a replay segment that holds commands.
-    EXPECT_GE(own.sim->_impl->sim_tick, 6 * 200);
-    EXPECT_LE(own.sim->_impl->sim_tick, 6 * 201);
+    EXPECT_GE(own.sim->core().sim_tick, 6 * 200);
+    EXPECT_LE(own.sim->core().sim_tick, 6 * 201);
 }
 
 TEST(BalanceRun, TooSmallStepIsRefusedWithOneLineAndNothingRuns) {
     LiveGame game;
-    const std::string before = sim::state_hash(*game.sim->_impl);
+    const std::string before = sim::state_hash(game.sim->core());
     const auto lines = run_balance(game, {"--neu", "--minutes", "1440", "--step", "0.00001"});
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(starts_with(lines[0], "[FEHLER] --step 0.00001 ist zu klein")) << lines[0];
-    EXPECT_EQ(sim::state_hash(*game.sim->_impl), before);  // not even --neu applied
+    EXPECT_EQ(sim::state_hash(game.sim->core()), before);  // not even --neu applied
 }
 
 TEST(BalanceRun, AGameWaitingForItsStarterDoesNotAdvance) {
     LiveGame game;
-    ASSERT_TRUE(game.sim->_impl->starter_selection_pending);
+    ASSERT_TRUE(game.sim->core().starter_selection_pending);
     const auto lines = run_balance(game, {"--minutes", "3"});
     const auto rows = rows_of(lines);
     ASSERT_EQ(rows.size(), 2u);  // marks 1 and 3
@@ -136,7 +137,7 @@ TEST(BalanceRun, LeaguesFinishedCountsTheLeaguesOfTheData) {
     // finished, one line each, all in the same minute, and no third.
     LiveGame game(spine_test::spine_fixture());
     ASSERT_EQ(game.sim->world().league_count, 2);
-    game.sim->_impl->honor = 1;
+    qv::sim::CoreDoor::live(*game.sim).honor = 1;
     const auto liga = lines_with(run_balance(game, {"--minutes", "3"}, spine_test::spine_fixture()), "[liga]");
     ASSERT_EQ(liga.size(), 2u);
     EXPECT_EQ(liga[0], "[liga] 1 abgeschlossen bei Minute 1 (0.0 h)");
@@ -144,14 +145,14 @@ TEST(BalanceRun, LeaguesFinishedCountsTheLeaguesOfTheData) {
 
     // Without honour the current league index counts.
     LiveGame second(spine_test::spine_fixture());
-    second.sim->_impl->league = 1;
+    qv::sim::CoreDoor::live(*second.sim).league = 1;
     const auto one = lines_with(run_balance(second, {"--minutes", "1"}, spine_test::spine_fixture()), "[liga]");
     EXPECT_EQ(one, std::vector<std::string>{"[liga] 1 abgeschlossen bei Minute 1 (0.0 h)"});
 }
 
 TEST(BalanceRun, BisEhreAnnouncesUpToItsCountAndEndsTheRun) {
     LiveGame game;
-    game.sim->_impl->honor = 3;
+    qv::sim::CoreDoor::live(*game.sim).honor = 3;
     const auto lines = run_balance(game, {"--minutes", "60", "--bis-ehre", "2"});
     const auto ehre = lines_with(lines, "[ehre]");
     EXPECT_EQ(ehre, (std::vector<std::string>{"[ehre] 1 bei Minute 1 (0.0 h)", "[ehre] 2 bei Minute 1 (0.0 h)"}));
@@ -166,7 +167,7 @@ TEST(BalanceRun, BisEhreAnnouncesUpToItsCountAndEndsTheRun) {
 
 TEST(BalanceRun, WallClockDeadlineCutsTheRunAndTheRowKeepsItsMark) {
     LiveGame game;
-    sim::SimCore& core = *game.sim->_impl;
+    sim::SimCore& core = qv::sim::CoreDoor::live(*game.sim);
     // The wall clock passes the one-minute deadline during the second
     // simulated minute, while the run works towards mark 3.
     game.sim->gold_changed.connect([&](const int64_t&, const int64_t&) {
@@ -190,7 +191,7 @@ TEST(BalanceRun, ResumedChainContinuesWhereTheFirstRunStopped) {
               std::vector<std::string>{"[teil] gesichert bei Minute 2, Ehre 0 -> " + file.string()});
     ASSERT_TRUE(std::filesystem::exists(file));
     const int64_t kills = first.sim->economy().kills_total;
-    const int64_t ticks = first.sim->_impl->sim_tick;
+    const int64_t ticks = first.sim->core().sim_tick;
 
     LiveGame second;
     const auto part2 = run_balance(second, {"--weiter", file.string(), "--minutes", "5"});
@@ -201,7 +202,7 @@ TEST(BalanceRun, ResumedChainContinuesWhereTheFirstRunStopped) {
     EXPECT_TRUE(starts_with(rows[0], "  3 | "));
     EXPECT_TRUE(starts_with(rows[1], "  5 | "));
     // The game went on from the checkpoint: three more minutes of ticks.
-    EXPECT_GE(second.sim->_impl->sim_tick, ticks + 3 * 1200);
+    EXPECT_GE(second.sim->core().sim_tick, ticks + 3 * 1200);
     EXPECT_GT(second.sim->economy().kills_total, kills);
     EXPECT_EQ(part2.back().find("5 Minuten simuliert") != std::string::npos, true) << part2.back();
 }
@@ -243,7 +244,7 @@ TEST(BalanceRun, CheckpointRefusalsAndTheProtectedSave) {
 
 TEST(BalanceRun, StallVerdictsAndOverflowFail) {
     LiveGame game;
-    sim::SimCore& core = *game.sim->_impl;
+    sim::SimCore& core = qv::sim::CoreDoor::live(*game.sim);
     core.equipment["blade"] = core.equipment_cap("blade") - 1;
     core.dojo_levels["tor"] = core.dojo_cap("tor");
     core.gold = 1'000'000'000'000;
@@ -260,7 +261,7 @@ TEST(BalanceRun, StallVerdictsAndOverflowFail) {
 
 TEST(BalanceRun, NothingLeftToBuyHasNoPriceAndAnIdleRatioOfZero) {
     LiveGame game;
-    sim::SimCore& core = *game.sim->_impl;
+    sim::SimCore& core = qv::sim::CoreDoor::live(*game.sim);
     for (const std::string& slot : core.d.equipment_slot_ids()) core.equipment[slot] = core.equipment_cap(slot) - 1;
     for (const std::string& id : core.d.dojo_building_ids()) core.dojo_levels[id] = core.dojo_cap(id);
     for (const sim::RosterEntry& hero : game.sim->roster()) {
@@ -281,7 +282,7 @@ TEST(BalanceRun, NothingLeftToBuyHasNoPriceAndAnIdleRatioOfZero) {
 TEST(AutoRules, CardsFollowTheRotationAndTheLowestRank) {
     LiveGame game;
     game.sim->debug_reset(7);
-    sim::HeroRecord& hero = game.sim->_impl->party.at(0);
+    sim::HeroRecord& hero = qv::sim::CoreDoor::live(*game.sim).party.at(0);
     hero.level = 60;
     hero.cards = 2;
     autoplay(*game.sim);
@@ -296,7 +297,7 @@ TEST(AutoRules, CardsFollowTheRotationAndTheLowestRank) {
 TEST(AutoRules, CheapestCostAndIdleRatio) {
     LiveGame game;
     game.sim->debug_reset(7);
-    sim::SimCore& core = *game.sim->_impl;
+    sim::SimCore& core = qv::sim::CoreDoor::live(*game.sim);
     double lowest = std::numeric_limits<double>::infinity();
     for (const auto& [id, e] : game.sim->equipment()) lowest = std::min(lowest, double(e.next_cost));
     for (const auto& [id, b] : game.sim->dojo()) lowest = std::min(lowest, double(b.next_cost));

@@ -23,8 +23,8 @@ TEST(OfflineVergleich, PrintsHeadRunsAbsencesAndVerdict) {
     options.tool_run = true;
     auto sim = rig.sim(options);
     sim->start();
-    ASSERT_TRUE(sim->_impl->starter_selection_pending);
-    const std::string before = sim::state_hash(*sim->_impl);
+    ASSERT_TRUE(sim->core().starter_selection_pending);
+    const std::string before = sim::state_hash(sim->core());
 
     std::ostringstream out;
     OfflineVergleich mode(*sim, out);
@@ -59,7 +59,7 @@ TEST(OfflineVergleich, PrintsHeadRunsAbsencesAndVerdict) {
         EXPECT_EQ(lines[11], tools::strf("[FEHLER] Hochrechnung weicht um %.1f %% ab — nicht brauchbar", r.gold_deviation));
     }
     // Only read: the live game stands as it was.
-    EXPECT_EQ(sim::state_hash(*sim->_impl), before);
+    EXPECT_EQ(sim::state_hash(sim->core()), before);
 }
 
 TEST(OfflineVergleich, AbsencesOnAPlayingSaveGainGoldAndWaves) {

@@ -1,0 +1,54 @@
+// The one door from outside the simulation to the facade's writable side.
+// Windows read `Sim::core()` and change the game only through commands; the
+// tools and self-check runners (and tests setting up a state by hand) that
+// must write the live core, or point the facade at a private core for one
+// check, come through here, so every such place is named and can be found.
+#pragma once
+
+#include <utility>
+
+#include "sim/sim_api.h"
+
+namespace qv::sim {
+
+class CoreDoor {
+public:
+    // The core the facade points at, writable. Code that writes state fields
+    // directly calls its stat_inputs_changed() afterwards.
+    static SimCore& live(SimAPI& sim) { return *sim.core_; }
+
+    // Begins a replay segment at checkpoint c, as a load or reset would.
+    static void begin_segment(SimAPI& sim, StateJson c) { sim._seg_begin(std::move(c)); }
+
+    // Points the facade at `core` for the guard's lifetime, then back at the
+    // core it had. The facade's running segment is set aside with it, so the
+    // private core's steps never end up in a segment of the live game.
+    class Swap {
+    public:
+        Swap(SimAPI& sim, SimCore& core)
+            : sim_(sim), before_(sim.core_), seg_cp_(std::move(sim._seg_cp)), seg_ticks_(sim._seg_ticks),
+              seg_pre_(sim._seg_pre), seg_offline_(std::move(sim._seg_offline)) {
+            sim.core_ = &core;
+            sim._seg_forget();
+        }
+        ~Swap() {
+            sim_.core_ = before_;
+            sim_._seg_cp = std::move(seg_cp_);
+            sim_._seg_ticks = seg_ticks_;
+            sim_._seg_pre = seg_pre_;
+            sim_._seg_offline = std::move(seg_offline_);
+        }
+        Swap(const Swap&) = delete;
+        Swap& operator=(const Swap&) = delete;
+
+    private:
+        SimAPI& sim_;
+        SimCore* before_;
+        std::optional<StateJson> seg_cp_;
+        int64_t seg_ticks_;
+        int64_t seg_pre_;
+        std::optional<StateJson> seg_offline_;
+    };
+};
+
+}  // namespace qv::sim
