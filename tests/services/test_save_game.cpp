@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,52 @@ TEST_F(SaveGameTest, DamagedSaveIsRescuedAndTheBackupLoaded) {
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(hash(*again), hash(*game));
     }
+}
+
+// A write that stopped after its complete sibling was synced but before the
+// rename leaves the newest state in the sibling: it is loaded before the
+// older backup.
+TEST_F(SaveGameTest, CompleteSiblingIsLoadedBeforeTheOlderBackup) {
+    auto game = rig.played(78, 60.0);
+    const std::string older = save_text(*game);
+    const std::string older_hash = hash(*game);
+    game->fast_forward(30.0);
+    const std::string newer = save_text(*game);
+    const std::string newer_hash = hash(*game);
+    ASSERT_NE(older_hash, newer_hash);
+
+    put(save(), "{ half a save");
+    put(backup(), older);
+    put(dir / "save.json.tmp", newer);
+    auto s = service();
+    auto back = load(s.get());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(hash(*back), newer_hash);
+    EXPECT_FALSE(s->aus_sicherung_geladen());
+    EXPECT_EQ(names_with(dir.path(), "save.json.unladbar-").size(), 1u);  // the damaged save is kept aside
+}
+
+// The text read back from the synced sibling must be the text written: a
+// sibling that holds other (still valid) JSON never replaces the save.
+TEST_F(SaveGameTest, SiblingThatReadsBackDifferentlyFailsTheWrite) {
+    auto game = rig.played(79, 60.0);
+    auto s = first_save(*game);
+    const std::string before = read(save());
+    const std::string other = "{\"version\":2,\"gold\":1}";
+    game->fast_forward(20.0);
+    HookGuard guard;
+    int changed = 0;
+    qv::platform::durable_test::set_step_hook([&](std::string_view step, const fs::path& p) {
+        if (step != "synced" || p.filename() != "save.json.tmp" || changed++ > 0) return;
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << other;
+    });
+    EXPECT_FALSE(s->write_now());
+    EXPECT_EQ(changed, 1);
+    EXPECT_TRUE(rig.logged("geschriebener Stand ist unlesbar"));
+    EXPECT_EQ(read(save()), before);
+    EXPECT_EQ(read(backup()), before);
+    EXPECT_FALSE(fs::exists(dir / "save.json.tmp"));
+    EXPECT_EQ(s->schreibfehler(), 1);
 }
 
 TEST_F(SaveGameTest, BothFilesDamagedGiveRescueCopiesAndANewGame) {

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "fight_support.h"
+#include "sim/balance_paths.h"
 
 namespace qv::sim {
 namespace {
@@ -320,12 +321,20 @@ TEST_F(Combat, StrikesDrawCritThenVarianceAndKillsPayRewards) {
     int64_t cards = 0;
     c.sig().hero_card_ready.connect([&](int64_t, int64_t n) { cards = n; });
 
+    // The crit roll is the first draw and the variance the second.
     Rng expect = c.rng;
     const bool crit = expect.randf() < c.crit_chance(&c.party[0]);
-    expect.randf();
+    const double r = expect.randf();
+    const double v = c.d.b(bal::COMBAT_DAMAGE_VARIANCE);
+    const double damage = c.hero_damage(c.party[0]) * (crit ? c.d.b(bal::COMBAT_CRIT_MULTIPLIER) : 1.0) *
+                          (1.0 - v + r * 2.0 * v);
+    std::vector<std::pair<int64_t, bool>> hits;
+    c.sig().hero_attacked.connect([&](int64_t, int64_t, int64_t dmg, bool was_crit) { hits.emplace_back(dmg, was_crit); });
     c._hero_strike(0);
     EXPECT_EQ(c.rng.state(), expect.state());
-    (void)crit;
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].second, crit);
+    EXPECT_EQ(hits[0].first, std::llround(damage));
     ASSERT_EQ(c.foes.size(), 1u);
     EXPECT_EQ(c.gold, 17);
     EXPECT_EQ(c.kills, 1);
@@ -343,6 +352,31 @@ TEST_F(Combat, StrikesDrawCritThenVarianceAndKillsPayRewards) {
     EXPECT_EQ(c.chronicle.back().text, "%s reached level %d");
     EXPECT_EQ(c.chronicle.back().args, StateJson::array({"aki", 5}));
     EXPECT_GT(c.party[0].ki, 0.0);
+}
+
+TEST_F(Combat, ACritStrikesForTheCritMultiplierAndIsReportedAsOne) {
+    w.patch_balance({{"combat", {{"damage_variance", 0.0}, {"base_crit_chance", 0.5}}}});
+    const double plain = c.hero_damage(c.party[0]);
+    const double multiplier = c.d.b(bal::COMBAT_CRIT_MULTIPLIER);
+    ASSERT_GT(multiplier, 1.0);
+    std::vector<std::pair<int64_t, bool>> hits;
+    c.sig().hero_attacked.connect([&](int64_t, int64_t, int64_t dmg, bool was_crit) { hits.emplace_back(dmg, was_crit); });
+    int crits = 0;
+    for (int64_t seed = 1; seed <= 40; ++seed) {
+        c.rng.seed(static_cast<uint64_t>(seed));
+        Rng expect = c.rng;
+        const bool crit = expect.randf() < c.crit_chance(&c.party[0]);
+        c.foes = {foe_in_reach(0, 0.0)};
+        hits.clear();
+        c._hero_strike(0);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0].second, crit) << "seed " << seed;
+        EXPECT_EQ(hits[0].first, std::llround(crit ? plain * multiplier : plain)) << "seed " << seed;
+        EXPECT_DOUBLE_EQ(c.foes[0].hp, 1000.0 - (crit ? plain * multiplier : plain)) << "seed " << seed;
+        crits += crit ? 1 : 0;
+    }
+    EXPECT_GT(crits, 0);
+    EXPECT_LT(crits, 40);
 }
 
 TEST_F(Combat, KillingTheLastFoeSpawnsTheNextEncounterAtOnce) {
@@ -468,6 +502,27 @@ TEST_F(Combat, StrikeDamageFollowsADojoLevelBoughtBetweenTicks) {
     EXPECT_EQ(next_hit(), std::llround(after));
 }
 
+TEST_F(Combat, AttemptGoldGrowsByWhatWasPaidAndNeverPassesGold) {
+    FoeRecord f = foe_in_reach(0, 0.0);
+    f.gold = 7;
+    // Gold was spent during the attempt: the attempt may not claim more than
+    // the purse holds.
+    c.gold = 10;
+    c.attempt_gold = 50;
+    c.foes = {f, foe_in_reach(1, 0.0)};
+    c._kill_foe(0);
+    EXPECT_EQ(c.gold, 17);
+    EXPECT_EQ(c.attempt_gold, 17);
+    // Near the bound only what really reached the purse joins the attempt.
+    c.gold = SAFE_MAX - 3;
+    c.attempt_gold = 0;
+    f.gold = 1000;
+    c.foes = {f, foe_in_reach(1, 0.0)};
+    c._kill_foe(0);
+    EXPECT_EQ(c.gold, SAFE_MAX);
+    EXPECT_EQ(c.attempt_gold, 3);
+}
+
 TEST_F(Combat, EveryCounterStopsAtSafeMax) {
     c.gold = SAFE_MAX - 3;
     c.gold_earned = SAFE_MAX;
@@ -487,11 +542,95 @@ TEST_F(Combat, EveryCounterStopsAtSafeMax) {
     EXPECT_EQ(delta, 3);  // what was really added
     EXPECT_EQ(c.gold_earned, SAFE_MAX);
     EXPECT_EQ(c.kills, SAFE_MAX);
-    EXPECT_LE(c.attempt_gold, c.gold);
+    EXPECT_EQ(c.attempt_gold, SAFE_MAX);  // SAFE_MAX - 3 and the 3 really added
     EXPECT_LE(c.party[1].xp, SAFE_MAX);
     c._wipe();
     EXPECT_EQ(c.deaths, SAFE_MAX);
     EXPECT_GE(c.gold, 0);
+}
+
+TEST_F(Combat, MageFoesStrikeEveryThirdAttackAsASpecialForLessDamage) {
+    w.patch_balance({{"combat", {{"damage_variance", 0.0}}}});
+    c.party.resize(1);
+    struct Row {
+        const char* style;
+        bool mage;
+    };
+    const Row styles[] = {{"beam", true}, {"feuer", true}, {"frost", true}, {"klinge", false}, {"bogen", false}};
+    std::vector<int64_t> dealt;
+    c.sig().foe_attacked.connect([&](int64_t, int64_t, int64_t dmg) { dealt.push_back(dmg); });
+    for (const Row& row : styles) {
+        c.foes = {foe_in_reach(0, 10.0)};
+        c.foes[0].kampfart = row.style;
+        for (int64_t n = 0; n < 10; ++n) {
+            SCOPED_TRACE(std::string(row.style) + " attack " + std::to_string(n));
+            c.party[0].hp = 1000.0;
+            c.foes[0].cooldown = 0.0;
+            dealt.clear();
+            c._tick_foes(0.05);
+            const FoeRecord& f = c.foes[0];
+            const bool special = row.mage && n % 3 == 0;
+            EXPECT_DOUBLE_EQ(c.party[0].hp, 1000.0 - (special ? 6.0 : 10.0));
+            ASSERT_EQ(dealt.size(), 1u);
+            EXPECT_EQ(dealt[0], special ? 6 : 10);
+            EXPECT_EQ(f.special_kind.value_or(""), special ? row.style : "");
+            EXPECT_EQ(f.special_variant.value_or(-1), (n / 3) % 3);
+            EXPECT_EQ(f.attack_count.value_or(0), n + 1);
+        }
+    }
+}
+
+// The consolation drop: every failed attempt at a boss counts; from the
+// threshold on each further failure drops a grade-0 piece unless the last
+// drop lies less than the cooldown of play time back.
+TEST(BossPity, DropsFromTheThresholdOnAndWaitsForTheCooldown) {
+    World w{QV_SOURCE_DIR};
+    SimCore& c = *w.core;
+    c.debug_reset(11);
+    w.patch_balance({{"inventory", {{"boss_pity_failed_attempts", 3}, {"boss_pity_cooldown_seconds", 600.0}}}});
+    std::vector<int64_t> grades;
+    c.sig().loot_found.connect([&](int64_t grade, const std::string&) { grades.push_back(grade); });
+    const int64_t boss = c.waves_per_league() + 1;
+    auto fail_at_boss = [&](double playtime) {
+        c.playtime = playtime;
+        c.wave = boss;
+        c._wipe();
+    };
+    struct Step {
+        double playtime;
+        int64_t failures;
+        std::size_t drops;
+    };
+    const Step steps[] = {
+        {100.0, 1, 0}, {200.0, 2, 0},
+        {300.0, 3, 1},  // the third failure drops
+        {899.0, 4, 1},  // 599 s later: still cooling
+        {900.0, 5, 2},  // 600 s later: drops again
+        {950.0, 6, 2},
+    };
+    for (const Step& s : steps) {
+        fail_at_boss(s.playtime);
+        EXPECT_EQ(c._boss_pity_failures, s.failures) << s.playtime;
+        EXPECT_EQ(grades.size(), s.drops) << s.playtime;
+    }
+    EXPECT_EQ(grades, (std::vector<int64_t>{0, 0}));
+    EXPECT_EQ(c._boss_pity_last_drop_playtime, 900.0);
+    EXPECT_EQ(c._boss_pity_stage, c._time_stage(0, boss));
+
+    // A failure at another boss starts the count there; a normal wave never counts.
+    c.league = 1;
+    fail_at_boss(5000.0);
+    EXPECT_EQ(c._boss_pity_failures, 1);
+    EXPECT_EQ(c._boss_pity_stage, c._time_stage(1, boss));
+    c.wave = 3;
+    c._wipe();
+    EXPECT_EQ(c._boss_pity_failures, 1);
+    EXPECT_EQ(grades.size(), 2u);
+
+    // Switched off in the data: no count, no drop.
+    w.patch_balance({{"inventory", {{"boss_pity_failed_attempts", 0}}}});
+    for (int i = 0; i < 5; ++i) fail_at_boss(10000.0 + 1000.0 * i);
+    EXPECT_EQ(grades.size(), 2u);
 }
 
 }  // namespace

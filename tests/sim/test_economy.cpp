@@ -371,16 +371,27 @@ TEST(EconomyTravel, TravelOnlyToReachedStagesAndTheCurrentPlaceIsANoOp) {
     EXPECT_EQ(c.foes, foes);  // no respawn
     EXPECT_EQ(c.rng.state(), rng_before);
 
+    // Each row refused by its own rule alone: where a bound is tested, every
+    // stage counts as reached, so "not reached yet" cannot refuse it first.
     struct Row {
         int64_t league;
         int64_t wave;
+        int64_t best_stage;
         const char* why;
     };
+    const int64_t everything = 1000;
     const Row refused[] = {
-        {0, 2, "one stage beyond best_stage"}, {-1, 1, "no such league"}, {2, 1, "no such league"},
-        {0, 0, "wave below 1"},                {0, 10, "past the boss wave"},
+        {0, 2, 1, "one stage beyond best_stage"}, {-1, 1, everything, "no such league"},
+        {2, 1, everything, "no such league"},     {0, 0, everything, "wave below 1"},
+        {0, 10, everything, "past the boss wave"}, {1, 10, everything, "past the boss wave"},
     };
-    for (const Row& r : refused) EXPECT_FALSE(cmd(c, "travel_to", {r.league, r.wave})) << r.why;
+    for (const Row& r : refused) {
+        c.best_stage = r.best_stage;
+        EXPECT_FALSE(cmd(c, "travel_to", {r.league, r.wave})) << r.why;
+        EXPECT_EQ(c.league, 0) << r.why;
+        EXPECT_EQ(c.wave, 1) << r.why;
+    }
+    c.best_stage = 1;
     EXPECT_FALSE(cmd(c, "challenge_boss"));
 
     c.best_stage = 9;  // the boss of league 0 was reached

@@ -44,6 +44,7 @@ TEST(Forge, ForgingALockedWornPieceRaisesItsWearerAtOnce) {
     p.held = g.id(0);
     p.affixes = {{"sturdy", 0.025}};
     g.c.gold = 500;
+    g.c.attempt_loot = {p.uid};  // found in the running attempt
     const double before = g.c.hero_hp_max(g.hero(0));
     const std::optional<ForgeEffectPreview> preview = g.c.forge_effect_preview(0);
     ASSERT_TRUE(preview.has_value());
@@ -56,6 +57,7 @@ TEST(Forge, ForgingALockedWornPieceRaisesItsWearerAtOnce) {
     EXPECT_DOUBLE_EQ(g.c.loot[0].bonus, 0.12);
     EXPECT_EQ(g.c.loot[0].affixes, (std::vector<Affix>{{"sturdy", 0.025}}));
     EXPECT_TRUE(g.c.loot[0].locked);
+    EXPECT_TRUE(g.c.attempt_loot.empty());  // paid for: a wipe no longer takes it back
     EXPECT_DOUBLE_EQ(g.c.hero_hp_max(g.hero(0)), preview->after);
     EXPECT_GT(preview->after, before);
     EXPECT_EQ(g.c.gold, 100);

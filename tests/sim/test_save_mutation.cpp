@@ -5,6 +5,7 @@
 // to the same state).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -81,15 +82,65 @@ StateJson mutate(const StateJson& image, qv::sim::Rng& rng, bool& as_text, std::
     return m;
 }
 
+// What every loaded game holds, however the image was mutated: a sound party,
+// unique uids, and every capped counter inside its cap.
 void expect_sound(const qv::sim::SimCore& core, const std::string& what) {
+    namespace bal = qv::sim::bal;
+    using qv::sim::SimCore;
     ASSERT_FALSE(core.party.empty()) << what;
-    EXPECT_LE(core.party.size(), static_cast<std::size_t>(core.d.bi(qv::sim::bal::PARTY_MAX_SIZE))) << what;
+    const auto party_max = static_cast<std::size_t>(std::max<int64_t>(1, core.d.bi(bal::PARTY_MAX_SIZE)));
+    EXPECT_LE(core.party.size(), party_max) << what;
     std::set<std::string> ids;
     for (const auto& h : core.party) EXPECT_TRUE(ids.insert(h.hero_id).second) << what;
     std::set<std::string> uids;
     for (const auto& p : core.loot) EXPECT_TRUE(uids.insert(p.uid).second) << what;
-    EXPECT_GE(core.gold, 0) << what;
     EXPECT_TRUE(std::isfinite(core.playtime)) << what;
+
+    auto within = [&](const char* name, int64_t v, int64_t lo, int64_t hi) {
+        EXPECT_TRUE(v >= lo && v <= hi) << what << ": " << name << " = " << v << " outside " << lo << " ... " << hi;
+    };
+    within("gold", core.gold, 0, SimCore::SAFE_MAX);
+    within("tamahagane", core.tamahagane, 0, SimCore::TAMAHAGANE_MAX);
+    for (const auto& [gem, n] : core.gems) within(gem.c_str(), n, 0, SimCore::GEM_MAX);
+    within("auto_revives", core.auto_revives, 0, core.auto_revive_cap());
+    within("encounter_in_wave", core.encounter_in_wave, 1,
+           std::max<int64_t>(1, core.d.bi(bal::PROGRESSION_ENCOUNTERS_PER_WAVE)));
+    within("wipe_streak", core._wipe_streak, 0, std::max<int64_t>(1, core.d.bi(bal::COMBAT_WIPE_STUCK_RETREAT)) - 1);
+    within("best_stage", core.best_stage, 0, core.d.league_count() * (core.waves_per_league() + 1) + 1);
+    for (const auto& [slot, tier] : core.equipment) {
+        within(("equipment " + slot).c_str(), tier, 0, std::max<int64_t>(0, core.equipment_cap(slot) - 1));
+    }
+    for (const auto& [building, level] : core.dojo_levels) {
+        within(("dojo " + building).c_str(), level, 0, std::max<int64_t>(0, core.dojo_cap(building)));
+    }
+    const auto& nodes = core.d.balance()["mastery"]["nodes"];
+    for (const auto& [node, rank] : core.mastery_ranks) {
+        ASSERT_TRUE(nodes.contains(node)) << what << ": mastery " << node;
+        within(("mastery " + node).c_str(), rank, 0, nodes[node].value("max", int64_t{0}));
+    }
+    within("attempt_gold", core.attempt_gold, 0, core.gold);
+    within("attempt_tamahagane", core.attempt_tamahagane, 0, core.tamahagane);
+    for (const auto& [gem, n] : core.attempt_gems) {
+        const auto stock = core.gems.find(gem);
+        within(("attempt gem " + gem).c_str(), n, 0, stock == core.gems.end() ? 0 : stock->second);
+    }
+    within("chronicle", static_cast<int64_t>(core.chronicle.size()), 0, SimCore::CHRONICLE_MAX);
+    within("sold_loot", static_cast<int64_t>(core.sold_loot.size()), 0, SimCore::SOLD_LOOT_MAX);
+    const double down_max = std::max(core.d.b(bal::COMBAT_HERO_REVIVE_SECONDS), core.d.b(bal::COMBAT_EARLY_HERO_REVIVE_SECONDS));
+    const int64_t rank_max = core.d.bi(bal::FIGHTER_UPGRADES_MAX_RANK);
+    auto hero_sound = [&](const qv::sim::HeroRecord& h) {
+        EXPECT_TRUE(h.down >= 0.0 && h.down <= down_max) << what << ": " << h.hero_id << " down " << h.down;
+        EXPECT_GE(h.level, 1) << what << ": " << h.hero_id;
+        EXPECT_GE(h.xp, 0) << what << ": " << h.hero_id;
+        EXPECT_GE(h.lives, 0) << what << ": " << h.hero_id;
+        for (const auto& [path, rank] : h.upgrades) within(("upgrade " + path).c_str(), rank, 0, rank_max);
+    };
+    for (const auto& h : core.party) hero_sound(h);
+    for (const auto& [id, h] : core.bench) hero_sound(h);
+    for (const auto& [id, aside] : core.unavailable_heroes) hero_sound(aside.hero);
+    int64_t deaths = 0;
+    for (const auto& [stage, n] : core.deaths_by_stage) deaths += n;
+    EXPECT_EQ(core.deaths, deaths) << what;
 }
 
 TEST(SaveMutation, EveryMutatedImageIsRefusedWholeOrRepaired) {

@@ -34,6 +34,15 @@ StateJson piece(const std::string& uid, const std::string& art, const std::strin
 
 bool loads(const StateJson& image, Game& g) { return g.core->from_save(image); }
 
+// "unavailable_heroes" holding one hero set aside under `id`: a copy of the
+// image's first party hero with that id and one key changed.
+StateJson set_aside(const std::string& id, const StateJson& image, const char* key, const StateJson& value) {
+    StateJson hero = image["party"][0];
+    hero["hero_id"] = id;
+    hero[key] = value;
+    return StateJson{{id, {{"hero", hero}, {"party_slot", 1}}}};
+}
+
 void expect_refused(const char* name, const Edit& edit) {
     StateJson image = base_image();
     edit(image);
@@ -126,6 +135,14 @@ TEST(SaveRepair, RefusalTable) {
         {"attempt gem unknown", [](StateJson& i) { i["attempt_gems"] = {{"nope", 1}}; }},
         {"attempt loot bad uid", [](StateJson& i) { i["attempt_loot"] = {"x"}; }},
         {"best stage too far", [](StateJson& i) { i["best_stage"] = 1000000; }},
+        // A hero set aside is checked as strictly as one in the party: it may
+        // come back into the party at a later load.
+        {"set-aside hero level text", [](StateJson& i) { i["unavailable_heroes"] = set_aside("ghost", i, "level", "5"); }},
+        {"set-aside hero without hp", [](StateJson& i) {
+             i["unavailable_heroes"] = set_aside("ghost", i, "name", "x");
+             i["unavailable_heroes"]["ghost"]["hero"].erase("hp");
+         }},
+        {"set-aside hero upgrade rank 9", [](StateJson& i) { i["unavailable_heroes"] = set_aside("ghost", i, "upgrade_attack", 9); }},
     };
     for (const auto& [name, edit] : cases) expect_refused(name, edit);
     StateJson ok = base_image();
@@ -242,6 +259,28 @@ TEST(SaveRepair, MissingHeroIsSetAsideAndComesBack) {
     EXPECT_TRUE(g.core->unavailable_heroes.empty());
 }
 
+TEST(SaveRepair, SetAsideEntriesThatHoldNoMatchingHeroAreDropped) {
+    StateJson image = base_image();
+    StateJson aside = set_aside("ghost", image, "level", 7);
+    aside["not_a_map"] = 3;
+    aside["no_hero"] = {{"party_slot", 0}};
+    aside["hero_not_a_map"] = {{"hero", "ghost"}, {"party_slot", 0}};
+    aside["other_id"] = set_aside("someone_else", image, "level", 2)["someone_else"];
+    aside["slot_text"] = set_aside("slot_text", image, "level", 4)["slot_text"];
+    aside["slot_text"]["party_slot"] = "first";
+    image["unavailable_heroes"] = aside;
+    Game g;
+    ASSERT_TRUE(loads(image, g));
+    const auto& kept = g.core->unavailable_heroes;
+    ASSERT_EQ(kept.size(), 2u);
+    ASSERT_EQ(kept.count("ghost"), 1u);  // no data defines it: it stays aside with its progress
+    EXPECT_EQ(kept.at("ghost").hero.level, 7);
+    EXPECT_EQ(kept.at("ghost").party_slot, 1);
+    ASSERT_EQ(kept.count("slot_text"), 1u);
+    EXPECT_EQ(kept.at("slot_text").party_slot, -1);  // a slot that is no number means the bench
+    EXPECT_EQ(g.core->party.size(), 3u);
+}
+
 TEST(SaveRepair, MigrationsAndCounters) {
     {  // version 1 numbered W stages per league, without the boss wave
         StateJson image = base_image();
@@ -272,8 +311,14 @@ TEST(SaveRepair, MigrationsAndCounters) {
         image["auto_revives"] = 9999;
         image["encounter_in_wave"] = 50;
         image["saved_at"] = 9e12;
+        image["equipment"]["blade"] = 999;
+        image["equipment"]["armor"] = 1.75;  // its whole part
+        image["dojo"]["schmiede"] = 999;
         Game g;
         ASSERT_TRUE(loads(image, g));
+        EXPECT_EQ(g.core->equipment["blade"], g.core->equipment_cap("blade") - 1);
+        EXPECT_EQ(g.core->equipment["armor"], 1);
+        EXPECT_EQ(g.core->dojo_levels["schmiede"], g.core->dojo_cap("schmiede"));
         EXPECT_EQ(g.core->gold, 0);
         EXPECT_EQ(g.core->tamahagane, SimCore::TAMAHAGANE_MAX);
         EXPECT_EQ(g.core->auto_revives, g.core->auto_revive_cap());

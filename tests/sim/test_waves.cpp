@@ -334,6 +334,87 @@ TEST_F(Waves, AdvanceThroughEncountersWavesAndBossHold) {
     EXPECT_TRUE(c.foes[0].is_boss);
 }
 
+TEST_F(Waves, OnlyAFasterTimedClearOfTheSameStageIsANewBestTime) {
+    pacing({1}, {0.0}, 1);
+    c.best_stage = 20;
+    std::vector<std::pair<double, bool>> cleared;
+    c.sig().wave_cleared.connect([&](const std::string&, int64_t, double secs, bool record) { cleared.emplace_back(secs, record); });
+    struct Row {
+        double seconds;
+        bool same_stage;
+        bool catching_up;
+        double best_after;
+        bool signalled;
+        bool record;
+    };
+    const Row rows[] = {
+        {20.0, true, false, 20.0, true, true},    // the first time
+        {25.0, true, false, 20.0, true, false},   // slower
+        {12.0, true, false, 12.0, true, true},    // faster
+        {12.0, true, false, 12.0, true, false},   // as fast is no record
+        {5.0, false, false, 12.0, false, false},  // the attempt began at another stage
+        {5.0, true, true, 12.0, false, false},    // catching up
+        {-1.0, true, false, 12.0, false, false},  // not timed
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.seconds);
+        c.wave = 2;
+        c.encounter_in_wave = 1;
+        c._spawn_wave();
+        c._attempt_stage = c._time_stage(0, r.same_stage ? 2 : 1);
+        c._attempt_seconds = r.seconds;
+        c._holt_nach = r.catching_up;
+        cleared.clear();
+        c._next_wave();
+        c._holt_nach = false;
+        EXPECT_EQ(c.wave, 3);
+        EXPECT_EQ(c.best_time(0, 2), r.best_after);
+        ASSERT_EQ(cleared.size(), r.signalled ? 1u : 0u);
+        if (r.signalled) {
+            EXPECT_EQ(cleared[0].first, r.seconds);
+            EXPECT_EQ(cleared[0].second, r.record);
+        }
+    }
+    EXPECT_EQ(c.best_time(0, 1), 0.0);
+}
+
+TEST_F(Waves, FirstClearGoldIsPaidOnlyWhenTheBestStageRises) {
+    pacing({1}, {0.0}, 1);
+    w.patch_balance({{"economy", {{"first_clear_gold_rate", 0.5}}}});
+    std::vector<int64_t> added;
+    c.sig().gold_changed.connect([&](int64_t, int64_t delta) { added.push_back(delta); });
+    auto clear = [&](int64_t wave, int64_t wave_gold) {
+        c.wave = wave;
+        c.encounter_in_wave = 1;
+        c._spawn_wave();
+        c._wave_gold = wave_gold;
+        c._next_wave();
+    };
+    c.best_stage = 1;
+    clear(1, 5);  // stage 2 is new: 5 x 0.5 = 2.5, rounded half away from zero
+    EXPECT_EQ(c.best_stage, 2);
+    EXPECT_EQ(c.gold, 3);
+    EXPECT_EQ(c.gold_earned, 3);
+    EXPECT_EQ(c.attempt_gold, 0);
+    EXPECT_EQ(added, std::vector<int64_t>{3});
+    EXPECT_EQ(c.chronicle.back().text, "First clear: +%s gold");
+    EXPECT_EQ(c.chronicle.back().args, StateJson::array({"3"}));
+
+    const std::size_t lines = c.chronicle.size();
+    clear(1, 400);  // stage 2 again: already reached
+    EXPECT_EQ(c.best_stage, 2);
+    EXPECT_EQ(c.gold, 3);
+    EXPECT_EQ(c.chronicle.size(), lines);
+    clear(2, 0);  // a new stage without kill gold pays nothing
+    EXPECT_EQ(c.best_stage, 3);
+    EXPECT_EQ(c.gold, 3);
+    c._holt_nach = true;
+    clear(3, 10);  // while catching up: paid, without the signal
+    c._holt_nach = false;
+    EXPECT_EQ(c.gold, 8);
+    EXPECT_EQ(added, std::vector<int64_t>{3});
+}
+
 TEST_F(Waves, ClearingABossEntersTheNextLeague) {
     std::vector<std::pair<std::string, int64_t>> changed;
     c.sig().league_changed.connect([&](const std::string& id, int64_t i) { changed.emplace_back(id, i); });
