@@ -3,8 +3,10 @@
 // untouched (a pause, the achievement signal).
 #include <gtest/gtest.h>
 
-#include "sim/core_door.h"
+#include <algorithm>
+
 #include "save_support.h"
+#include "sim/core_door.h"
 
 namespace {
 
@@ -84,6 +86,38 @@ TEST(Offline, WallClockSpanAndWhatStartsNothing) {
     Game fresh;
     fresh.core->load_or_start_new();  // a real new game waits for its starter
     EXPECT_TRUE(fresh.core->apply_offline_progress(0, 600.0).empty());
+}
+
+// The item figures of the report for a fixed seed: two hours away fill the
+// inventory, so drops are kept, the weakest pieces move to the stash, and a
+// boss drops a gem. Each figure is also checked against the state it counts.
+TEST(Offline, ReportCountsKeptStashedPiecesAndGemsOfAFixedSeed) {
+    Game g;
+    g.core->debug_reset(45);
+    ASSERT_TRUE(g.core->loot.empty());
+    ASSERT_TRUE(g.core->stash.empty());
+    ASSERT_TRUE(g.core->gems.empty());
+    const StateJson r = g.core->apply_offline_progress(0, 2 * 3600.0);
+    ASSERT_FALSE(r.empty());
+    EXPECT_EQ(r["loot_kept"], 24);
+    EXPECT_EQ(r["loot_grade"], 2);
+    EXPECT_EQ(r["loot_stashed"], 7);
+    EXPECT_EQ(r["gems"], 1);
+    EXPECT_EQ(r["unseen_loot"], 24);
+
+    int64_t unseen = 0;
+    int64_t best = -1;
+    for (const auto& p : g.core->loot) {
+        if (p.seen) continue;
+        ++unseen;
+        best = std::max(best, p.grad);
+    }
+    EXPECT_EQ(r["loot_kept"], unseen);  // the inventory held nothing before
+    EXPECT_EQ(r["loot_grade"], best);
+    EXPECT_EQ(r["loot_stashed"], static_cast<int64_t>(g.core->stash.size()));
+    int64_t gems = 0;
+    for (const auto& [id, n] : g.core->gems) gems += n;
+    EXPECT_EQ(r["gems"], gems);
 }
 
 // Over the facade: the report, its signal, a catch-up during a pause, and
