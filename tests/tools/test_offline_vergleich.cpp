@@ -1,13 +1,17 @@
-// The offline-yield comparison on the packaged data with a small efficiency,
-// so the stretches stay short: head, runs A and B, the absences on the save,
-// the comparison and its verdict; the live game is not changed.
+// The offline-yield comparison with a small efficiency, so the stretches stay
+// short: head, runs A and B, the absences on the save, the comparison and its
+// verdict on three fixture runs, and the absences on the packaged data; the live
+// game is not changed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "sim/sim_hash.h"
 #include "tools/offline_vergleich.h"
-#include "tools/tool_text.h"
 #include "tools_support.h"
 
 namespace qv::tools {
@@ -15,51 +19,85 @@ namespace {
 
 using tools_test::lines_of;
 
+// The whole output of three runs on two small fixtures, as fixed texts: the runs of a
+// fixture are deterministic and the test clock stands still (0 ms, "0×").
+// The verdict follows the gold deviation alone.
 TEST(OfflineVergleich, PrintsHeadRunsAbsencesAndVerdict) {
-    spine_test::Rig rig(spine_test::packaged_data());
-    // 0.02 of 8 h is 576 s: A runs 576 s, B 300 s, the 480-minute absence 576 s.
-    rig.source.edit("data/balance.json", [](nlohmann::json& b) { b["offline"]["efficiency"] = 0.02; });
-    sim::SimOptions options;
-    options.tool_run = true;
-    auto sim = rig.sim(options);
-    sim->start();
-    ASSERT_TRUE(sim->core().starter_selection_pending);
-    const std::string before = sim::state_hash(sim->core());
+    struct Case {
+        const char* name;
+        std::filesystem::path root;
+        double efficiency;
+        std::optional<int64_t> playing_seed;  // none: a new game waiting for its starter
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"waiting new game, within the tolerance",
+         std::filesystem::path(QV_FIXTURES_DIR) / "economy",
+         0.01,
+         std::nullopt,
+         {"Offline-Vergleich · 8 h abwesend · Wirkungsgrad 0.01 · 288 s zu rechnen",
+          "A fein     :        0 ms · Gold         1451 · Kills     67",
+          "B hochger. :        0 ms · Gold         1392 · Kills     64",
+          "",
+          "Abwesenheit → Ertrag auf dem echten Spielstand:",
+          "    15 min weg →       0 ms · Gold              +0 · Truppe 2 · Wellen 0",
+          "    60 min weg →       0 ms · Gold              +0 · Truppe 2 · Wellen 0",
+          "   240 min weg →       0 ms · Gold              +0 · Truppe 2 · Wellen 0",
+          "   480 min weg →       0 ms · Gold              +0 · Truppe 2 · Wellen 0",
+          "",
+          "→ 0× schneller · Gold -4.1 % · Kills -4.5 %",
+          "[ok] Hochrechnung liegt innerhalb von 5 % — als Ersatz brauchbar"}},
+        {"gold just outside the tolerance, kills within it",
+         spine_test::spine_fixture(),
+         0.01,
+         std::nullopt,
+         {"Offline-Vergleich · 8 h abwesend · Wirkungsgrad 0.01 · 288 s zu rechnen",
+          "A fein     :        0 ms · Gold         2517 · Kills     82",
+          "B hochger. :        0 ms · Gold         2646 · Kills     81",
+          "",
+          "Abwesenheit → Ertrag auf dem echten Spielstand:",
+          "    15 min weg →       0 ms · Gold              +0 · Truppe 3 · Wellen 0",
+          "    60 min weg →       0 ms · Gold              +0 · Truppe 3 · Wellen 0",
+          "   240 min weg →       0 ms · Gold              +0 · Truppe 3 · Wellen 0",
+          "   480 min weg →       0 ms · Gold              +0 · Truppe 3 · Wellen 0",
+          "",
+          "→ 0× schneller · Gold +5.1 % · Kills -1.2 %",
+          "[FEHLER] Hochrechnung weicht um 5.1 % ab — nicht brauchbar"}},
+        {"playing save, far outside the tolerance",
+         spine_test::spine_fixture(),
+         0.02,
+         99,
+         {"Offline-Vergleich · 8 h abwesend · Wirkungsgrad 0.02 · 576 s zu rechnen",
+          "A fein     :        0 ms · Gold         9117 · Kills    155",
+          "B hochger. :        0 ms · Gold         5293 · Kills    163",
+          "",
+          "Abwesenheit → Ertrag auf dem echten Spielstand:",
+          "    15 min weg →       0 ms · Gold             +30 · Truppe 3 · Wellen 3",
+          "    60 min weg →       0 ms · Gold            +190 · Truppe 3 · Wellen 11",
+          "   240 min weg →       0 ms · Gold           +2484 · Truppe 3 · Wellen 50",
+          "   480 min weg →       0 ms · Gold          +10004 · Truppe 3 · Wellen 84",
+          "",
+          "→ 0× schneller · Gold -41.9 % · Kills +5.2 %",
+          "[FEHLER] Hochrechnung weicht um -41.9 % ab — nicht brauchbar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spine_test::Rig rig(c.root);
+        rig.source.edit("data/balance.json", [&](nlohmann::json& b) { b["offline"]["efficiency"] = c.efficiency; });
+        sim::SimOptions options;
+        options.tool_run = true;
+        auto sim = rig.sim(options);
+        sim->start();
+        if (c.playing_seed) sim->debug_reset(*c.playing_seed);
+        const std::string before = sim::state_hash(sim->core());
 
-    std::ostringstream out;
-    OfflineVergleich mode(*sim, out);
-    mode.run();
-    const auto lines = lines_of(out.str());
-    ASSERT_EQ(lines.size(), 12u) << out.str();
-    EXPECT_EQ(lines[0], "Offline-Vergleich · 8 h abwesend · Wirkungsgrad 0.02 · 576 s zu rechnen");
-    const auto& r = mode.result();
-    EXPECT_GT(r.a_gold, 0);
-    EXPECT_GT(r.a_kills, 0);
-    EXPECT_EQ(lines[1], tools::strf("A fein     : %8lld ms · Gold %12lld · Kills %6lld", (long long)r.a_ms,
-                                    (long long)r.a_gold, (long long)r.a_kills));
-    EXPECT_EQ(lines[2], tools::strf("B hochger. : %8lld ms · Gold %12lld · Kills %6lld", (long long)r.b_ms,
-                                    (long long)r.b_gold, (long long)r.b_kills));
-    EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(lines[4], "Abwesenheit → Ertrag auf dem echten Spielstand:");
-    // The save waits for its starter choice: nothing advances, every gain is 0.
-    const int minutes[] = {15, 60, 240, 480};
-    for (int i = 0; i < 4; ++i) {
-        const std::regex absence("^  " + tools::strf("%4d", minutes[i]) +
-                                 R"( min weg → +\d+ ms · Gold +\+0 · Truppe \d+ · Wellen 0$)");
-        EXPECT_TRUE(std::regex_match(lines[5 + i], absence)) << lines[5 + i];
+        std::ostringstream out;
+        OfflineVergleich mode(*sim, out);
+        mode.run();
+        EXPECT_EQ(lines_of(out.str()), c.lines) << out.str();
+        // Only read: the live game stands as it was.
+        EXPECT_EQ(sim::state_hash(sim->core()), before);
     }
-    EXPECT_EQ(lines[9], "");
-    EXPECT_TRUE(std::regex_match(lines[10], std::regex(R"(^→ \d+× schneller · Gold [+-]\d+\.\d % · Kills [+-]\d+\.\d %$)")))
-        << lines[10];
-    const double expected = (double(r.b_gold) - double(r.a_gold)) / double(r.a_gold) * 100.0;
-    EXPECT_DOUBLE_EQ(r.gold_deviation, expected);
-    if (std::abs(r.gold_deviation) <= 5.0) {
-        EXPECT_EQ(lines[11], "[ok] Hochrechnung liegt innerhalb von 5 % — als Ersatz brauchbar");
-    } else {
-        EXPECT_EQ(lines[11], tools::strf("[FEHLER] Hochrechnung weicht um %.1f %% ab — nicht brauchbar", r.gold_deviation));
-    }
-    // Only read: the live game stands as it was.
-    EXPECT_EQ(sim::state_hash(sim->core()), before);
 }
 
 TEST(OfflineVergleich, AbsencesOnAPlayingSaveGainGoldAndWaves) {
