@@ -108,7 +108,19 @@ const char* const READ_PATHS[] = {
 };
 
 TEST(Balance, EveryPathTheCodeReadsHoldsANumber) {
-    EXPECT_EQ(std::size(READ_PATHS), 91u);
+    // This list and the code's table of balance defaults name the same paths,
+    // each once: a path the code stops reading, or starts reading without a
+    // default, shows here.
+    std::set<std::string> listed;
+    for (const char* path : READ_PATHS) EXPECT_TRUE(listed.insert(path).second) << "\"" << path << "\" is listed twice";
+    std::set<std::string> in_table;
+    for (const sim::BalanceDefault& entry : sim::BALANCE_DEFAULTS) in_table.insert(std::string(entry.path));
+    for (const std::string& path : listed) {
+        EXPECT_EQ(in_table.count(path), 1u) << "\"" << path << "\" has no entry in the code's balance defaults";
+    }
+    for (const std::string& path : in_table) {
+        EXPECT_EQ(listed.count(path), 1u) << "\"" << path << "\" is read by the code but missing from this list";
+    }
     for (const char* path : READ_PATHS) {
         EXPECT_TRUE(number_at(balance(), path).has_value()) << BALANCE << ": \"" << path << "\" is missing or no number";
     }
