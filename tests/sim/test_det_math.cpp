@@ -1,6 +1,10 @@
 // Known answers and accuracy of the deterministic maths. The committed bit
-// patterns make every compiler and build type prove it computes the same bits;
-// the long double reference (test only) proves those bits are within 1 ulp.
+// patterns make every compiler, build type and target prove it computes the
+// same bits. The long double reference (test only) proves those bits are
+// within 1 ulp, but only where long double is wider than double (x86's 80-bit
+// format, the 128-bit format of ARM64 Linux): where it is double itself (the
+// Windows and MSVC targets), the host library is no reference and those
+// checks are left out; the bit patterns still hold everywhere.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +22,8 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 uint64_t bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+constexpr bool WIDE_LONG_DOUBLE = std::numeric_limits<long double>::digits > std::numeric_limits<double>::digits;
 
 // Distance of `got` from the exact value `ref` in ulps of the double nearest ref.
 double ulp_error(double got, long double ref) {
@@ -127,8 +133,10 @@ TEST(DetPow, KnownAnswersWithinOneUlp) {
     for (const PowCase& c : POW_CASES) {
         const double got = det_pow(c.base, c.exponent);
         EXPECT_EQ(bits(got), c.expected) << c.base << " ^ " << c.exponent;
-        const long double ref = std::pow(static_cast<long double>(c.base), static_cast<long double>(c.exponent));
-        EXPECT_LT(ulp_error(got, ref), 1.0) << c.base << " ^ " << c.exponent;
+        if constexpr (WIDE_LONG_DOUBLE) {
+            const long double ref = std::pow(static_cast<long double>(c.base), static_cast<long double>(c.exponent));
+            EXPECT_LT(ulp_error(got, ref), 1.0) << c.base << " ^ " << c.exponent;
+        }
     }
 }
 
@@ -196,8 +204,10 @@ TEST(DetSinCos, KnownAnswersWithinOneUlpIncludingHugeArguments) {
         const double co = det_cos(c.x);
         EXPECT_EQ(bits(s), c.sin) << "sin " << c.x;
         EXPECT_EQ(bits(co), c.cos) << "cos " << c.x;
-        EXPECT_LT(ulp_error(s, std::sin(static_cast<long double>(c.x))), 1.0) << "sin " << c.x;
-        EXPECT_LT(ulp_error(co, std::cos(static_cast<long double>(c.x))), 1.0) << "cos " << c.x;
+        if constexpr (WIDE_LONG_DOUBLE) {
+            EXPECT_LT(ulp_error(s, std::sin(static_cast<long double>(c.x))), 1.0) << "sin " << c.x;
+            EXPECT_LT(ulp_error(co, std::cos(static_cast<long double>(c.x))), 1.0) << "cos " << c.x;
+        }
     }
 }
 
@@ -242,12 +252,16 @@ TEST(DetExpLog, KnownAnswersWithinOneUlp) {
     for (const UnaryCase& c : EXP_CASES) {
         const double got = det_exp(c.x);
         EXPECT_EQ(bits(got), c.expected) << "exp " << c.x;
-        EXPECT_LT(ulp_error(got, std::exp(static_cast<long double>(c.x))), 1.0) << "exp " << c.x;
+        if constexpr (WIDE_LONG_DOUBLE) {
+            EXPECT_LT(ulp_error(got, std::exp(static_cast<long double>(c.x))), 1.0) << "exp " << c.x;
+        }
     }
     for (const UnaryCase& c : LOG_CASES) {
         const double got = det_log(c.x);
         EXPECT_EQ(bits(got), c.expected) << "log " << c.x;
-        EXPECT_LT(ulp_error(got, std::log(static_cast<long double>(c.x))), 1.0) << "log " << c.x;
+        if constexpr (WIDE_LONG_DOUBLE) {
+            EXPECT_LT(ulp_error(got, std::log(static_cast<long double>(c.x))), 1.0) << "log " << c.x;
+        }
     }
 }
 
@@ -271,6 +285,7 @@ TEST(DetExpLog, EdgesAsTheLibraryDefinesThem) {
 
 // A fixed-seed sweep over many magnitudes, subnormal results included.
 TEST(DetMath, SweepStaysWithinOneUlp) {
+    if constexpr (!WIDE_LONG_DOUBLE) GTEST_SKIP() << "long double is no wider than double on this target";
     std::mt19937_64 gen(20260101);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     double worst[5] = {};

@@ -1,10 +1,10 @@
 // The re-run harness: what it refuses, that a tampered segment fails, and the
 // golden segment files under tests/fixtures/segments, recorded from live
-// play. The golden hashes move whenever a rule changes; to record them anew:
-//   QV_REGEN_GOLDEN=1 <build>/tests/sim_tests --gtest_filter='Rerun.Golden*'
+// play. The golden hashes move whenever a rule changes; recording them anew
+// is a step of its own, never part of this test:
+//   <build>/tests/make_golden_segments   (tests/golden/make_golden_segments.cpp)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,20 +81,8 @@ TEST(Rerun, RecordedSegmentMatchesAndTamperingIsCaught) {
     EXPECT_TRUE(rerun_segment_text(data, qv::sim::write_json_full_precision(seg)).ok);
 }
 
-// With QV_REGEN_GOLDEN=1 the files are recorded anew from live play first.
+// The committed files, read as they are.
 TEST(Rerun, GoldenSegmentFilesReRunToTheirHash) {
-    const char* regen = std::getenv("QV_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        fs::create_directories(golden_dir());
-        std::map<std::string, StateJson> files;
-        const auto fresh = segment_test::record_new_game();
-        files["new_game_commands.json"] = fresh.at(0);
-        files["new_game_flush.json"] = fresh.at(1);
-        files["catch_up_slices.json"] = segment_test::record_catch_up().at(0);
-        for (const auto& [name, seg] : files) {
-            std::ofstream(golden_dir() / name, std::ios::binary) << qv::sim::write_json_full_precision(seg) << "\n";
-        }
-    }
     spine_test::OverlaySource data(spine_test::packaged_data());
     int files = 0;
     for (const auto& entry : fs::directory_iterator(golden_dir())) {
@@ -102,7 +90,7 @@ TEST(Rerun, GoldenSegmentFilesReRunToTheirHash) {
         ++files;
         const auto r = rerun_segment_text(data, read_file(entry.path()));
         EXPECT_TRUE(r.ok) << entry.path().filename() << ": " << r.reason
-                          << " (rules changed? record anew with QV_REGEN_GOLDEN=1)";
+                          << " (rules changed? record anew with make_golden_segments)";
     }
     EXPECT_EQ(files, 3);
 }
