@@ -197,4 +197,51 @@ TEST(SaveMutation, EveryMutatedImageIsRefusedWholeOrRepaired) {
     EXPECT_GT(loaded, runs / 10);
 }
 
+// Every capped counter of the image, each set to values far outside its
+// range: the load refuses (and changes nothing) or clamps the counter into
+// its cap, and the repaired game saves and loads again to the same state.
+TEST(SaveMutation, CappedCountersOutOfRangeAreRefusedOrClamped) {
+    Game src;
+    save_test::play(*src.core, 9001, 900.0);
+    StateJson plain = src.core->to_save();
+    plain.erase("replay_checkpoint");
+    plain["gems"] = {{"ruby", 3}};
+
+    std::vector<StateJson::json_pointer> counters;
+    for (const char* key : {"auto_revives", "revive_uses", "tamahagane", "encounter_in_wave", "wipe_streak", "best_stage",
+                            "attempt_gold", "attempt_tamahagane", "gold"}) {
+        counters.push_back(StateJson::json_pointer() / key);
+    }
+    for (const char* map : {"equipment", "dojo", "mastery", "gems"}) {
+        if (!plain.contains(map)) continue;
+        for (auto it = plain[map].begin(); it != plain[map].end(); ++it) {
+            counters.push_back(StateJson::json_pointer() / map / it.key());
+        }
+    }
+    counters.push_back(StateJson::json_pointer() / "party" / 0 / "down");
+    ASSERT_GT(counters.size(), 20u);
+    const StateJson values[] = {1e300, 9e15, 4000000000000001, 999999, 1000, -1, 0.5, "x"};
+
+    Game target;
+    save_test::play(*target.core, 17, 120.0);
+    const std::string target_hash = save_test::hash(*target.core);
+    const StateJson target_checkpoint = target.core->checkpoint();
+    for (const auto& at : counters) {
+        for (const StateJson& v : values) {
+            const std::string what = at.to_string() + " = " + v.dump();
+            StateJson m = plain;
+            m[at] = v;
+            if (!target.core->from_save(m)) {
+                ASSERT_EQ(save_test::hash(*target.core), target_hash) << what << " half-loaded";
+                continue;
+            }
+            expect_sound(*target.core, what);
+            Game again;
+            ASSERT_TRUE(again.core->from_save(save_test::through_text(target.core->to_save()))) << what;
+            EXPECT_EQ(save_test::hash(*again.core), save_test::hash(*target.core)) << what;
+            ASSERT_TRUE(target.core->restore_checkpoint(target_checkpoint));
+        }
+    }
+}
+
 }  // namespace
