@@ -20,7 +20,8 @@ private:
 };
 
 // The package root: QV_PACKAGE_ROOT if set, else beside the program if a
-// data/ folder is there, else the source tree the program was built from.
+// data/ folder is there, else the package folder the build laid out (data/,
+// baked assets/, fonts/), else the source tree the program was built from.
 std::filesystem::path find_package_root(const char* argv0);
 
 }  // namespace qv::platform

@@ -1,0 +1,33 @@
+// Where the baker writes: PNG and text files under the output folder, each
+// listed with its SHA-256 in the manifest.
+#pragma once
+
+#include <QImage>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace qv::bake {
+
+class Output {
+public:
+    explicit Output(std::filesystem::path root) : root_(std::move(root)) {}
+    // Both return false (and note the error) when the file cannot be written.
+    bool png(const std::string& rel, const QImage& image);
+    bool text(const std::string& rel, const std::string& content);
+    // manifest.json: every file with its hash and size, and the named lists.
+    bool finish(const std::map<std::string, std::vector<std::string>>& lists);
+    int errors() const { return errors_; }
+    std::size_t count() const { return files_.size(); }
+    uint64_t bytes() const { return bytes_; }
+
+private:
+    bool write(const std::string& rel, const QByteArray& bytes);
+    std::filesystem::path root_;
+    std::map<std::string, std::string> files_;  // path -> sha256
+    uint64_t bytes_ = 0;
+    int errors_ = 0;
+};
+
+}  // namespace qv::bake

@@ -1,0 +1,527 @@
+#include "view/fighter.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <tuple>
+
+#include "sim/stable_hash.h"
+#include "view/assets.h"
+#include "view/ease.h"
+#include "view/image_ops.h"
+
+namespace qv::view {
+
+const std::array<std::string_view, 5> Fighter::FX_CLASSES = {"klinge", "speer", "bogen", "waechter",
+                                                             "magier"};
+const std::array<const char*, 5> Fighter::WAFFEN_FARBEN = {"8a6a44", "9aa0a6", "cfd6dd", "e8eef5",
+                                                           "f4d97a"};
+const std::map<std::string, double, std::less<>> Fighter::FILL_JE = {
+    {"orvellin", 0.8889},     {"brellig", 0.8889},      {"boss_holz", 0.3945},
+    {"boss_eisen", 0.7148},   {"boss_silber", 0.6914},  {"boss_gold", 0.7148},
+    {"boss_meister", 0.6836}};
+const std::map<std::string, double, std::less<>> Fighter::RECHTS_JE = {
+    {"boss_holz", 0.3945}, {"boss_eisen", 0.3828}, {"boss_silber", 0.4004},
+    {"boss_gold", 0.3906}, {"boss_meister", 0.4395}};
+const std::map<std::string, double, std::less<>> Fighter::OBEN_JE = {
+    {"boss_holz", 0.4219}, {"boss_eisen", 0.2129}, {"boss_silber", 0.1484},
+    {"boss_gold", 0.1328}, {"boss_meister", 0.0801}};
+const std::map<std::string, WalkBounds, std::less<>> Fighter::ORIGINAL_WALK_BOUNDS = {
+    {"brellig", {412.0, {{{67, 478}, {66, 477}, {67, 477}, {65, 478}, {65, 478}, {65, 478}}}}},
+    {"tessul", {329.5, {{{178, 480}, {123, 480}, {104, 480}, {217, 480}, {182, 480}, {121, 480}}}}},
+    {"yorra_quor", {309.0, {{{169, 480}, {167, 481}, {174, 469}, {173, 480}, {169, 480}, {181, 468}}}}},
+    {"zintel", {205.5, {{{35, 241}, {34, 239}, {35, 241}, {35, 241}, {35, 240}, {35, 240}}}}},
+    {"gloamix", {198.0, {{{43, 241}, {43, 241}, {43, 241}, {43, 241}, {42, 241}, {42, 241}}}}}};
+const std::array<int, 10> Fighter::ORIGINAL_WALK_SEQUENCE = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5};
+
+namespace {
+
+using StripKey = std::tuple<std::string, std::string, std::string, bool>;
+
+struct Caches {
+    std::map<StripKey, Texture> strips;
+    std::map<std::string, double> step_fraction;
+    std::map<std::string, Texture> masks;
+    double sprint = 1.7;
+    int64_t frame = 0;
+};
+
+Caches& caches() {
+    static Caches c;
+    return c;
+}
+
+// A bounded cache of copies keyed by the source picture. When a 33rd entry
+// comes in, the oldest is retired instead of released: a frame that already
+// queued it keeps it until that frame is shown. Each later eviction releases
+// what was retired before the previous frame.
+class CopyCache {
+public:
+    Texture get(const Texture& src, QImage (*make)(const QImage&)) {
+        const qint64 key = src->cacheKey();
+        if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+        auto copy = std::make_shared<const QImage>(make(*src));
+        if (copy->isNull()) return src;
+        if (int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX) evict_oldest();
+        entries_.emplace(key, copy);
+        order_.push_back(key);
+        return copy;
+    }
+    std::size_t retired() const { return retired_.size(); }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+        retired_.clear();
+    }
+
+private:
+    void evict_oldest() {
+        const int64_t now = caches().frame;
+        std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
+        const qint64 oldest = order_.front();
+        order_.pop_front();
+        retired_.emplace_back(entries_[oldest], now);
+        entries_.erase(oldest);
+    }
+    std::map<qint64, Texture> entries_;
+    std::deque<qint64> order_;
+    std::vector<std::pair<Texture, int64_t>> retired_;
+};
+
+CopyCache& rim_cache() {
+    static CopyCache c;
+    return c;
+}
+CopyCache& white_cache() {
+    static CopyCache c;
+    return c;
+}
+
+bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
+
+bool is_attack_state(const std::string& state) {
+    return state == "attack" || starts_with(state, "attack_") || starts_with(state, "cast_") ||
+           state == "channel" || state == "ground_spell";
+}
+
+std::string strip_path(const std::string& sprite, const std::string& state) {
+    return std::string(Fighter::SPRITE_DIR) + sprite + "_" + state + ".png";
+}
+
+double program_seconds() {
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return double(timer.elapsed()) * 0.001;
+}
+
+int positive_mod(int64_t v, int n) { return int(((v % n) + n) % n); }
+
+Color glow_of(const Color& col, const Color& blade, double fade) {
+    const Color light{std::min(1.0, col.r * 0.45 + 0.62), std::min(1.0, col.g * 0.45 + 0.62),
+                      std::min(1.0, col.b * 0.45 + 0.62), fade};
+    return {(light.r + blade.r) / 2, (light.g + blade.g) / 2, (light.b + blade.b) / 2, fade};
+}
+
+}  // namespace
+
+Color Fighter::skin_tint(const std::string&) { return Color::white(); }
+
+std::string Fighter::skin_sprite(const std::string& hero_id) { return hero_id; }
+
+Color Fighter::waffen_farbe(int tier) {
+    return Color::hex(WAFFEN_FARBEN[std::clamp(tier, 0, 4)]);
+}
+
+double Fighter::fill_for(const std::string& hero_id, int frame_side) {
+    if (hero_id == "orvellin" && frame_side == 512) return 0.7333;
+    if (auto it = FILL_JE.find(hero_id); it != FILL_JE.end()) return it->second;
+    return SPRITE_FILL;
+}
+
+void Fighter::set_sprint_multiplier(double m) { caches().sprint = m; }
+double Fighter::sprint_multiplier() { return caches().sprint; }
+
+double Fighter::clock_offset(const std::string& hero_id) {
+    const uint32_t h = sim::stable_hash({sim::HashValue{hero_id}});
+    return double(h % 101u) * 0.07;
+}
+
+void Fighter::begin_frame() { ++caches().frame; }
+int64_t Fighter::frame_number() { return caches().frame; }
+std::size_t Fighter::retired_count() { return rim_cache().retired() + white_cache().retired(); }
+
+void Fighter::forget_caches() {
+    auto& c = caches();
+    c.strips.clear();
+    c.step_fraction.clear();
+    c.masks.clear();
+    rim_cache().clear();
+    white_cache().clear();
+}
+
+Texture Fighter::rim_copy(const Texture& strip) {
+    if (!strip) return strip;
+    return rim_cache().get(strip, &ImageOps::rim_copy);
+}
+
+Texture Fighter::white_copy(const Texture& strip) {
+    if (!strip) return strip;
+    return white_cache().get(strip, &ImageOps::white_copy);
+}
+
+Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bool mirror) {
+    if (hero_id.empty()) return nullptr;
+    const std::string sprite = skin_sprite(hero_id);
+    auto& strips = caches().strips;
+    const StripKey key{hero_id, sprite, state, mirror};
+    if (auto it = strips.find(key); it != strips.end()) return it->second;
+
+    std::string chosen;
+    const std::string wanted = strip_path(sprite, state);
+    if (Assets::exists(wanted)) {
+        chosen = wanted;
+    } else if (state != "die") {
+        if ((starts_with(state, "attack_") || starts_with(state, "cast_")) &&
+            Assets::exists(strip_path(sprite, "attack"))) {
+            chosen = strip_path(sprite, "attack");
+        } else if (Assets::exists(strip_path(sprite, "idle"))) {
+            chosen = strip_path(sprite, "idle");
+        } else if (Assets::exists(strip_path("foe", state))) {
+            chosen = strip_path("foe", state);
+        } else if (is_attack_state(state) && Assets::exists(strip_path("foe", "attack"))) {
+            chosen = strip_path("foe", "attack");
+        }
+    }
+    Texture tex;
+    if (!chosen.empty()) {
+        tex = Assets::load(chosen);
+        if (tex && mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
+    }
+    strips.emplace(key, tex);
+    return tex;
+}
+
+std::string Fighter::_sprite_state(const std::string& hero_id, bool down, double attack,
+                                   const std::string& attack_clip, double hit_progress,
+                                   bool moving) {
+    if (down) return "die";
+    if (attack > 0.02) return attack_clip.empty() ? "attack" : attack_clip;
+    if (hit_progress >= 0 && !hero_id.empty() &&
+        Assets::exists(strip_path(skin_sprite(hero_id), "hit")))
+        return "hit";
+    if (moving) return "walk";
+    return "idle";
+}
+
+int Fighter::_sprite_frame(const std::string& hero_id, const std::string& state, int n,
+                           double attack, double hit_progress, double death_progress, double t,
+                           double rate) {
+    n = std::max(1, n);
+    int64_t i = 0;
+    if (is_attack_state(state)) {
+        i = int64_t(std::floor((1 - attack) * n));
+    } else if (state == "hit") {
+        i = int64_t(std::floor(hit_progress * n));
+    } else if (state == "die") {
+        i = int64_t(std::floor(death_progress * n));
+    } else if (state == "walk") {
+        if (n == 6 && ORIGINAL_WALK_BOUNDS.count(hero_id)) {
+            i = ORIGINAL_WALK_SEQUENCE[positive_mod(int64_t(std::floor(t * 10 * 0.75 * rate)), 10)];
+        } else {
+            i = positive_mod(int64_t(std::floor(t * n * 0.75 * rate)), n);
+        }
+    } else {
+        i = positive_mod(int64_t(std::floor(t * n * 7.0 / 6.0)), n);
+    }
+    return int(std::clamp<int64_t>(i, 0, n - 1));
+}
+
+Texture Fighter::_mask(const std::string& name, int frame) {
+    const std::string key = frame >= 0 ? name + ":" + std::to_string(frame) : name;
+    auto& masks = caches().masks;
+    if (auto it = masks.find(key); it != masks.end()) return it->second;
+    Texture tex = Assets::load(std::string(FX_DIR) + name + ".png");
+    if (tex && frame >= 0) {
+        const int side = tex->height();
+        const int cells = side > 0 ? std::max(1, tex->width() / side) : 1;
+        const int cell = std::clamp(frame, 0, cells - 1);
+        tex = std::make_shared<const QImage>(ImageOps::copy_region(*tex, QRect(cell * side, 0, side, side)));
+    }
+    masks.emplace(key, tex);
+    return tex;
+}
+
+void Fighter::_blit(Canvas& canvas, const Texture& texture, Vec2 c, double angle, double length,
+                    double thickness, const Color& col) {
+    if (!texture) return;
+    const Vec2 d = Vec2{std::cos(angle), std::sin(angle)} * (length / 2);
+    const Vec2 nrm = Vec2{-std::sin(angle), std::cos(angle)} * (thickness / 2);
+    const Vec2 pts[] = {c - d - nrm, c + d - nrm, c + d + nrm, c - d + nrm};
+    const Vec2 uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    canvas.textured_polygon(pts, uvs, texture, col);
+}
+
+double Fighter::schritt_px(const std::string& hero_id, double height) {
+    const Texture walk = _sheet(hero_id, "walk", false);
+    if (!walk || walk->height() <= 0) return SCHRITT_FALLBACK * height;
+    const std::string sprite = skin_sprite(hero_id);
+    auto& fractions = caches().step_fraction;
+    auto it = fractions.find(sprite);
+    if (it == fractions.end()) {
+        const int F = walk->height();
+        const int n = std::max(1, walk->width() / F);
+        double fraction = 0.0;
+        if (n >= 2) {
+            const int band = std::max(2, int(0.06 * F));
+            int lo = INT32_MAX, hi = -1;
+            for (int f = 0; f < n; ++f) {
+                const QRect cell(f * F, 0, F, F);
+                const auto box = ImageOps::opaque_bounds(*walk, cell);
+                if (!box) continue;
+                const QRect strip(f * F, box->bottom() - band + 1, F, band);
+                const auto feet = ImageOps::opaque_bounds(*walk, strip);
+                const int spread = feet ? feet->width() : 0;
+                lo = std::min(lo, spread);
+                hi = std::max(hi, spread);
+            }
+            if (hi >= 0) fraction = std::clamp(2.0 * (hi - lo) / F, 0.12, 0.9);
+        }
+        it = fractions.emplace(sprite, fraction).first;
+    }
+    if (it->second == 0.0) return SCHRITT_FALLBACK * height;
+    return it->second * height / fill_for(hero_id, walk->height());
+}
+
+void Fighter::draw(Canvas& canvas, Vec2 feet, double height, const Color& col,
+                   const std::string& class_id, double facing, double attack, bool down,
+                   const FighterOptions& opt) {
+    static const std::array<std::string_view, 5> shooting = {"bogen", "magier", "beam", "feuer",
+                                                             "frost"};
+    const bool trail = !opt.projectile_in_arena ||
+                       std::find(shooting.begin(), shooting.end(), class_id) == shooting.end();
+    Color tint = Color::white();
+    if (facing > 0) {
+        tint = skin_tint(opt.hero_id);
+    } else if (opt.hero_id == "foe") {
+        tint = {col.r * 1.12, col.g * 1.12, col.b * 1.12, 1.0};
+    }
+    const bool mage = opt.hero_id == "gloamix" || class_id == "beam" || class_id == "feuer" ||
+                      class_id == "frost";
+    double rate = mage ? 1.0 : sprint_multiplier();
+    double motion = opt.motion_time;
+    if (opt.gang_phase >= 0) {
+        motion = opt.gang_phase / 0.75;
+        rate = 1.0;
+    }
+    double t = motion >= 0 ? motion : program_seconds();
+    t += clock_offset(opt.hero_id);
+    if (draw_sprite(canvas, feet, height, tint, opt.hero_id, facing, attack, down, opt, t, rate)) {
+        if (!down && trail) draw_fx(canvas, feet, height, col, facing > 0 ? 1 : -1, attack, class_id,
+                                    opt.blade_tier);
+        return;
+    }
+    draw_procedural(canvas, feet, height, col, tint, class_id, facing > 0 ? 1.0 : -1.0, attack,
+                    down, opt.blade_tier, trail);
+}
+
+bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color& tint,
+                          const std::string& hero_id, double facing, double attack, bool down,
+                          const FighterOptions& opt, double t, double rate) {
+    const std::string state =
+        _sprite_state(hero_id, down, attack, opt.attack_clip, opt.hit_progress, opt.moving);
+    const Texture strip = _sheet(hero_id, state, facing > 0);
+    if (!strip || strip->height() <= 0) return false;
+    const int F = strip->height();
+    const int n = std::max(1, strip->width() / F);
+    const int i = _sprite_frame(hero_id, state, n, attack, opt.hit_progress, opt.death_progress, t, rate);
+    const double fill = fill_for(hero_id, F);
+    const double s = height / fill;
+    Rect target{feet.x - s / 2, feet.y - s * 240.0 / 256.0, s, s};
+    if (state == "walk" && n == 6) {
+        if (auto it = ORIGINAL_WALK_BOUNDS.find(hero_id); it != ORIGINAL_WALK_BOUNDS.end()) {
+            const auto rows = it->second.rows[std::size_t(i)];
+            const double visible = rows[1] - rows[0];
+            if (visible > 0) {
+                const double s2 = s * it->second.reference_height / visible;
+                const double phase = fract(t * 0.75 * rate);
+                const double bob = std::sin(2 * PI * phase) * std::min(2.0, 0.0125 * s);
+                target = {feet.x - s2 / 2, feet.y + bob - (rows[1] / double(F)) * s2, s2, s2};
+            }
+        }
+    }
+    const Rect src{double(i * F), 0, double(F), double(F)};
+    const double a = down ? 1 - 0.65 * clamp01(opt.death_progress) : 1.0;
+    const double d = std::max(1.0, s * KONTUR_BREITE);
+    const Vec2 shifts[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    auto shifted = [&](double by, Vec2 dir) {
+        return Rect{target.x + dir.x * by, target.y + dir.y * by, target.w, target.h};
+    };
+    if (!down) {
+        for (double k : {0.30, 0.23, 0.16}) {
+            canvas.ellipse(feet, k * s, 0.3 * k * s, 16, Color{0, 0, 0, SCHATTEN_DECKUNG});
+        }
+        const Texture rim = rim_copy(strip);
+        const double e = d + 0.65;
+        // The rim copy is mid grey; these factors make it pale blue-white.
+        for (const auto& dir : shifts) canvas.texture_rect(rim, shifted(e, dir), src, {1.5, 1.6, 1.8, 0.32});
+    }
+    const double outline = down ? 0.25 * a : KONTUR_DECKUNG * a;
+    for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, outline});
+    canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
+    if (!down && opt.weiss > 0) {
+        canvas.texture_rect(white_copy(strip), target, src, Color::white(std::min(opt.weiss, 1.0) * 0.85));
+    }
+    return true;
+}
+
+void Fighter::draw_procedural(Canvas& canvas, Vec2 feet, double h, const Color& body,
+                              const Color& tint, const std::string& class_id, double f,
+                              double attack, bool down, int blade_tier, bool trail) {
+    Color base = body;
+    if (f > 0) base = {body.r * tint.r, body.g * tint.g, body.b * tint.b, body.a * tint.a};
+    const double a = down ? 0.22 : 1.0;
+    const Color c = base.alpha(base.a * a);
+    const Color dark{base.r * 0.55, base.g * 0.55, base.b * 0.55, base.a * a};
+    if (down) {
+        canvas.rect({feet.x - 0.31 * h, feet.y - 0.16 * h, 0.62 * h, 0.16 * h}, c);
+        canvas.disc(feet + Vec2{-0.31 * h * f, -0.1 * h}, 0.09 * h, c);
+        return;
+    }
+    const double lean = attack * 0.06 * h * f;
+    const double hip = feet.y - 0.46 * h;
+    const double shoulder = feet.y - 0.74 * h;
+    const Vec2 head{feet.x + lean, feet.y - 0.86 * h};
+    const double r = 0.098 * h;
+    const double leg_w = std::max(2.0, 0.085 * h);
+    canvas.line({feet.x - 0.09 * h * f, hip}, {feet.x - 0.13 * h * f, feet.y}, dark, leg_w);
+    canvas.line({feet.x + 0.06 * h * f, hip}, {feet.x + 0.16 * h * f + lean, feet.y}, dark, leg_w);
+    const Vec2 torso[] = {{feet.x - 0.175 * h + lean / 2, shoulder},
+                          {feet.x + 0.175 * h + lean / 2, shoulder},
+                          {feet.x + 0.115 * h + lean, hip},
+                          {feet.x - 0.115 * h + lean, hip}};
+    canvas.polygon(torso, c);
+    canvas.disc(head, r, c);
+    canvas.line({head.x - 1.25 * r, head.y - 0.35 * r}, {head.x + 1.25 * r, head.y - 0.35 * r}, dark,
+                std::max(1.0, 0.035 * h));
+    draw_weapon(canvas, feet, h, dark, f, attack, lean, shoulder, class_id, blade_tier);
+    if (trail) draw_fx(canvas, feet, h, body, f, attack, class_id, blade_tier);
+}
+
+void Fighter::draw_weapon(Canvas& canvas, Vec2 feet, double h, const Color& dark, double f,
+                          double attack, double lean, double shoulder,
+                          const std::string& class_id, int blade_tier) {
+    const Color B = waffen_farbe(blade_tier);
+    const Vec2 H{feet.x + 0.16 * h * f + lean, shoulder + 0.1 * h};
+    const double w = std::max(1.5, 0.045 * h);
+    if (class_id == "speer") {
+        const double R = h * (0.55 + 0.35 * attack);
+        const Vec2 T = H + Vec2{R * f, -0.1 * h};
+        canvas.line(H + Vec2{-0.18 * h * f, 0.06 * h}, T, dark, w);
+        const Vec2 tip[] = {T, T + Vec2{-0.1 * h * f, -0.05 * h}, T + Vec2{-0.1 * h * f, 0.05 * h}};
+        canvas.polygon(tip, B);
+    } else if (class_id == "bogen") {
+        const auto bow = Canvas::arc_points(H + Vec2{-0.1 * h * f, -0.04 * h}, 0.26 * h, 0.26 * h,
+                                            -0.45 * PI, 0.45 * PI, 12);
+        std::vector<Vec2> mirrored;
+        const Vec2 c0 = H + Vec2{-0.1 * h * f, -0.04 * h};
+        for (const auto& p : bow) mirrored.push_back({c0.x + (p.x - c0.x) * f, p.y});
+        canvas.polyline(mirrored, dark, w);
+        canvas.line(H + Vec2{0, -0.28 * h}, H + Vec2{0, 0.2 * h}, B.alpha(B.a * 0.7), std::max(1.0, 0.4 * w));
+        if (attack > 0.15) canvas.line(H, H + Vec2{0.3 * h * f, 0}, B, std::max(1.0, 0.5 * w));
+    } else if (class_id == "waechter") {
+        const Vec2 shield[] = {H + Vec2{0.06 * h * f, -0.26 * h}, H + Vec2{0.2 * h * f, -0.16 * h},
+                               H + Vec2{0.2 * h * f, 0.14 * h}, H + Vec2{0.06 * h * f, 0.24 * h}};
+        canvas.polygon(shield, B);
+        canvas.line(H - Vec2{0.14 * h * f, 0.1 * h}, H - Vec2{0.26 * h * f, 0.3 * h}, dark, 1.2 * w);
+    } else {
+        const Vec2 rest = H + Vec2{0.34 * h * f, -0.16 * h};
+        const Vec2 raised = H + Vec2{0.08 * h * f, -0.52 * h};
+        const double k = Ease::out_cubic(attack);
+        const Vec2 tip = rest + (raised - rest) * k;
+        canvas.line(H, tip, B, w);
+        canvas.disc(H + (tip - H) * 0.16, std::max(1.0, 0.03 * h), dark);
+    }
+}
+
+void Fighter::draw_fx(Canvas& canvas, Vec2 feet, double h, const Color& col, double f,
+                      double attack, const std::string& class_id, int blade_tier) {
+    if (attack <= 0.02) return;
+    const double p = 1 - attack;
+    const double fade = std::sin(PI * p);
+    const double o = Ease::out_cubic(p);
+    const Color glow = glow_of(col, waffen_farbe(blade_tier), fade);
+    const Vec2 M{feet.x, feet.y - 0.6 * h};
+    const double along = f > 0 ? 0.0 : PI;
+    if (class_id == "magier") {
+        const Vec2 O = M + Vec2{h * (0.18 + 1.55 * o) * f, -h * (0.18 + 0.12 * std::sin(PI * p))};
+        canvas.line(M, O, glow.alpha(0.45 * fade), std::max(1.0, 0.025 * h), true);
+        canvas.disc(O, h * (0.06 + 0.025 * std::sin(PI * p)), glow);
+        for (int k = 0; k < 3; ++k) {
+            const double a0 = 7 * p + 2 * k;
+            canvas.arc(O, h * (0.1 + 0.035 * k), a0, a0 + 0.8 * PI, 10, glow.alpha(fade * (0.8 - 0.15 * k)),
+                       1.2, true);
+        }
+    } else if (class_id == "bogen") {
+        const Vec2 A = M + Vec2{h * (0.35 + 1.9 * o) * f, -0.05 * h};
+        const Vec2 tail = A - Vec2{0.26 * h * f, 0};
+        if (const Texture mask = _mask("fx_trail")) {
+            const Vec2 mid = (A + tail) / 2 - Vec2{0.34 * h * f, 0};
+            _blit(canvas, mask, mid, along, 0.95 * h, 0.16 * h, glow.alpha(0.65 * fade));
+        }
+        canvas.line(tail, A, glow, std::max(1.0, 0.03 * h));
+        for (double s : {-1.0, 1.0}) {
+            canvas.line(tail, tail - Vec2{0.09 * h * f, s * 0.05 * h}, glow, std::max(1.0, 0.022 * h));
+        }
+    } else if (class_id == "speer") {
+        const double R = h * (0.3 + 1.15 * o);
+        const double y = feet.y - 0.56 * h;
+        if (const Texture mask = _mask("fx_streak")) {
+            _blit(canvas, mask, {feet.x + 0.5 * R * f, y}, along, 1.15 * R, 0.22 * h, glow);
+            return;
+        }
+        const Vec2 tip{feet.x + R * f, y};
+        canvas.line({feet.x, y}, tip, glow.alpha(0.55 * fade), std::max(1.0, 0.055 * h));
+        const Vec2 head[] = {tip + Vec2{0.12 * h * f, 0}, tip + Vec2{-0.06 * h * f, -0.07 * h},
+                             tip + Vec2{-0.06 * h * f, 0.07 * h}};
+        canvas.polygon(head, glow);
+    } else if (class_id == "waechter") {
+        const double x = feet.x + 0.34 * h * f;
+        const double y0 = feet.y - 0.95 * h;
+        const double y1 = y0 + h * o;
+        if (const Texture mask = _mask("fx_streak")) {
+            _blit(canvas, mask, {x, (y0 + y1) / 2}, PI / 2, 1.1 * (y1 - y0), 0.5 * h, glow.alpha(0.9 * fade));
+            return;
+        }
+        const double w0 = std::max(0.8, 0.02 * h), w1 = std::max(1.6, 0.075 * h);
+        const Vec2 trap[] = {{x - w0, y0}, {x + w0, y0}, {x + w1, y1}, {x - w1, y1}};
+        canvas.polygon(trap, glow.alpha(0.42 * fade));
+        canvas.line({x, y0}, {x, y1}, glow.alpha(0.9 * fade), std::max(1.0, 0.022 * h));
+        if (p > 0.45) {
+            const double q = (p - 0.45) / 0.55;
+            for (double s : {-1.0, 1.0}) {
+                canvas.line({x, feet.y - 1}, {feet.x + (0.34 * f + s * 0.85 * q) * h, feet.y - 1 - 0.1 * h * q},
+                            glow.alpha((1 - q) * 0.85), std::max(1.0, 0.035 * h));
+            }
+        }
+    } else {
+        const double L = -1.6 + 2.0 * o;
+        if (const Texture mask = _mask("fx_smear")) {
+            const Vec2 c = M + Vec2{std::cos(L) * f, std::sin(L)} * (0.275 * h) + Vec2{0.34 * h * f, 0};
+            _blit(canvas, mask, c, L * f + (f > 0 ? 0.0 : PI), 0.88 * h, 0.28 * h, glow);
+            return;
+        }
+        std::vector<Vec2> pts;
+        for (int k = 0; k <= 8; ++k) {
+            const double a = L - 0.84 * k / 8.0;
+            pts.push_back(M + Vec2{std::cos(a) * f, std::sin(a)} * (0.5 * h));
+        }
+        canvas.polyline(pts, glow, std::max(1.0, 0.045 * h));
+    }
+}
+
+}  // namespace qv::view

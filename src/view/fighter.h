@@ -1,0 +1,113 @@
+// Fighter: draws one fighter, hero or foe, standing on a foot point with a
+// figure height, from its sprite strips when they exist and as a procedural
+// figure with a class weapon otherwise, plus the short attack trail of its
+// class. Stateless apart from process-wide picture caches.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/canvas.h"
+
+namespace qv::view {
+
+// The optional arguments of a fighter drawing, with their defaults.
+struct FighterOptions {
+    std::string hero_id;              // hero id or foe sprite id; empty: procedural
+    bool moving = false;
+    int blade_tier = 0;
+    double death_progress = 1.0;
+    double motion_time = -1.0;        // negative: seconds since program start
+    bool projectile_in_arena = false; // the caller draws ranged shots itself
+    double hit_progress = -1.0;       // negative: not flinching
+    double weiss = 0.0;               // white hit flash
+    double gang_phase = -1.0;         // walk phase; 0 or more replaces the clock
+    std::string attack_clip;          // strip state while attacking; empty: attack
+};
+
+struct WalkBounds {
+    double reference_height;
+    std::array<std::array<int, 2>, 6> rows;  // top and bottom row per frame
+};
+
+class Fighter {
+public:
+    static constexpr const char* SPRITE_DIR = "assets/fighters/";
+    static constexpr const char* FX_DIR = "assets/vfx/";
+    static constexpr double SPRITE_FILL = 0.8;
+    static constexpr double SPRITE_FEET = 240.0 / 256.0;
+    static constexpr double KONTUR_BREITE = 0.012;
+    static constexpr double KONTUR_DECKUNG = 0.8;
+    static constexpr double SCHATTEN_DECKUNG = 0.22;
+    static constexpr double SCHRITT_FALLBACK = 0.4;
+    static constexpr int COPY_CACHE_MAX = 32;
+    static const std::array<std::string_view, 5> FX_CLASSES;
+    static const std::array<const char*, 5> WAFFEN_FARBEN;
+    static const std::map<std::string, double, std::less<>> FILL_JE;
+    static const std::map<std::string, double, std::less<>> RECHTS_JE;
+    static const std::map<std::string, double, std::less<>> OBEN_JE;
+    static const std::map<std::string, WalkBounds, std::less<>> ORIGINAL_WALK_BOUNDS;
+    static const std::array<int, 10> ORIGINAL_WALK_SEQUENCE;
+
+    static void draw(Canvas& canvas, Vec2 feet, double height, const Color& col,
+                     const std::string& class_id, double facing, double attack, bool down,
+                     const FighterOptions& opt = {});
+
+    static Color skin_tint(const std::string& hero_id);
+    // The sprite set a hero wears: its own until skins exist.
+    static std::string skin_sprite(const std::string& hero_id);
+    static double schritt_px(const std::string& hero_id, double height);
+    static Color waffen_farbe(int tier);
+    // The fill of a figure: share of the frame side its visible figure takes.
+    static double fill_for(const std::string& hero_id, int frame_side);
+
+    // Strip lookup with its fallbacks; mirrored strips face right.
+    static Texture _sheet(const std::string& hero_id, const std::string& state, bool mirror = true);
+    static std::string _sprite_state(const std::string& hero_id, bool down, double attack,
+                                     const std::string& attack_clip, double hit_progress,
+                                     bool moving);
+    static int _sprite_frame(const std::string& hero_id, const std::string& state, int frames,
+                             double attack, double hit_progress, double death_progress, double t,
+                             double rate);
+    static Texture _mask(const std::string& name, int frame = -1);
+    static void _blit(Canvas& canvas, const Texture& texture, Vec2 centre, double angle,
+                      double length, double thickness, const Color& c);
+
+    // Rim and white copies, bounded; see the eviction rule in fighter.cpp.
+    static Texture rim_copy(const Texture& strip);
+    static Texture white_copy(const Texture& strip);
+    // The view calls this once per drawing pass.
+    static void begin_frame();
+    static int64_t frame_number();
+    // Textures evicted from the copy caches and not yet released.
+    static std::size_t retired_count();
+
+    // The simulation's sprint multiplier; the view sets it from the game.
+    static void set_sprint_multiplier(double m);
+    static double sprint_multiplier();
+    // Per-id clock offset in seconds.
+    static double clock_offset(const std::string& hero_id);
+
+    // Drops every cache (tests that swap the package root).
+    static void forget_caches();
+
+private:
+    static bool draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color& tint,
+                            const std::string& hero_id, double facing, double attack, bool down,
+                            const FighterOptions& opt, double t, double rate);
+    static void draw_procedural(Canvas& canvas, Vec2 feet, double h, const Color& col,
+                                const Color& tint, const std::string& class_id, double f,
+                                double attack, bool down, int blade_tier, bool trail);
+    static void draw_weapon(Canvas& canvas, Vec2 feet, double h, const Color& dark, double f,
+                            double attack, double lean, double shoulder,
+                            const std::string& class_id, int blade_tier);
+    static void draw_fx(Canvas& canvas, Vec2 feet, double h, const Color& col, double f,
+                        double attack, const std::string& class_id, int blade_tier);
+};
+
+}  // namespace qv::view

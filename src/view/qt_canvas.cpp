@@ -1,0 +1,176 @@
+#include "view/qt_canvas.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+
+#include "view/bundled_font.h"
+#include "view/tint_cache.h"
+
+namespace qv::view {
+
+namespace {
+QColor qcolor(const Color& c) {
+    return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
+                            float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
+}
+QPolygonF qpoly(std::span<const Vec2> pts) {
+    QPolygonF poly;
+    poly.reserve(qsizetype(pts.size()));
+    for (const auto& p : pts) poly << QPointF(p.x, p.y);
+    return poly;
+}
+}  // namespace
+
+QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    set_transform({});
+}
+
+QPen QtCanvas::pen(const Color& c, double width) const {
+    QPen pen(qcolor(c));
+    pen.setWidthF(std::max(0.0, width));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+void QtCanvas::line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth) {
+    if (c.a <= 0) return;
+    p_.setRenderHint(QPainter::Antialiasing, smooth);
+    p_.setPen(pen(c, width));
+    p_.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
+}
+
+void QtCanvas::polyline(std::span<const Vec2> points, const Color& c, double width, bool smooth) {
+    if (c.a <= 0 || points.size() < 2) return;
+    p_.setRenderHint(QPainter::Antialiasing, smooth);
+    p_.setPen(pen(c, width));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawPolyline(qpoly(points));
+}
+
+void QtCanvas::polygon(std::span<const Vec2> points, const Color& c) {
+    if (c.a <= 0 || points.size() < 3) return;
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(qcolor(c));
+    p_.drawPolygon(qpoly(points));
+}
+
+void QtCanvas::textured_polygon(std::span<const Vec2> points, std::span<const Vec2> uvs,
+                                const Texture& texture, const Color& c) {
+    if (!texture || texture->isNull() || c.a <= 0 || points.size() < 3 ||
+        uvs.size() != points.size())
+        return;
+    const Texture tex = TintCache::shared().tinted(texture, c.r, c.g, c.b);
+    const double w = tex->width(), h = tex->height();
+    QTransform map;
+    bool ok = false;
+    if (points.size() == 4) {
+        QPolygonF src, dst;
+        for (std::size_t i = 0; i < 4; ++i) {
+            src << QPointF(uvs[i].x * w, uvs[i].y * h);
+            dst << QPointF(points[i].x, points[i].y);
+        }
+        ok = QTransform::quadToQuad(src, dst, map);
+    }
+    if (!ok) {
+        // Affine map from the first three corners.
+        const QPointF s0(uvs[0].x * w, uvs[0].y * h), s1(uvs[1].x * w, uvs[1].y * h),
+            s2(uvs[2].x * w, uvs[2].y * h);
+        const double det = (s1.x() - s0.x()) * (s2.y() - s0.y()) - (s2.x() - s0.x()) * (s1.y() - s0.y());
+        if (det == 0) return;
+        QTransform to_unit = QTransform(s1.x() - s0.x(), s1.y() - s0.y(), s2.x() - s0.x(),
+                                        s2.y() - s0.y(), s0.x(), s0.y())
+                                 .inverted();
+        QTransform from_unit(points[1].x - points[0].x, points[1].y - points[0].y,
+                             points[2].x - points[0].x, points[2].y - points[0].y, points[0].x,
+                             points[0].y);
+        map = to_unit * from_unit;
+    }
+    p_.save();
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath clip;
+    clip.addPolygon(qpoly(points));
+    clip.closeSubpath();
+    p_.setClipPath(clip, Qt::IntersectClip);
+    p_.setWorldTransform(map * p_.worldTransform());
+    p_.setOpacity(std::clamp(c.a, 0.0, 1.0));
+    p_.drawImage(QPointF(0, 0), *tex);
+    p_.restore();
+}
+
+void QtCanvas::disc(Vec2 centre, double radius, const Color& c) {
+    if (c.a <= 0 || radius <= 0) return;
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    p_.setPen(Qt::NoPen);
+    p_.setBrush(qcolor(c));
+    p_.drawEllipse(QPointF(centre.x, centre.y), radius, radius);
+}
+
+void QtCanvas::rect(const Rect& r, const Color& c) {
+    if (c.a <= 0 || r.empty()) return;
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    p_.fillRect(QRectF(r.x, r.y, r.w, r.h), qcolor(c));
+}
+
+void QtCanvas::rect_outline(const Rect& r, const Color& c, double width) {
+    if (c.a <= 0) return;
+    p_.setRenderHint(QPainter::Antialiasing, false);
+    QPen pe = pen(c, width);
+    pe.setJoinStyle(Qt::MiterJoin);
+    p_.setPen(pe);
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(QRectF(r.x, r.y, r.w, r.h));
+}
+
+void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
+                            const Color& modulate) {
+    if (!texture || texture->isNull() || modulate.a <= 0 || dst.w == 0 || dst.h == 0) return;
+    const Texture tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b);
+    const double old = p_.opacity();
+    p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
+    p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, QRectF(src.x, src.y, src.w, src.h));
+    p_.setOpacity(old);
+}
+
+void QtCanvas::text(Vec2 pos, std::string_view text, const TextStyle& style) {
+    if (text.empty() || style.size <= 0) return;
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const double tw = text_width(text, style.size);
+    double x = pos.x;
+    if (style.width > 0 && style.align == TextAlign::Center) x = pos.x + (style.width - tw) / 2;
+    if (style.width > 0 && style.align == TextAlign::Right) x = pos.x + style.width - tw;
+    QPainterPath path = BundledFont::text_path(s, style.size);
+    path.translate(x, pos.y);
+    p_.save();
+    if (style.width > 0) {
+        p_.setClipRect(QRectF(pos.x - style.outline, pos.y - style.size * 2,
+                              style.width + 2 * style.outline, style.size * 3),
+                       Qt::IntersectClip);
+    }
+    p_.setRenderHint(QPainter::Antialiasing, true);
+    if (style.outline > 0 && style.outline_color.a > 0) {
+        QPen pe(qcolor(style.outline_color));
+        pe.setWidthF(style.outline);
+        pe.setJoinStyle(Qt::RoundJoin);
+        p_.strokePath(path, pe);
+    }
+    p_.fillPath(path, qcolor(style.color));
+    p_.restore();
+}
+
+double QtCanvas::text_width(std::string_view text, double size) {
+    return BundledFont::text_width(QString::fromUtf8(text.data(), qsizetype(text.size())), size);
+}
+
+void QtCanvas::set_transform(const Transform& t) {
+    transform_ = t;
+    p_.setWorldTransform(QTransform(t.scale.x, 0, 0, t.scale.y, t.offset.x, t.offset.y));
+}
+
+void QtCanvas::set_nearest(bool on) { p_.setRenderHint(QPainter::SmoothPixmapTransform, !on); }
+
+}  // namespace qv::view

@@ -1,0 +1,40 @@
+// The canvas over a QPainter (a window, an image).
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+
+#include "view/canvas.h"
+
+namespace qv::view {
+
+class QtCanvas final : public Canvas {
+public:
+    // The painter must outlive the canvas; the canvas starts at the identity
+    // transform with smooth sampling.
+    explicit QtCanvas(QPainter& painter);
+
+    void line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth = false) override;
+    void polyline(std::span<const Vec2> points, const Color& c, double width,
+                  bool smooth = false) override;
+    void polygon(std::span<const Vec2> points, const Color& c) override;
+    void textured_polygon(std::span<const Vec2> points, std::span<const Vec2> uvs,
+                          const Texture& texture, const Color& c) override;
+    void disc(Vec2 centre, double radius, const Color& c) override;
+    void rect(const Rect& r, const Color& c) override;
+    void rect_outline(const Rect& r, const Color& c, double width) override;
+    void texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
+                      const Color& modulate) override;
+    void text(Vec2 pos, std::string_view text, const TextStyle& style) override;
+    double text_width(std::string_view text, double size) override;
+    void set_transform(const Transform& t) override;
+    Transform transform() const override { return transform_; }
+    void set_nearest(bool on) override;
+
+private:
+    QPen pen(const Color& c, double width) const;
+    QPainter& p_;
+    Transform transform_;
+};
+
+}  // namespace qv::view

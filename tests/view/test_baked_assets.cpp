@@ -1,0 +1,186 @@
+// The baked tree against the rules the game's art checks impose: foot line,
+// walk strips that move, figure and id coverage, boss extents, masks; and a
+// second bake that writes the same bytes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "view/fighter.h"
+#include "view/image_ops.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace qv::view {
+
+namespace {
+const fs::path ASSETS = fs::path(QV_PACKAGE_DIR) / "assets";
+
+json read_json(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return json::parse(s.str(), nullptr, false);
+}
+
+QImage load(const fs::path& p) { return QImage(QString::fromStdString(p.string())).convertToFormat(QImage::Format_ARGB32); }
+
+double alpha(const QImage& img, int x, int y) { return qAlpha(img.pixel(x, y)) / 255.0; }
+
+std::vector<std::string> hero_ids() {
+    std::vector<std::string> ids;
+    std::vector<fs::path> files{fs::path(QV_SOURCE_DIR) / "data/heroes.json"};
+    for (const auto& e : fs::directory_iterator(fs::path(QV_SOURCE_DIR) / "data/dlc")) files.push_back(e.path());
+    for (const auto& f : files) {
+        const json doc = read_json(f);
+        for (const auto& h : doc["heroes"]) ids.push_back(h["id"]);
+    }
+    return ids;
+}
+
+std::set<std::string> foe_ids() {
+    std::set<std::string> ids{"foe"};
+    const json l = read_json(fs::path(QV_SOURCE_DIR) / "data/leagues.json");
+    EXPECT_TRUE(l.is_object());
+    for (const auto& a : l["foe_archetypes"]) {
+        if (a.contains("sprite")) ids.insert(a["sprite"].get<std::string>());
+        if (a.contains("sprites")) {
+            for (const auto& s : a["sprites"]) ids.insert(s.get<std::string>());
+        }
+    }
+    for (const auto& lg : l["leagues"]) ids.insert(lg["boss_sprite"].get<std::string>());
+    ids.erase("");
+    return ids;
+}
+}  // namespace
+
+TEST(BakedAssets, EveryFighterStandsOnTheFootLine) {
+    int counted = 0;
+    std::vector<std::string> off;
+    for (const auto& e : fs::directory_iterator(ASSETS / "fighters")) {
+        if (e.path().extension() != ".png") continue;
+        const QImage img = load(e.path());
+        ASSERT_FALSE(img.isNull()) << e.path();
+        ++counted;
+        int foot = -1;
+        for (int y = img.height() - 1; y >= 0 && foot < 0; --y) {
+            for (int x = 0; x < img.width(); x += 3) {
+                if (alpha(img, x, y) > 0.1) {
+                    foot = y;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(foot, 0) << e.path();
+        const double row = foot * 256.0 / img.height();
+        if (std::abs(row - 240) > 8) off.push_back(e.path().filename().string() + " at " + std::to_string(foot));
+    }
+    EXPECT_GE(counted, 1);
+    EXPECT_TRUE(off.empty()) << ::testing::PrintToString(off);
+}
+
+TEST(BakedAssets, WalkStripsMove) {
+    std::vector<std::string> stiff;
+    int checked = 0;
+    for (const auto& e : fs::directory_iterator(ASSETS / "fighters")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 9 || name.substr(name.size() - 9) != "_walk.png") continue;
+        const QImage img = load(e.path());
+        const int K = img.height(), N = img.width() / K;
+        if (N < 2) continue;
+        ++checked;
+        double movement = 0;
+        for (int other : {1, N / 2}) {
+            int counted = 0, differ = 0;
+            for (int y = 0; y < K; y += 2) {
+                for (int x = 0; x < K; x += 2) {
+                    const double a0 = alpha(img, x, y), a1 = alpha(img, other * K + x, y);
+                    if (a0 > 0.1 || a1 > 0.1) {
+                        ++counted;
+                        differ += std::abs(a0 - a1) > 0.35;
+                    }
+                }
+            }
+            movement = std::max(movement, double(differ) / std::max(1, counted));
+        }
+        if (movement < 0.04) stiff.push_back(name);
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_TRUE(stiff.empty()) << ::testing::PrintToString(stiff);
+}
+
+TEST(BakedAssets, FiguresAndIdsHaveTheirStrips) {
+    int figures = 0;
+    std::vector<std::string> missing;
+    for (const auto& e : fs::directory_iterator(ASSETS / "fighters")) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 9 || name.substr(name.size() - 9) != "_idle.png") continue;
+        const std::string id = name.substr(0, name.size() - 9);
+        if (id == "foe" || id == "npc" || std::any_of(id.begin(), id.end(), ::isupper)) continue;
+        ++figures;
+        for (const char* s : {"walk", "attack"}) {
+            if (!fs::exists(ASSETS / "fighters" / (id + "_" + s + ".png"))) missing.push_back(id + "_" + s);
+        }
+    }
+    EXPECT_GE(figures, 20);
+    const auto heroes = hero_ids();
+    EXPECT_GT(heroes.size(), 1u);
+    std::vector<std::string> ids(heroes.begin(), heroes.end());
+    for (const auto& f : foe_ids()) ids.push_back(f);
+    for (const auto& id : ids) {
+        for (const char* s : {"idle", "walk", "attack", "die"}) {
+            if (!fs::exists(ASSETS / "fighters" / (id + "_" + s + ".png"))) missing.push_back(id + "_" + s);
+        }
+    }
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+TEST(BakedAssets, HeroStripsHaveSquareFramesAndBossesTheirExtents) {
+    for (const auto& id : hero_ids()) {
+        const QImage img = load(ASSETS / "fighters" / (id + "_idle.png"));
+        EXPECT_EQ(img.height(), 256) << id;
+        EXPECT_EQ(img.width() % 256, 0) << id;
+    }
+    for (const auto& [sprite, top] : Fighter::OBEN_JE) {
+        const QImage img = load(ASSETS / "fighters" / (sprite + "_idle.png"));
+        ASSERT_EQ(img.height(), 512) << sprite;
+        const auto box = ImageOps::opaque_bounds(img, QRect(0, 0, 512, 512));
+        ASSERT_TRUE(box) << sprite;
+        EXPECT_NEAR(box->top() / 512.0, top, 3.0 / 512) << sprite;
+        EXPECT_NEAR((box->right() + 1 - 256) / 512.0, Fighter::RECHTS_JE.at(sprite), 3.0 / 512) << sprite;
+    }
+}
+
+TEST(BakedAssets, EffectMasks) {
+    for (const char* m : {"fx_flare", "fx_trail", "fx_streak", "fx_smear", "fx_flame_bolt"}) {
+        const QImage img = load(ASSETS / "vfx" / (std::string(m) + ".png"));
+        EXPECT_FALSE(img.isNull()) << m;
+    }
+    const QImage bolt = load(ASSETS / "vfx/fx_flame_bolt.png");
+    EXPECT_EQ(bolt.width(), bolt.height() * 12);
+}
+
+TEST(BakedAssets, ASecondBakeWritesTheSameBytes) {
+    const fs::path again = fs::temp_directory_path() / ("qv_bake_again_" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove_all(again, ec);
+    const std::string cmd = std::string("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '") + QV_BAKE_EXE +
+                            "' --data '" + QV_SOURCE_DIR + "/data' --out '" + again.string() + "' > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const json first = read_json(ASSETS / "manifest.json");
+    const json second = read_json(again / "manifest.json");
+    fs::remove_all(again, ec);
+    ASSERT_TRUE(first.is_object());
+    EXPECT_GT(first["files"].size(), 200u);
+    EXPECT_EQ(first["files"], second["files"]);
+}
+
+}  // namespace qv::view

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "strip_fixture.h"
+#include "view/fighter.h"
+#include "view/recording_canvas.h"
+
+namespace qv::view {
+
+using testing::StripFixture;
+
+namespace {
+// The texture drawn last (the figure itself) of one drawing.
+const DrawOp* figure_op(const RecordingCanvas& c) {
+    const DrawOp* last = nullptr;
+    for (const auto& op : c.ops) {
+        if (op.kind == OpKind::Texture && op.color.r == 1.0) last = &op;
+    }
+    return last;
+}
+}  // namespace
+
+TEST(FighterStrips, FallbackTable) {
+    StripFixture fx;
+    for (const char* s : {"foe_idle", "foe_walk", "foe_attack", "hero_idle", "hero_attack", "hero_walk", "hero_die"}) {
+        fx.strip(s, 2);
+    }
+    fx.strip("hero_hit", 3);
+    struct Case { const char* id; const char* state; const char* want; };
+    const Case cases[] = {
+        {"nobody", "idle", "foe_idle"},     {"nobody", "walk", "foe_walk"},
+        {"nobody", "attack", "foe_attack"}, {"nobody", "die", nullptr},
+        {"hero", "attack_2", "hero_attack"}, {"hero", "cast_1", "hero_attack"},
+        {"hero", "channel", "hero_idle"},    {"hero", "ground_spell", "hero_idle"},
+        {"hero", "die", "hero_die"},         {"", "idle", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Texture got = Fighter::_sheet(c.id, c.state, false);
+        if (!c.want) {
+            EXPECT_FALSE(got) << c.id << " " << c.state;
+            continue;
+        }
+        ASSERT_TRUE(got) << c.id << " " << c.state;
+        const Texture want = Assets::load(std::string("assets/fighters/") + c.want + ".png");
+        EXPECT_EQ(got->size(), want->size()) << c.id << " " << c.state;
+        EXPECT_EQ(*got, *want) << c.id << " " << c.state;
+    }
+    // A downed figure of an id without a death strip is the lying body.
+    RecordingCanvas c;
+    Fighter::draw(c, {100, 100}, 60, Color::white(), "klinge", -1, 0, true, {.hero_id = "nobody"});
+    EXPECT_TRUE(c.of_kind(OpKind::Texture).empty());
+    EXPECT_EQ(c.of_kind(OpKind::Rect).size(), 1u);
+    EXPECT_EQ(c.of_kind(OpKind::Disc).size(), 1u);
+}
+
+TEST(FighterStrips, StateAndFrameChoice) {
+    StripFixture fx;
+    fx.strip("a_idle", 4);
+    fx.strip("a_attack", 6);
+    fx.strip("b_idle", 4);
+    fx.strip("b_hit", 4);
+    EXPECT_EQ(Fighter::_sprite_state("a", false, 0.02, "", -1, false), "idle");
+    EXPECT_EQ(Fighter::_sprite_state("a", false, 0.03, "", -1, false), "attack");
+    EXPECT_EQ(Fighter::_sprite_state("a", false, 0.5, "attack_2", -1, false), "attack_2");
+    EXPECT_EQ(Fighter::_sprite_state("a", false, 0, "", 0.5, true), "walk");  // no hit strip
+    EXPECT_EQ(Fighter::_sprite_state("b", false, 0, "", 0.5, true), "hit");
+    EXPECT_EQ(Fighter::_sprite_state("b", true, 0.5, "", 0.5, true), "die");
+    EXPECT_EQ(Fighter::_sprite_frame("a", "attack", 6, 0.03, -1, 1, 0, 1), 5);
+    EXPECT_EQ(Fighter::_sprite_frame("a", "attack", 6, 1.0, -1, 1, 0, 1), 0);
+    EXPECT_EQ(Fighter::_sprite_frame("a", "die", 6, 0, -1, 1.0, 0, 1), 5);
+    EXPECT_EQ(Fighter::_sprite_frame("a", "hit", 4, 0, 0.5, 1, 0, 1), 2);
+    // The six-frame walk of a walk-table hero steps 0 0 1 2 2 3 3 4 5 5.
+    const int want[] = {0, 0, 1, 2, 2, 3, 3, 4, 5, 5};
+    for (int k = 0; k < 10; ++k) {
+        const double t = (k + 0.5) / (10 * 0.75);
+        EXPECT_EQ(Fighter::_sprite_frame("zintel", "walk", 6, 0, -1, 1, t, 1), want[k]) << k;
+        // Any other frame count takes the plain formula.
+        EXPECT_EQ(Fighter::_sprite_frame("zintel", "walk", 8, 0, -1, 1, t, 1), int(t * 8 * 0.75) % 8);
+    }
+    // Drawing with attack 0.03 shows the last attack frame.
+    RecordingCanvas c;
+    Fighter::draw(c, {50, 100}, 60, Color::white(), "klinge", -1, 0.03, false, {.hero_id = "a", .gang_phase = 0});
+    const DrawOp* fig = figure_op(c);
+    ASSERT_TRUE(fig);
+    EXPECT_EQ(fig->src.x, 5 * 32.0);
+}
+
+TEST(FighterStrips, FillBladeColoursAndWalkClock) {
+    EXPECT_EQ(Fighter::fill_for("orvellin", 512), 0.7333);
+    EXPECT_EQ(Fighter::fill_for("orvellin", 256), 0.8889);
+    EXPECT_EQ(Fighter::fill_for("anyone", 256), 0.8);
+    EXPECT_EQ(Fighter::waffen_farbe(99), Color::hex("f4d97a"));
+    EXPECT_EQ(Fighter::waffen_farbe(-3), Color::hex("8a6a44"));
+    StripFixture fx;
+    fx.strip("s_idle", 4);
+    // A figure that stands still keeps its idle frame while its walk phase
+    // does not advance, whatever the motion time.
+    double first = -1;
+    for (double mt : {0.0, 1.3, 7.9}) {
+        RecordingCanvas c;
+        Fighter::draw(c, {50, 100}, 60, Color::white(), "klinge", -1, 0, false,
+                      {.hero_id = "s", .motion_time = mt, .gang_phase = 0.4});
+        const DrawOp* fig = figure_op(c);
+        ASSERT_TRUE(fig);
+        if (first < 0) first = fig->src.x;
+        EXPECT_EQ(fig->src.x, first);
+    }
+}
+
+TEST(FighterStrips, TargetSquareSitsOnTheFeet) {
+    StripFixture fx;
+    fx.strip("t_idle", 1, 64);
+    RecordingCanvas c;
+    Fighter::draw(c, {100, 120}, 60, Color::white(), "klinge", -1, 0, false, {.hero_id = "t", .gang_phase = 0});
+    const DrawOp* fig = figure_op(c);
+    ASSERT_TRUE(fig);
+    const double s = 60 / 0.8;
+    EXPECT_NEAR(fig->dst.x, 100 - s / 2, 1e-9);
+    EXPECT_NEAR(fig->dst.y, 120 - s * 240 / 256, 1e-9);
+    EXPECT_NEAR(fig->dst.w, s, 1e-9);
+    // Shadow, rim light and outline come before the figure.
+    EXPECT_EQ(c.of_kind(OpKind::Polygon).size(), 3u);
+    EXPECT_EQ(c.of_kind(OpKind::Texture).size(), 9u);
+}
+
+TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
+    StripFixture fx;
+    std::vector<Texture> strips;
+    for (int i = 0; i < 33; ++i) {
+        fx.strip("r" + std::to_string(i) + "_idle", 1, 16);
+        strips.push_back(Fighter::_sheet("r" + std::to_string(i), "idle", false));
+        ASSERT_TRUE(strips.back());
+    }
+    Fighter::begin_frame();
+    std::weak_ptr<const QImage> first = Fighter::rim_copy(strips[0]);
+    for (int i = 1; i < 32; ++i) Fighter::rim_copy(strips[i]);
+    EXPECT_EQ(Fighter::retired_count(), 0u);
+    Fighter::rim_copy(strips[32]);  // the 33rd evicts the first
+    EXPECT_EQ(Fighter::retired_count(), 1u);
+    EXPECT_FALSE(first.expired()) << "an evicted copy is released before its frame is shown";
+    // Two frames later, the next eviction releases it.
+    Fighter::begin_frame();
+    Fighter::begin_frame();
+    fx.strip("late_idle", 1, 16);
+    Fighter::rim_copy(Fighter::_sheet("late", "idle", false));
+    EXPECT_TRUE(first.expired());
+}
+
+TEST(FighterTrails, OnlyMeleeGetsATrailWhenTheViewDrawsShots) {
+    StripFixture fx;  // no masks: the drawn forms
+    for (const char* kind : {"klinge", "speer", "waechter", "bogen", "magier", "beam", "feuer", "frost"}) {
+        RecordingCanvas arena, free, idle;
+        Fighter::draw(arena, {50, 100}, 60, Color::white(), kind, 1, 0.5, false, {.projectile_in_arena = true});
+        Fighter::draw(free, {50, 100}, 60, Color::white(), kind, 1, 0.5, false, {.projectile_in_arena = false});
+        Fighter::draw(idle, {50, 100}, 60, Color::white(), kind, 1, 0.02, false, {.projectile_in_arena = false});
+        const std::string k = kind;
+        const bool melee = k == "klinge" || k == "speer" || k == "waechter";
+        EXPECT_EQ(arena.ops.size() == free.ops.size(), melee) << kind;
+        EXPECT_GT(free.ops.size(), idle.ops.size() - (k == "bogen" ? 1 : 0)) << kind;
+    }
+}
+
+TEST(FighterStrips, StepLengthFromFootSpread) {
+    StripFixture fx;
+    // Two frames: feet 10 px and 22 px wide in a 64-px frame.
+    {
+        QImage img(128, 64, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter g(&img);
+        g.fillRect(20, 10, 10, 50, Qt::red);
+        g.fillRect(64 + 20, 10, 22, 50, Qt::red);
+        g.end();
+        img.save(QString::fromStdString((fx.root() / "assets/fighters/w_walk.png").string()));
+    }
+    const double fraction = std::clamp(2.0 * 12 / 64, 0.12, 0.9);
+    EXPECT_NEAR(Fighter::schritt_px("w", 60), fraction * 60 / 0.8, 1e-9);
+    EXPECT_NEAR(Fighter::schritt_px("none", 60), 0.4 * 60, 1e-9);
+}
+
+}  // namespace qv::view
