@@ -16,9 +16,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "art.h"
 #include "effects.h"
 #include "figures.h"
 #include "output.h"
+#include "scenery.h"
 #include "view/fighter.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +200,15 @@ int main(int argc, char** argv) {
     }
 
     lists["masks"] = bake_masks(out);
+    lists["comets"] = bake_comets(out);
+    lists["pixel_sheets"] = bake_pixel_sheets(out);
+    lists["spell_flipbooks"] = bake_flipbooks(out);
+    lists["beam_styles"] = bake_beams(out);
+    lists["painted"] = bake_painted(out);
+    lists["icons"] = bake_icons(out);
+    lists["world"] = bake_world(out);
+    lists["props"] = bake_props(out);
+    lists["maps"] = bake_maps(out);
 
     if (!out.finish(lists) || out.errors() > 0) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

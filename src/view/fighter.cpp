@@ -155,6 +155,14 @@ void Fighter::begin_frame() { ++caches().frame; }
 int64_t Fighter::frame_number() { return caches().frame; }
 std::size_t Fighter::retired_count() { return rim_cache().retired() + white_cache().retired(); }
 
+std::size_t Fighter::cached_bytes() {
+    std::size_t total = 0;
+    for (const auto& [key, tex] : caches().strips) {
+        if (tex) total += std::size_t(tex->sizeInBytes());
+    }
+    return total;
+}
+
 void Fighter::forget_caches() {
     auto& c = caches();
     c.strips.clear();

@@ -93,6 +93,8 @@ public:
     // Per-id clock offset in seconds.
     static double clock_offset(const std::string& hero_id);
 
+    // Decoded bytes the strip cache holds (mirrored copies included).
+    static std::size_t cached_bytes();
     // Drops every cache (tests that swap the package root).
     static void forget_caches();
 

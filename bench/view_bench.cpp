@@ -1,0 +1,110 @@
+// Benchmarks of the battle view's drawing: one stage frame with four
+// heroes, four foes and a boss from the baked strips at the companion size
+// and the large preset, and the decoded bytes the strip caches hold. Needs
+// the baked package of the same build folder.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "view/arena_state.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#include "view/fighter.h"
+#include "view/qt_canvas.h"
+
+namespace qv::view {
+
+namespace {
+
+class BenchPort final : public SimPort {
+public:
+    BenchPort() {
+        const char* heroes[][2] = {{"crimson_ronin", "klinge"}, {"dust_scout", "speer"}, {"azure_knight", "waechter"}, {"blossom_ghost", "bogen"}};
+        for (int i = 0; i < 4; ++i) {
+            sim::PartySnapshot h;
+            h.slot = i;
+            h.hero_id = heroes[i][0];
+            h.class_id = heroes[i][1];
+            h.x = 40 - 8 * i;
+            h.hp = 60 + 10 * i;
+            h.hp_max = 100;
+            p.push_back(h);
+        }
+        const char* foes[][2] = {{"foe_ashigaru", "klinge"}, {"foe_yari_guard", "speer"}, {"foe_bandit_archer", "bogen"}, {"foe_oni", "klinge"}};
+        for (int i = 0; i < 4; ++i) {
+            sim::FoeRecord f;
+            f.slot = i;
+            f.sprite = foes[i][0];
+            f.kampfart = foes[i][1];
+            f.ranged = f.kampfart == "bogen";
+            f.x = 55 + 6 * i;
+            f.hp = 30;
+            f.hp_max = 50;
+            fs.push_back(f);
+        }
+        sim::FoeRecord boss;
+        boss.slot = 4;
+        boss.sprite = "boss_eisen";
+        boss.is_boss = true;
+        boss.x = 92;
+        boss.hp = boss.hp_max = 1000;
+        fs.push_back(boss);
+    }
+    std::vector<sim::PartySnapshot> p;
+    std::vector<sim::FoeRecord> fs;
+    sim::SimSignals sig;
+    std::vector<sim::PartySnapshot> party() const override { return p; }
+    std::vector<sim::FoeRecord> foes() const override { return fs; }
+    sim::WorldSnapshot world() const override { return {}; }
+    sim::EconomySnapshot economy() const override { return {}; }
+    sim::EquipmentSnapshot equipment() const override { return {}; }
+    int64_t focus_slot() const override { return -1; }
+    bool is_paused() const override { return false; }
+    bool marching() const override { return true; }
+    double offline_anteil() const override { return 1.0; }
+    double sprint_multiplier() const override { return 1.7; }
+    int64_t clan_seed() const override { return 1; }
+    bool class_ranged(const std::string& c) const override { return c == "bogen" || c == "magier"; }
+    sim::SimSignals& sim_signals() override { return sig; }
+    int64_t set_focus(int64_t) override { return -1; }
+    bool release_power(int64_t) override { return false; }
+    bool revive_hero(int64_t) override { return false; }
+};
+
+void BM_StageFrame(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    BenchPort port;
+    ArenaState a(port);
+    a.window_w = w;
+    a.window_h = h;
+    a.scroll_v = 9;
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        img.fill(Qt::transparent);
+        QPainter painter(&img);
+        QtCanvas canvas(painter);
+        a.compute_stage();
+        Fighter::begin_frame();
+        a.draw_units(canvas);
+        painter.end();
+        a.motion_time += 1.0 / 30;
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    state.counters["strip_cache_MB"] = double(Fighter::cached_bytes()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_StageFrame)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv::view
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    qv::view::Assets::set_root(QV_PACKAGE_DIR);
+    qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
