@@ -20,6 +20,7 @@
 #include "effects.h"
 #include "figures.h"
 #include "output.h"
+#include "pets.h"
 #include "scenery.h"
 #include "view/fighter.h"
 
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
     lists["world"] = bake_world(out);
     lists["props"] = bake_props(out);
     lists["maps"] = bake_maps(out);
+    // Pets: id, standing strip and its frame count, walking strip and its count.
+    lists["pets"] = bake_pets(out);
 
     if (!out.finish(lists) || out.errors() > 0) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -36,7 +36,9 @@ Texture Assets::load(const std::string& path) {
     if (!exists(path)) return nullptr;
     QImage img(QString::fromStdString((root_path() / path).string()));
     if (img.isNull()) return nullptr;
-    if (img.format() != QImage::Format_ARGB32) img = img.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplied, the painter's own format: drawn without conversion.
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return std::make_shared<const QImage>(std::move(img));
 }
 

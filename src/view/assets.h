@@ -16,7 +16,7 @@ public:
     static const std::filesystem::path& root();
     // path relative to the root, e.g. "assets/fighters/foe_idle.png".
     static bool exists(const std::string& path);
-    // The picture as ARGB32, or none when it is missing or does not decode.
+    // The picture as premultiplied ARGB32, or none when it is missing or does not decode.
     static Texture load(const std::string& path);
     // Forget what exists (the root changed).
     static void forget();

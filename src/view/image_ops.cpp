@@ -10,6 +10,9 @@ QImage as_argb(const QImage& image) {
     if (image.format() == QImage::Format_ARGB32) return image;
     return image.convertToFormat(QImage::Format_ARGB32);
 }
+// Pictures are kept premultiplied: that is the painter's own format, so
+// drawing them needs no conversion.
+QImage drawable(QImage img) { return img.convertToFormat(QImage::Format_ARGB32_Premultiplied); }
 int to_byte(double v) {
     const double c = std::clamp(v, 0.0, 1.0);
     return int(std::lround(c * 255.0));
@@ -21,7 +24,10 @@ std::optional<QRect> ImageOps::opaque_bounds(const QImage& image, QRect region, 
     const QRect whole = image.rect();
     region = region.isEmpty() ? whole : region.intersected(whole);
     if (region.isEmpty()) return std::nullopt;
-    const QImage img = as_argb(image);
+    // Alpha reads the same in both 32-bit layouts.
+    const bool direct = image.format() == QImage::Format_ARGB32 ||
+                        image.format() == QImage::Format_ARGB32_Premultiplied;
+    const QImage img = direct ? image : as_argb(image);
     int x0 = region.right() + 1, y0 = region.bottom() + 1, x1 = -1, y1 = -1;
     for (int y = region.top(); y <= region.bottom(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
@@ -43,7 +49,7 @@ QImage ImageOps::copy_region(const QImage& image, const QRect& region) {
 }
 
 QImage ImageOps::flip_frames(const QImage& strip) {
-    QImage out = as_argb(strip).copy();
+    QImage out = drawable(strip).copy();
     const int side = out.height();
     if (side <= 0) return out;
     const int frames = std::max(1, out.width() / side);
@@ -67,7 +73,7 @@ QImage ImageOps::adjusted(const QImage& image, const std::function<Rgba(Rgba)>& 
             row[x] = qRgba(to_byte(o.r), to_byte(o.g), to_byte(o.b), to_byte(o.a));
         }
     }
-    return out;
+    return drawable(out);
 }
 
 QImage ImageOps::rim_copy(const QImage& image) {
@@ -76,7 +82,7 @@ QImage ImageOps::rim_copy(const QImage& image) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) row[x] = qRgba(128, 128, 128, qAlpha(row[x]));
     }
-    return out;
+    return drawable(out);
 }
 
 QImage ImageOps::white_copy(const QImage& image) {
@@ -87,7 +93,7 @@ QImage ImageOps::white_copy(const QImage& image) {
             row[x] = qAlpha(row[x]) != 0 ? qRgba(255, 255, 255, 255) : qRgba(0, 0, 0, 0);
         }
     }
-    return out;
+    return drawable(out);
 }
 
 QImage ImageOps::multiplied(const QImage& image, double r, double g, double b) {
@@ -103,7 +109,7 @@ QImage ImageOps::multiplied(const QImage& image, double r, double g, double b) {
                            std::min(255, (qBlue(p) * fb) >> 8), qAlpha(p));
         }
     }
-    return out;
+    return drawable(out);
 }
 
 }  // namespace qv::view

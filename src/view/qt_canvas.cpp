@@ -4,6 +4,9 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <tuple>
 
 #include "view/bundled_font.h"
 #include "view/tint_cache.h"
@@ -11,6 +14,39 @@
 namespace qv::view {
 
 namespace {
+// Frames scaled once to the size they are drawn at: drawing a scaled
+// picture every frame costs far more than drawing a copy at its own size.
+// Keyed by the picture, the source region and the device size; bounded,
+// oldest out.
+class ScaledFrames {
+public:
+    const QImage* get(const Texture& tex, const QRectF& src, int w, int h, bool smooth) {
+        const Key key{tex->cacheKey(), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth};
+        if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
+        QImage frame = tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
+                                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+        if (frame.format() != QImage::Format_ARGB32_Premultiplied)
+            frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (entries_.size() >= CAPACITY) {
+            entries_.erase(order_.front());
+            order_.pop_front();
+        }
+        order_.push_back(key);
+        return &entries_.emplace(key, std::move(frame)).first->second;
+    }
+
+private:
+    using Key = std::tuple<qint64, int, int, int, int, int, int, bool>;
+    static constexpr std::size_t CAPACITY = 1024;
+    std::map<Key, QImage> entries_;
+    std::deque<Key> order_;
+};
+
+ScaledFrames& scaled_frames() {
+    static ScaledFrames cache;
+    return cache;
+}
+
 QColor qcolor(const Color& c) {
     return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
                             float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
@@ -132,7 +168,24 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
     const Texture tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b);
     const double old = p_.opacity();
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
-    p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, QRectF(src.x, src.y, src.w, src.h));
+    const QTransform& wt = p_.worldTransform();
+    const QRectF source(src.x, src.y, src.w, src.h);
+    const bool whole_pixels = source == source.toRect();
+    if (whole_pixels && wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m22() > 0) {
+        // Axis-aligned: draw a copy scaled once to the device size.
+        const QRectF dev = wt.mapRect(QRectF(dst.x, dst.y, dst.w, dst.h));
+        const int w = int(std::lround(dev.width())), h = int(std::lround(dev.height()));
+        if (w > 0 && h > 0 && w <= 4096 && h <= 4096) {
+            const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+            const QImage* frame = scaled_frames().get(tex, source, w, h, smooth);
+            p_.save();
+            p_.resetTransform();
+            p_.drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *frame);
+            p_.restore();
+        }
+    } else {
+        p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, source);
+    }
     p_.setOpacity(old);
 }
 

@@ -135,4 +135,29 @@ TEST(BakedEffects, WorldPicturesHallAndMapScenes) {
     }
 }
 
+TEST(BakedEffects, SkinSetsAndPetsOfTheManifest) {
+    const json skins = manifest_list("skins");
+    ASSERT_GE(skins.size(), 1u);
+    for (const auto& entry : skins) {
+        const std::string sprite = entry.get<std::string>().substr(0, entry.get<std::string>().find(' '));
+        // A skin counts only with all five states.
+        for (const char* s : {"idle", "walk", "attack", "hit", "die"}) {
+            EXPECT_TRUE(fs::exists(ASSETS / "fighters" / (sprite + "_" + s + ".png"))) << sprite << " " << s;
+        }
+    }
+    const json pets = manifest_list("pets");
+    ASSERT_GE(pets.size(), 1u);
+    for (const auto& entry : pets) {
+        std::istringstream fields(entry.get<std::string>());
+        std::string id, stand, walk;
+        int stand_n = 0, walk_n = 0;
+        fields >> id >> stand >> stand_n >> walk >> walk_n;
+        const QImage a = load(ASSETS / stand), b = load(ASSETS / walk);
+        ASSERT_FALSE(a.isNull()) << id;
+        ASSERT_FALSE(b.isNull()) << id;
+        EXPECT_EQ(a.width(), a.height() * stand_n) << id;
+        EXPECT_EQ(b.width(), b.height() * walk_n) << id;
+    }
+}
+
 }  // namespace qv::view
