@@ -1,0 +1,169 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv::audio {
+
+std::vector<float> to_mono_at_rate(const Clip& clip, int rate) {
+    const std::size_t in_frames = clip.frames();
+    if (in_frames == 0 || clip.rate <= 0 || rate <= 0) return {};
+    const auto ch = static_cast<std::size_t>(clip.channels);
+    std::vector<float> mono(in_frames);
+    for (std::size_t i = 0; i < in_frames; ++i) {
+        float sum = 0.0F;
+        for (std::size_t c = 0; c < ch; ++c) sum += static_cast<float>(clip.samples[i * ch + c]);
+        mono[i] = sum / (32768.0F * static_cast<float>(ch));
+    }
+    if (clip.rate == rate) return mono;
+    const double step = static_cast<double>(clip.rate) / rate;
+    const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
+    std::vector<float> out(out_frames);
+    for (std::size_t k = 0; k < out_frames; ++k) {
+        const double pos = static_cast<double>(k) * step;
+        const auto i = static_cast<std::size_t>(pos);
+        const auto frac = static_cast<float>(pos - static_cast<double>(i));
+        const float a = mono[i];
+        const float b = i + 1 < in_frames ? mono[i + 1] : a;
+        out[k] = a + (b - a) * frac;
+    }
+    return out;
+}
+
+Mixer::Mixer(MixFormat format, double track_buffer_seconds)
+    : format_{std::clamp(format.rate, 8000, 384000), std::clamp(format.channels, 1, 8)},
+      commands_(COMMAND_CAPACITY),
+      track_(static_cast<std::size_t>(std::clamp(track_buffer_seconds, 0.1, 30.0) * format_.rate) *
+             static_cast<std::size_t>(format_.channels)),
+      track_block_(BLOCK_FRAMES * static_cast<std::size_t>(format_.channels)) {
+    release_ = static_cast<float>(1.0 - std::exp(-1.0 / (RELEASE_SECONDS * format_.rate)));
+}
+
+const MixClip* Mixer::add_clip(const Clip& clip) {
+    auto mixed = std::make_unique<MixClip>();
+    mixed->samples = to_mono_at_rate(clip, format_.rate);
+    if (mixed->samples.empty()) return nullptr;
+    clips_.push_back(std::move(mixed));
+    return clips_.back().get();
+}
+
+void Mixer::send(const Command& c) {
+    if (!commands_.push(c)) dropped_.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+float checked_gain(float gain) { return std::isfinite(gain) ? std::clamp(gain, 0.0F, 1.0F) : 0.0F; }
+}  // namespace
+
+void Mixer::play_voice(int voice, const MixClip* clip, float gain) {
+    if (clip == nullptr || voice < 0 || voice >= VOICES) return;
+    playing_mask_.fetch_or(1U << static_cast<unsigned>(voice), std::memory_order_relaxed);
+    send({Op::PlayVoice, voice, clip, checked_gain(gain)});
+}
+void Mixer::stop_voice(int voice) {
+    if (voice < 0 || voice >= VOICES) return;
+    send({Op::StopVoice, voice, nullptr, 0.0F});
+}
+void Mixer::stop_all_voices() { send({Op::StopAllVoices, 0, nullptr, 0.0F}); }
+void Mixer::play_note(const MixClip* clip, float gain) {
+    if (clip == nullptr) return;
+    playing_mask_.fetch_or(1U << static_cast<unsigned>(VOICES), std::memory_order_relaxed);
+    send({Op::PlayVoice, VOICES, clip, checked_gain(gain)});
+}
+void Mixer::stop_note() { send({Op::StopVoice, VOICES, nullptr, 0.0F}); }
+void Mixer::set_track_gain(float gain) { send({Op::TrackGain, 0, nullptr, checked_gain(gain)}); }
+void Mixer::set_track_running(bool running) { send({Op::TrackRunning, running ? 1 : 0, nullptr, 0.0F}); }
+void Mixer::set_muted(bool muted) { send({Op::Mute, muted ? 1 : 0, nullptr, 0.0F}); }
+
+void Mixer::flush_track() {
+    flush_pending_.store(true, std::memory_order_release);
+    send({Op::FlushTrack, 0, nullptr, 0.0F});
+}
+
+std::size_t Mixer::push_track(const float* frames, std::size_t count) {
+    if (!track_accepts()) return 0;
+    const auto ch = static_cast<std::size_t>(format_.channels);
+    const std::size_t n = std::min(count, track_.free_space() / ch);
+    return track_.push(frames, n * ch) / ch;
+}
+std::size_t Mixer::track_space() const { return track_.free_space() / static_cast<std::size_t>(format_.channels); }
+std::size_t Mixer::track_buffered() const { return track_.size() / static_cast<std::size_t>(format_.channels); }
+
+bool Mixer::voice_playing(int voice) const {
+    if (voice < 0 || voice >= VOICES) return false;
+    return (playing_mask_.load(std::memory_order_relaxed) >> static_cast<unsigned>(voice)) & 1U;
+}
+bool Mixer::note_playing() const {
+    return (playing_mask_.load(std::memory_order_relaxed) >> static_cast<unsigned>(VOICES)) & 1U;
+}
+
+void Mixer::apply_commands() {
+    Command c;
+    while (commands_.pop(c)) {
+        switch (c.op) {
+            case Op::PlayVoice: voices_[static_cast<std::size_t>(c.index)] = {c.clip, 0, c.value}; break;
+            case Op::StopVoice: voices_[static_cast<std::size_t>(c.index)].clip = nullptr; break;
+            case Op::StopAllVoices:
+                for (int v = 0; v < VOICES; ++v) voices_[static_cast<std::size_t>(v)].clip = nullptr;
+                break;
+            case Op::TrackGain: track_gain_ = c.value; break;
+            case Op::TrackRunning: track_running_ = c.index != 0; break;
+            case Op::FlushTrack:
+                track_.discard();
+                flush_pending_.store(false, std::memory_order_release);
+                break;
+            case Op::Mute: muted_ = c.index != 0; break;
+        }
+    }
+}
+
+void Mixer::render(float* out, std::size_t frames) {
+    apply_commands();
+    const auto ch = static_cast<std::size_t>(format_.channels);
+    std::size_t done = 0;
+    while (done < frames) {
+        const std::size_t n = std::min(BLOCK_FRAMES, frames - done);
+        render_block(out + done * ch, n);
+        done += n;
+    }
+    uint32_t mask = 0;
+    for (std::size_t v = 0; v < voices_.size(); ++v) {
+        if (voices_[v].clip != nullptr) mask |= 1U << v;
+    }
+    playing_mask_.store(mask, std::memory_order_relaxed);
+}
+
+void Mixer::render_block(float* out, std::size_t frames) {
+    const auto ch = static_cast<std::size_t>(format_.channels);
+    std::fill_n(mono_.begin(), frames, 0.0F);
+    for (Voice& v : voices_) {
+        if (v.clip == nullptr) continue;
+        const std::vector<float>& s = v.clip->samples;
+        const std::size_t n = std::min(frames, s.size() - v.pos);
+        const float* src = s.data() + v.pos;
+        for (std::size_t i = 0; i < n; ++i) mono_[i] += src[i] * v.gain;
+        v.pos += n;
+        if (v.pos >= s.size()) v.clip = nullptr;
+    }
+    std::size_t track_frames = 0;
+    if (track_running_) track_frames = track_.pop(track_block_.data(), frames * ch) / ch;
+    for (std::size_t i = 0; i < frames; ++i) {
+        float peak = 0.0F;
+        for (std::size_t c = 0; c < ch; ++c) {
+            float s = mono_[i];
+            if (i < track_frames) s += track_block_[i * ch + c] * track_gain_;
+            if (muted_ || !std::isfinite(s)) s = 0.0F;
+            out[i * ch + c] = s;
+            peak = std::max(peak, std::fabs(s));
+        }
+        // Hard limiter: the gain drops at once to what the peak needs and
+        // recovers smoothly; the final clamp guards against rounding.
+        const float needed = peak > CEILING ? CEILING / peak : 1.0F;
+        limiter_gain_ = std::min(needed, limiter_gain_ + (1.0F - limiter_gain_) * release_);
+        for (std::size_t c = 0; c < ch; ++c) {
+            out[i * ch + c] = std::clamp(out[i * ch + c] * limiter_gain_, -CEILING, CEILING);
+        }
+    }
+}
+
+}  // namespace qv::audio

@@ -1,0 +1,56 @@
+// Ogg Vorbis through libvorbisfile: a stream that decodes a file piece by
+// piece (music tracks), and a whole-file decode into a clip (effect sounds).
+// Broken and truncated files are reported, never trusted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audio/clip.h"
+
+namespace qv::audio {
+
+class OggStream {
+public:
+    OggStream();
+    ~OggStream();
+    OggStream(const OggStream&) = delete;
+    OggStream& operator=(const OggStream&) = delete;
+
+    // Opens a file; false (with the reason in error()) when it is not a
+    // readable Ogg Vorbis stream. Opening again closes the previous file.
+    bool open(const std::filesystem::path& path);
+    void close();
+    bool is_open() const;
+
+    int rate() const { return rate_; }
+    int channels() const { return channels_; }
+
+    // Decodes up to `frames` frames, interleaved floats in [-1, 1], into
+    // `out` (room for frames x channels()). Returns the frames written; 0 at
+    // the end of the stream or after an error (see failed()).
+    std::size_t read(float* out, std::size_t frames);
+    bool at_end() const { return at_end_; }
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    struct File;
+    std::unique_ptr<File> file_;
+    int rate_ = 0;
+    int channels_ = 0;
+    bool at_end_ = false;
+    bool failed_ = false;
+    std::string error_;
+};
+
+// The whole file as 16-bit samples, at most `max_seconds` long; nullopt with
+// the reason when it does not open or fails while decoding.
+std::optional<Clip> decode_ogg_file(const std::filesystem::path& path, double max_seconds = 120.0,
+                                    std::string* error = nullptr);
+
+}  // namespace qv::audio

@@ -1,0 +1,156 @@
+// Sound files for the tests, made on the spot in a temporary folder: Ogg
+// Vorbis through libvorbisenc, WAV byte by byte.
+#pragma once
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace qv::audio::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qv-audio-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void write_bytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A sine of `frequency` at `level`, `seconds` long, every channel alike.
+inline std::vector<float> sine(double frequency, double seconds, int rate, int channels, float level = 0.5F) {
+    const auto frames = static_cast<std::size_t>(seconds * rate);
+    std::vector<float> out(frames * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<float>(level * std::sin(6.283185307179586 * frequency * static_cast<double>(i) / rate));
+        for (int c = 0; c < channels; ++c) out[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)] = v;
+    }
+    return out;
+}
+
+// Interleaved floats as an Ogg Vorbis file (quality 0.4).
+inline std::vector<uint8_t> encode_ogg(const std::vector<float>& samples, int rate, int channels) {
+    std::vector<uint8_t> bytes;
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4F) != 0) return bytes;
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1234);
+    ogg_packet h, hc, hcode;
+    vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
+    ogg_stream_packetin(&os, &h);
+    ogg_stream_packetin(&os, &hc);
+    ogg_stream_packetin(&os, &hcode);
+    ogg_page og;
+    auto put_page = [&] {
+        bytes.insert(bytes.end(), og.header, og.header + og.header_len);
+        bytes.insert(bytes.end(), og.body, og.body + og.body_len);
+    };
+    while (ogg_stream_flush(&os, &og) != 0) put_page();
+    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
+    std::size_t at = 0;
+    bool eos = false;
+    while (!eos) {
+        const std::size_t n = std::min<std::size_t>(1024, frames - at);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (std::size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            at += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
+                ogg_stream_packetin(&os, &op);
+                while (ogg_stream_pageout(&os, &og) != 0) {
+                    put_page();
+                    if (ogg_page_eos(&og) != 0) eos = true;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return bytes;
+}
+
+struct WavSpec {
+    uint16_t format = 1;  // 1 integer PCM, 3 float
+    uint16_t channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 16;
+};
+
+// A WAV file around raw sample bytes; `declared_data` overrides the data size.
+inline std::vector<uint8_t> wav_bytes(const WavSpec& s, const std::vector<uint8_t>& data, int64_t declared_data = -1) {
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k))); };
+    auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };
+    const uint32_t size = declared_data < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(declared_data);
+    b.insert(b.end(), {'R', 'I', 'F', 'F'});
+    u32(36 + size);
+    b.insert(b.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    u32(16);
+    u16(s.format);
+    u16(s.channels);
+    u32(s.rate);
+    u32(s.rate * s.channels * s.bits / 8U);
+    u16(static_cast<uint16_t>(s.channels * s.bits / 8U));
+    u16(s.bits);
+    b.insert(b.end(), {'d', 'a', 't', 'a'});
+    u32(size);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+inline std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> b;
+    for (int16_t s : samples) {
+        b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s)));
+        b.push_back(static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8));
+    }
+    return b;
+}
+
+}  // namespace qv::audio::test

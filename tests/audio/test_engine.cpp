@@ -1,0 +1,174 @@
+// The engine: the silent output standing in for a missing or failing device,
+// effect files on voices, and the streamed track from start to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/audio_engine.h"
+#include "audio/synth.h"
+#include "audio_fixtures.h"
+
+namespace qv::audio {
+namespace {
+
+using test::TempDir;
+
+// A device that exists (or not) and starts (or not), and an output that can fail.
+class FakeOutput final : public AudioOutput {
+public:
+    explicit FakeOutput(bool* fail) : fail_(fail) {}
+    bool silent() const override { return false; }
+    bool failed() const override { return *fail_; }
+
+private:
+    bool* fail_;
+};
+
+class FakeBackend final : public AudioBackend {
+public:
+    bool has_device = true;
+    bool starts = true;
+    bool fail_later = false;
+    std::optional<MixFormat> device_format() override {
+        return has_device ? std::optional<MixFormat>(MixFormat{32000, 1}) : std::nullopt;
+    }
+    std::unique_ptr<AudioOutput> open(Mixer&) override {
+        if (!starts) return nullptr;
+        return std::make_unique<FakeOutput>(&fail_later);
+    }
+};
+
+TEST(AudioEngine, WithoutADeviceTheSilentOutputServes) {
+    struct Case { const char* name; bool backend; bool has_device; bool starts; const char* log; };
+    const Case cases[] = {
+        {"no backend", false, false, false, "no sound device"},
+        {"no device", true, false, false, "no sound device"},
+        {"device does not start", true, true, false, "did not start"},
+    };
+    for (const Case& c : cases) {
+        FakeBackend backend;
+        backend.has_device = c.has_device;
+        backend.starts = c.starts;
+        std::vector<std::string> log;
+        AudioEngine engine(c.backend ? &backend : nullptr, [&](const std::string& l) { log.push_back(l); });
+        EXPECT_TRUE(engine.silent_output()) << c.name;
+        ASSERT_EQ(log.size(), 1U) << c.name;
+        EXPECT_NE(log[0].find(c.log), std::string::npos) << c.name;
+        // Voices still run and end on the main loop's frames.
+        const MixClip* clip = engine.add_clip(Synth::bell(440, 0.1));
+        engine.play_voice(2, clip, 0.5);
+        EXPECT_TRUE(engine.voice_playing(2)) << c.name;
+        engine.frame(0.05);
+        EXPECT_TRUE(engine.voice_playing(2)) << c.name;
+        engine.frame(0.06);
+        EXPECT_FALSE(engine.voice_playing(2)) << c.name;
+    }
+}
+
+TEST(AudioEngine, UsesTheDeviceFormatAndFallsBackWhenTheDeviceFails) {
+    FakeBackend backend;
+    std::vector<std::string> log;
+    AudioEngine engine(&backend, [&](const std::string& l) { log.push_back(l); });
+    EXPECT_FALSE(engine.silent_output());
+    EXPECT_EQ(engine.mixer().format().rate, 32000);
+    EXPECT_EQ(engine.mixer().format().channels, 1);
+    EXPECT_TRUE(log.empty());
+    backend.fail_later = true;
+    engine.frame(0.03);
+    EXPECT_TRUE(engine.silent_output());
+    ASSERT_EQ(log.size(), 1U);
+    EXPECT_NE(log[0].find("failed"), std::string::npos);
+}
+
+TEST(AudioEngine, LoadsEffectFilesAtTheMixRate) {
+    TempDir dir;
+    AudioEngine engine(nullptr);
+    test::write_bytes(dir / "a.wav", test::wav_bytes({1, 1, 22050, 16}, test::pcm16(std::vector<int16_t>(2205, 16384))));
+    test::write_bytes(dir / "b.ogg", test::encode_ogg(test::sine(300, 0.2, 22050, 1), 22050, 1));
+    const MixClip* wav = engine.load_effect(dir / "a.wav");
+    const MixClip* ogg = engine.load_effect(dir / "b.ogg");
+    ASSERT_NE(wav, nullptr);
+    ASSERT_NE(ogg, nullptr);
+    EXPECT_NEAR(static_cast<double>(wav->samples.size()), 4410.0, 2.0);  // 0.1 s at 44,100 Hz
+    EXPECT_NEAR(static_cast<double>(ogg->samples.size()), 8820.0, 2.0);
+    EXPECT_FLOAT_EQ(wav->samples[100], 0.5F);
+}
+
+struct TrackRun {
+    std::size_t frames_until_end = 0;
+    int ends = 0;
+    float peak = 0.0F;
+};
+
+// Runs 30 frames a second, pulling each frame's output, until the track stops
+// (or `max_seconds`), counting how often it went from playing to ended.
+TrackRun run_track(AudioEngine& engine, RecordingOutput& out, double max_seconds) {
+    TrackRun run;
+    bool was_playing = engine.track_playing();
+    const std::size_t start = out.samples().size();
+    for (int f = 0; f < static_cast<int>(max_seconds * 30); ++f) {
+        engine.frame(1.0 / 30);
+        out.pull_seconds(1.0 / 30);
+        if (was_playing && !engine.track_playing()) ++run.ends;
+        if (engine.track_playing()) run.frames_until_end = (out.samples().size() - start) / static_cast<std::size_t>(out.channels());
+        was_playing = engine.track_playing();
+    }
+    for (std::size_t i = start; i < out.samples().size(); ++i) run.peak = std::max(run.peak, std::fabs(out.samples()[i]));
+    return run;
+}
+
+TEST(AudioEngine, StreamsATrackToItsEndOnce) {
+    TempDir dir;
+    test::write_bytes(dir / "t.ogg", test::encode_ogg(test::sine(220, 3.0, 22050, 1), 22050, 1));
+    AudioEngine engine(nullptr);
+    auto rec = std::make_unique<RecordingOutput>(engine.mixer());
+    RecordingOutput& out = *rec;
+    engine.set_output(std::move(rec));
+    ASSERT_TRUE(engine.set_track(dir / "t.ogg"));
+    EXPECT_FALSE(engine.track_playing());
+    engine.set_track_level(1.0);
+    engine.play_track();
+    EXPECT_TRUE(engine.track_playing());
+    const TrackRun run = run_track(engine, out, 5.0);
+    EXPECT_EQ(run.ends, 1);
+    EXPECT_NEAR(run.peak, 0.5F, 0.08F);
+    // 3 s of music at the mix rate (44,100 Hz, stereo), give or take a frame's pull.
+    EXPECT_NEAR(static_cast<double>(run.frames_until_end), 3.0 * 44100, 44100.0 / 30 + 10);
+    // Both channels carry the mono track.
+    const auto& s = out.samples();
+    EXPECT_FLOAT_EQ(s[20000], s[20001]);
+
+    // Played again after its end it starts from the beginning.
+    engine.play_track();
+    const TrackRun again = run_track(engine, out, 5.0);
+    EXPECT_EQ(again.ends, 1);
+    EXPECT_NEAR(static_cast<double>(again.frames_until_end), static_cast<double>(run.frames_until_end), 44100.0 / 30 + 10);
+}
+
+TEST(AudioEngine, StopHoldsTheTrackAndAnotherTrackReplacesIt) {
+    TempDir dir;
+    test::write_bytes(dir / "a.ogg", test::encode_ogg(test::sine(220, 2.0, 48000, 2), 48000, 2));
+    AudioEngine engine(nullptr);
+    auto rec = std::make_unique<RecordingOutput>(engine.mixer());
+    RecordingOutput& out = *rec;
+    engine.set_output(std::move(rec));
+    ASSERT_TRUE(engine.set_track(dir / "a.ogg"));
+    engine.set_track_level(1.0);
+    engine.play_track();
+    run_track(engine, out, 0.5);
+    engine.stop_track();
+    EXPECT_FALSE(engine.track_playing());
+    const std::size_t before = out.samples().size();
+    run_track(engine, out, 0.5);
+    EXPECT_EQ(*std::max_element(out.samples().begin() + static_cast<std::ptrdiff_t>(before), out.samples().end()), 0.0F);
+    // A track that fails to open leaves no track behind.
+    test::write_bytes(dir / "bad.ogg", {1, 2, 3});
+    EXPECT_FALSE(engine.set_track(dir / "bad.ogg"));
+    EXPECT_FALSE(engine.has_track());
+}
+
+}  // namespace
+}  // namespace qv::audio
