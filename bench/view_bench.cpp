@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QThreadPool>
 
 #include "view/arena_state.h"
 #include "view/assets.h"
@@ -102,6 +103,9 @@ BENCHMARK(BM_StageFrame)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::k
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // QV_ONE_THREAD=1: the toolkit's shared thread pool, which its raster
+    // engine hands parts of each draw to, limited to one thread.
+    if (qEnvironmentVariableIsSet("QV_ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
     qv::view::Assets::set_root(QV_PACKAGE_DIR);
     qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
     benchmark::Initialize(&argc, argv);

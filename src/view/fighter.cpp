@@ -1,6 +1,7 @@
 #include "view/fighter.h"
 
 #include <QElapsedTimer>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "view/assets.h"
 #include "view/ease.h"
 #include "view/image_ops.h"
+#include "view/tint_cache.h"
 
 namespace qv::view {
 
@@ -60,9 +62,12 @@ Caches& caches() {
 class CopyCache {
 public:
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
-        const qint64 key = src->cacheKey();
+        return get(src, {src->cacheKey(), 0, 0}, [&] { return make(*src); });
+    }
+    template <class Make>
+    Texture get(const Texture& src, const std::tuple<qint64, int, int>& key, Make make) {
         if (auto it = entries_.find(key); it != entries_.end()) return it->second;
-        auto copy = std::make_shared<const QImage>(make(*src));
+        auto copy = std::make_shared<const QImage>(make());
         if (copy->isNull()) return src;
         if (int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX) evict_oldest();
         entries_.emplace(key, copy);
@@ -80,13 +85,13 @@ private:
     void evict_oldest() {
         const int64_t now = caches().frame;
         std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
-        const qint64 oldest = order_.front();
+        const auto oldest = order_.front();
         order_.pop_front();
         retired_.emplace_back(entries_[oldest], now);
         entries_.erase(oldest);
     }
-    std::map<qint64, Texture> entries_;
-    std::deque<qint64> order_;
+    std::map<std::tuple<qint64, int, int>, Texture> entries_;
+    std::deque<std::tuple<qint64, int, int>> order_;
     std::vector<std::pair<Texture, int64_t>> retired_;
 };
 
@@ -95,6 +100,10 @@ CopyCache& rim_cache() {
     return c;
 }
 CopyCache& white_cache() {
+    static CopyCache c;
+    return c;
+}
+CopyCache& halo_cache() {
     static CopyCache c;
     return c;
 }
@@ -153,7 +162,9 @@ double Fighter::clock_offset(const std::string& hero_id) {
 
 void Fighter::begin_frame() { ++caches().frame; }
 int64_t Fighter::frame_number() { return caches().frame; }
-std::size_t Fighter::retired_count() { return rim_cache().retired() + white_cache().retired(); }
+std::size_t Fighter::retired_count() {
+    return rim_cache().retired() + white_cache().retired() + halo_cache().retired();
+}
 
 std::size_t Fighter::cached_bytes() {
     std::size_t total = 0;
@@ -170,11 +181,39 @@ void Fighter::forget_caches() {
     c.masks.clear();
     rim_cache().clear();
     white_cache().clear();
+    halo_cache().clear();
 }
 
 Texture Fighter::rim_copy(const Texture& strip) {
     if (!strip) return strip;
     return rim_cache().get(strip, &ImageOps::rim_copy);
+}
+
+Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_px) {
+    if (!strip) return strip;
+    const std::tuple<qint64, int, int> key{strip->cacheKey(), int(std::lround(rim_px * 8)),
+                                           int(std::lround(outline_px * 8))};
+    return halo_cache().get(strip, key, [&] {
+        const Texture rim = TintCache::shared().tinted(rim_copy(strip), 1.5, 1.6, 1.8);
+        const Texture dark = TintCache::shared().tinted(strip, 0.04, 0.03, 0.05);
+        QImage out(strip->size(), QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter g(&out);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const int F = strip->height();
+        const int n = F > 0 ? std::max(1, strip->width() / F) : 0;
+        const QPointF dirs[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (int f = 0; f < n; ++f) {
+            const QRect cell(f * F, 0, F, F);
+            g.setClipRect(cell);
+            g.setOpacity(0.32);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim_px, *rim, cell);
+            g.setOpacity(KONTUR_DECKUNG);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, *dark, cell);
+        }
+        g.end();
+        return out;
+    });
 }
 
 Texture Fighter::white_copy(const Texture& strip) {
@@ -373,13 +412,14 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
         for (double k : {0.30, 0.23, 0.16}) {
             canvas.ellipse(feet, k * s, 0.3 * k * s, 16, Color{0, 0, 0, SCHATTEN_DECKUNG});
         }
-        const Texture rim = rim_copy(strip);
+        // Rim light (four shifts by e) and outline (four shifts by d), composed
+        // once per strip and shift into one copy: one draw instead of eight.
         const double e = d + 0.65;
-        // The rim copy is mid grey; these factors make it pale blue-white.
-        for (const auto& dir : shifts) canvas.texture_rect(rim, shifted(e, dir), src, {1.5, 1.6, 1.8, 0.32});
+        const double px = F / s;
+        canvas.texture_rect(halo_copy(strip, e * px, d * px), target, src, Color::white());
+    } else {
+        for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, 0.25 * a});
     }
-    const double outline = down ? 0.25 * a : KONTUR_DECKUNG * a;
-    for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, outline});
     canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
     if (!down && opt.weiss > 0) {
         canvas.texture_rect(white_copy(strip), target, src, Color::white(std::min(opt.weiss, 1.0) * 0.85));

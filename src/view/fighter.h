@@ -81,6 +81,11 @@ public:
     // Rim and white copies, bounded; see the eviction rule in fighter.cpp.
     static Texture rim_copy(const Texture& strip);
     static Texture white_copy(const Texture& strip);
+    // The rim light (mid-grey copy made pale blue-white, four copies shifted
+    // by rim_px at 0.32) under the outline (near-black, four copies shifted by
+    // outline_px at the outline opacity), composed per frame; shifts in
+    // source pixels. Bounded like the rim copies.
+    static Texture halo_copy(const Texture& strip, double rim_px, double outline_px);
     // The view calls this once per drawing pass.
     static void begin_frame();
     static int64_t frame_number();

@@ -121,7 +121,8 @@ TEST(FighterStrips, TargetSquareSitsOnTheFeet) {
     EXPECT_NEAR(fig->dst.w, s, 1e-9);
     // Shadow, rim light and outline come before the figure.
     EXPECT_EQ(c.of_kind(OpKind::Polygon).size(), 3u);
-    EXPECT_EQ(c.of_kind(OpKind::Texture).size(), 9u);
+    // One composed rim-and-outline copy, then the figure.
+    EXPECT_EQ(c.of_kind(OpKind::Texture).size(), 2u);
 }
 
 TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
