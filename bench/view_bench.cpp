@@ -94,6 +94,7 @@ void BM_StageFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(img.constBits());
     }
     state.counters["strip_cache_MB"] = double(Fighter::cached_bytes()) / (1024.0 * 1024.0);
+    state.counters["scaled_frames_MB"] = double(QtCanvas::scaled_frame_bytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_StageFrame)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMillisecond);
 

@@ -16,8 +16,8 @@ namespace qv::view {
 namespace {
 // Frames scaled once to the size they are drawn at: drawing a scaled
 // picture every frame costs far more than drawing a copy at its own size.
-// Keyed by the picture, the source region and the device size; bounded,
-// oldest out.
+// Keyed by the picture, the source region and the device size; bounded by
+// bytes, oldest out.
 class ScaledFrames {
 public:
     const QImage* get(const Texture& tex, const QRectF& src, int w, int h, bool smooth) {
@@ -27,17 +27,25 @@ public:
                                                       smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         if (frame.format() != QImage::Format_ARGB32_Premultiplied)
             frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (entries_.size() >= CAPACITY) {
-            entries_.erase(order_.front());
+        bytes_ += std::size_t(frame.sizeInBytes());
+        while (!order_.empty() && bytes_ > BUDGET) {
+            const auto it = entries_.find(order_.front());
+            bytes_ -= std::size_t(it->second.sizeInBytes());
+            entries_.erase(it);
             order_.pop_front();
         }
         order_.push_back(key);
         return &entries_.emplace(key, std::move(frame)).first->second;
     }
 
+    std::size_t bytes() const { return bytes_; }
+
 private:
     using Key = std::tuple<qint64, int, int, int, int, int, int, bool>;
-    static constexpr std::size_t CAPACITY = 1024;
+    // Decoded bytes kept at most: every frame of a full stage at the large
+    // preset fits with room to spare.
+    static constexpr std::size_t BUDGET = 24u << 20;
+    std::size_t bytes_ = 0;
     std::map<Key, QImage> entries_;
     std::deque<Key> order_;
 };
@@ -223,6 +231,8 @@ void QtCanvas::set_transform(const Transform& t) {
     transform_ = t;
     p_.setWorldTransform(QTransform(t.scale.x, 0, 0, t.scale.y, t.offset.x, t.offset.y));
 }
+
+std::size_t QtCanvas::scaled_frame_bytes() { return scaled_frames().bytes(); }
 
 void QtCanvas::set_nearest(bool on) { p_.setRenderHint(QPainter::SmoothPixmapTransform, !on); }
 

@@ -30,6 +30,8 @@ public:
     void set_transform(const Transform& t) override;
     Transform transform() const override { return transform_; }
     void set_nearest(bool on) override;
+    // Decoded bytes of the frames kept scaled to their drawn size.
+    static std::size_t scaled_frame_bytes();
 
 private:
     QPen pen(const Color& c, double width) const;
