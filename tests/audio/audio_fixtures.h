@@ -1,8 +1,6 @@
 // Sound files for the tests, made on the spot in a temporary folder: Ogg
-// Vorbis through libvorbisenc, WAV byte by byte.
+// Vorbis through the project's encoder, WAV byte by byte.
 #pragma once
-
-#include <vorbis/vorbisenc.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "audio/ogg_writer.h"
 
 namespace qv::audio::test {
 
@@ -55,64 +55,8 @@ inline std::vector<float> sine(double frequency, double seconds, int rate, int c
     return out;
 }
 
-// Interleaved floats as an Ogg Vorbis file (quality 0.4).
 inline std::vector<uint8_t> encode_ogg(const std::vector<float>& samples, int rate, int channels) {
-    std::vector<uint8_t> bytes;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4F) != 0) return bytes;
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1234);
-    ogg_packet h, hc, hcode;
-    vorbis_analysis_headerout(&vd, &vc, &h, &hc, &hcode);
-    ogg_stream_packetin(&os, &h);
-    ogg_stream_packetin(&os, &hc);
-    ogg_stream_packetin(&os, &hcode);
-    ogg_page og;
-    auto put_page = [&] {
-        bytes.insert(bytes.end(), og.header, og.header + og.header_len);
-        bytes.insert(bytes.end(), og.body, og.body + og.body_len);
-    };
-    while (ogg_stream_flush(&os, &og) != 0) put_page();
-    const std::size_t frames = samples.size() / static_cast<std::size_t>(channels);
-    std::size_t at = 0;
-    bool eos = false;
-    while (!eos) {
-        const std::size_t n = std::min<std::size_t>(1024, frames - at);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            for (std::size_t i = 0; i < n; ++i)
-                for (int c = 0; c < channels; ++c) buf[c][i] = samples[(at + i) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            vorbis_analysis_wrote(&vd, static_cast<int>(n));
-            at += n;
-        }
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op) != 0) {
-                ogg_stream_packetin(&os, &op);
-                while (ogg_stream_pageout(&os, &og) != 0) {
-                    put_page();
-                    if (ogg_page_eos(&og) != 0) eos = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return bytes;
+    return audio::encode_ogg(samples, rate, channels);
 }
 
 struct WavSpec {

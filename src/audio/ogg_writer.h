@@ -1,0 +1,17 @@
+// Ogg Vorbis encoding through libvorbisenc, for the tools that make sound
+// files (the baker, the tests' fixtures, the benchmarks); the program itself
+// only decodes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace qv::audio {
+
+// Interleaved floats in [-1, 1] as an Ogg Vorbis file at the given VBR
+// quality (-0.1 ... 1); empty when the encoder refuses the layout.
+std::vector<uint8_t> encode_ogg(std::span<const float> samples, int rate, int channels, float quality = 0.4F,
+                                int serial = 1234);
+
+}  // namespace qv::audio
