@@ -2,6 +2,10 @@
 //   BM_MixerSecond       one second of output (48 kHz stereo) with all eight
 //                        voices, the note voice and the track busy;
 //                        `core_percent` = CPU share of one core while playing
+//   BM_GeneratedClips    every generated clip of the sound bank (21 plucked
+//                        notes, the drone, the boss hit, three bells), made
+//                        and converted for a 48 kHz mix as at start; counters
+//                        give the clips' bytes as made and as the mixer holds them
 //   BM_TrackDecodeSecond one second of a 44.1 kHz stereo Ogg Vorbis track
 //                        decoded, resampled and handed to the mixer as the
 //                        engine streams it; `core_percent` likewise
@@ -76,6 +80,32 @@ void BM_MixerSecond(benchmark::State& state) {
     state.counters["core_percent"] = 100.0 * cpu / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_MixerSecond)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedClips(benchmark::State& state) {
+    double made_bytes = 0.0, mix_bytes = 0.0;
+    for (auto _ : state) {
+        std::vector<Clip> clips;
+        for (std::size_t p = 0; p < Synth::HIRAJOSHI.size(); ++p) {
+            for (uint64_t v = 0; v < 3; ++v) clips.push_back(Synth::pluck(Synth::HIRAJOSHI[p], 1.7, 0.9965, p * 13 + v * 101));
+        }
+        clips.push_back(Synth::pluck(146.83, 3.2, 0.9985, 7));
+        clips.push_back(Synth::hit(52, 1.1, 0.35, 41));
+        clips.push_back(Synth::bell(440, 0.45));
+        clips.push_back(Synth::bell(587.3, 1.6));
+        clips.push_back(Synth::bell(783.99, 0.3));
+        Mixer mixer({RATE, 2});
+        made_bytes = mix_bytes = 0.0;
+        for (const Clip& c : clips) {
+            made_bytes += static_cast<double>(c.samples.size() * sizeof(int16_t));
+            mix_bytes += static_cast<double>(mixer.add_clip(c)->samples.size() * sizeof(float));
+        }
+        benchmark::DoNotOptimize(mix_bytes);
+    }
+    state.counters["clips"] = 26;
+    state.counters["made_bytes"] = made_bytes;
+    state.counters["mix_bytes"] = mix_bytes;
+}
+BENCHMARK(BM_GeneratedClips)->Unit(benchmark::kMillisecond);
 
 // An output that never pulls, so the benchmark measures the decoding alone.
 class IdleOutput final : public AudioOutput {

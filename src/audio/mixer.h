@@ -78,7 +78,9 @@ public:
     // Commands that did not fit into the queue (a fault if ever above 0).
     uint64_t dropped_commands() const { return dropped_.load(std::memory_order_relaxed); }
 
-    // What the output side last reported.
+    // What the output side last reported; a voice counts as playing from its
+    // play call on. (A render running at that moment may report it idle once
+    // more, until the next render.)
     bool voice_playing(int voice) const;
     bool note_playing() const;
 
