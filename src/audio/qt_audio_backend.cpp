@@ -12,67 +12,54 @@
 #include <vector>
 
 namespace qv::audio {
+
+MixerReader::MixerReader(Mixer& mixer, const QAudioFormat& format)
+    : mixer_(mixer), format_(format), scratch_(Mixer::BLOCK_FRAMES * static_cast<std::size_t>(mixer.format().channels)) {}
+
+qint64 MixerReader::bytesAvailable() const { return std::numeric_limits<qint32>::max(); }
+
+qint64 MixerReader::readData(char* data, qint64 max_bytes) {
+    const qint64 frame_bytes = format_.bytesPerFrame();
+    if (frame_bytes <= 0 || max_bytes < frame_bytes) return 0;
+    const auto frames = static_cast<std::size_t>(max_bytes / frame_bytes);
+    const auto ch = static_cast<std::size_t>(mixer_.format().channels);
+    const auto sample_bytes = static_cast<std::size_t>(format_.bytesPerSample());
+    std::size_t done = 0;
+    char* out = data;
+    while (done < frames) {
+        const std::size_t n = std::min(Mixer::BLOCK_FRAMES, frames - done);
+        mixer_.render(scratch_.data(), n);
+        for (std::size_t i = 0; i < n * ch; ++i) {
+            write_sample(out, scratch_[i]);
+            out += sample_bytes;
+        }
+        done += n;
+    }
+    return static_cast<qint64>(frames) * frame_bytes;
+}
+
+void MixerReader::write_sample(char* out, float v) const {
+    switch (format_.sampleFormat()) {
+        case QAudioFormat::UInt8: {
+            const auto s = static_cast<uint8_t>(static_cast<int>(v * 127.0F) + 128);
+            std::memcpy(out, &s, 1);
+            break;
+        }
+        case QAudioFormat::Int16: {
+            const auto s = static_cast<int16_t>(v * 32767.0F);
+            std::memcpy(out, &s, 2);
+            break;
+        }
+        case QAudioFormat::Int32: {
+            const auto s = static_cast<int32_t>(static_cast<double>(v) * 2147483647.0);
+            std::memcpy(out, &s, 4);
+            break;
+        }
+        default: std::memcpy(out, &v, 4); break;
+    }
+}
+
 namespace {
-
-// Reads the mixer in the sink's format. Only the sink calls readData; the
-// scratch buffer is sized once, so a read allocates nothing.
-class MixerDevice final : public QIODevice {
-public:
-    MixerDevice(Mixer& mixer, const QAudioFormat& format)
-        : mixer_(mixer), format_(format),
-          scratch_(Mixer::BLOCK_FRAMES * static_cast<std::size_t>(mixer.format().channels)) {}
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return std::numeric_limits<qint32>::max(); }
-
-protected:
-    qint64 readData(char* data, qint64 max_bytes) override {
-        const qint64 frame_bytes = format_.bytesPerFrame();
-        if (frame_bytes <= 0 || max_bytes < frame_bytes) return 0;
-        const auto frames = static_cast<std::size_t>(max_bytes / frame_bytes);
-        const auto ch = static_cast<std::size_t>(mixer_.format().channels);
-        const auto sample_bytes = static_cast<std::size_t>(format_.bytesPerSample());
-        std::size_t done = 0;
-        char* out = data;
-        while (done < frames) {
-            const std::size_t n = std::min(Mixer::BLOCK_FRAMES, frames - done);
-            mixer_.render(scratch_.data(), n);
-            for (std::size_t i = 0; i < n * ch; ++i) {
-                write_sample(out, scratch_[i]);
-                out += sample_bytes;
-            }
-            done += n;
-        }
-        return static_cast<qint64>(frames) * frame_bytes;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    void write_sample(char* out, float v) const {
-        switch (format_.sampleFormat()) {
-            case QAudioFormat::UInt8: {
-                const auto s = static_cast<uint8_t>(static_cast<int>(v * 127.0F) + 128);
-                std::memcpy(out, &s, 1);
-                break;
-            }
-            case QAudioFormat::Int16: {
-                const auto s = static_cast<int16_t>(v * 32767.0F);
-                std::memcpy(out, &s, 2);
-                break;
-            }
-            case QAudioFormat::Int32: {
-                const auto s = static_cast<int32_t>(static_cast<double>(v) * 2147483647.0);
-                std::memcpy(out, &s, 4);
-                break;
-            }
-            default: std::memcpy(out, &v, 4); break;
-        }
-    }
-
-    Mixer& mixer_;
-    QAudioFormat format_;
-    std::vector<float> scratch_;
-};
 
 class QtSinkOutput final : public AudioOutput {
 public:
@@ -80,7 +67,8 @@ public:
         : reader_(mixer, format), sink_(device, format) {}
 
     bool start() {
-        reader_.open(QIODevice::ReadOnly);
+        // Unbuffered: a buffered device would render far ahead of the sink.
+        reader_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         sink_.setBufferSize(static_cast<qsizetype>(sink_.format().bytesForDuration(
             static_cast<qint64>(QtAudioBackend::SINK_BUFFER_SECONDS * 1e6))));
         sink_.start(&reader_);
@@ -100,7 +88,7 @@ private:
         return e == QAudio::OpenError || e == QAudio::IOError || e == QAudio::FatalError;
     }
 
-    MixerDevice reader_;
+    MixerReader reader_;
     QAudioSink sink_;
 };
 

@@ -4,12 +4,36 @@
 // renders the mixer and converts to the device's sample format.
 #pragma once
 
+#include <QAudioFormat>
+#include <QIODevice>
+
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "audio/audio_output.h"
 
 namespace qv::audio {
+
+// What the sink reads: the mixer rendered in the sink's sample format. The
+// scratch buffer is sized once, so a read allocates nothing.
+class MixerReader final : public QIODevice {
+public:
+    MixerReader(Mixer& mixer, const QAudioFormat& format);
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override;
+
+protected:
+    qint64 readData(char* data, qint64 max_bytes) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    void write_sample(char* out, float v) const;
+
+    Mixer& mixer_;
+    QAudioFormat format_;
+    std::vector<float> scratch_;
+};
 
 class QtAudioBackend final : public AudioBackend {
 public:

@@ -148,6 +148,24 @@ TEST(AudioEngine, StreamsATrackToItsEndOnce) {
     EXPECT_NEAR(static_cast<double>(again.frames_until_end), static_cast<double>(run.frames_until_end), 44100.0 / 30 + 10);
 }
 
+// Without a device the silent output still consumes the mix, so a track ends
+// on time and the music moves on as it would with sound.
+TEST(AudioEngine, TrackEndsOnTimeUnderTheSilentOutput) {
+    TempDir dir;
+    test::write_bytes(dir / "t.ogg", test::encode_ogg(test::sine(220, 1.0, 22050, 1), 22050, 1));
+    AudioEngine engine(nullptr);
+    ASSERT_TRUE(engine.silent_output());
+    ASSERT_TRUE(engine.set_track(dir / "t.ogg"));
+    engine.play_track();
+    int frames = 0;
+    while (engine.track_playing() && frames < 300) {
+        engine.frame(1.0 / 30);
+        ++frames;
+    }
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 32);
+}
+
 TEST(AudioEngine, StopHoldsTheTrackAndAnotherTrackReplacesIt) {
     TempDir dir;
     test::write_bytes(dir / "a.ogg", test::encode_ogg(test::sine(220, 2.0, 48000, 2), 48000, 2));

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QMediaDevices>
 
+#include <cstring>
+
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
 #include "audio/synth.h"
@@ -33,6 +35,45 @@ TEST(QtAudioBackend, DeviceOrSilentOutputAndPlaybackRuns) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(engine.mixer().dropped_commands(), 0U);
+}
+
+TEST(MixerReader, WritesTheSinksSampleFormat) {
+    struct Case { QAudioFormat::SampleFormat format; int channels; int bytes; int64_t want; };
+    const Case cases[] = {
+        {QAudioFormat::Int16, 1, 2, 8191}, {QAudioFormat::Int16, 2, 2, 8191}, {QAudioFormat::Int32, 1, 4, 536870911},
+        {QAudioFormat::UInt8, 1, 1, 159},  {QAudioFormat::Float, 2, 4, -1},
+    };
+    for (const Case& c : cases) {
+        Mixer mixer({48000, c.channels});
+        Clip clip;
+        clip.rate = 48000;
+        clip.samples.assign(100, 8192);  // 0.25 of full scale
+        mixer.play_voice(0, mixer.add_clip(clip), 1.0F);
+        QAudioFormat f;
+        f.setSampleRate(48000);
+        f.setChannelCount(c.channels);
+        f.setSampleFormat(c.format);
+        MixerReader reader(mixer, f);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered));  // as the sink opens it
+        const int frame = c.bytes * c.channels;
+        // A request that is not a whole number of frames gets whole frames only.
+        const QByteArray bytes = reader.read(frame * 4 - 1);
+        ASSERT_EQ(bytes.size(), frame * 3) << c.format;
+        for (int i = 0; i < 3 * c.channels; ++i) {
+            const char* p = bytes.constData() + i * c.bytes;
+            int64_t got = 0;
+            if (c.format == QAudioFormat::Int16) { int16_t v; std::memcpy(&v, p, 2); got = v; }
+            if (c.format == QAudioFormat::Int32) { int32_t v; std::memcpy(&v, p, 4); got = v; }
+            if (c.format == QAudioFormat::UInt8) got = static_cast<uint8_t>(*p);
+            if (c.format == QAudioFormat::Float) {
+                float v;
+                std::memcpy(&v, p, 4);
+                EXPECT_FLOAT_EQ(v, 0.25F);
+                continue;
+            }
+            EXPECT_EQ(got, c.want) << c.format << " sample " << i;
+        }
+    }
 }
 
 }  // namespace
