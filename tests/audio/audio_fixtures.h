@@ -59,7 +59,7 @@ inline std::vector<uint8_t> encode_ogg(const std::vector<float>& samples, int ra
     return audio::encode_ogg(samples, rate, channels);
 }
 
-struct WavSpec {
+struct WavLayout {
     uint16_t format = 1;  // 1 integer PCM, 3 float
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -67,7 +67,7 @@ struct WavSpec {
 };
 
 // A WAV file around raw sample bytes; `declared_data` overrides the data size.
-inline std::vector<uint8_t> wav_bytes(const WavSpec& s, const std::vector<uint8_t>& data, int64_t declared_data = -1) {
+inline std::vector<uint8_t> wav_bytes(const WavLayout& s, const std::vector<uint8_t>& data, int64_t declared_data = -1) {
     std::vector<uint8_t> b;
     auto u32 = [&](uint32_t v) { for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k))); };
     auto u16 = [&](uint16_t v) { b.push_back(static_cast<uint8_t>(v)); b.push_back(static_cast<uint8_t>(v >> 8)); };

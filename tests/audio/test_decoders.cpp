@@ -19,7 +19,7 @@ namespace {
 using test::TempDir;
 
 TEST(WavReader, DecodesEveryEncoding) {
-    struct Case { const char* name; test::WavSpec spec; std::vector<uint8_t> data; std::vector<int16_t> want; };
+    struct Case { const char* name; test::WavLayout layout; std::vector<uint8_t> data; std::vector<int16_t> want; };
     const float f[2] = {0.5F, -1.0F};
     std::vector<uint8_t> floats(8);
     std::memcpy(floats.data(), f, 8);
@@ -33,11 +33,11 @@ TEST(WavReader, DecodesEveryEncoding) {
     };
     for (const Case& c : cases) {
         std::string error;
-        const auto clip = read_wav(test::wav_bytes(c.spec, c.data), &error);
+        const auto clip = read_wav(test::wav_bytes(c.layout, c.data), &error);
         ASSERT_TRUE(clip.has_value()) << c.name << ": " << error;
         EXPECT_EQ(clip->samples, c.want) << c.name;
-        EXPECT_EQ(clip->rate, static_cast<int>(c.spec.rate)) << c.name;
-        EXPECT_EQ(clip->channels, c.spec.channels) << c.name;
+        EXPECT_EQ(clip->rate, static_cast<int>(c.layout.rate)) << c.name;
+        EXPECT_EQ(clip->channels, c.layout.channels) << c.name;
     }
 }
 
