@@ -228,4 +228,13 @@ FileResult make_dir_exclusive(const fs::path& path) {
     return {};
 }
 
+FileResult remove_empty_dir(const fs::path& path) {
+    if (::rmdir(path.c_str()) != 0) {
+        if (errno == ENOENT) return {};
+        return failure(errno, "cannot delete folder", path);
+    }
+    sync_dir(parent_of(path));
+    return {};
+}
+
 }  // namespace qv::platform

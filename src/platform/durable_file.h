@@ -67,6 +67,10 @@ FileResult remove_file(const std::filesystem::path& path);
 // fails with EEXIST when anything exists under that name.
 FileResult make_dir_exclusive(const std::filesystem::path& path);
 
+// Deletes an empty folder (never its contents) and syncs its parent. A folder
+// that does not exist counts as deleted; one that still holds entries stays.
+FileResult remove_empty_dir(const std::filesystem::path& path);
+
 // Syncs a folder's entries to the disk (after a create, rename or delete in it).
 FileResult sync_dir(const std::filesystem::path& dir);
 

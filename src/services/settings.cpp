@@ -159,6 +159,10 @@ bool Settings::fail_write(std::string_view message, std::string reason) {
 
 bool Settings::flush() {
     if (!dirty_) return true;
+    if (memory_only()) {
+        dirty_ = false;
+        return true;
+    }
     static constexpr std::string_view kNotWritable = "Settings: %s nicht schreibbar — Änderung bleibt offen";
     static constexpr std::string_view kNotReplaceable = "Settings: %s nicht ersetzbar — Änderung bleibt offen";
 
@@ -197,6 +201,7 @@ void Settings::poll() {
 void Settings::load_from_disk() {
     cfg_ = {};
     dirty_ = false;
+    if (memory_only()) return;
     if (std::optional<SettingsDocument> doc = load_file(path_)) {
         cfg_ = std::move(*doc);
         return;

@@ -30,6 +30,9 @@ public:
     // Called with "de" or "en" whenever the interface language is set.
     using LanguageHook = std::function<void(std::string_view language)>;
 
+    // Without a user data folder (`data_dir` empty) the store lives in memory
+    // only: nothing is read or written.
+    //
     // Prepares the store: loads settings.cfg in `data_dir` (else its backup),
     // runs the one-time sound migration, applies the language (English under
     // "--probe" or "--griptest" among `user_args`) and starts the 5-s flush,
@@ -85,6 +88,7 @@ public:
     std::filesystem::path tmp_path() const;
     std::filesystem::path backup_path() const;
     bool is_dirty() const { return dirty_; }
+    bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }
 

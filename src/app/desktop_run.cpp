@@ -1,0 +1,168 @@
+#include "app/desktop_run.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <system_error>
+
+#include "app/catalogue_translator.h"
+#include "app/main_loop.h"
+#include "audio/audio.h"
+#include "platform/folder_data_source.h"
+#include "platform/process.h"
+#include "platform/system.h"
+#include "platform/termination.h"
+#include "platform/user_data_dir.h"
+#include "platform/x11_input_shape.h"
+#include "services/save_game.h"
+#include "services/settings.h"
+#include "services/single_instance.h"
+#include "services/translations.h"
+#include "services/window_manager.h"
+#include "sim/sim_api.h"
+#include "tools/tool_args.h"
+#include "tools/tool_dispatch.h"
+#include "tools/tool_mode.h"
+#include "ui/main_window.h"
+#include "view/bundled_font.h"
+#include "ui/menu_panel.h"
+#include "ui/arena_placeholder.h"
+
+namespace qv::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+}
+
+QString qstr(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+bool no_display(int argc, const char* const* argv) {
+    if (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM")) return false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        if (a == "-platform" || a == "--platform" || a.starts_with("-platform=")) return false;
+    }
+    return true;
+}
+
+int run_desktop(int& argc, char** argv) {
+    const bool headless = no_display(argc, argv);
+    // A plain QApplication aborts without a display; "minimal" runs anywhere.
+    if (headless) qputenv("QT_QPA_PLATFORM", "minimal");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quorvanth");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const tools::ToolArgs args = tools::ToolArgs::from_main(argc, argv);
+    const tools::ToolMode mode = tools::pick_tool_mode(args);
+
+    const fs::path root = platform::find_package_root(argc > 0 ? argv[0] : nullptr);
+    platform::FolderDataSource data(root);
+    platform::StdLogSink log;
+    platform::SystemClock clock;
+
+    view::BundledFont::register_fonts(root);
+
+    services::Translations catalogue;
+    catalogue.load(data, log);
+    CatalogueTranslator translator(catalogue);
+    QApplication::installTranslator(&translator);
+
+    fs::path user_dir = platform::user_data_dir();
+    if (user_dir.empty()) {
+        log.info("quorvanth: no user data folder — no instance lock, a new game, nothing is written");
+    } else if (std::error_code ec; !fs::create_directories(user_dir, ec) && ec) {
+        log.error("quorvanth: cannot create the user data folder " + user_dir.string() + ": " + ec.message());
+    }
+
+    services::Settings settings(user_dir, args.list(), clock, log,
+                                [&catalogue](std::string_view language) { catalogue.set_language(language); });
+
+    services::SingleInstance::Hooks guard_hooks;
+    guard_hooks.translate = [&catalogue](std::string_view key) { return catalogue.translate(key); };
+    guard_hooks.alert = [](const std::string& title, const std::string& text) {
+        QMessageBox::warning(nullptr, qstr(title), qstr(text));
+    };
+    services::SingleInstance guard(user_dir, clock, log, guard_hooks);
+    if (!user_dir.empty() &&
+        guard.prepare(headless, args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
+        return 0;
+
+    std::unique_ptr<services::SaveGame> save;
+    if (!user_dir.empty()) save = std::make_unique<services::SaveGame>(user_dir, args.list(), clock, log);
+    sim::SimEnv env{data, log, clock, [&catalogue](std::string_view key) { return catalogue.translate(key); }};
+    sim::SimOptions options;
+    options.tool_run = args.is_tool_run();
+    options.save_loader = save.get();
+    sim::SimAPI sim(env, options);
+    sim.start();
+
+    if (mode != tools::ToolMode::Normal) {
+        std::vector<fs::path> protected_files;
+        if (save) protected_files = {save->path(), save->backup_path(), save->tmp_path(), save->backup_tmp_path()};
+        tools::ToolContext context{sim, std::cout, std::cerr, root, protected_files};
+        const int status = tools::run_tool_mode(mode, args, context);
+        std::cout.flush();
+        if (save) save->forget_core();
+        return status;
+    }
+
+    audio::Audio audio(settings);
+    ui::MenuPanel::set_audio(&audio);
+
+    std::unique_ptr<platform::X11InputShape> shape;
+    if (!headless) shape = std::make_unique<platform::X11InputShape>();
+
+    ui::MainWindow main_window;
+    auto* placeholder = new ui::ArenaPlaceholder(sim);
+    main_window.set_content(placeholder);
+
+    services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}};
+    deps.save = save.get();
+    deps.sim = &sim;
+    deps.audio = &audio;
+    deps.input_region = shape && shape->available() ? shape.get() : nullptr;
+    deps.headless = headless;
+    deps.mobile = args.has("--mobile");
+    auto* wm = new services::WindowManager(&main_window, deps);
+    placeholder->set_window_manager(wm);
+    main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
+
+    MainLoop loop(sim, settings, save.get());
+    QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
+    QObject::connect(&loop, &MainLoop::repaint_requested, placeholder, qOverload<>(&QWidget::update));
+
+    // SIGTERM and the end of the desktop session take the close path without
+    // the question.
+    std::unique_ptr<QSocketNotifier> term;
+    if (const int fd = platform::termination_pipe(); fd >= 0) {
+        term = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(term.get(), &QSocketNotifier::activated, wm, [wm, fd] {
+            platform::drain_termination_pipe(fd);
+            wm->close_without_question();
+        });
+    }
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, wm, [wm](QSessionManager&) { wm->store_everything(); });
+
+    main_window.show();
+    loop.start();
+    const int status = QApplication::exec();
+    loop.stop();
+    if (save) save->forget_core();
+    return status;
+}
+
+}  // namespace qv::app

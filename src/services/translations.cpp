@@ -1,0 +1,112 @@
+#include "services/translations.h"
+
+namespace qv::services {
+
+namespace {
+
+// Splits one record at `pos` into fields; advances past its line end.
+bool read_record(std::string_view text, size_t& pos, std::vector<std::string>& fields, std::string* error) {
+    fields.clear();
+    std::string field;
+    bool quoted = false;
+    bool was_quoted = false;
+    while (pos < text.size()) {
+        const char c = text[pos];
+        if (quoted) {
+            if (c == '"') {
+                if (pos + 1 < text.size() && text[pos + 1] == '"') {
+                    field += '"';
+                    pos += 2;
+                    continue;
+                }
+                quoted = false;
+                ++pos;
+                continue;
+            }
+            field += c;
+            ++pos;
+            continue;
+        }
+        if (c == '"' && field.empty() && !was_quoted) {
+            quoted = true;
+            was_quoted = true;
+            ++pos;
+            continue;
+        }
+        if (c == ',') {
+            fields.push_back(std::move(field));
+            field.clear();
+            was_quoted = false;
+            ++pos;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+            ++pos;
+            break;
+        }
+        field += c;
+        ++pos;
+    }
+    if (quoted) {
+        if (error) *error = "unclosed quote";
+        return false;
+    }
+    fields.push_back(std::move(field));
+    return true;
+}
+
+}  // namespace
+
+std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    Parse out;
+    size_t pos = 0;
+    size_t line = 0;
+    std::vector<std::string> fields;
+    auto fail = [&](const std::string& why) -> std::optional<Parse> {
+        if (error) *error = "line " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
+    while (pos < text.size()) {
+        ++line;
+        std::string why;
+        if (!read_record(text, pos, fields, &why)) return fail(why);
+        if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
+        if (fields.size() != 2) return fail("expected two fields, found " + std::to_string(fields.size()));
+        if (line == 1) {
+            if (fields[0] != "en" || fields[1] != "de") return fail("the header must be \"en,de\"");
+            continue;
+        }
+        if (fields[0].empty()) return fail("empty English text");
+        if (!out.german.emplace(fields[0], fields[1]).second) return fail("\"" + fields[0] + "\" twice");
+    }
+    if (line == 0) return fail("no header");
+    return out;
+}
+
+bool Translations::load(const sim::DataSource& data, sim::LogSink& log) {
+    german_.clear();
+    std::optional<std::string> text = data.read_text(FILE_PATH);
+    if (!text) {
+        log.error("Translations: " + std::string(FILE_PATH) + " fehlt — alle Texte bleiben englisch");
+        return false;
+    }
+    std::string why;
+    std::optional<Parse> rows = parse(*text, &why);
+    if (!rows) {
+        log.error("Translations: " + std::string(FILE_PATH) + " ungültig (" + why + ") — alle Texte bleiben englisch");
+        return false;
+    }
+    german_ = std::move(rows->german);
+    return true;
+}
+
+std::string Translations::translate(std::string_view key) const {
+    if (german_on_) {
+        if (auto it = german_.find(key); it != german_.end() && !it->second.empty()) return it->second;
+    }
+    return std::string(key);
+}
+
+}  // namespace qv::services

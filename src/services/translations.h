@@ -1,0 +1,51 @@
+// The translation catalogue: English texts are the keys, each with its German
+// text, read from the packaged data/i18n.csv (a header line, then one
+// "English,German" line per text; fields may be quoted with "..." and a
+// doubled quote inside). The interface language picks the column: German
+// shows the German text where the catalogue has one, English (and any text
+// the catalogue lacks) shows the key itself.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/host.h"
+
+namespace qv::services {
+
+class Translations {
+public:
+    static constexpr std::string_view FILE_PATH = "data/i18n.csv";
+
+    // The rows of a catalogue text; nullopt (with `error` set) when the text is
+    // malformed: an unclosed quote, a line without exactly two fields, an
+    // empty key or one key twice, or a first line that is not the header.
+    struct Parse {
+        std::map<std::string, std::string, std::less<>> german;
+        std::string error;
+    };
+    static std::optional<Parse> parse(std::string_view text, std::string* error);
+
+    // Reads the packaged catalogue. False (logged, nothing translated) when it
+    // is missing or malformed.
+    bool load(const sim::DataSource& data, sim::LogSink& log);
+    // Uses these rows (tests).
+    void set_rows(std::map<std::string, std::string, std::less<>> german) { german_ = std::move(german); }
+
+    // "de" or "en"; anything else counts as English.
+    void set_language(std::string_view language) { german_on_ = language == "de"; }
+    bool german() const { return german_on_; }
+
+    std::string translate(std::string_view key) const;
+    size_t size() const { return german_.size(); }
+    bool contains(std::string_view key) const { return german_.find(key) != german_.end(); }
+
+private:
+    std::map<std::string, std::string, std::less<>> german_;
+    bool german_on_ = false;
+};
+
+}  // namespace qv::services

@@ -1,0 +1,36 @@
+// The game's main window: a parentless top-level widget that holds the
+// battle view (for now its placeholder) and, later, the HUD over it. Key
+// presses that no control took reach it and go through its unhandled-key
+// handlers in order (the window service's Esc first, then the HUD's).
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace qv::ui {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    using KeyHandler = std::function<bool(QKeyEvent*)>;
+
+    MainWindow();
+
+    // Handlers run in the order added until one returns true.
+    void add_unhandled_key_handler(KeyHandler handler) { key_handlers_.push_back(std::move(handler)); }
+    // The widget that fills the window (the battle view).
+    void set_content(QWidget* content);
+    QWidget* content() const { return content_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::vector<KeyHandler> key_handlers_;
+    QWidget* content_ = nullptr;
+};
+
+}  // namespace qv::ui
