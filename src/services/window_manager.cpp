@@ -47,7 +47,9 @@ WindowManager::WindowManager(QWidget* main_window, Deps deps)
     : QObject(main_window), main_(main_window), deps_(std::move(deps)), mobile_(deps_.mobile) {
     setObjectName("WindowManager");
     if (!deps_.screens) deps_.screens = toolkit_screens;
-    if (!deps_.quit) deps_.quit = [] { QCoreApplication::quit(); };
+    // exit() leaves the event loop at once; quit() would first ask every
+    // window to close, which this service's own close handling refuses.
+    if (!deps_.quit) deps_.quit = [] { QCoreApplication::exit(0); };
     last_state_ = QGuiApplication::applicationState();
 
     // Every window and button that enters the interface passes here, also

@@ -73,7 +73,7 @@ public:
         bool mobile = false;
         // The screens of the desktop; default: the toolkit's.
         std::function<std::vector<ScreenArea>()> screens;
-        // Ends the program; default: QCoreApplication::quit.
+        // Ends the program; default: QCoreApplication::exit(0).
         std::function<void()> quit;
     };
 

@@ -1,0 +1,135 @@
+// The real program under Xvfb (1920 × 1080, no window manager): the
+// borderless companion window in its corner, the click-through band in the
+// server's input shape and under real clicks, the second start, and the
+// close and SIGTERM paths writing settings and save.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "x11_support.h"
+
+using namespace x11_test;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GameUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.ok()) << "Xvfb did not start"; }
+
+    fs::path data() const { return home.path() / "quorvanth"; }
+
+    // Starts the game and waits for its window.
+    xcb_window_t start_game() {
+        game = Game::start(server, home.path());
+        xcb_window_t found = 0;
+        EXPECT_TRUE(wait_for(
+            [&] {
+                for (xcb_window_t w : server.windows_named("Quorvanth"))
+                    if (server.geometry(w).w > 10) found = w;
+                return found != 0;
+            },
+            15000))
+            << "the game window did not appear";
+        return found;
+    }
+
+    Server server;
+    qv::test::TempDir home;
+    std::unique_ptr<Process> game;
+};
+
+TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
+    const xcb_window_t below = server.make_catcher();
+    const xcb_window_t w = start_game();
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(server.geometry(w), (Rect{1428, 848, 480, 220}));
+    EXPECT_EQ(server.motif_decorations(w), std::optional<uint32_t>(0u));
+
+    // The server holds the band: the window takes clicks from y = 88 down.
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 88, 480, 132}}; }, 5000))
+        << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
+    server.presses_within(50);
+
+    // In the band the click goes through to the window below ...
+    ASSERT_TRUE(server.click(1428 + 240, 848 + 40));
+    EXPECT_EQ(server.presses_within(500), 1);
+    // ... under the band the game takes it.
+    ASSERT_TRUE(server.click(1428 + 240, 848 + 150));
+    EXPECT_EQ(server.presses_within(500), 0);
+    ASSERT_TRUE(server.click(100, 100));  // beside the game: the window below again
+    EXPECT_EQ(server.presses_within(500), 1);
+    (void)below;
+}
+
+TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
+    ASSERT_NE(start_game(), 0u);
+    const std::string lock = read_file(data() / "instance.lock");
+    EXPECT_EQ(lock, std::to_string(game->pid()));
+
+    std::unique_ptr<Process> second = Game::start(server, home.path());
+    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Already running").empty(); }, 15000));
+    EXPECT_EQ(read_file(data() / "instance.lock"), lock);
+    EXPECT_EQ(server.windows_named("Quorvanth").size(), 1u);  // no second game window
+    second->signal(SIGTERM);
+    EXPECT_TRUE(second->wait(5000).has_value());
+    EXPECT_EQ(read_file(data() / "instance.lock"), lock);
+    EXPECT_TRUE(game->running());
+}
+
+TEST_F(GameUnderXvfb, ClosingOrSigtermWritesSettingsAndSave) {
+    for (const bool by_signal : {false, true}) {
+        SCOPED_TRACE(by_signal ? "SIGTERM" : "close request");
+        fs::remove_all(data());
+        const xcb_window_t w = start_game();
+        ASSERT_NE(w, 0u);
+        ASSERT_TRUE(wait_for([&] { return fs::exists(data() / "instance.lock"); }, 5000));
+        if (by_signal) game->signal(SIGTERM);
+        else server.request_close(w);
+        EXPECT_EQ(game->wait(10000), std::optional<int>(0));
+        EXPECT_TRUE(fs::is_regular_file(data() / "settings.cfg"));
+        EXPECT_TRUE(fs::is_regular_file(data() / "save.json"));
+        EXPECT_NE(read_file(data() / "settings.cfg").find("window/position=(1428, 848)"), std::string::npos);
+        EXPECT_FALSE(fs::exists(data() / "instance.lock"));
+    }
+}
+
+TEST_F(GameUnderXvfb, WithTheSaveMadeAFolderTheCloseAsksOnce) {
+    const xcb_window_t w = start_game();
+    ASSERT_NE(w, 0u);
+    std::error_code ec;
+    fs::remove(data() / "save.json", ec);
+    ASSERT_TRUE(fs::create_directories(data() / "save.json"));
+
+    server.request_close(w);
+    EXPECT_TRUE(wait_for([&] { return server.windows_named("Quit").size() == 1; }, 10000));
+    server.request_close(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(server.windows_named("Quit").size(), 1u);
+    EXPECT_TRUE(game->running());
+
+    // SIGTERM takes the close path without the question.
+    game->signal(SIGTERM);
+    EXPECT_EQ(game->wait(10000), std::optional<int>(0));
+}
+
+// Without a display a normal start runs headless: no window, no lock, and it
+// still ends cleanly on SIGTERM.
+TEST(GameWithoutDisplay, RunsHeadlessWithoutALock) {
+    qv::test::TempDir home;
+    Process game({QV_PROGRAM}, {{"DISPLAY", std::nullopt},
+                                {"WAYLAND_DISPLAY", std::nullopt},
+                                {"QT_QPA_PLATFORM", std::nullopt},
+                                {"XDG_DATA_HOME", home.path().string()}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(game.running());
+    EXPECT_FALSE(fs::exists(home.path() / "quorvanth" / "instance.lock"));
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The real program under its own Xvfb server: each test starts a server on a
+// free display (Xvfb -displayfd picks it, so parallel tests never meet), a
+// user data folder of its own, and the program; it looks at the windows
+// through its own xcb connection and clicks with xdotool.
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../services/temp_dir.h"
+
+namespace x11_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Polls `ready` every 20 ms for at most `ms`.
+inline bool wait_for(const std::function<bool()>& ready, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ready();
+}
+
+// A child process with its own environment additions and removals.
+class Process {
+public:
+    Process(std::vector<std::string> argv, std::map<std::string, std::optional<std::string>> env, int keep_fd = -1) {
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        for (const auto& [name, value] : env) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        for (int fd = 3; fd < 256; ++fd)
+            if (fd != keep_fd) ::close(fd);
+        std::vector<char*> args;
+        for (std::string& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ~Process() {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running() {
+        if (status_) return false;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+            status_ = st;
+            return false;
+        }
+        return true;
+    }
+    // The exit status once it ended within `ms`; nullopt while it runs.
+    std::optional<int> wait(int ms) {
+        wait_for([this] { return !running(); }, ms);
+        if (!status_) return std::nullopt;
+        return WIFEXITED(*status_) ? WEXITSTATUS(*status_) : 128 + WTERMSIG(*status_);
+    }
+    void signal(int sig) { ::kill(pid_, sig); }
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+};
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+inline std::ostream& operator<<(std::ostream& o, const Rect& r) {
+    return o << "(" << r.x << ", " << r.y << ", " << r.w << " x " << r.h << ")";
+}
+
+// An Xvfb server of 1920 × 1080 on a display it picked itself, without a
+// window manager, and an xcb connection to it.
+class Server {
+public:
+    Server() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        xvfb_ = std::make_unique<Process>(
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                                     "-nolisten", "tcp", "-noreset"},
+            std::map<std::string, std::optional<std::string>>{}, fds[1]);
+        ::close(fds[1]);
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
+        conn_ = xcb_connect(display_.c_str(), nullptr);
+        if (xcb_connection_has_error(conn_)) {
+            xcb_disconnect(conn_);
+            conn_ = nullptr;
+            return;
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+    }
+    ~Server() {
+        if (conn_) xcb_disconnect(conn_);
+    }
+
+    bool ok() const { return conn_ != nullptr; }
+    const std::string& display() const { return display_; }
+    xcb_connection_t* conn() const { return conn_; }
+    xcb_window_t root() const { return root_; }
+
+    xcb_atom_t atom(const char* name) const {
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, std::strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(r);
+        return a;
+    }
+
+    std::string name_of(xcb_window_t w) const {
+        for (xcb_atom_t prop : {atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                conn_, xcb_get_property(conn_, 0, w, prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+            std::string out;
+            if (r && xcb_get_property_value_length(r) > 0)
+                out.assign(static_cast<const char*>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+            std::free(r);
+            if (!out.empty()) return out;
+        }
+        return {};
+    }
+
+    Rect geometry(xcb_window_t w) const {
+        Rect out;
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr);
+        if (!g) return out;
+        xcb_translate_coordinates_reply_t* t =
+            xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr);
+        out = Rect{t ? t->dst_x : g->x, t ? t->dst_y : g->y, g->width, g->height};
+        std::free(t);
+        std::free(g);
+        return out;
+    }
+
+    // The viewable top-level windows with that name.
+    std::vector<xcb_window_t> windows_named(const std::string& name) const {
+        std::vector<xcb_window_t> out;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(conn_, xcb_query_tree(conn_, root_), nullptr);
+        if (!tree) return out;
+        const xcb_window_t* kids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* a =
+                xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, kids[i]), nullptr);
+            const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(a);
+            if (viewable && name_of(kids[i]) == name) out.push_back(kids[i]);
+        }
+        std::free(tree);
+        return out;
+    }
+
+    std::vector<Rect> input_shape(xcb_window_t w) const {
+        std::vector<Rect> out;
+        xcb_shape_get_rectangles_reply_t* r =
+            xcb_shape_get_rectangles_reply(conn_, xcb_shape_get_rectangles(conn_, w, XCB_SHAPE_SK_INPUT), nullptr);
+        if (!r) return out;
+        const xcb_rectangle_t* rects = xcb_shape_get_rectangles_rectangles(r);
+        for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(r); ++i)
+            out.push_back(Rect{rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+        std::free(r);
+        return out;
+    }
+
+    // The decorations field of the window's motif hints; nullopt without hints.
+    std::optional<uint32_t> motif_decorations(xcb_window_t w) const {
+        const xcb_atom_t hints = atom("_MOTIF_WM_HINTS");
+        xcb_get_property_reply_t* r =
+            xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, hints, hints, 0, 5), nullptr);
+        std::optional<uint32_t> out;
+        if (r && xcb_get_property_value_length(r) >= 12) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(r));
+            if (v[0] & 2u) out = v[2];  // MWM_HINTS_DECORATIONS
+        }
+        std::free(r);
+        return out;
+    }
+
+    // What a window manager's close button sends.
+    void request_close(xcb_window_t w) const {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = atom("WM_PROTOCOLS");
+        ev.data.data32[0] = atom("WM_DELETE_WINDOW");
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(conn_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
+        xcb_flush(conn_);
+    }
+
+    // A window over the whole screen that counts the button presses it gets.
+    xcb_window_t make_catcher() const {
+        const xcb_window_t w = xcb_generate_id(conn_);
+        const uint32_t values[] = {0x203040u, XCB_EVENT_MASK_BUTTON_PRESS};
+        xcb_create_window(conn_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 1920, 1080, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+        xcb_map_window(conn_, w);
+        xcb_flush(conn_);
+        return w;
+    }
+
+    // Button presses that reached our windows within `ms`.
+    int presses_within(int ms) const {
+        int n = 0;
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(conn_)) {
+                if ((e->response_type & 0x7f) == XCB_BUTTON_PRESS) ++n;
+                std::free(e);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return n;
+    }
+
+    // A left click at a point of the screen.
+    bool click(int x, int y) const {
+        const std::string cmd = "DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(x) + " " +
+                                std::to_string(y) + " click 1";
+        return std::system(cmd.c_str()) == 0;
+    }
+
+private:
+    std::unique_ptr<Process> xvfb_;
+    std::string display_;
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+};
+
+// The program on a server, with its user data folder.
+struct Game {
+    static std::unique_ptr<Process> start(const Server& server, const fs::path& data_home,
+                                          std::vector<std::string> args = {}) {
+        std::vector<std::string> argv{QV_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
+                                                   {"DISPLAY", server.display()},
+                                                   {"XDG_DATA_HOME", data_home.string()},
+                                                   {"QT_QPA_PLATFORM", std::nullopt},
+                                                   {"WAYLAND_DISPLAY", std::nullopt}});
+    }
+};
+
+}  // namespace x11_test
