@@ -272,7 +272,8 @@ struct Game {
                                                    {"DISPLAY", server.display()},
                                                    {"XDG_DATA_HOME", data_home.string()},
                                                    {"QT_QPA_PLATFORM", std::nullopt},
-                                                   {"WAYLAND_DISPLAY", std::nullopt}});
+                                                   {"WAYLAND_DISPLAY", std::nullopt},
+                                                   {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
     }
 };
 
