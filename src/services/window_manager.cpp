@@ -484,9 +484,14 @@ bool WindowManager::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Polish:
             if (watched->isWidgetType()) node_added(static_cast<QWidget*>(watched));
             break;
+        case QEvent::Hide:
+            if (watched->isWidgetType() && watched->property(KLICK_GRUPPE).toBool()) refresh_passthrough();
+            break;
         case QEvent::Show:
             if (watched->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(watched);
+                // A group member that shows or hides moves the band at once.
+                if (w->property(KLICK_GRUPPE).toBool()) refresh_passthrough();
                 if (w == main_) {
                     QTimer::singleShot(0, this, &WindowManager::refresh_passthrough);
                 } else if (is_aux_window(w)) {

@@ -53,6 +53,24 @@ TEST(ClickBandService, TheBandGoesOverOnceAndFollowsItsMembers) {
     EXPECT_EQ(rig.wm->klickbare_oberkante(), 88);
 }
 
+TEST(ClickBandService, AMemberThatShowsOrHidesMovesTheBandAtOnce) {
+    Rig rig;
+    rig.start();
+    rig.main->show();
+    rig.wm->refresh_passthrough();
+    auto* grip = new QPushButton("grip", rig.main.get());
+    grip->setGeometry(440, 30, 30, 30);
+    grip->hide();
+    rig.wm->join_click_group(grip);
+    const size_t before = rig.sink.calls.size();
+    grip->show();
+    ASSERT_EQ(rig.sink.calls.size(), before + 1);
+    EXPECT_EQ(rig.sink.calls.back().rects, (std::vector<QRect>{QRect(0, 24, 480, 196)}));
+    grip->hide();
+    ASSERT_EQ(rig.sink.calls.size(), before + 2);
+    EXPECT_EQ(rig.sink.calls.back().rects, (std::vector<QRect>{QRect(0, 88, 480, 132)}));
+}
+
 TEST(ClickBandService, WindowedModeAndTheSwitchHandOverTheWholeWindow) {
     Rig rig;
     rig.start();

@@ -132,4 +132,27 @@ TEST(GameWithoutDisplay, RunsHeadlessWithoutALock) {
     EXPECT_EQ(game.wait(10000), std::optional<int>(0));
 }
 
+// Without any home folder there is no user data folder: the game runs a new
+// game, takes no lock and writes nothing anywhere (not in the working folder
+// either), and says so once.
+TEST(GameWithoutDisplay, WithoutAUserDataFolderNothingIsWritten) {
+    qv::test::TempDir cwd;
+    const fs::path log = cwd.path().parent_path() / (cwd.path().filename().string() + ".log");
+    Process game({"sh", "-c", std::string("exec ") + QV_PROGRAM + " > " + log.string() + " 2>&1"},
+                 {{"DISPLAY", std::nullopt},
+                  {"WAYLAND_DISPLAY", std::nullopt},
+                  {"QT_QPA_PLATFORM", std::nullopt},
+                  {"HOME", std::nullopt},
+                  {"XDG_DATA_HOME", std::nullopt}},
+                 -1, cwd.path());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(game.running());
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+    EXPECT_TRUE(fs::is_empty(cwd.path()));
+    const std::string out = read_file(log);
+    fs::remove(log);
+    EXPECT_NE(out.find("no user data folder"), std::string::npos) << out;
+}
+
 }  // namespace

@@ -43,9 +43,11 @@ inline bool wait_for(const std::function<bool()>& ready, int ms) {
 // A child process with its own environment additions and removals.
 class Process {
 public:
-    Process(std::vector<std::string> argv, std::map<std::string, std::optional<std::string>> env, int keep_fd = -1) {
+    Process(std::vector<std::string> argv, std::map<std::string, std::optional<std::string>> env, int keep_fd = -1,
+            const fs::path& cwd = {}) {
         pid_ = ::fork();
         if (pid_ != 0) return;
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
         for (const auto& [name, value] : env) {
             if (value) ::setenv(name.c_str(), value->c_str(), 1);
             else ::unsetenv(name.c_str());
