@@ -110,6 +110,25 @@ TEST(ClickBandService, ANewNativeWindowGetsTheRegionAgain) {
     EXPECT_EQ(rig.sink.calls.size(), 2u);
 }
 
+// Mode and always-on-top change the flags through the native handle: the
+// shown window keeps its native window (and the band handed to it).
+TEST(ClickBandService, FlagChangesKeepTheNativeWindow) {
+    Rig rig;
+    rig.start();
+    rig.main->show();
+    rig.wm->refresh_passthrough();
+    const WId before = rig.main->internalWinId();
+    rig.wm->set_always_on_top(false);
+    EXPECT_FALSE(rig.main->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+    rig.wm->set_mode(WindowManager::Mode::WINDOWED);
+    rig.wm->set_mode(WindowManager::Mode::COMPANION);
+    EXPECT_TRUE(rig.main->windowHandle()->flags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(rig.main->isVisible());
+    EXPECT_EQ(rig.main->internalWinId(), before);
+    for (const auto& call : rig.sink.calls) EXPECT_EQ(call.window, before);
+    EXPECT_FALSE(rig.settings->get_bool(K::WINDOW_ALWAYS_ON_TOP));
+}
+
 TEST(ClickBandService, ResizeRefreshesTheBand) {
     Rig rig;
     rig.start();
