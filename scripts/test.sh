@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Set-up, then build and test both configurations: Release with g++ (warnings
-# as errors) and Debug with clang++ under ASan and UBSan. Exits non-zero when
-# anything fails; ends with CTest's summary.
+# as errors) and Debug with clang++ under ASan and UBSan; both replay the fuzz
+# regression inputs. Then the fuzz targets under libFuzzer (optimised clang++
+# with ASan and UBSan): the regression inputs again and a short bounded fuzzing
+# run of each (tests/fuzz/README.md). Exits non-zero when anything fails; ends
+# with CTest's summary.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 bash scripts/setup.sh || exit 1
 status=0
 summary=""
-for preset in release-gcc debug-clang-asan; do
+for preset in release-gcc debug-clang-asan fuzz-clang; do
   echo "=== $preset: configure and build ==="
   if ! cmake --preset "$preset" >/dev/null || ! cmake --build --preset "$preset"; then
     echo "=== $preset: build FAILED ==="

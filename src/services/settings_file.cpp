@@ -249,6 +249,17 @@ ValueParse parse_setting_value(std::string_view text) {
     return {true, RawValue{std::string(text)}};
 }
 
+namespace {
+// True when the line "key=" + r.text reads back as r itself.
+bool reads_back_raw(const RawValue& r) {
+    for (char c : r.text) {
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;  // a line cannot hold it
+    }
+    const ValueParse back = parse_setting_value(r.text);
+    return back.ok && back.value == SettingValue(r);
+}
+}  // namespace
+
 std::string print_setting_value(const SettingValue& value) {
     struct Printer {
         std::string operator()(bool b) const { return b ? "true" : "false"; }
@@ -264,9 +275,11 @@ std::string print_setting_value(const SettingValue& value) {
             return s;
         }
         std::string operator()(const RawValue& r) const {
-            // Raw values come from a file line; one that could not be a line
-            // is kept as a text so the file stays readable.
-            return has_control_bytes(r.text) ? quote(r.text) : r.text;
+            // Raw values come from a file line and go back as they stood (a
+            // line may hold tabs and DEL bytes). One that would not read back
+            // as itself from a line (made in code: a line break, say) is
+            // kept as a text so the file stays readable.
+            return reads_back_raw(r) ? r.text : quote(r.text);
         }
     };
     return std::visit(Printer{}, value);

@@ -19,6 +19,12 @@ constexpr std::string_view CLASSES_FILE = "data/classes.json";
 // tier build would otherwise try to allocate them all.
 constexpr int64_t MAX_EQUIPMENT_TIERS = 1000;
 
+// Encounter sizes beyond these would spawn more foes than a wave can hold in
+// memory or fight through in time: reinforcements as a share of the starting
+// foes, and the ambush count range.
+constexpr double MAX_REINFORCEMENT_SHARE = 10.0;
+constexpr double MAX_AMBUSH_COUNT = 100.0;
+
 // Defaults of the rest event's pause range.
 constexpr double PAUSE_MIN_DEFAULT = 6.0;
 constexpr double PAUSE_MAX_DEFAULT = 8.0;
@@ -45,6 +51,9 @@ void DataTables::check_balance(LogSink& log) {
     }
     if (const auto cap = lookup("tick/max_catchup_seconds"); cap && !(*cap > 0.0)) {
         refuse_entry(log, BALANCE_FILE, "tick/max_catchup_seconds", "ist nicht größer als 0");
+    }
+    if (const auto share = lookup("reinforcements/anteil"); share && *share > MAX_REINFORCEMENT_SHARE) {
+        refuse_entry(log, BALANCE_FILE, "reinforcements/anteil", "ist größer als 10");
     }
     check_equipment(log);
     check_pacing(log);
@@ -116,6 +125,11 @@ void DataTables::check_pacing(LogSink& log) {
     if (const Json* events = child(*pacing, "events")) {
         if (const Json* types = child(*events, "types"); types && types->is_object()) {
             for (auto it = types->begin(); it != types->end(); ++it) check_range(*it, "pacing/events/types/" + it.key());
+        }
+    }
+    for (const char* key : {"pacing/events/types/hinterhalt/count_min", "pacing/events/types/hinterhalt/count_max"}) {
+        if (const auto count = lookup(key); count && *count > MAX_AMBUSH_COUNT) {
+            refuse_entry(log, BALANCE_FILE, key, "ist größer als 100");
         }
     }
     if (const Json* leagues = child(*pacing, "leagues"); leagues && leagues->is_array()) {

@@ -77,6 +77,8 @@ Json SimCore::decode_loadout(std::string_view code) {
     if (!packed || packed->empty()) return empty;
     const std::optional<std::string> text = gzip_uncompress(*packed, LOADOUT_MAX_BYTES);
     if (!text || json_depth(*text, LOADOUT_MAX_DEPTH) > LOADOUT_MAX_DEPTH) return empty;
+    // The reader would stop at a NUL byte and ignore what follows.
+    if (text->find('\0') != std::string::npos) return empty;
     Json value = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !value.is_object()) return empty;
     return value;

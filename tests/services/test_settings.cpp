@@ -179,6 +179,28 @@ TEST_F(SettingsTest, UnknownKeysAndSectionsSurviveAWrite) {
     EXPECT_EQ(parsed.doc.sections["elsewhere"]["x"], SettingValue(std::string("kept")));
 }
 
+// A value this build cannot read is written back as it stood, also when it
+// holds a tab or a DEL byte (which a line may hold); one made in code that
+// could not stand on one line is written as a text, so the file stays readable.
+TEST(SettingsFile, RawValuesSurviveAWriteUnchanged) {
+    for (const std::string raw : {"Color(1,\t0, 0)", "a\x7f" "b", "\"de\"\x7fwindow/position=(060, -40)", "t*rue"}) {
+        SCOPED_TRACE(testing::PrintToString(raw));
+        const SettingsParse first = parse_settings(arena_file("future/x=" + raw + "\n"));
+        ASSERT_TRUE(first.ok) << first.error;
+        ASSERT_EQ(first.doc.sections.at("arena").at("future/x"), SettingValue(RawValue{raw}));
+        const std::string printed = print_settings(first.doc);
+        EXPECT_NE(printed.find("future/x=" + raw + "\n"), std::string::npos) << printed;
+        const SettingsParse second = parse_settings(printed);
+        ASSERT_TRUE(second.ok) << second.error;
+        EXPECT_EQ(second.doc, first.doc);
+    }
+    SettingsDocument made;
+    made.sections["arena"]["future/y"] = RawValue{"two\nlines"};
+    const SettingsParse back = parse_settings(print_settings(made));
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.doc.sections.at("arena").at("future/y"), SettingValue(std::string("two\nlines")));
+}
+
 TEST_F(SettingsTest, EqualValueAndBadKeyWriteNothing) {
     auto s = make();
     const std::string before = get(cfg());

@@ -474,6 +474,18 @@ const RefusalCase REFUSALS[] = {
     {"catchup_below_one_step", "data/balance.json", [](Json& j) { j["tick"]["max_catchup_seconds"] = 0.01; }, nullptr},
     {"dojo_building_not_record", "data/balance.json", [](Json& j) { j["dojo"]["buildings"]["tor"] = 5; },
      "DataTables: data/balance.json: \"dojo/buildings/tor\" ist kein Objekt"},
+    // Values that would exhaust memory or time in the first encounters.
+    {"reinforcement_share_huge", "data/balance.json", [](Json& j) { j["reinforcements"]["anteil"] = 1e308; },
+     "DataTables: data/balance.json: \"reinforcements/anteil\" ist größer als 10"},
+    {"reinforcement_share_ten", "data/balance.json", [](Json& j) { j["reinforcements"]["anteil"] = 10; }, nullptr},
+    {"ambush_count_min_huge", "data/balance.json",
+     [](Json& j) { j["pacing"]["events"]["types"]["hinterhalt"] = {{"count_min", 1e15}}; },
+     "DataTables: data/balance.json: \"pacing/events/types/hinterhalt/count_min\" ist größer als 100"},
+    {"ambush_count_max_huge", "data/balance.json",
+     [](Json& j) { j["pacing"]["events"]["types"]["hinterhalt"] = {{"count_max", 1e300}}; },
+     "DataTables: data/balance.json: \"pacing/events/types/hinterhalt/count_max\" ist größer als 100"},
+    {"ambush_count_hundred", "data/balance.json",
+     [](Json& j) { j["pacing"]["events"]["types"]["hinterhalt"] = {{"count_min", 100}, {"count_max", 100}}; }, nullptr},
     {"class_not_record", "data/classes.json", [](Json& j) { j["beam"] = "Beam"; },
      "DataTables: data/classes.json: \"beam\" ist kein Objekt"},
     {"heroes_not_list", "data/heroes.json", [](Json& j) { j["heroes"] = Json::object(); },
@@ -506,6 +518,28 @@ TEST_P(Refusal, NamesFileAndKeyAndInvalidates) {
 
 INSTANTIATE_TEST_SUITE_P(DataTables, Refusal, ::testing::ValuesIn(REFUSALS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A file nested far deeper than any table is refused as unreadable, without
+// exhausting the stack on the way (parsing, copying or destroying it).
+TEST(DataTables, DeeplyNestedFileIsRefusedNotACrash) {
+    const std::size_t depth = 200'000;
+    const std::string deep = std::string(depth, '[') + std::string(depth, ']');
+    const std::pair<const char*, std::string> cases[] = {
+        {"data/heroes.json", "{\"heroes\":" + deep + "}"},
+        {"data/heroes.json", "{\"heroes\":[{\"id\":\"kaede\",\"name\":\"Kaede\",\"notes\":" + deep + "}]}"},
+        {"data/balance.json", "{\"tick\":{\"hz\":20},\"notes\":" + deep + "}"},
+    };
+    for (const auto& [file, text] : cases) {
+        SCOPED_TRACE(file);
+        MemorySource source = valid_source();
+        source.files[file] = text;
+        MemoryLogSink log;
+        DataTables d(source, log);
+        const DataTables copy = d;  // as a core's tables are copied
+        EXPECT_FALSE(copy.is_valid());
+        EXPECT_EQ(log.errors, std::vector<std::string>{"DataTables: " + std::string(file) + " ist kein gültiges JSON-Objekt"});
+    }
+}
 
 TEST(DataTables, SeveralRefusalsAreAllReported) {
     MemorySource source = valid_source();

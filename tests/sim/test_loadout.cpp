@@ -78,6 +78,9 @@ TEST(Loadout, BrokenOrHostileCodesGiveAnEmptyRecord) {
         {"a list", code_of("[1, 2]")},
         {"a text", code_of(R"("honor")")},
         {"invalid UTF-8", code_of("{\"s\":\"\xff\xfe\"}")},
+        // The JSON reader stops at a NUL byte: what follows must not be ignored.
+        {"NUL and garbage after the record", code_of(std::string("{\"honor\":2}\0garbage", 19))},
+        {"NUL after the record", code_of(std::string("{\"honor\":2}\0", 13))},
         {"one byte over 65,536 unpacked", code_of(padded_record(65'537))},
         {"a ten-megabyte bomb", code_of(padded_record(10'000'000))},
         {"nested one level too deep", code_of(nested(SimCore::LOADOUT_MAX_DEPTH + 1))},
