@@ -151,8 +151,13 @@ bool Settings::set_value(std::string_view key, SettingValue value) {
     return true;
 }
 
-bool Settings::fail_write(std::string_view message, std::string reason) {
-    log_.error(with_path(message, path_));
+bool Settings::fail_write(std::string_view message, std::string reason, int error) {
+    std::string line = with_path(message, path_);
+    if (error != 0) {
+        line += ": ";
+        line += platform::system_reason(error);
+    }
+    log_.error(line);
     last_error_ = std::move(reason);
     return false;
 }
@@ -169,7 +174,7 @@ bool Settings::flush() {
     const std::string text = print_settings(cfg_);
     const fs::path tmp = tmp_path();
     if (platform::FileResult w = platform::write_file_synced(tmp, text); !w)
-        return fail_write(kNotWritable, w.reason);
+        return fail_write(kNotWritable, w.reason, w.error);
     // Read the sibling back: what replaces the file must be what was meant.
     platform::ReadResult back = platform::read_whole_file(tmp);
     if (!back || back.text != text || !parse_settings(back.text).ok) {
@@ -179,12 +184,12 @@ bool Settings::flush() {
             reason = "read-back differs: ";
             reason += tmp.string();
         }
-        return fail_write(kNotWritable, std::move(reason));
+        return fail_write(kNotWritable, std::move(reason), back.status.error);
     }
     // Keep the last loadable file; a failed copy does not stop the write.
     if (load_file(path_)) platform::copy_replacing(path_, backup_path());
     if (platform::FileResult r = platform::rename_replacing(tmp, path_); !r)
-        return fail_write(kNotReplaceable, r.reason);
+        return fail_write(kNotReplaceable, r.reason, r.error);
     dirty_ = false;
     last_error_.clear();
     return true;

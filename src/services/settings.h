@@ -98,7 +98,9 @@ public:
 private:
     void migrate_sound_once();
     void set_language(std::string language);
-    bool fail_write(std::string_view message, std::string reason);
+    // Logs `message` with the path and, for a system failure, its reason;
+    // keeps `reason` for last_error().
+    bool fail_write(std::string_view message, std::string reason, int error = 0);
 
     std::filesystem::path data_dir_;
     std::filesystem::path path_;

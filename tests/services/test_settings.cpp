@@ -310,7 +310,7 @@ TEST_F(SettingsTest, FolderInPlaceOfTheFileFailsTheWriteWithReason) {
     auto s = make();  // unreadable file: defaults; the migration's write fails
     EXPECT_EQ(s->get_real(K::AUDIO_MASTER), 0.8);
     EXPECT_TRUE(s->is_dirty());
-    EXPECT_TRUE(logged("Settings: " + cfg().string() + " nicht ersetzbar — Änderung bleibt offen"));
+    EXPECT_TRUE(logged("Settings: " + cfg().string() + " nicht ersetzbar — Änderung bleibt offen: is a directory"));
     EXPECT_NE(s->last_error().find(cfg().string()), std::string::npos) << s->last_error();
     EXPECT_FALSE(s->flush());
     EXPECT_TRUE(fs::is_directory(cfg()));
@@ -323,7 +323,7 @@ TEST_F(SettingsTest, PathInAMissingFolderStaysPending) {
     s->set_value(K::AUDIO_SFX, 0.2);
     EXPECT_FALSE(s->flush());
     EXPECT_TRUE(s->is_dirty());
-    EXPECT_TRUE(logged("missing/settings.cfg nicht schreibbar — Änderung bleibt offen"));
+    EXPECT_TRUE(logged("missing/settings.cfg nicht schreibbar — Änderung bleibt offen: no such file or directory"));
 }
 
 TEST_F(SettingsTest, SoundMigrationRunsOnce) {
