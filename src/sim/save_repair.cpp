@@ -401,8 +401,11 @@ bool SimCore::_take_best_stage(const StateJson& image) {
         const int64_t old_wave = (value - 1) % w + 1;
         value = sat_add(sat_mul(old_league, w + 1), old_wave);
     }
+    // The current place counts as reached: a place beyond the bound would
+    // load into a game whose next save this test refuses, so it is refused too.
+    value = std::max(value, stage_now());
     if (value > sat_add(sat_mul(d.league_count(), w + 1), 1)) return false;
-    best_stage = std::max(value, stage_now());
+    best_stage = value;
     return true;
 }
 

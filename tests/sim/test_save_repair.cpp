@@ -153,6 +153,35 @@ TEST(SaveRepair, RefusalTable) {
     EXPECT_EQ(g.core->deaths, 3);
 }
 
+// The current place counts toward the best stage, so a place beyond the last
+// league would load into a game whose own next save is refused: it is refused
+// at load. A place within the bound loads, and so does the save it leads to.
+TEST(SaveRepair, PlaceBeyondTheLastLeagueIsRefusedSoEveryLoadedGameSavesLoadably) {
+    Game probe;
+    const int64_t leagues = probe.core->d.league_count();
+    const int64_t w = probe.core->waves_per_league();
+    ASSERT_GT(leagues, 0);
+    ASSERT_GT(w, 0);
+    const int64_t bound = leagues * (w + 1) + 1;
+    struct Place {
+        int64_t league;
+        int64_t wave;
+    };
+    for (const Place p : {Place{leagues - 1, w + 1}, Place{leagues, 1}, Place{leagues, 8}, Place{leagues + 3, 1},
+                          Place{leagues - 1, w + 3}, Place{0, 1}}) {
+        SCOPED_TRACE(std::to_string(p.league) + "/" + std::to_string(p.wave));
+        StateJson image = base_image();
+        image["league"] = p.league;
+        image["wave"] = p.wave;
+        Game g;
+        const bool within = p.league * (w + 1) + p.wave <= bound;
+        EXPECT_EQ(loads(image, g), within);
+        if (!within) continue;
+        Game again;
+        EXPECT_TRUE(loads(g.core->to_save(), again)) << "a loaded game saved an image the loader refuses";
+    }
+}
+
 TEST(SaveRepair, PiecesLoadWithTheirFlagsFreshUidsAndSoundWearers) {
     StateJson image = base_image();
     const std::string hero = image["party"][0]["hero_id"];
