@@ -1,0 +1,109 @@
+// Figures of the desktop program under its own Xvfb server (1920 × 1080, no
+// window manager); reported, never judged:
+//   start: milliseconds from starting the program to its window being shown
+//          (median of 5 starts);
+//   loop:  CPU of the main loop with the placeholder at 30 and at 20 frames a
+//          second, in % of one core over the given seconds (default 60).
+// Usage: desktop_timing [seconds]     (run from the build tree)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../tests/x11/x11_support.h"
+#include "app/main_loop.h"
+#include "platform/folder_data_source.h"
+#include "platform/system.h"
+#include "services/settings.h"
+#include "sim/sim_api.h"
+#include "ui/main_window.h"
+#include "ui/arena_placeholder.h"
+
+using namespace x11_test;
+
+namespace {
+
+double cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void start_times(const Server& server) {
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        qv::test::TempDir home;
+        const auto t0 = Clock::now();
+        auto game = Game::start(server, home.path());
+        const bool shown = wait_for([&] { return !server.windows_named("Quorvanth").empty() &&
+                                                 server.geometry(server.windows_named("Quorvanth").back()).w > 10; },
+                                    20000);
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (shown) ms.push_back(elapsed);
+        game->signal(SIGTERM);
+        game->wait(10000);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) {
+        std::printf("start to first shown window: no window\n");
+        return;
+    }
+    std::printf("start to first shown window: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n",
+                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    qv::test::TempDir dir;
+    qv::platform::FolderDataSource data(qv::platform::find_package_root(argv[0]));
+    qv::sim::NullLogSink log;
+    qv::platform::SystemClock clock;
+    qv::sim::SimEnv env{data, log, clock};
+    qv::services::Settings settings(dir.path(), {}, clock, log);
+    qv::sim::SimAPI sim(env, {});
+    sim.start();
+    qv::ui::MainWindow main;
+    auto* placeholder = new qv::ui::ArenaPlaceholder(sim);
+    main.set_content(placeholder);
+    main.setAttribute(Qt::WA_TranslucentBackground);
+    main.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    main.setGeometry(1428, 848, 480, 220);
+    main.show();
+    qv::app::MainLoop loop(sim, settings, nullptr);
+    QObject::connect(&loop, &qv::app::MainLoop::repaint_requested, placeholder, qOverload<>(&QWidget::update));
+    for (int fps : {30, 20}) {
+        loop.set_fps_cap(fps);
+        loop.start();
+        const int64_t frames0 = loop.frames();
+        const double cpu0 = cpu_seconds();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+        QApplication::exec();
+        loop.stop();
+        const double cpu = cpu_seconds() - cpu0;
+        const double secs = wall.elapsed() / 1000.0;
+        std::printf("loop at %d fps with the placeholder: %.2f %% of one core over %.0f s (%.1f frames/s)\n", fps,
+                    100.0 * cpu / secs, secs, (loop.frames() - frames0) / secs);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    Server server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 0;
+    }
+    start_times(server);
+    loop_cpu(server, seconds, argc, argv);
+    return 0;
+}
