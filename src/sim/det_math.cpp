@@ -458,8 +458,8 @@ double det_pow(double base, double exponent) {
     return (base < 0 && is_odd_integer(exponent)) ? -magnitude : magnitude;
 }
 
-// The product is formed in 64-bit limbs with 128-bit partial products (the
-// foes' sway asks for a sine every tick); the bits are those of the exact
+// The product is formed in 64-bit limbs with exact 128-bit partial products
+// (the foes' sway asks for a sine every tick); the bits are those of the exact
 // product, so the result is the same as forming it 32 bits at a time.
 det_detail::ReductionBits det_detail::reduction_bits(double x) {
     const uint64_t bits = std::bit_cast<uint64_t>(x);
@@ -477,14 +477,15 @@ det_detail::ReductionBits det_detail::reduction_bits(double x) {
                                               << (32 * (weight % 2));
     }
     // m * t below 2^277; one zero limb on top so every window has two limbs.
+    // m * t[j] + carry < 2^128, so the carry out of the low half fits the high one.
     std::array<uint64_t, 6> p{};
-    unsigned __int128 carry = 0;
+    uint64_t carry = 0;
     for (size_t j = 0; j < t.size(); ++j) {
-        const unsigned __int128 v = static_cast<unsigned __int128>(m) * t[j] + carry;
-        p[j] = static_cast<uint64_t>(v);
-        carry = v >> 64U;
+        const det_detail::Product128 v = det_detail::mul_64x64_128(m, t[j]);
+        p[j] = v.lo + carry;
+        carry = v.hi + (p[j] < carry ? 1U : 0U);
     }
-    p[4] = static_cast<uint64_t>(carry);
+    p[4] = carry;
     // Binary point of x * 2/pi in p: 191 .. 277 for every finite x > pi/4,
     // so the windows below read bits 63 .. 340 (above 276 all zero).
     const int point = 32 * (i0 + WORDS) - e;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "sim/fp_eval.h"
 #include "sim/host.h"
 
 namespace qv::sim {
@@ -83,6 +84,28 @@ struct ReductionBits {
     uint64_t f_lo = 0;
 };
 ReductionBits reduction_bits(double x);
+
+// The exact 128-bit product of two 64-bit numbers, built from 32-bit halves:
+// standard C++ has no 128-bit integer (MSVC and 32-bit targets lack the GNU
+// one), and the reduction needs the same bits everywhere.
+struct Product128 {
+    uint64_t hi = 0;
+    uint64_t lo = 0;
+};
+constexpr Product128 mul_64x64_128(uint64_t a, uint64_t b) {
+    constexpr uint64_t LOW = 0xffffffffULL;
+    const uint64_t a_lo = a & LOW;
+    const uint64_t a_hi = a >> 32U;
+    const uint64_t b_lo = b & LOW;
+    const uint64_t b_hi = b >> 32U;
+    const uint64_t ll = a_lo * b_lo;
+    const uint64_t lh = a_lo * b_hi;
+    const uint64_t hl = a_hi * b_lo;
+    const uint64_t hh = a_hi * b_hi;
+    // Bits 32..95 of the product before the carries: below 3 * 2^32, no overflow.
+    const uint64_t mid = (ll >> 32U) + (lh & LOW) + (hl & LOW);
+    return {hh + (lh >> 32U) + (hl >> 32U) + (mid >> 32U), (mid << 32U) | (ll & LOW)};
+}
 }  // namespace det_detail
 
 // e^x and the natural logarithm, error below 1 ulp. det_exp overflows to inf

@@ -254,10 +254,19 @@ bool SimAPI::from_save(const StateJson& image) {
 int64_t SimAPI::debug_fast_forward(double seconds) {
     // The fast-forward ticks belong to no segment: the running one is closed
     // before them (sent when it holds a step) and a fresh one begins after,
-    // so every segment that leaves re-runs from its checkpoint.
-    flush_replay_segment();
-    const int64_t steps = core_->fast_forward(seconds, tick_dt_);
-    _seg_begin(core_->checkpoint());
+    // so every segment that leaves re-runs from its checkpoint. The step a
+    // closing segment takes for its pending commands is the first of the
+    // fast forward's own, so N seconds are always N / step ticks: a run
+    // resumed from a checkpoint (no pending commands) stays in step with a
+    // continuous one.
+    const int64_t steps = core_->fast_forward_count(seconds, tick_dt_);
+    if (steps > 0) {
+        const int64_t before = core_->sim_tick;
+        flush_replay_segment();
+        const int64_t flushed = std::clamp<int64_t>(core_->sim_tick - before, 0, steps);
+        core_->run_ticks(steps - flushed, tick_dt_);
+        _seg_begin(core_->checkpoint());
+    }
     _run_deferred();
     return steps;
 }

@@ -269,6 +269,10 @@ public:
     // The same run as an offline catch-up runs its ticks: pause ignored, no
     // danger, downs cost no lives, view signals held back (a tool's estimate).
     int64_t fast_forward_as_catch_up(double seconds);
+    // The number of ticks fast_forward(seconds, step) runs (0 for NaN, a
+    // negative or a too large count), and running exactly `count` of them.
+    int64_t fast_forward_count(double seconds, double step = 0.0) const;
+    void run_ticks(int64_t count, double step = 0.0);
 
     // ---- save image, repair, offline (save_*.cpp, offline.cpp) ----
     // The image and the checkpoint (sim_state_json.cpp, save_image.cpp).

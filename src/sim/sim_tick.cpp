@@ -41,14 +41,22 @@ void SimCore::_tick_body(double dt) {
     _check_achievements();
 }
 
-int64_t SimCore::fast_forward(double seconds, double step) {
+int64_t SimCore::fast_forward_count(double seconds, double step) const {
     if (!(step > 0.0)) step = tick_dt();
     const double whole = seconds / step;
     if (!(whole >= 1.0)) return 0;  // also NaN
-    const std::optional<int64_t> count = checked_trunc(whole, COMMAND_INT_BOUND);
-    if (!count) return 0;
-    for (int64_t i = 0; i < *count; ++i) tick(step);
-    return *count;
+    return checked_trunc(whole, COMMAND_INT_BOUND).value_or(0);
+}
+
+void SimCore::run_ticks(int64_t count, double step) {
+    if (!(step > 0.0)) step = tick_dt();
+    for (int64_t i = 0; i < count; ++i) tick(step);
+}
+
+int64_t SimCore::fast_forward(double seconds, double step) {
+    const int64_t count = fast_forward_count(seconds, step);
+    run_ticks(count, step);
+    return count;
 }
 
 int64_t SimCore::fast_forward_as_catch_up(double seconds) {

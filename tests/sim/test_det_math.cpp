@@ -37,6 +37,58 @@ double ulp_error(double got, long double ref) {
     return static_cast<double>(std::fabs(static_cast<long double>(got) - ref) / ulp);
 }
 
+// ---- the portable 64 x 64 -> 128-bit product ---------------------------------------
+
+// Known answers worked out with arbitrary-precision integers: the carries
+// through every half (all ones squared, a carry out of the middle, powers of
+// two) and the significand-times-2/pi products the reduction forms.
+TEST(Product128, KnownAnswers) {
+    struct Case {
+        uint64_t a, b, hi, lo;
+    };
+    constexpr Case CASES[] = {
+        {0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL},
+        {0x0000000000000001ULL, 0x0000000000000001ULL, 0x0000000000000000ULL, 0x0000000000000001ULL},
+        {0xffffffffffffffffULL, 0xffffffffffffffffULL, 0xfffffffffffffffeULL, 0x0000000000000001ULL},
+        {0xffffffffffffffffULL, 0x0000000000000001ULL, 0x0000000000000000ULL, 0xffffffffffffffffULL},
+        {0xffffffffffffffffULL, 0x0000000000000002ULL, 0x0000000000000001ULL, 0xfffffffffffffffeULL},
+        {0x00000000ffffffffULL, 0x00000000ffffffffULL, 0x0000000000000000ULL, 0xfffffffe00000001ULL},
+        {0x0000000100000000ULL, 0x0000000100000000ULL, 0x0000000000000001ULL, 0x0000000000000000ULL},
+        {0x8000000000000000ULL, 0x0000000000000002ULL, 0x0000000000000001ULL, 0x0000000000000000ULL},
+        {0x0010000000000000ULL, 0xa2f9836e4e441529ULL, 0x000a2f9836e4e441ULL, 0x5290000000000000ULL},
+        {0x001fffffffffffffULL, 0xfc2757d1f534ddc0ULL, 0x001f84eafa3ea69aULL, 0xbbd8a82e0acb2240ULL},
+        {0x123456789abcdef0ULL, 0x0fedcba987654321ULL, 0x0121fa00ad77d742ULL, 0x2236d88fe5618cf0ULL},
+        {0xffffffff00000000ULL, 0x00000000ffffffffULL, 0x00000000fffffffeULL, 0x0000000100000000ULL},
+    };
+    for (const Case& c : CASES) {
+        const det_detail::Product128 p = det_detail::mul_64x64_128(c.a, c.b);
+        EXPECT_EQ(p.hi, c.hi) << std::hex << c.a << " * " << c.b;
+        EXPECT_EQ(p.lo, c.lo) << std::hex << c.a << " * " << c.b;
+        const det_detail::Product128 swapped = det_detail::mul_64x64_128(c.b, c.a);
+        EXPECT_TRUE(swapped.hi == p.hi && swapped.lo == p.lo);
+    }
+    static_assert(det_detail::mul_64x64_128(~0ULL, ~0ULL).hi == ~1ULL);
+}
+
+#if defined(__SIZEOF_INT128__)
+// Against the compiler's own 128-bit integer (the product the reduction used
+// before), on targets that have one: random operands and all-ones halves.
+TEST(Product128, MatchesTheCompilersInt128) {
+    __extension__ using u128 = unsigned __int128;
+    std::mt19937_64 gen(4242);
+    for (int i = 0; i < 200000; ++i) {
+        uint64_t a = gen();
+        uint64_t b = gen();
+        if (i % 4 == 1) a |= 0xffffffffULL;
+        if (i % 4 == 2) b = (b | 0xffffffff00000000ULL) >> (i % 64);
+        const u128 want = static_cast<u128>(a) * b;
+        const det_detail::Product128 got = det_detail::mul_64x64_128(a, b);
+        ASSERT_TRUE(got.hi == static_cast<uint64_t>(want >> 64U) && got.lo == static_cast<uint64_t>(want))
+            << std::hex << a << " * " << b;
+    }
+}
+#endif
+
 // ---- conversions -----------------------------------------------------------------
 
 TEST(SafeInt, ClampsTruncatesAndNeverPaysTheCapForNaN) {

@@ -11,6 +11,7 @@
 #include "sim/core_door.h"
 #include "../services/temp_dir.h"
 #include "sim/sim_hash.h"
+#include "sim/sim_json.h"
 #include "tools/auto_rules.h"
 #include "tools/balance_run.h"
 #include "tools_support.h"
@@ -105,10 +106,9 @@ TEST(BalanceRun, StepRunsWholeTicksOfThatLengthPerChunk) {
 
     LiveGame own;
     run_balance(own, {"--neu", "--minutes", "1", "--step", "kurz"});  // no number: the simulation's step
-    // Six chunks of 200 ticks at 20 Hz; the facade's fast forward may add one
-    // tick per chunk to close a replay segment that holds commands.
-    EXPECT_GE(own.sim->core().sim_tick, 6 * 200);
-    EXPECT_LE(own.sim->core().sim_tick, 6 * 201);
+    // Six chunks of 200 ticks at 20 Hz, also when a chunk first closes a
+    // replay segment that holds commands (that step is one of the 200).
+    EXPECT_EQ(own.sim->core().sim_tick, 6 * 200);
 }
 
 TEST(BalanceRun, TooSmallStepIsRefusedWithOneLineAndNothingRuns) {
@@ -205,6 +205,59 @@ TEST(BalanceRun, ResumedChainContinuesWhereTheFirstRunStopped) {
     EXPECT_GE(second.sim->core().sim_tick, ticks + 3 * 1200);
     EXPECT_GT(second.sim->economy().kills_total, kills);
     EXPECT_EQ(part2.back().find("5 Minuten simuliert") != std::string::npos, true) << part2.back();
+}
+
+// A checkpoint file as written by --sichern, without the stamp of the wall
+// clock the run saved it at.
+sim::StateJson checkpoint_file_without_stamp(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::optional<sim::StateJson> parsed = sim::sim_json::parse(text.str());
+    if (!parsed || !parsed->is_object() || !parsed->contains("cp")) return sim::StateJson();
+    (*parsed)["cp"].erase("saved_at");
+    return *parsed;
+}
+
+// The first key (of the file, then of its checkpoint) whose values differ.
+std::string first_difference(const sim::StateJson& a, const sim::StateJson& b) {
+    for (const auto& [key, value] : a.items()) {
+        if (!b.contains(key)) return key + " (missing)";
+        if (value == b.at(key)) continue;
+        if (key == "cp" && value.is_object() && b.at(key).is_object()) return "cp." + first_difference(value, b.at(key));
+        return key + ": " + value.dump().substr(0, 200) + " against " + b.at(key).dump().substr(0, 200);
+    }
+    return a.size() == b.size() ? "" : "extra keys";
+}
+
+// Commands issued between two fast forwards (heals, purchases, cards) once
+// made the next fast forward take an extra step, which a run resumed from a
+// checkpoint does not have; a chain must end in exactly the continuous state.
+TEST(BalanceRun, ChainedRunsEndInTheStateOfTheContinuousRun) {
+    struct Chain {
+        int first;
+        int total;
+    };
+    for (const Chain chain : {Chain{1, 2}, Chain{30, 60}}) {
+        SCOPED_TRACE(std::to_string(chain.first) + " + " + std::to_string(chain.total - chain.first));
+        qv::test::TempDir dir;
+        const std::string total = std::to_string(chain.total);
+        LiveGame whole;
+        run_balance(whole, {"--neu", "--minutes", total, "--sichern", (dir / "whole.json").string()});
+        // Every fast forward of a chunk is its 200 steps of 0.05 s, no more.
+        EXPECT_EQ(whole.sim->core().sim_tick, int64_t{chain.total} * 1200);
+
+        LiveGame first;
+        run_balance(first, {"--neu", "--minutes", std::to_string(chain.first), "--sichern", (dir / "a.json").string()});
+        LiveGame second;
+        run_balance(second, {"--weiter", (dir / "a.json").string(), "--minutes", total, "--sichern",
+                             (dir / "b.json").string()});
+
+        const sim::StateJson want = checkpoint_file_without_stamp(dir / "whole.json");
+        const sim::StateJson got = checkpoint_file_without_stamp(dir / "b.json");
+        ASSERT_TRUE(want.is_object() && want.contains("cp") && want["cp"].contains("sim_tick"));
+        EXPECT_TRUE(got == want) << first_difference(got, want);
+    }
 }
 
 TEST(BalanceRun, CheckpointRefusalsAndTheProtectedSave) {
