@@ -446,8 +446,15 @@ std::optional<int64_t> checked_floor_i64(double v) {
 
 // ---- reals ---------------------------------------------------------------------------
 
+// Not std::round: the Windows C library rounds 0.49999999999999994 up to 1
+// (it adds 0.5 first). The whole part is exact, and so is a - whole (Sterbenz
+// for a >= 1), so the comparison with 0.5 decides ties and nothing else.
 double round_half_away(double v) {
-    return std::round(v);
+    const double a = std::fabs(v);
+    if (!(a < 0x1p52)) return v;  // already whole, inf or NaN
+    double whole = std::trunc(a);
+    if (a - whole >= 0.5) whole += 1.0;
+    return std::copysign(whole, v);
 }
 
 double det_pow(double base, double exponent) {
