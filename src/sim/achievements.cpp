@@ -99,7 +99,7 @@ void SimCore::_check_achievements() {
         const AchievementDef& def = defs[i];
         const std::string& id = def.id;
         if (static_cast<double>(_stat_at(_ach_slots[i].stat)) < def.value) continue;
-        const StatEvent stat_event(*this);  // its reward changes the state
+        const StatEvent stat_event(_memo.serial);  // its reward changes the state
         const Json& entry = d.achievement_entry(def);
         earned.push_back(id);
         _earned_set.insert(id);

@@ -41,24 +41,24 @@ bool SimCore::_walks_like_mage(const HeroRecord& h) const {
     return is_mage_style(h.class_id) || h.hero_id == "gloamix";
 }
 
-// hero_hp_max(party[slot]) through the memo described in sim_core.h. Builds
+// hero_hp_max(party[slot]) through the memo described in stat_memo.h. Builds
 // without NDEBUG check every memo answer against computing it anew.
 double SimCore::_party_hp_max(std::size_t slot) {
     const HeroRecord& h = party[slot];
     const uint64_t generation = d.balance_generation();
-    if (_hp_memo.size() < party.size()) _hp_memo.resize(party.size());
-    HpMemo& m = _hp_memo[slot];
-    if (m.serial == _stat_serial && m.generation == generation && m.hero == &h) {
+    if (_memo.hp.size() < party.size()) _memo.hp.resize(party.size());
+    HpMemo& m = _memo.hp[slot];
+    if (m.serial == _memo.serial && m.generation == generation && m.hero == &h) {
         assert(std::bit_cast<uint64_t>(m.value) == std::bit_cast<uint64_t>(hero_hp_max(h, nullptr)) &&
                "stale hero_hp_max memo");
         return m.value;
     }
-    if (_hp_shared_serial != _stat_serial || _hp_shared_generation != generation) {
-        _hp_shared_memo = _hp_shared();
-        _hp_shared_serial = _stat_serial;
-        _hp_shared_generation = generation;
+    if (_memo.shared_serial != _memo.serial || _memo.shared_generation != generation) {
+        _memo.shared = _hp_shared();
+        _memo.shared_serial = _memo.serial;
+        _memo.shared_generation = generation;
     }
-    m = HpMemo{_stat_serial, generation, &h, _hero_hp_max_from(h, nullptr, _hp_shared_memo)};
+    m = HpMemo{_memo.serial, generation, &h, _hero_hp_max_from(h, nullptr, _memo.shared)};
     return m.value;
 }
 
@@ -66,20 +66,20 @@ double SimCore::_party_hp_max(std::size_t slot) {
 // with the validity of the memo it sums.
 double SimCore::_party_hp_total() {
     const uint64_t generation = d.balance_generation();
-    if (_hp_total_serial == _stat_serial && _hp_total_generation == generation && _hp_total_size == party.size()) {
+    if (_memo.total_serial == _memo.serial && _memo.total_generation == generation && _memo.total_size == party.size()) {
 #ifndef NDEBUG
         double fresh = 0.0;
         for (const HeroRecord& h : party) fresh += hero_hp_max(h, nullptr);
-        assert(std::bit_cast<uint64_t>(fresh) == std::bit_cast<uint64_t>(_hp_total) && "stale party health memo");
+        assert(std::bit_cast<uint64_t>(fresh) == std::bit_cast<uint64_t>(_memo.total) && "stale party health memo");
 #endif
-        return _hp_total;
+        return _memo.total;
     }
     double total = 0.0;
     for (std::size_t i = 0; i < party.size(); ++i) total += _party_hp_max(i);
-    _hp_total = total;
-    _hp_total_serial = _stat_serial;
-    _hp_total_generation = generation;
-    _hp_total_size = party.size();
+    _memo.total = total;
+    _memo.total_serial = _memo.serial;
+    _memo.total_generation = generation;
+    _memo.total_size = party.size();
     return total;
 }
 
@@ -295,7 +295,7 @@ double SimCore::_hero_revive_seconds() const {
 }
 
 void SimCore::_down_hero(int64_t slot) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     HeroRecord& h = party[static_cast<std::size_t>(slot)];
     h.hp = 0.0;
     if (_holt_nach) {
@@ -343,7 +343,7 @@ int64_t SimCore::_take_back_attempt_loot() {
 }
 
 void SimCore::_wipe() {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     const int64_t from_wave = wave;
     const std::string key = _time_stage(league, wave);
     deaths = sat_add(deaths, 1);
@@ -472,7 +472,7 @@ void SimCore::_gain_xp(int64_t slot, int64_t foe_xp) {
 }
 
 bool SimCore::_kill_foe(int64_t index) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     const FoeRecord f = foes[static_cast<std::size_t>(index)];
     if (f.is_midboss) {
         const int64_t grade = _wuerfle_grad();

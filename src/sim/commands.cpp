@@ -177,7 +177,7 @@ std::optional<StateJson> SimCore::apply_input(std::string_view name, const State
     const StateJson op_args = *normalised;
     StateJson result;
     {
-        const StatEvent stat_event(*this);  // any command may touch a stat input
+        const StatEvent stat_event(_memo.serial);  // any command may touch a stat input
         result = sig->apply(*this, op_args);
     }
 

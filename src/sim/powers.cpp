@@ -196,7 +196,7 @@ int64_t SimCore::release_all_power() {
 }
 
 void SimCore::_release_power(int64_t slot, double strength) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     HeroRecord& h = party[static_cast<std::size_t>(slot)];
     h.ki = 0.0;
     h.power_ready = false;

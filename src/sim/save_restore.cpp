@@ -52,7 +52,7 @@ bool SimCore::restore_checkpoint(const StateJson& checkpoint) {
 }
 
 bool SimCore::_load_transaction(const StateJson& record, bool (SimCore::*step)(const StateJson&)) {
-    const StatEvent stat_event(*this);  // loaded or put back: stat memos end
+    const StatEvent stat_event(_memo.serial);  // loaded or put back: stat memos end
     const SimState before = *this;  // put back on a refusal
     const bool replay_before = offline_from_replay_;
     const int64_t unseen_before = unseen_loot();

@@ -16,7 +16,7 @@ SimCore::SimCore(const SimEnv& env, SimSignals& signals, CoreHost* host)
 // ---- Start of a game ------------------------------------------------------------
 
 void SimCore::load_or_start_new(SaveLoader* loader) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     if (!d.is_valid()) {
         env_.log.error("SimCore: Datentabellen ungültig, Simulation startet nicht");
         return;
@@ -116,7 +116,7 @@ void SimCore::_new_game(int64_t seed) {
 
 bool SimCore::choose_starter(const std::string& hero_id) {
     if (!starter_selection_pending) return false;
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     const Json* chosen = nullptr;
     for (const Json* def : d.starter_heroes()) {
         if (jr::text_or(*def, "id", "") == hero_id) {
@@ -138,7 +138,7 @@ bool SimCore::choose_starter(const std::string& hero_id) {
 }
 
 void SimCore::debug_reset(int64_t seed) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     _new_game(seed);
     foes.clear();
     waves = 0;

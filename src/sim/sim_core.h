@@ -31,7 +31,8 @@
 #include "sim/rng.h"
 #include "sim/sim_host.h"
 #include "sim/sim_signals.h"
-#include "sim/snapshots.h"
+#include "sim/snapshot_records.h"
+#include "sim/stat_memo.h"
 
 namespace qv::sim {
 
@@ -527,89 +528,14 @@ private:
     mutable std::shared_ptr<FightData> fd_;
     mutable uint64_t fd_generation_ = 0;  // fd_->generation, readable here
 
-    // Memo of hero_hp_max(party[slot]) for the reads the fight repeats every
-    // tick (regeneration, the danger check); see _party_hp_max in combat.cpp.
-    // An entry holds only while _stat_serial is unchanged, so it lasts from
-    // tick to tick until something can have touched a stat input. The serial
-    // moves on entry and exit of every way the state changes from outside a
-    // tick (apply_input, the loads, a new game or reset, the starter choice)
-    // and on every tick event that can touch a stat input: kills and their
-    // rewards, powers, downs, wipes, waves, reinforcements, achievements.
-    // Code that writes state fields directly (tests, tools) calls
-    // stat_inputs_changed() afterwards; builds without NDEBUG check every memo answer
-    // against computing it anew, so a missed move fails there.
-    struct HpMemo {
-        uint64_t serial = 0;  // 0 never matches: the serial starts at 1
-        uint64_t generation = 0;
-        const HeroRecord* hero = nullptr;
-        double value = 0.0;
-    };
-    std::vector<HpMemo> _hp_memo;
-    // The factors of hero_hp_max that are the same for every hero, read once
-    // per serial for all heroes of the party (same validity as HpMemo).
-    struct HpShared {
-        double armor = 0.0;     // tier value of "armor" (fallback 55)
-        double guard = 0.0;     // tier value of "guard" (fallback 0)
-        double harmony = 1.0;   // 1 + band * per-band bonus
-        double tor_flat = 0.0;  // _dojo_flat("tor")
-        double mastery = 0.0;   // _mastery_bonus("hp_mult")
-        double synergy = 0.0;   // _element_synergy_bonus("hp_mult")
-        double honor = 1.0;     // honor_mult()
-    };
+    // The stat memos (their types and validity: stat_memo.h).
+    StatMemos _memo;
+    void _stat_event() { ++_memo.serial; }
+    double _party_hp_max(std::size_t slot);
+    double _party_hp_total();
     HpShared _hp_shared() const;
     double _hero_hp_max_from(const HeroRecord& hero, const ItemList* items, const HpShared& shared) const;
     double _element_branch_sum(const HeroRecord& hero, std::string_view effect) const;
-    uint64_t _hp_shared_serial = 0;
-    uint64_t _hp_shared_generation = 0;
-    HpShared _hp_shared_memo;
-    uint64_t _stat_serial = 1;
-    void _stat_event() { ++_stat_serial; }
-    // Bumps the serial on entry and on exit of a tick event.
-    struct StatEvent {
-        SimCore& core;
-        explicit StatEvent(SimCore& c) : core(c) { core._stat_event(); }
-        ~StatEvent() { core._stat_event(); }
-        StatEvent(const StatEvent&) = delete;
-        StatEvent& operator=(const StatEvent&) = delete;
-    };
-    double _party_hp_max(std::size_t slot);
-    double _party_hp_total();
-    uint64_t _hp_total_serial = 0;
-    uint64_t _hp_total_generation = 0;
-    std::size_t _hp_total_size = 0;
-    double _hp_total = 0.0;
-
-    // Facts the tick reads every step that change only with stat inputs: the
-    // flat dojo values of the buildings the fight names, and per party slot
-    // the class facts and the favoured building. Same validity as HpMemo
-    // (serial and data generation), and read only inside a tick, where the
-    // state changes only by tick events and commands, which move the serial.
-    // Outside a tick every query reads the state itself. Builds without
-    // NDEBUG check every answer against reading it anew.
-    enum class Dojo : uint8_t { Tor, Teestube, Schmiede, Schrein, Halle };
-    static constexpr std::array<std::string_view, 5> DOJO_IDS{"tor", "teestube", "schmiede", "schrein", "halle"};
-    struct SlotFacts {
-        const HeroRecord* hero = nullptr;  // nullptr: not read yet
-        int8_t favours = -1;               // index into DOJO_IDS; -1: another or none
-        bool ranged = false;
-        bool taunt = false;
-        bool mage_walk = false;
-        // The strike's stats of the live inventory, each read when first
-        // asked (bit set in `known`, in the order of the fields).
-        uint8_t known = 0;
-        double damage = 0.0;
-        double cooldown = 0.0;
-        double crit = 0.0;
-        double ki_rate = 0.0;
-    };
-    struct TickFacts {
-        uint64_t serial = 0;
-        uint64_t generation = 0;
-        uint8_t dojo_known = 0;  // bit i set: dojo_flat[i] holds DOJO_IDS[i]
-        std::array<double, 5> dojo_flat{};
-        std::vector<SlotFacts> slots;
-    };
-    mutable TickFacts _tick_facts;
     // The facts for the current serial, or nullptr outside a tick.
     TickFacts* _facts() const;
     // The facts of a party hero, or nullptr outside a tick or for a hero not
@@ -618,8 +544,8 @@ private:
     // The facts of party[slot] as a value (read anew outside a tick); the
     // check is inline, the reading is not.
     SlotFacts _slot_facts_at(std::size_t slot) const {
-        const TickFacts& t = _tick_facts;
-        if (_im_takt && t.serial == _stat_serial && t.generation == d.balance_generation() && slot < t.slots.size() &&
+        const TickFacts& t = _memo.tick;
+        if (_im_takt && t.serial == _memo.serial && t.generation == d.balance_generation() && slot < t.slots.size() &&
             t.slots[slot].hero == &party[slot]) {
 #ifndef NDEBUG
             _check_slot_facts(t.slots[slot]);
@@ -705,7 +631,7 @@ public:
     //                  boss challenge, chapter rewards
     //   roster.cpp     recruiting, party swaps, formation presets, hero gates
     //   training.cpp   training cards, fighter upgrades, their multipliers
-    //   snapshots.cpp  the read views of party, foes, economy, world,
+    //   sim_snapshots.cpp the read views of party, foes, economy, world,
     //                  equipment, dojo and roster
     //   loadout.cpp    the loadout export, its code and its strength
     // Every command returns false (or 0) and changes nothing when refused.

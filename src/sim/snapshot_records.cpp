@@ -1,6 +1,6 @@
 // The JSON mapping of the snapshot, goal, gate and offer records: the keys
 // the windows read.
-#include "sim/snapshots.h"
+#include "sim/snapshot_records.h"
 
 namespace qv::sim {
 

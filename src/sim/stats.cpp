@@ -203,14 +203,14 @@ double SimCore::_dojo_bonus(std::string_view building) const {
     return 1.0 + _dojo_flat(building);
 }
 
-// ---- What a tick reads every step (see TickFacts in sim_core.h) -------------------
+// ---- What a tick reads every step (see TickFacts in stat_memo.h) -------------------
 
-SimCore::TickFacts* SimCore::_facts() const {
+TickFacts* SimCore::_facts() const {
     if (!_im_takt) return nullptr;
-    TickFacts& t = _tick_facts;
+    TickFacts& t = _memo.tick;
     const uint64_t generation = d.balance_generation();
-    if (t.serial != _stat_serial || t.generation != generation) {
-        t.serial = _stat_serial;
+    if (t.serial != _memo.serial || t.generation != generation) {
+        t.serial = _memo.serial;
         t.generation = generation;
         t.dojo_known = 0;
         for (SlotFacts& f : t.slots) f.hero = nullptr;
@@ -241,7 +241,7 @@ void SimCore::_check_slot_facts(const SlotFacts& f) const {
     (void)fresh;
 }
 
-SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
+SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
     if (party.empty() || &h < party.data() || &h >= party.data() + party.size()) return nullptr;
     TickFacts* t = _facts();
     if (t == nullptr) return nullptr;
@@ -252,7 +252,7 @@ SimCore::SlotFacts* SimCore::_slot_facts(const HeroRecord& h) const {
     return &f;
 }
 
-SimCore::SlotFacts SimCore::_slot_facts_of(const HeroRecord& h) const {
+SlotFacts SimCore::_slot_facts_of(const HeroRecord& h) const {
     if (const SlotFacts* f = _slot_facts(h)) {
 #ifndef NDEBUG
         _check_slot_facts(*f);
@@ -444,7 +444,7 @@ double SimCore::_tier_value(std::string_view slot, double fallback) const {
 
 // The equipment view is read once here (the stats run several times a tick);
 // the factors and their order are those of _tier_value and harmony_mult.
-SimCore::HpShared SimCore::_hp_shared() const {
+HpShared SimCore::_hp_shared() const {
     const FightData& f = _fd();
     const FightData::EquipmentView& view = f.equipment(d, equipment);
     HpShared s;

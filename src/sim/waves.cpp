@@ -303,7 +303,7 @@ std::string SimCore::_bild_fuer(const Json& arch) {
 }
 
 void SimCore::_spawn_wave(bool preserve_attempt) {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     foes.clear();
     const Json& lg = d.league_at(league);
     SpawnPlan plan;
@@ -373,7 +373,7 @@ bool SimCore::_maybe_reinforce() {
     const double threshold =
         static_cast<double>(_wave_initial_foes) * std::clamp(d.b(bal::REINFORCEMENTS_SCHWELLE), 0.0, 1.0);
     if (static_cast<double>(foes.size()) > threshold) return false;
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     _reinforcements_done = true;
     std::vector<FoeRecord> templates;
     int64_t top = foes.front().slot;
@@ -403,7 +403,7 @@ bool SimCore::_maybe_reinforce() {
 // ---- Advance -------------------------------------------------------------------------------
 
 void SimCore::_next_wave() {
-    const StatEvent stat_event(*this);
+    const StatEvent stat_event(_memo.serial);
     const int64_t w = d.waves_per_league();
     _wipe_streak_stage.clear();
     _wipe_streak = 0;
