@@ -6,7 +6,7 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -58,15 +58,15 @@ int64_t SimCore::_stat_at(int index) const {
 }
 
 RewardRecord SimCore::reward_of(const Json& definition) {
-    const Json* reward = rd::member(definition, "reward");
+    const Json* reward = jr::member(definition, "reward");
     if (reward == nullptr || !reward->is_object()) return {};
-    return RewardRecord{std::max<int64_t>(0, rd::whole(*reward, "gold", 0)),
-                        std::max<int64_t>(0, rd::whole(*reward, "tamahagane", 0))};
+    return RewardRecord{std::max<int64_t>(0, jr::whole_or_i64(*reward, "gold", 0)),
+                        std::max<int64_t>(0, jr::whole_or_i64(*reward, "tamahagane", 0))};
 }
 
 Json SimCore::achievement(const std::string& id) const {
     for (const Json* entry : d.achievement_list()) {
-        if (rd::text(*entry, "id", "") == id) return *entry;
+        if (jr::text_or(*entry, "id", "") == id) return *entry;
     }
     return Json::object();
 }
@@ -108,14 +108,14 @@ void SimCore::_check_achievements() {
         for (std::size_t j = i; j < defs.size(); ++j) {
             if (defs[j].id == id) _ach_slots[j].earned = true;
         }
-        note("★ %s", StateJson::array({rd::text(entry, "name", id)}));
+        note("★ %s", StateJson::array({jr::text_or(entry, "name", id)}));
         _pay_reward(entry, true);
         if (!_holt_nach) sig().achievement_unlocked.emit(id);
     }
 }
 
 RewardRecord SimCore::_pay_reward(const Json& definition, bool with_journal) {
-    const std::string id = rd::text(definition, "id", "");
+    const std::string id = jr::text_or(definition, "id", "");
     if (id.empty() || contains(rewards_claimed, id)) return {};
     rewards_claimed.push_back(id);
     const RewardRecord reward = reward_of(definition);
@@ -139,7 +139,7 @@ void SimCore::_pay_pending_rewards() {
     RewardRecord pending;
     bool any = false;
     for (const Json* entry : d.achievement_list()) {
-        const std::string id = rd::text(*entry, "id", "");
+        const std::string id = jr::text_or(*entry, "id", "");
         if (!contains(earned, id) || contains(rewards_claimed, id)) continue;
         any = true;
         rewards_claimed.push_back(id);
@@ -166,15 +166,15 @@ std::vector<GoalEntry> SimCore::next_goals(int64_t count) const {
     const std::set<std::string> is_earned(earned.begin(), earned.end());
     std::vector<GoalEntry> goals;
     for (const Json* entry : d.achievement_list()) {
-        const std::string id = rd::text(*entry, "id", "");
+        const std::string id = jr::text_or(*entry, "id", "");
         if (is_earned.count(id) != 0) continue;
         GoalEntry g;
         g.id = id;
-        g.name = rd::text(*entry, "name", "");
-        g.hint = rd::text(*entry, "hint", "");
+        g.name = jr::text_or(*entry, "name", "");
+        g.hint = jr::text_or(*entry, "hint", "");
         g.reward = reward_of(*entry);
-        g.have = _stat(rd::text(*entry, "stat", ""));
-        g.target = rd::whole(*entry, "value", 1);
+        g.have = _stat(jr::text_or(*entry, "stat", ""));
+        g.target = jr::whole_or_i64(*entry, "value", 1);
         g.progress = std::clamp(static_cast<double>(g.have) / static_cast<double>(std::max<int64_t>(1, g.target)),
                                 0.0, 1.0);
         goals.push_back(std::move(g));

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 

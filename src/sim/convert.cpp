@@ -6,14 +6,13 @@
 #include <cmath>
 
 #include "sim/capped.h"
-#include "sim/item_data.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
 
 namespace {
 
-using items::inventory;
 
 std::optional<EngravingDef> read_engraving(const std::string& id, const Json& def) {
     if (!def.is_object()) return std::nullopt;
@@ -43,8 +42,8 @@ std::optional<InscriptionDef> read_inscription(const std::string& id, const Json
     return InscriptionDef{id, stat, numbers[0], numbers[1], *shards};
 }
 
-const Json& engravings(const DataTables& d) { return items::record_at(inventory(d), "engravings"); }
-const Json& inscriptions(const DataTables& d) { return items::record_at(inventory(d), "inscriptions"); }
+const Json& engravings(const DataTables& d) { return jr::object_or_empty(d.inventory(), "engravings"); }
+const Json& inscriptions(const DataTables& d) { return jr::object_or_empty(d.inventory(), "inscriptions"); }
 
 }  // namespace
 

@@ -71,6 +71,11 @@ const Json& DataTables::empty_record() {
     return record;
 }
 
+const Json& DataTables::inventory() const {
+    const Json* v = jr::member(balance_, "inventory");
+    return v != nullptr && v->is_object() ? *v : empty_record();
+}
+
 Json EquipmentTier::to_json() const {
     if (!present) return Json::object();
     return Json{{"index", index}, {"stat", stat},   {"value", value},

@@ -115,6 +115,8 @@ public:
     const AffixDef* affix_def(std::string_view id) const;
     // Length of "inventory" → "grades" (0 when that is no list).
     int64_t grade_count() const { return grade_count_; }
+    // The balance section "inventory"; the empty record when it is none.
+    const Json& inventory() const;
 
     // ---- Equipment tiers ---------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "sim/capped.h"
-#include "sim/item_data.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
 
@@ -13,10 +12,9 @@ namespace qv::sim {
 
 namespace {
 
-using items::inventory;
 
 const Json* gem_drop_setting(const DataTables& d) {
-    const Json* sockets = jr::member(inventory(d), "sockets");
+    const Json* sockets = jr::member(d.inventory(), "sockets");
     const Json* drop = sockets != nullptr ? jr::member(*sockets, "gem_drop") : nullptr;
     return drop != nullptr && drop->is_object() ? drop : nullptr;
 }
@@ -42,7 +40,7 @@ int64_t SimCore::_weakest_overflow_candidate() const {
 
 void SimCore::_beute(bool is_boss, int64_t foe_slot, int64_t forced_grade) {
     const int64_t grades = _grade_count();
-    if (is_boss && !jr::flag_or(inventory(d), "drop_from_boss", true)) return;
+    if (is_boss && !jr::flag_or(d.inventory(), "drop_from_boss", true)) return;
     if (!is_boss && forced_grade < 0) return;
     if (grades == 0) return;
 
@@ -111,7 +109,7 @@ void SimCore::_wuerfle_stein_drop() {
     }
     if (!(total > 0.0)) return;
 
-    const int64_t amount = clamp_low_wins(jr::whole_or(*setting, "amount", 1), int64_t{1}, GEM_MAX);
+    const int64_t amount = clamp_low_wins(jr::whole_or_9e15(*setting, "amount", 1), int64_t{1}, GEM_MAX);
     int64_t found = 0;
     for (int64_t n = 0; n < amount; ++n) {
         double rest = rng.randf() * total;

@@ -6,7 +6,7 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -26,7 +26,7 @@ bool standing(const HeroRecord& h) { return !h.out && !(h.down > 0.0); }
 // ---- Equipment and dojo ------------------------------------------------------------
 
 std::string SimCore::harmony_material() const {
-    const Json& materials = rd::list(rd::object(d.balance(), "equipment"), "materials");
+    const Json& materials = jr::list_or_empty(jr::object_or_empty(d.balance(), "equipment"), "materials");
     // An empty list would index -1 below; it has no material to name.
     if (materials.empty()) return "?";
     const int64_t last = static_cast<int64_t>(materials.size()) - 1;
@@ -46,7 +46,7 @@ bool SimCore::buy_equipment(const std::string& slot) {
     const int64_t band = harmony_band();
     if (band > _last_band) {
         _last_band = band;
-        const Json& materials = rd::list(rd::object(d.balance(), "equipment"), "materials");
+        const Json& materials = jr::list_or_empty(jr::object_or_empty(d.balance(), "equipment"), "materials");
         if (band >= 0 && band < static_cast<int64_t>(materials.size()) &&
             materials[static_cast<std::size_t>(band)].is_string()) {
             note("The whole clan now fields %s gear",
@@ -58,10 +58,10 @@ bool SimCore::buy_equipment(const std::string& slot) {
 }
 
 int64_t SimCore::dojo_level_cost(const std::string& building) const {
-    const Json* rec = rd::member(d.dojo_buildings(), building);
+    const Json* rec = jr::member(d.dojo_buildings(), building);
     if (rec == nullptr || !rec->is_object()) return -1;
-    const double price = rd::num(*rec, "cost0", 0.0) *
-                         det_pow(rd::num(*rec, "cost_mult", 1.0), static_cast<double>(level_in(dojo_levels, building)));
+    const double price = jr::num_or(*rec, "cost0", 0.0) *
+                         det_pow(jr::num_or(*rec, "cost_mult", 1.0), static_cast<double>(level_in(dojo_levels, building)));
     return std::max<int64_t>(0, safe_int(round_half_away(price)));
 }
 
@@ -163,20 +163,20 @@ bool SimCore::travel_to(int64_t l, int64_t w) {
     wave = w;
     encounter_in_wave = 1;
     _spawn_wave(false);
-    sig().league_changed.emit(rd::text(d.league_at(l), "id", ""), l);
+    sig().league_changed.emit(jr::text_or(d.league_at(l), "id", ""), l);
     return true;
 }
 
 int64_t SimCore::chapter_reward_value(int64_t l) const {
     if (l < 0 || l >= d.league_count()) return 0;
-    const std::string id = rd::text(d.league_at(l), "id", "");
-    const Json& rewards = rd::object(rd::object(d.balance(), "economy"), "chapter_rewards");
-    return std::max<int64_t>(0, rd::whole(rewards, id, 0));
+    const std::string id = jr::text_or(d.league_at(l), "id", "");
+    const Json& rewards = jr::object_or_empty(jr::object_or_empty(d.balance(), "economy"), "chapter_rewards");
+    return std::max<int64_t>(0, jr::whole_or_i64(rewards, id, 0));
 }
 
 bool SimCore::chapter_reward_claimed(int64_t l) const {
     if (l < 0 || l >= d.league_count()) return false;
-    const std::string id = rd::text(d.league_at(l), "id", "");
+    const std::string id = jr::text_or(d.league_at(l), "id", "");
     return std::find(chapter_rewards_claimed.begin(), chapter_rewards_claimed.end(), id) !=
            chapter_rewards_claimed.end();
 }
@@ -192,7 +192,7 @@ int64_t SimCore::claim_chapter_reward(int64_t l) {
     if (!chapter_reward_claimable(l)) return 0;
     const int64_t value = chapter_reward_value(l);
     if (value > SAFE_MAX - gold) return 0;
-    chapter_rewards_claimed.push_back(rd::text(d.league_at(l), "id", ""));
+    chapter_rewards_claimed.push_back(jr::text_or(d.league_at(l), "id", ""));
     gold += value;
     sig().gold_changed.emit(gold, value);
     note("Chapter reward: +%s Gold", StateJson::array({std::to_string(value)}));

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "sim/base64.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/gzip.h"
 #include "sim/sim_core.h"
 
@@ -56,7 +56,7 @@ Loadout SimCore::export_loadout() const {
     Loadout out;
     out.honor = honor;
     for (const HeroRecord& h : party) out.party.push_back(LoadoutHero{h.hero_id, h.class_id, h.level});
-    const Json& slots = rd::object(rd::object(d.balance(), "equipment"), "slots");
+    const Json& slots = jr::object_or_empty(jr::object_or_empty(d.balance(), "equipment"), "slots");
     for (auto it = slots.begin(); it != slots.end(); ++it) out.eq.emplace_back(it.key(), level_in(equipment, it.key()));
     const Json& buildings = d.dojo_buildings();
     for (auto it = buildings.begin(); it != buildings.end(); ++it) {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sim/item_data.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
 
@@ -12,9 +11,8 @@ namespace qv::sim {
 
 namespace {
 
-using items::inventory;
 
-const Json& affix_section(const DataTables& d) { return items::record_at(inventory(d), "affixes"); }
+const Json& affix_section(const DataTables& d) { return jr::object_or_empty(d.inventory(), "affixes"); }
 
 // Grade factor of the grade roll: later leagues shift the odds upwards.
 constexpr double LEAGUE_GRADE_SHIFT = 0.16;
@@ -52,8 +50,7 @@ double grade_bound_count(const DataTables& d) { return static_cast<double>(std::
 // ---- Grades -----------------------------------------------------------------------------------
 
 const Json& SimCore::_grade_liste() const {
-    const Json* grades = items::list_at(inventory(d), "grades");
-    return grades != nullptr ? *grades : items::empty_list();
+    return jr::list_or_empty(d.inventory(), "grades");
 }
 
 int64_t SimCore::_grade_count() const { return static_cast<int64_t>(_grade_liste().size()); }
@@ -110,12 +107,12 @@ std::string SimCore::_kind_charm_word(std::string_view kind) {
 // ---- Affixes -----------------------------------------------------------------------------------------
 
 const Json& SimCore::_affix_pool() const {
-    return items::record_at(affix_section(d), "pool");
+    return jr::object_or_empty(affix_section(d), "pool");
 }
 
 std::vector<Affix> SimCore::_wuerfle_affixe(int64_t grade) {
     std::vector<Affix> out;
-    const Json* per_grade = items::list_at(affix_section(d), "per_grade");
+    const Json* per_grade = jr::list_or_null(affix_section(d), "per_grade");
     if (per_grade == nullptr || grade < 0 || grade >= static_cast<int64_t>(per_grade->size())) return out;
 
     std::vector<std::string> ids;
@@ -123,7 +120,7 @@ std::vector<Affix> SimCore::_wuerfle_affixe(int64_t grade) {
         if (it.value().is_object()) ids.push_back(it.key());
     }
     std::sort(ids.begin(), ids.end());
-    const int64_t wanted = items::per_grade_entry(per_grade, grade).value_or(0);
+    const int64_t wanted = jr::entry_whole_9e15(per_grade, grade).value_or(0);
     const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(ids.size()));
     for (int64_t k = 0; k < n; ++k) {
         const uint32_t at = rng.pick(static_cast<uint32_t>(ids.size()));

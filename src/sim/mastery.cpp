@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -27,20 +27,20 @@ int64_t ranks_spent(const std::map<std::string, int64_t>& ranks) {
 StateJson rank_entry(int64_t rank, const Json& def) {
     StateJson e = StateJson::object();
     e["rank"] = rank;
-    e["max"] = rd::whole(def, "max", 0);
-    e["per_rank"] = rd::num(def, "per_rank", 0.0);
-    e["effect"] = rd::text(def, "effect", "");
+    e["max"] = jr::whole_or_i64(def, "max", 0);
+    e["per_rank"] = jr::num_or(def, "per_rank", 0.0);
+    e["effect"] = jr::text_or(def, "effect", "");
     return e;
 }
 
 }  // namespace
 
 const Json& SimCore::_mastery_nodes() const {
-    return rd::object(rd::object(d.balance(), "mastery"), "nodes");
+    return jr::object_or_empty(jr::object_or_empty(d.balance(), "mastery"), "nodes");
 }
 
 const Json& SimCore::_element_branches() const {
-    return rd::object(rd::object(d.balance(), "elements"), "branches");
+    return jr::object_or_empty(jr::object_or_empty(d.balance(), "elements"), "branches");
 }
 
 // ---- Mastery ------------------------------------------------------------------------------
@@ -71,11 +71,11 @@ StateJson SimCore::mastery() const {
 }
 
 bool SimCore::raise_mastery(const std::string& node_id) {
-    const Json* node = rd::member(_mastery_nodes(), node_id);
+    const Json* node = jr::member(_mastery_nodes(), node_id);
     if (node == nullptr || !node->is_object()) return false;
     if (_mastery_points_free() <= 0) return false;
     const int64_t rank = rank_in(mastery_ranks, node_id);
-    if (rank >= rd::whole(*node, "max", 0)) return false;
+    if (rank >= jr::whole_or_i64(*node, "max", 0)) return false;
     mastery_ranks[node_id] = rank + 1;
     _refresh_hp();
     return true;
@@ -110,11 +110,11 @@ StateJson SimCore::elements(const std::string& hero_id) const {
 bool SimCore::raise_element(const std::string& hero_id, const std::string& branch) {
     HeroRecord* h = _find_hero_mut(hero_id);
     if (h == nullptr) return false;
-    const Json* def = rd::member(_element_branches(), branch);
+    const Json* def = jr::member(_element_branches(), branch);
     if (def == nullptr || !def->is_object()) return false;
     if (_element_points(*h) - ranks_spent(h->elements) <= 0) return false;
     const int64_t rank = rank_in(h->elements, branch);
-    if (rank >= rd::whole(*def, "max", 0)) return false;
+    if (rank >= jr::whole_or_i64(*def, "max", 0)) return false;
     h->elements[branch] = rank + 1;
     _refresh_hp();
     return true;
@@ -145,9 +145,9 @@ void SimCore::_sanitize_elements(HeroRecord& h) const {
     const Json& defs = _element_branches();
     std::map<std::string, int64_t> clean;
     for (const auto& [id, rank] : h.elements) {
-        const Json* def = rd::member(defs, id);
+        const Json* def = jr::member(defs, id);
         if (def == nullptr || !def->is_object()) continue;
-        const int64_t r = std::clamp<int64_t>(rank, 0, std::max<int64_t>(0, rd::whole(*def, "max", 0)));
+        const int64_t r = std::clamp<int64_t>(rank, 0, std::max<int64_t>(0, jr::whole_or_i64(*def, "max", 0)));
         if (r > 0) clean[id] = r;
     }
     int64_t excess = ranks_spent(clean) - _element_points(h);

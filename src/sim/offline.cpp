@@ -7,13 +7,13 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
 namespace {
 
-bool offline_enabled(const DataTables& d) { return rd::flag(rd::object(d.balance(), "offline"), "enabled", true); }
+bool offline_enabled(const DataTables& d) { return jr::flag_or(jr::object_or_empty(d.balance(), "offline"), "enabled", true); }
 
 constexpr double MIN_COUNTED_SECONDS = 60.0;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -35,18 +35,18 @@ StateJson tier_record(const auto& t) {
 }  // namespace
 
 const Json& SimCore::_attack_spec(std::string_view kind) const {
-    return rd::object(rd::object(rd::object(d.balance(), "power"), "attacks"), kind);
+    return jr::object_or_empty(jr::object_or_empty(jr::object_or_empty(d.balance(), "power"), "attacks"), kind);
 }
 
 bool SimCore::_power_kind_exists(std::string_view kind) const {
-    const Json* v = rd::member(rd::object(rd::object(d.balance(), "power"), "attacks"), kind);
+    const Json* v = jr::member(jr::object_or_empty(jr::object_or_empty(d.balance(), "power"), "attacks"), kind);
     return v != nullptr && v->is_object();
 }
 
 std::string SimCore::power_kind_of(const HeroRecord& h) const {
-    const std::string own = rd::text(d.hero_by_id(h.hero_id), "power_attack", "");
+    const std::string own = jr::text_or(d.hero_by_id(h.hero_id), "power_attack", "");
     if (!own.empty()) return own;
-    const std::string cls = rd::text(d.hero_class(h.class_id), "power_attack", "iai");
+    const std::string cls = jr::text_or(d.hero_class(h.class_id), "power_attack", "iai");
     return cls.empty() ? "iai" : cls;
 }
 
@@ -57,7 +57,7 @@ std::vector<std::string> SimCore::skill_pool(const HeroRecord& h) const {
         if (std::find(pool.begin(), pool.end(), kind) == pool.end()) pool.push_back(kind);
     };
     add(power_kind_of(h));
-    for (const Json& k : rd::list(d.hero_class(h.class_id), "skill_pool")) {
+    for (const Json& k : jr::list_or_empty(d.hero_class(h.class_id), "skill_pool")) {
         if (k.is_string()) add(k.get<std::string>());
     }
     return pool;
@@ -67,13 +67,13 @@ std::vector<std::string> SimCore::skill_pool(const HeroRecord& h) const {
 
 std::vector<SimCore::SkillTier> SimCore::_skill_tier_list() const {
     std::vector<SkillTier> tiers;
-    for (const Json& t : rd::list(rd::object(d.balance(), "power"), "skill_tiers")) {
+    for (const Json& t : jr::list_or_empty(jr::object_or_empty(d.balance(), "power"), "skill_tiers")) {
         if (!t.is_object()) continue;
         SkillTier tier;
-        tier.id = rd::text(t, "id", "");
-        tier.name = rd::text(t, "name", "");
-        tier.from_rank = std::max<int64_t>(1, rd::whole(t, "from_rank", 1));
-        tier.min_level = std::max<int64_t>(1, rd::whole(t, "min_level", 1));
+        tier.id = jr::text_or(t, "id", "");
+        tier.name = jr::text_or(t, "name", "");
+        tier.from_rank = std::max<int64_t>(1, jr::whole_or_i64(t, "from_rank", 1));
+        tier.min_level = std::max<int64_t>(1, jr::whole_or_i64(t, "min_level", 1));
         tiers.push_back(std::move(tier));
     }
     std::stable_sort(tiers.begin(), tiers.end(),
@@ -159,11 +159,11 @@ std::string SimCore::_next_power_kind(const HeroRecord& h, double strength) cons
     double best_focus = -1.0;
     for (const std::string& kind : _active_skills(h)) {
         const Json& attack = _attack_spec(kind);
-        const int64_t hits = rd::whole(attack, "hits", 1);
-        const double per_target = base * rd::num(attack, "damage_mult", 2.0) * static_cast<double>(hits);
+        const int64_t hits = jr::whole_or_i64(attack, "hits", 1);
+        const double per_target = base * jr::num_or(attack, "damage_mult", 2.0) * static_cast<double>(hits);
         int64_t kills = 0;
         double focus_damage = 0.0;
-        for (int64_t t : _power_targets(focus, rd::whole(attack, "targets", 1))) {
+        for (int64_t t : _power_targets(focus, jr::whole_or_i64(attack, "targets", 1))) {
             if (foes[static_cast<std::size_t>(t)].hp <= per_target) ++kills;
             if (t == focus) focus_damage = per_target;
         }
@@ -208,9 +208,9 @@ void SimCore::_power_strike(int64_t slot, double strength) {
     const HeroRecord& h = party[static_cast<std::size_t>(slot)];
     const std::string kind = _next_power_kind(h, strength);
     const Json& attack = _attack_spec(kind);
-    const double mult = rd::num(attack, "damage_mult", 2.0) * strength * (1.0 + _inschrift_bonus("power_mult", h.hero_id));
-    const int64_t hits = rd::whole(attack, "hits", 1);
-    const int64_t count = rd::whole(attack, "targets", 1);
+    const double mult = jr::num_or(attack, "damage_mult", 2.0) * strength * (1.0 + _inschrift_bonus("power_mult", h.hero_id));
+    const int64_t hits = jr::whole_or_i64(attack, "hits", 1);
+    const int64_t count = jr::whole_or_i64(attack, "targets", 1);
     int64_t focus = -1;
     if (count > 0) focus = _focus_or_first();
     const std::vector<int64_t> targets = _power_targets(focus, count);

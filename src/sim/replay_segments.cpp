@@ -11,7 +11,7 @@
 namespace qv::sim {
 namespace {
 
-int64_t checkpoint_tick(const StateJson& cp) { return jr::whole_or(cp, "sim_tick", 0); }
+int64_t checkpoint_tick(const StateJson& cp) { return jr::whole_or_9e15(cp, "sim_tick", 0); }
 
 }  // namespace
 

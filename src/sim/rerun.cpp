@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sim/save_numbers.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 #include "sim/sim_hash.h"
 #include "sim/sim_json.h"
@@ -50,10 +50,10 @@ std::string read_plan(const StateJson& seg, Plan& plan) {
         if (!e.is_object() || !read_record(e, entry) || !e.contains("t") || !e.contains("c")) return "malformed input";
         plan.inputs.push_back(std::move(entry));
     }
-    const auto ticks = savenum::whole_valued(seg.value("ticks", StateJson()));
+    const auto ticks = jr::whole_9e15(seg.value("ticks", StateJson()));
     if (!ticks || *ticks < 1) return "no steps";
     plan.ticks = *ticks;
-    const auto dt = savenum::real(seg.value("dt", StateJson()));
+    const auto dt = jr::finite_real(seg.value("dt", StateJson()));
     if (!dt || *dt <= 0.0) return "no step length";
     plan.dt = *dt;
     const StateJson hash = seg.value("hash", StateJson());
@@ -61,15 +61,15 @@ std::string read_plan(const StateJson& seg, Plan& plan) {
     plan.hash = hash.get<std::string>();
     auto offline = seg.find("offline");
     if (offline == seg.end()) return "";
-    const auto away = offline->is_object() ? savenum::real(offline->value("away", StateJson())) : std::nullopt;
+    const auto away = offline->is_object() ? jr::finite_real(offline->value("away", StateJson())) : std::nullopt;
     const StateJson chunks = offline->is_object() ? offline->value("chunks", StateJson()) : StateJson();
     if (!away || *away < 0.0 || !chunks.is_array()) return "malformed offline part";
     plan.offline = true;
     plan.away = *away;
     for (const auto& c : chunks) {
         if (!c.is_array() || c.size() != 2) return "malformed offline chunk";
-        const int64_t live = savenum::whole_valued(c[0]).value_or(-1);
-        const int64_t steps = savenum::whole_valued(c[1]).value_or(-1);
+        const int64_t live = jr::whole_9e15(c[0]).value_or(-1);
+        const int64_t steps = jr::whole_9e15(c[1]).value_or(-1);
         if (live < 0 || steps < 0) return "malformed offline chunk";
         plan.chunks.push_back({live, steps});
     }

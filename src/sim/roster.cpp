@@ -6,7 +6,7 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -32,12 +32,12 @@ int64_t SimCore::highest_hero_level() const {
 
 HeroGate SimCore::hero_gate_of(const Json& definition) const {
     HeroGate gate;
-    const Json* requires_ = rd::member(definition, "requires");
+    const Json* requires_ = jr::member(definition, "requires");
     if (requires_ == nullptr || !requires_->is_object()) return gate;
-    gate.league = rd::whole(*requires_, "league", -1);
-    gate.level_max = rd::whole(*requires_, "level_max", 0);
+    gate.league = jr::whole_or_i64(*requires_, "league", -1);
+    gate.level_max = jr::whole_or_i64(*requires_, "level_max", 0);
     if (gate.league >= 0 && gate.league < d.league_count()) {
-        gate.league_name = rd::text(d.league_at(gate.league), "name", "");
+        gate.league_name = jr::text_or(d.league_at(gate.league), "name", "");
     }
     if (gate.league >= 0 && best_league < gate.league) {
         gate.kind = "league";
@@ -59,7 +59,7 @@ HeroGate SimCore::hero_gate(const std::string& hero_id) const {
 bool SimCore::unlock_hero(const std::string& hero_id) {
     const Json& def = d.hero_by_id(hero_id);
     if (hero_id.empty() || def.empty() || contains(unlocked, hero_id)) return false;
-    const int64_t cost = std::max<int64_t>(0, rd::whole(def, "unlock_cost", 0));
+    const int64_t cost = std::max<int64_t>(0, jr::whole_or_i64(def, "unlock_cost", 0));
     if (!_hero_gate_ok(def) || !_spend_gold(cost)) return false;
     unlocked.push_back(hero_id);
     HeroRecord hero = _make_hero(def);
@@ -72,14 +72,14 @@ bool SimCore::unlock_hero(const std::string& hero_id) {
         bench[hero_id] = std::move(hero);
     }
     sig().gold_changed.emit(gold, -cost);
-    note("%s joined the clan", StateJson::array({rd::text(def, "name", hero_id)}));
+    note("%s joined the clan", StateJson::array({jr::text_or(def, "name", hero_id)}));
     sig().hero_recruited.emit(slot, hero_id);
     return true;
 }
 
 bool SimCore::recruit_next_hero() {
     for (const Json& def : d.hero_list()) {
-        const std::string id = rd::text(def, "id", "");
+        const std::string id = jr::text_or(def, "id", "");
         if (id.empty() || contains(unlocked, id) || !_hero_gate_ok(def)) continue;
         // The first eligible hero decides: no later one is tried when gold is short.
         return unlock_hero(id);

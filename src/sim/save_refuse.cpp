@@ -7,23 +7,19 @@
 #include <string_view>
 
 #include "sim/balance_paths.h"
-#include "sim/data_read.h"
-#include "sim/save_numbers.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
 namespace {
 
-using savenum::bounded;
-using savenum::whole_valued;
+using jr::within_safe;
+using jr::whole_9e15;
 
 constexpr int64_t UID_CEILING = 999'999'999'000'000;
 constexpr std::string_view UPGRADE_PREFIX = "upgrade_";
 
-const StateJson* member(const StateJson& r, std::string_view key) {
-    auto it = r.find(key);
-    return it == r.end() ? nullptr : &*it;
-}
+using jr::member;
 
 bool present_not(const StateJson& image, std::string_view key, bool (StateJson::*kind)() const noexcept) {
     const StateJson* v = member(image, key);
@@ -33,7 +29,7 @@ bool present_not(const StateJson& image, std::string_view key, bool (StateJson::
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // Whole-valued and bounded at `lower`; absent counts as `absent_ok`.
-bool whole_bounded(const StateJson* v, double lower) { return v != nullptr && whole_valued(*v) && bounded(*v, lower); }
+bool whole_bounded(const StateJson* v, double lower) { return v != nullptr && whole_9e15(*v) && within_safe(*v, lower); }
 
 // A whole number for a uid text (the text is well-formed).
 int64_t uid_value(const std::string& uid) {
@@ -52,21 +48,21 @@ bool SimCore::_hero_refused(const StateJson& h) const {
     }
     for (const char* key : {"level", "xp", "hp", "cooldown", "down", "x"}) {
         const StateJson* v = member(h, key);
-        if (v == nullptr || !bounded(*v, -static_cast<double>(SAFE_MAX))) return true;
+        if (v == nullptr || !within_safe(*v, -static_cast<double>(SAFE_MAX))) return true;
     }
-    const Json& paths = rd::object(rd::object(d.balance(), "fighter_upgrades"), "paths");
+    const Json& paths = jr::object_or_empty(jr::object_or_empty(d.balance(), "fighter_upgrades"), "paths");
     const int64_t max_rank = d.bi(bal::FIGHTER_UPGRADES_MAX_RANK);
     for (auto it = h.begin(); it != h.end(); ++it) {
         const std::string& key = it.key();
         const StateJson& v = it.value();
         if (starts_with(key, UPGRADE_PREFIX)) {
-            if (rd::member(paths, std::string_view(key).substr(UPGRADE_PREFIX.size())) == nullptr) return true;
-            const auto rank = whole_valued(v);
+            if (jr::member(paths, std::string_view(key).substr(UPGRADE_PREFIX.size())) == nullptr) return true;
+            const auto rank = whole_9e15(v);
             if (!rank || *rank < 0 || *rank > max_rank) return true;
         }
         const bool non_negative = starts_with(key, "card_") || key == "cards" || key == "ki" || key == "lives";
         if ((starts_with(key, "card_") || key == "cards" || key == "ki") && !v.is_number()) return true;
-        if (v.is_number() && !bounded(v, non_negative ? 0.0 : -static_cast<double>(SAFE_MAX))) return true;
+        if (v.is_number() && !within_safe(v, non_negative ? 0.0 : -static_cast<double>(SAFE_MAX))) return true;
     }
     // "down" is clamped (never refused); experience and level are not.
     return h["xp"].get<double>() < 0.0 || h["level"].get<double>() < 1.0;
@@ -111,7 +107,7 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
 
     auto bad_count = [&](const char* key, double lower) {
         const StateJson* v = member(image, key);
-        return v != nullptr && !bounded(*v, lower);
+        return v != nullptr && !within_safe(*v, lower);
     };
     if (bad_count("honor", 0.0) || bad_count("league", 0.0) || bad_count("wave", 1.0)) return true;
     for (const char* key : {"playtime", "kills", "waves", "gold_earned", "power_attacks", "equipment_bought",
@@ -122,7 +118,7 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
     for (const char* key : {"dojo", "equipment"}) {
         if (const StateJson* levels = member(image, key)) {
             for (const auto& v : *levels) {
-                if (!bounded(v, 0.0)) return true;
+                if (!within_safe(v, 0.0)) return true;
             }
         }
     }
@@ -132,19 +128,19 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
             if (!foe.is_object()) return true;
             for (const char* key : {"x", "hp", "cooldown"}) {
                 const StateJson* v = member(foe, key);
-                if (v == nullptr || !bounded(*v, -static_cast<double>(SAFE_MAX))) return true;
+                if (v == nullptr || !within_safe(*v, -static_cast<double>(SAFE_MAX))) return true;
             }
             for (const char* key : {"hp_max", "damage", "gold", "xp", "slot"}) {
                 const StateJson* v = member(foe, key);
-                if (v == nullptr || !bounded(*v, 0.0)) return true;
+                if (v == nullptr || !within_safe(*v, 0.0)) return true;
             }
         }
     }
 
     if (const StateJson* times = member(image, "best_times")) {
         for (auto it = times->begin(); it != times->end(); ++it) {
-            const auto v = savenum::real(it.value());
-            if (!savenum::stage_key(it.key()) || !v || *v <= 0.0) return true;
+            const auto v = jr::finite_real(it.value());
+            if (!jr::stage_key(it.key()) || !v || *v <= 0.0) return true;
         }
     }
     return _loot_refused(image) || _attempt_refused(image);
@@ -159,7 +155,7 @@ bool SimCore::_loot_refused(const StateJson& image) const {
             if (entry.contains("art")) {
                 const StateJson* grade = member(entry, "grad");
                 if (grade == nullptr || !grade->is_number()) return true;
-                const auto whole = savenum::whole_part(*grade);
+                const auto whole = jr::whole_part_clamped(*grade);
                 if (!whole || *whole < 0 || *whole >= grades) return true;
             }
             if (const StateJson* uid = member(entry, "uid")) {
@@ -176,7 +172,7 @@ bool SimCore::_loot_refused(const StateJson& image) const {
             const StateJson* price = member(entry, "price");
             if (!whole_bounded(price, 0.0)) return true;
             const StateJson* grade = member(*item, "grad");
-            const auto g = grade != nullptr ? whole_valued(*grade) : std::nullopt;
+            const auto g = grade != nullptr ? whole_9e15(*grade) : std::nullopt;
             if (!g || *g < 0 || *g >= grades) return true;
             const StateJson* art = member(*item, "art");
             if (art == nullptr || !art->is_string() || !_is_kind(art->get_ref<const std::string&>())) return true;
@@ -189,7 +185,7 @@ bool SimCore::_loot_refused(const StateJson& image) const {
                 return true;
             }
             const StateJson* bonus = member(*item, "bonus");
-            if (bonus == nullptr || !bounded(*bonus, 0.0)) return true;
+            if (bonus == nullptr || !within_safe(*bonus, 0.0)) return true;
         }
     }
     if (const StateJson* next = member(image, "next_loot_uid"); next != nullptr && !_valid_loot_uid(*next)) return true;
@@ -251,13 +247,13 @@ bool SimCore::_attempt_refused(const StateJson& image) const {
     int64_t sum = 0;
     if (const StateJson* by_stage = member(image, "deaths_by_stage")) {
         for (auto it = by_stage->begin(); it != by_stage->end(); ++it) {
-            if (!savenum::stage_key(it.key()) || !whole_bounded(&it.value(), 1.0)) return true;
-            sum += *whole_valued(it.value());  // each below SAFE_MAX: the sum cannot overflow before the test
+            if (!jr::stage_key(it.key()) || !whole_bounded(&it.value(), 1.0)) return true;
+            sum += *whole_9e15(it.value());  // each below SAFE_MAX: the sum cannot overflow before the test
             if (sum > SAFE_MAX) return true;
         }
     }
     const StateJson* deaths_in = member(image, "deaths");
-    const auto deaths_value = deaths_in == nullptr ? std::optional<int64_t>(0) : whole_valued(*deaths_in);
+    const auto deaths_value = deaths_in == nullptr ? std::optional<int64_t>(0) : whole_9e15(*deaths_in);
     if (!deaths_value || *deaths_value != sum) return true;
     for (const char* key : {"attempt_gold", "attempt_tamahagane"}) {
         const StateJson* v = member(image, key);
@@ -266,7 +262,7 @@ bool SimCore::_attempt_refused(const StateJson& image) const {
     if (const StateJson* gems_at_stake = member(image, "attempt_gems")) {
         for (auto it = gems_at_stake->begin(); it != gems_at_stake->end(); ++it) {
             if (!_gem(it.key())) return true;
-            if (!whole_bounded(&it.value(), 0.0) || *whole_valued(it.value()) > GEM_MAX) return true;
+            if (!whole_bounded(&it.value(), 0.0) || *whole_9e15(it.value()) > GEM_MAX) return true;
         }
     }
     if (const StateJson* uids = member(image, "attempt_loot")) {

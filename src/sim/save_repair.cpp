@@ -10,35 +10,20 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
 #include "sim/json_read.h"
-#include "sim/save_numbers.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
 namespace {
 
-using savenum::whole_or;
-using savenum::whole_part;
+using jr::at;
+using jr::flag_or;
+using jr::text_or;
+using jr::whole_or_clamped;
+using jr::whole_part_clamped;
 
 constexpr std::string_view UPGRADE_KEY = "upgrade_";
 constexpr int64_t STAMP_AHEAD_SECONDS = 604'800;  // seven days
-
-const StateJson& at(const StateJson& r, std::string_view key) {
-    static const StateJson none;
-    auto it = r.find(key);
-    return it == r.end() ? none : *it;
-}
-
-bool flag_or(const StateJson& r, std::string_view key, bool fallback) {
-    const StateJson& v = at(r, key);
-    return v.is_boolean() ? v.get<bool>() : fallback;
-}
-
-std::string text_or(const StateJson& r, std::string_view key, std::string fallback) {
-    const StateJson& v = at(r, key);
-    return v.is_string() ? v.get<std::string>() : fallback;
-}
 
 // A 64-bit whole number stored as a number (seed, generator state): exact for
 // integers, truncated for reals within range.
@@ -119,7 +104,7 @@ Record lenient(const StateJson& stored) {
         one[it.key()] = it.value();
         if (read_record(one, probe)) {
             clean[it.key()] = it.value();
-        } else if (auto whole = whole_part(it.value()); whole && it.value().is_number_float()) {
+        } else if (auto whole = whole_part_clamped(it.value()); whole && it.value().is_number_float()) {
             one[it.key()] = *whole;
             if (read_record(one, probe)) clean[it.key()] = *whole;
         }
@@ -138,18 +123,18 @@ HeroRecord SimCore::_read_hero(const StateJson& stored) const {
     h.erase("skill_turn");
     const double down_max =
         std::max(d.b(bal::COMBAT_HERO_REVIVE_SECONDS), d.b(bal::COMBAT_EARLY_HERO_REVIVE_SECONDS));
-    if (const auto down = savenum::real(at(h, "down"))) h["down"] = std::clamp(*down, 0.0, std::max(0.0, down_max));
+    if (const auto down = jr::finite_real(at(h, "down"))) h["down"] = std::clamp(*down, 0.0, std::max(0.0, down_max));
     for (auto it = h.begin(); it != h.end(); ++it) {
         const std::string& key = it.key();
         const bool whole_key = key == "level" || key == "xp" || key == "lives" || key == "cards" ||
                                key.rfind("card_", 0) == 0 || key.rfind(UPGRADE_KEY, 0) == 0;
         if (whole_key && it->is_number_float()) {
-            if (auto w = whole_part(*it)) it.value() = *w;
+            if (auto w = whole_part_clamped(*it)) it.value() = *w;
         }
     }
     if (!at(h, "lives").is_number()) h["lives"] = hero_lives();
-    h["lives"] = std::max<int64_t>(0, whole_part(h["lives"]).value_or(0));
-    if (!savenum::real(at(h, "last_life_loss"))) h["last_life_loss"] = -hero_life_loss_cooldown();
+    h["lives"] = std::max<int64_t>(0, whole_part_clamped(h["lives"]).value_or(0));
+    if (!jr::finite_real(at(h, "last_life_loss"))) h["last_life_loss"] = -hero_life_loss_cooldown();
     if (!at(h, "out").is_boolean()) h["out"] = false;
     return lenient<HeroRecord>(h);
 }
@@ -201,7 +186,7 @@ void SimCore::_take_heroes(const StateJson& image) {
     foes.clear();
     for (const auto& f : at(image, "foes")) foes.push_back(lenient<FoeRecord>(f));
     const auto count = static_cast<int64_t>(foes.size());
-    _wave_initial_foes = std::max(count, whole_or(image, "wave_initial_foes", count));
+    _wave_initial_foes = std::max(count, whole_or_clamped(image, "wave_initial_foes", count));
     _reinforcements_done = flag_or(image, "reinforcements_done", true);
     _reinforcements_planned = flag_or(image, "reinforcements_planned", false);
 
@@ -240,7 +225,7 @@ void SimCore::_take_unavailable(const StateJson& image) {
         if (!it->is_object() || !hero_json.is_object() || text_or(hero_json, "hero_id", "") != id) continue;
         UnavailableHero entry;
         entry.hero = _read_hero(hero_json);
-        entry.party_slot = whole_or(it.value(), "party_slot", -1);
+        entry.party_slot = whole_or_clamped(it.value(), "party_slot", -1);
         if (d.hero_by_id(id).empty()) {
             unavailable_heroes[id] = std::move(entry);
             continue;
@@ -309,8 +294,8 @@ void SimCore::_frische_heldendaten() {
     auto refresh = [this](HeroRecord& h) {
         if (h.hero_id.empty()) return;
         const Json& def = d.hero_by_id(h.hero_id);
-        if (const Json* name = rd::member(def, "name"); name != nullptr && name->is_string()) h.name = name->get<std::string>();
-        if (const Json* cls = rd::member(def, "class"); cls != nullptr && cls->is_string()) h.class_id = cls->get<std::string>();
+        if (const Json* name = jr::member(def, "name"); name != nullptr && name->is_string()) h.name = name->get<std::string>();
+        if (const Json* cls = jr::member(def, "class"); cls != nullptr && cls->is_string()) h.class_id = cls->get<std::string>();
     };
     for (auto& h : party) refresh(h);
     for (auto& [id, h] : bench) refresh(h);
@@ -336,15 +321,15 @@ void SimCore::_take_progress(const StateJson& image) {
     deaths_by_stage.clear();
     deaths = 0;
     for (auto it = at(image, "deaths_by_stage").begin(); it != at(image, "deaths_by_stage").end(); ++it) {
-        const int64_t n = *savenum::whole_valued(it.value());
+        const int64_t n = *jr::whole_9e15(it.value());
         deaths_by_stage[it.key()] = n;
         deaths = sat_add(deaths, n);
     }
-    attempt_gold = whole_or(image, "attempt_gold", 0);
-    attempt_tamahagane = whole_or(image, "attempt_tamahagane", 0);
+    attempt_gold = whole_or_clamped(image, "attempt_gold", 0);
+    attempt_tamahagane = whole_or_clamped(image, "attempt_tamahagane", 0);
     attempt_gems.clear();
     if (const StateJson& g = at(image, "attempt_gems"); g.is_object()) {
-        for (auto it = g.begin(); it != g.end(); ++it) attempt_gems[it.key()] = *savenum::whole_valued(it.value());
+        for (auto it = g.begin(); it != g.end(); ++it) attempt_gems[it.key()] = *jr::whole_9e15(it.value());
     }
     attempt_loot = texts_of(at(image, "attempt_loot"));
     best_times.clear();
@@ -362,10 +347,10 @@ void SimCore::_take_progress(const StateJson& image) {
         rng.set_state(*s);
     }
 
-    gold = savenum::floor_clamped(at(image, "gold"), 0, SAFE_MAX, 0);
-    honor = whole_or(image, "honor", 0);
-    kills = whole_or(image, "kills", 0);
-    league = whole_or(image, "league", 0);
+    gold = jr::floor_clamped(at(image, "gold"), 0, SAFE_MAX, 0);
+    honor = whole_or_clamped(image, "honor", 0);
+    kills = whole_or_clamped(image, "kills", 0);
+    league = whole_or_clamped(image, "league", 0);
 
     chronicle.clear();
     if (const StateJson& lines = at(image, "chronicle"); lines.is_array()) {
@@ -379,24 +364,24 @@ void SimCore::_take_progress(const StateJson& image) {
             entry.text = text.get<std::string>();
             entry.args = list;
             finite_args(entry.args);
-            entry.t = savenum::real(at(e, "t")).value_or(0.0);
-            entry.n = std::max<int64_t>(1, whole_part(at(e, "n")).value_or(1));
+            entry.t = jr::finite_real(at(e, "t")).value_or(0.0);
+            entry.n = std::max<int64_t>(1, whole_part_clamped(at(e, "n")).value_or(1));
             chronicle.push_back(std::move(entry));
         }
         if (chronicle.size() > CHRONICLE_MAX) chronicle.erase(chronicle.begin(), chronicle.end() - CHRONICLE_MAX);
     }
 
-    best_league = whole_or(image, "best_league", 0);
-    wave = whole_or(image, "wave", 1);
-    heal_uses = whole_or(image, "heal_uses", 0);
-    encounter_in_wave = std::clamp<int64_t>(whole_or(image, "encounter_in_wave", 1), 1,
+    best_league = whole_or_clamped(image, "best_league", 0);
+    wave = whole_or_clamped(image, "wave", 1);
+    heal_uses = whole_or_clamped(image, "heal_uses", 0);
+    encounter_in_wave = std::clamp<int64_t>(whole_or_clamped(image, "encounter_in_wave", 1), 1,
                                             std::max<int64_t>(1, d.bi(bal::PROGRESSION_ENCOUNTERS_PER_WAVE)));
 }
 
 bool SimCore::_take_best_stage(const StateJson& image) {
-    int64_t value = whole_or(image, "best_stage", 0);
+    int64_t value = whole_or_clamped(image, "best_stage", 0);
     const int64_t w = waves_per_league();
-    if (whole_or(image, "version", 0) == 1 && value > 0 && w > 0) {
+    if (whole_or_clamped(image, "version", 0) == 1 && value > 0 && w > 0) {
         const int64_t old_league = (value - 1) / w;
         const int64_t old_wave = (value - 1) % w + 1;
         value = sat_add(sat_mul(old_league, w + 1), old_wave);
@@ -410,31 +395,31 @@ bool SimCore::_take_best_stage(const StateJson& image) {
 }
 
 void SimCore::_take_counters(const StateJson& image) {
-    auto_revives = std::clamp<int64_t>(whole_or(image, "auto_revives", 0), 0, auto_revive_cap());
-    revive_uses = std::max<int64_t>(0, whole_or(image, "revive_uses", 0));
+    auto_revives = std::clamp<int64_t>(whole_or_clamped(image, "auto_revives", 0), 0, auto_revive_cap());
+    revive_uses = std::max<int64_t>(0, whole_or_clamped(image, "revive_uses", 0));
     boss_halten = flag_or(image, "boss_halten", false);
     _boss_pity_stage = text_or(image, "boss_pity_stage", "");
-    _boss_pity_failures = std::max<int64_t>(0, whole_or(image, "boss_pity_failures", 0));
-    _boss_pity_last_drop_playtime = savenum::real(at(image, "boss_pity_last_drop_playtime")).value_or(-1.0);
+    _boss_pity_failures = std::max<int64_t>(0, whole_or_clamped(image, "boss_pity_failures", 0));
+    _boss_pity_last_drop_playtime = jr::finite_real(at(image, "boss_pity_last_drop_playtime")).value_or(-1.0);
 
     _wipe_streak_stage = text_or(image, "wipe_streak_stage", "");
     const StateJson& streak = at(image, "wipe_streak");
     const int64_t streak_max = std::max<int64_t>(1, d.bi(bal::COMBAT_WIPE_STUCK_RETREAT)) - 1;
-    _wipe_streak = _zahl_ok(streak, 0.0) ? std::clamp<int64_t>(whole_part(streak).value_or(0), 0, streak_max) : 0;
+    _wipe_streak = _zahl_ok(streak, 0.0) ? std::clamp<int64_t>(whole_part_clamped(streak).value_or(0), 0, streak_max) : 0;
     if (_wipe_streak_stage != _time_stage(league, wave)) {
         _wipe_streak_stage.clear();
         _wipe_streak = 0;
     }
 
-    waves = whole_or(image, "waves", 0);
-    gold_earned = whole_or(image, "gold_earned", 0);
-    power_attacks = whole_or(image, "power_attacks", 0);
-    equipment_bought = whole_or(image, "equipment_bought", 0);
-    power_released = whole_or(image, "power_released", 0);
-    cards_taken = whole_or(image, "cards_taken", 0);
-    loot_found = whole_or(image, "loot_found", 0);
-    loot_worn = whole_or(image, "loot_worn", 0);
-    playtime = savenum::real(at(image, "playtime")).value_or(0.0);
+    waves = whole_or_clamped(image, "waves", 0);
+    gold_earned = whole_or_clamped(image, "gold_earned", 0);
+    power_attacks = whole_or_clamped(image, "power_attacks", 0);
+    equipment_bought = whole_or_clamped(image, "equipment_bought", 0);
+    power_released = whole_or_clamped(image, "power_released", 0);
+    cards_taken = whole_or_clamped(image, "cards_taken", 0);
+    loot_found = whole_or_clamped(image, "loot_found", 0);
+    loot_worn = whole_or_clamped(image, "loot_worn", 0);
+    playtime = jr::finite_real(at(image, "playtime")).value_or(0.0);
     starter_selection_pending = flag_or(image, "starter_selection_pending", false);
 
     earned.clear();
@@ -445,7 +430,7 @@ void SimCore::_take_counters(const StateJson& image) {
     }
     rewards_claimed = texts_of(at(image, "rewards_claimed"));
     std::set<std::string> league_ids;
-    for (int64_t i = 0; i < d.league_count(); ++i) league_ids.insert(rd::text(d.league_at(i), "id", ""));
+    for (int64_t i = 0; i < d.league_count(); ++i) league_ids.insert(jr::text_or(d.league_at(i), "id", ""));
     chapter_rewards_claimed.clear();
     for (const std::string& id : texts_of(at(image, "chapter_rewards_claimed"))) {
         if (league_ids.count(id) > 0 && !listed(chapter_rewards_claimed, id)) chapter_rewards_claimed.push_back(id);
@@ -457,25 +442,25 @@ void SimCore::_take_upgrades(const StateJson& image) {
     equipment.clear();
     for (const std::string& slot : d.equipment_slot_ids()) {
         const int64_t hi = std::max<int64_t>(0, equipment_cap(slot) - 1);
-        equipment[slot] = std::clamp<int64_t>(whole_or(tiers, slot, 0), 0, hi);
+        equipment[slot] = std::clamp<int64_t>(whole_or_clamped(tiers, slot, 0), 0, hi);
     }
     const StateJson& levels = at(image, "dojo");
     dojo_levels.clear();
     for (const std::string& building : d.dojo_building_ids()) {
-        dojo_levels[building] = std::clamp<int64_t>(whole_or(levels, building, 0), 0, std::max<int64_t>(0, dojo_cap(building)));
+        dojo_levels[building] = std::clamp<int64_t>(whole_or_clamped(levels, building, 0), 0, std::max<int64_t>(0, dojo_cap(building)));
     }
     mastery_ranks.clear();
     const Json& nodes = _mastery_nodes();
     if (const StateJson& stored = at(image, "mastery"); stored.is_object()) {
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            const Json* node = rd::member(nodes, it.key());
+            const Json* node = jr::member(nodes, it.key());
             if (node == nullptr || !it->is_number()) continue;
-            const int64_t max_rank = std::max<int64_t>(0, rd::whole(*node, "max", 0));
-            mastery_ranks[it.key()] = std::clamp<int64_t>(whole_part(it.value()).value_or(0), 0, max_rank);
+            const int64_t max_rank = std::max<int64_t>(0, jr::whole_or_i64(*node, "max", 0));
+            mastery_ranks[it.key()] = std::clamp<int64_t>(whole_part_clamped(it.value()).value_or(0), 0, max_rank);
         }
     }
     const StateJson& ups = at(image, "mastery_level_ups");
-    mastery_level_ups = ups.is_number() ? std::max<int64_t>(0, whole_part(ups).value_or(0)) : 0;
+    mastery_level_ups = ups.is_number() ? std::max<int64_t>(0, whole_part_clamped(ups).value_or(0)) : 0;
     // The band the loaded tiers reach counts as announced.
     _last_band = harmony_band();
 }
@@ -488,7 +473,7 @@ bool SimCore::_take_items(const StateJson& image, int64_t uid_counter) {
     for (const auto& entry : at(image, "sold_loot")) {
         SoldEntry sold;
         sold.item = lenient<LootItem>(entry["item"]);
-        sold.price = *savenum::whole_valued(entry["price"]);
+        sold.price = *jr::whole_9e15(entry["price"]);
         sold_loot.push_back(std::move(sold));
     }
     next_loot_uid = uid_counter;
@@ -522,11 +507,11 @@ bool SimCore::_take_items(const StateJson& image, int64_t uid_counter) {
     gems.clear();
     if (const StateJson& stock = at(image, "gems"); stock.is_object()) {
         for (auto it = stock.begin(); it != stock.end(); ++it) {
-            if (!_gem(it.key()) || !savenum::real(it.value())) continue;
-            gems[it.key()] = savenum::floor_clamped(it.value(), 0, GEM_MAX, 0);
+            if (!_gem(it.key()) || !jr::finite_real(it.value())) continue;
+            gems[it.key()] = jr::floor_clamped(it.value(), 0, GEM_MAX, 0);
         }
     }
-    tamahagane = savenum::floor_clamped(at(image, "tamahagane"), 0, TAMAHAGANE_MAX, 0);
+    tamahagane = jr::floor_clamped(at(image, "tamahagane"), 0, TAMAHAGANE_MAX, 0);
 
     if (attempt_gold > gold || attempt_tamahagane > tamahagane) return false;
     for (const auto& [id, count] : attempt_gems) {
@@ -539,15 +524,15 @@ bool SimCore::_take_items(const StateJson& image, int64_t uid_counter) {
 }
 
 void SimCore::_take_stamps(const StateJson& image) {
-    const auto stamp = savenum::real(at(image, "saved_at"));
+    const auto stamp = jr::finite_real(at(image, "saved_at"));
     if (!stamp) {
         _last_saved_unix = 0;
         _saved_at_boden = 0;
         return;
     }
     const int64_t now = env_.clock.unix_seconds();
-    _last_saved_unix = savenum::floor_clamped(at(image, "saved_at"), 0, std::max<int64_t>(0, now), 0);
-    _saved_at_boden = savenum::floor_clamped(at(image, "saved_at"), 0, std::max<int64_t>(0, sat_add(now, STAMP_AHEAD_SECONDS)), 0);
+    _last_saved_unix = jr::floor_clamped(at(image, "saved_at"), 0, std::max<int64_t>(0, now), 0);
+    _saved_at_boden = jr::floor_clamped(at(image, "saved_at"), 0, std::max<int64_t>(0, sat_add(now, STAMP_AHEAD_SECONDS)), 0);
 }
 
 // ---- The whole path ----------------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "sim/save_numbers.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
@@ -28,20 +28,9 @@ bool same_state(const StateJson& checkpoint, const StateJson& image) {
     return cp == without(image, {"replay_checkpoint", "rng_state", "saved_at"});
 }
 
-bool is_bool(const StateJson& r, const char* key) {
-    auto it = r.find(key);
-    return it != r.end() && it->is_boolean();
-}
-
-const StateJson& at(const StateJson& r, const char* key) {
-    static const StateJson none;
-    auto it = r.find(key);
-    return it == r.end() ? none : *it;
-}
-
 }  // namespace
 
-bool SimCore::_zahl_ok(const StateJson& value, double lower) { return savenum::bounded(value, lower); }
+bool SimCore::_zahl_ok(const StateJson& value, double lower) { return jr::within_safe(value, lower); }
 
 // ---- The transaction ------------------------------------------------------------------------
 
@@ -95,7 +84,7 @@ bool SimCore::_restore_checkpoint_scratch(const StateJson& checkpoint) {
 
 bool SimCore::_from_save_entry(const StateJson& image) {
     if (!image.is_object()) return false;
-    const int64_t version = savenum::whole_or(image, "version", 0);
+    const int64_t version = jr::whole_or_clamped(image, "version", 0);
     if (version < 1 || version > SAVE_VERSION) return false;
     if (!image.contains("gold") || !image.contains("party")) return false;
 
@@ -114,8 +103,8 @@ bool SimCore::_from_save_entry(const StateJson& image) {
     auto cp = image.find("replay_checkpoint");
     if (cp != image.end()) {
         if (!cp->is_object()) return false;
-        const StateJson& stamp = at(image, "saved_at");
-        if (same_state(*cp, image) && savenum::real(stamp)) {
+        const StateJson& stamp = jr::at(image, "saved_at");
+        if (same_state(*cp, image) && jr::finite_real(stamp)) {
             StateJson exact = *cp;
             exact["saved_at"] = stamp;
             if (_restore_checkpoint_scratch(exact)) return true;
@@ -126,37 +115,37 @@ bool SimCore::_from_save_entry(const StateJson& image) {
 
 bool SimCore::_restore_checkpoint_entry(const StateJson& c) {
     if (!c.is_object()) return false;
-    const StateJson& version = at(c, "sim_version");
+    const StateJson& version = jr::at(c, "sim_version");
     if (!version.is_string() || version.get_ref<const std::string&>() != SIM_VERSION) return false;
-    const StateJson& rng_text = at(c, "rng_state");
+    const StateJson& rng_text = jr::at(c, "rng_state");
     if (!rng_text.is_string() || !Rng::parse_state_text(rng_text.get_ref<const std::string&>())) return false;
 
-    const auto attempt_seconds = savenum::real(at(c, "attempt_seconds"));
-    const auto gold_rest = savenum::real(at(c, "gold_rest"));
-    const auto danger_timer = savenum::real(at(c, "danger_timer"));
+    const auto attempt_seconds = jr::finite_real(jr::at(c, "attempt_seconds"));
+    const auto gold_rest = jr::finite_real(jr::at(c, "gold_rest"));
+    const auto danger_timer = jr::finite_real(jr::at(c, "danger_timer"));
     if (!attempt_seconds || !gold_rest || !danger_timer || *gold_rest < 0.0 || *gold_rest >= 1.0) return false;
 
-    const auto focus = savenum::whole_valued(at(c, "focus_slot"));
-    const auto wave_gold = savenum::whole_valued(at(c, "wave_gold"));
-    const auto last_band = savenum::whole_valued(at(c, "last_band"));
-    const auto countdown = savenum::whole_valued(at(c, "achievement_countdown"));
+    const auto focus = jr::whole_9e15(jr::at(c, "focus_slot"));
+    const auto wave_gold = jr::whole_9e15(jr::at(c, "wave_gold"));
+    const auto last_band = jr::whole_9e15(jr::at(c, "last_band"));
+    const auto countdown = jr::whole_9e15(jr::at(c, "achievement_countdown"));
     if (!focus || !wave_gold || !last_band || !countdown) return false;
-    const auto tick = savenum::whole_valued(at(c, "sim_tick"));
+    const auto tick = jr::whole_9e15(jr::at(c, "sim_tick"));
     if (!tick || *tick < 0) return false;
-    if (!is_bool(c, "paused") || !is_bool(c, "in_danger") || !is_bool(c, "catching_up")) return false;
+    if (!jr::has_flag(c, "paused") || !jr::has_flag(c, "in_danger") || !jr::has_flag(c, "catching_up")) return false;
 
-    if (!_zahl_ok(at(c, "attempt_seconds"), -1.0) || !_zahl_ok(at(c, "focus_slot"), -1.0) ||
-        !_zahl_ok(at(c, "danger_timer"), 0.0) || !_zahl_ok(at(c, "wave_gold"), 0.0) ||
-        !_zahl_ok(at(c, "last_band"), -1.0) || !_zahl_ok(at(c, "achievement_countdown"), 0.0) ||
+    if (!_zahl_ok(jr::at(c, "attempt_seconds"), -1.0) || !_zahl_ok(jr::at(c, "focus_slot"), -1.0) ||
+        !_zahl_ok(jr::at(c, "danger_timer"), 0.0) || !_zahl_ok(jr::at(c, "wave_gold"), 0.0) ||
+        !_zahl_ok(jr::at(c, "last_band"), -1.0) || !_zahl_ok(jr::at(c, "achievement_countdown"), 0.0) ||
         *countdown > ACH_CHECK_TICKS) {
         return false;
     }
-    const StateJson& stage = at(c, "attempt_stage");
-    const StateJson& xp_rest = at(c, "xp_rest");
+    const StateJson& stage = jr::at(c, "attempt_stage");
+    const StateJson& xp_rest = jr::at(c, "xp_rest");
     if (!stage.is_string() || !xp_rest.is_object()) return false;
     std::map<std::string, double> rests;
     for (auto it = xp_rest.begin(); it != xp_rest.end(); ++it) {
-        const auto v = savenum::real(it.value());
+        const auto v = jr::finite_real(it.value());
         if (!v || *v < 0.0 || *v >= 1.0) return false;
         rests[it.key()] = *v;
     }

@@ -5,7 +5,7 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/safe_format.h"
 #include "sim/sim_core.h"
@@ -51,7 +51,7 @@ PartySnapshot SimCore::hero_snapshot(const HeroRecord& h, int64_t slot) const {
     s.card_guard = h.card_guard.value_or(0);
     s.card_ki = h.card_ki.value_or(0);
     s.power_attack = power_kind_of(h);
-    s.favours = rd::text(d.hero_by_id(h.hero_id), "favours", "");
+    s.favours = jr::text_or(d.hero_by_id(h.hero_id), "favours", "");
     s.hp = std::max(0.0, h.hp);
     s.hp_max = hero_hp_max(h);
     s.damage = hero_damage(h);
@@ -127,10 +127,10 @@ WorldSnapshot SimCore::world_snapshot() const {
     WorldSnapshot w;
     const Json& lg = d.league_at(league);
     const int64_t per_league = waves_per_league();
-    w.league_id = rd::text(lg, "id", "");
-    w.league_name = rd::text(lg, "name", "");
-    w.kanji = rd::text(lg, "kanji", "");
-    w.tint = rd::text(lg, "tint", "#161A16");
+    w.league_id = jr::text_or(lg, "id", "");
+    w.league_name = jr::text_or(lg, "name", "");
+    w.kanji = jr::text_or(lg, "kanji", "");
+    w.tint = jr::text_or(lg, "tint", "#161A16");
     w.league_index = league;
     w.deaths = deaths;
     auto at_stage = deaths_by_stage.find(_time_stage(league, wave));
@@ -206,12 +206,12 @@ std::string SimCore::_dojo_effect_text(const std::string& effect, double per_lev
 DojoSnapshot SimCore::dojo_snapshot() const {
     DojoSnapshot out;
     for (const std::string& id : d.dojo_building_ids()) {
-        const Json& rec = rd::object(d.dojo_buildings(), id);
+        const Json& rec = jr::object_or_empty(d.dojo_buildings(), id);
         DojoBuildingSnapshot b;
         b.level = level_in(dojo_levels, id);
         b.max_level = dojo_cap(id);
-        b.effect = rd::text(rec, "effect", "");
-        b.per_level = rd::num(rec, "per_level", 0.0);
+        b.effect = jr::text_or(rec, "effect", "");
+        b.per_level = jr::num_or(rec, "per_level", 0.0);
         b.effect_text = _dojo_effect_text(b.effect, b.per_level, b.level);
         b.is_max = b.level >= b.max_level;
         b.next_cost = b.is_max ? 0 : std::max<int64_t>(0, dojo_level_cost(id));
@@ -223,7 +223,7 @@ DojoSnapshot SimCore::dojo_snapshot() const {
 int64_t SimCore::dojo_visual_tier() const {
     int64_t total = 0;
     for (const auto& [id, level] : dojo_levels) total = sat_add(total, level);
-    const Json* tiers = rd::member(rd::object(d.balance(), "dojo"), "visual_tiers");
+    const Json* tiers = jr::member(jr::object_or_empty(d.balance(), "dojo"), "visual_tiers");
     if (tiers == nullptr || !tiers->is_array()) return 0;  // the default list is a single 0
     int64_t best = 0;
     for (std::size_t i = 0; i < tiers->size(); ++i) {
@@ -239,12 +239,12 @@ std::vector<RosterEntry> SimCore::roster_snapshot() const {
     std::vector<RosterEntry> out;
     for (const Json& def : d.hero_list()) {
         RosterEntry r;
-        r.hero_id = rd::text(def, "id", "");
-        r.name = rd::text(def, "name", "?");
-        r.class_id = rd::text(def, "class", "klinge");
-        r.flavour = rd::text(def, "flavour", "");
-        r.favours_building = rd::text(def, "favours_building", "");
-        r.favours = rd::text(def, "favours", "");
+        r.hero_id = jr::text_or(def, "id", "");
+        r.name = jr::text_or(def, "name", "?");
+        r.class_id = jr::text_or(def, "class", "klinge");
+        r.flavour = jr::text_or(def, "flavour", "");
+        r.favours_building = jr::text_or(def, "favours_building", "");
+        r.favours = jr::text_or(def, "favours", "");
         r.unlocked = std::find(unlocked.begin(), unlocked.end(), r.hero_id) != unlocked.end();
         r.in_party = std::any_of(party.begin(), party.end(), [&](const HeroRecord& h) { return h.hero_id == r.hero_id; });
         auto on_bench = bench.find(r.hero_id);
@@ -252,7 +252,7 @@ std::vector<RosterEntry> SimCore::roster_snapshot() const {
             r.level = on_bench->second.level;
             r.cards = on_bench->second.cards.value_or(0);
         }
-        r.unlock_cost = rd::whole(def, "unlock_cost", 0);
+        r.unlock_cost = jr::whole_or_i64(def, "unlock_cost", 0);
         r.gate = hero_gate_of(def);
         out.push_back(std::move(r));
     }

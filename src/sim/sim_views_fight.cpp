@@ -1,6 +1,6 @@
 // The facade's read views of the fight rules: each forwards to the live core
 // and hands back a freshly built record.
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/sim_api.h"
 
 namespace qv::sim {
@@ -33,14 +33,14 @@ StateJson SimAPI::power_attack_info(const std::string& hero_id, const std::strin
     probe.class_id = class_id;
     const std::string kind = core_->power_kind_of(probe);
     const Json& attack =
-        rd::object(rd::object(rd::object(core_->d.balance(), "power"), "attacks"), kind);
+        jr::object_or_empty(jr::object_or_empty(jr::object_or_empty(core_->d.balance(), "power"), "attacks"), kind);
     StateJson out = StateJson::object();
     out["id"] = kind;
-    out["name"] = rd::text(attack, "name", kind);
-    out["hint"] = rd::text(attack, "hint", "");
-    out["damage_mult"] = rd::num(attack, "damage_mult", 2.0);
-    out["targets"] = rd::whole(attack, "targets", 1);
-    out["hits"] = rd::whole(attack, "hits", 1);
+    out["name"] = jr::text_or(attack, "name", kind);
+    out["hint"] = jr::text_or(attack, "hint", "");
+    out["damage_mult"] = jr::num_or(attack, "damage_mult", 2.0);
+    out["targets"] = jr::whole_or_i64(attack, "targets", 1);
+    out["hits"] = jr::whole_or_i64(attack, "hits", 1);
     return out;
 }
 

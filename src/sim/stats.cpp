@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -33,7 +33,7 @@ struct RankBonus {
 std::vector<RankBonus> rank_bonuses(const Json& defs) {
     std::vector<RankBonus> out;
     for (auto it = defs.begin(); it != defs.end(); ++it) {
-        out.push_back({it.key(), rd::text(*it, "effect", ""), rd::num(*it, "per_rank", 0.0)});
+        out.push_back({it.key(), jr::text_or(*it, "effect", ""), jr::num_or(*it, "per_rank", 0.0)});
     }
     return out;
 }
@@ -141,9 +141,9 @@ struct SimCore::FightData {
             if (c.id == class_id) return c;
         }
         const Json& cls = d.hero_class(class_id);
-        return classes.emplace_back(ClassStats{class_id, rd::num(cls, "hp_mult", 1.0), rd::num(cls, "damage_mult", 1.0),
-                                               rd::num(cls, "attack_cooldown", 0.8), rd::flag(cls, "ranged", false),
-                                               rd::flag(cls, "taunt", false)});
+        return classes.emplace_back(ClassStats{class_id, jr::num_or(cls, "hp_mult", 1.0), jr::num_or(cls, "damage_mult", 1.0),
+                                               jr::num_or(cls, "attack_cooldown", 0.8), jr::flag_or(cls, "ranged", false),
+                                               jr::flag_or(cls, "taunt", false)});
     }
 
     // Hero id -> the "favours" text of its definition (the hero data never
@@ -153,7 +153,7 @@ struct SimCore::FightData {
     const std::string& favours_of(const DataTables& d, const std::string& hero_id) const {
         if (const std::string* hit = favour_hints.find(hero_id)) return *hit;
         auto it = favours.find(hero_id);
-        if (it == favours.end()) it = favours.emplace(hero_id, rd::text(d.hero_by_id(hero_id), "favours", "")).first;
+        if (it == favours.end()) it = favours.emplace(hero_id, jr::text_or(d.hero_by_id(hero_id), "favours", "")).first;
         favour_hints.add(hero_id, it->first, it->second);
         return it->second;
     }
@@ -162,28 +162,28 @@ struct SimCore::FightData {
 const SimCore::FightData& SimCore::_fd_rebuild() const {
     auto f = std::make_shared<FightData>();
     f->generation = d.balance_generation();
-    f->mastery_nodes = rank_bonuses(rd::object(rd::object(d.balance(), "mastery"), "nodes"));
-    const Json& elements = rd::object(d.balance(), "elements");
-    const Json& branches = rd::object(elements, "branches");
+    f->mastery_nodes = rank_bonuses(jr::object_or_empty(jr::object_or_empty(d.balance(), "mastery"), "nodes"));
+    const Json& elements = jr::object_or_empty(d.balance(), "elements");
+    const Json& branches = jr::object_or_empty(elements, "branches");
     f->element_branches = rank_bonuses(branches);
-    const Json& synergy = rd::object(elements, "synergy");
-    const Json* bonus = rd::member(synergy, "bonus");
+    const Json& synergy = jr::object_or_empty(elements, "synergy");
+    const Json* bonus = jr::member(synergy, "bonus");
     if (bonus != nullptr && bonus->is_object()) {
-        f->synergy_heroes = std::max<int64_t>(1, rd::whole(synergy, "min_heroes", 2));
-        f->synergy_rank = std::max<int64_t>(1, rd::whole(synergy, "min_rank", 3));
+        f->synergy_heroes = std::max<int64_t>(1, jr::whole_or_i64(synergy, "min_heroes", 2));
+        f->synergy_rank = std::max<int64_t>(1, jr::whole_or_i64(synergy, "min_rank", 3));
         for (auto it = bonus->begin(); it != bonus->end(); ++it) {
-            const Json* branch = rd::member(branches, it.key());
+            const Json* branch = jr::member(branches, it.key());
             if (branch == nullptr) continue;
-            f->synergies.push_back({it.key(), rd::as_num(*it, 0.0), rd::text(*branch, "effect", "")});
+            f->synergies.push_back({it.key(), jr::num_of(*it, 0.0), jr::text_or(*branch, "effect", "")});
         }
     }
     const Json& buildings = d.dojo_buildings();
     for (auto it = buildings.begin(); it != buildings.end(); ++it) {
-        f->dojo_per_level[it.key()] = rd::num(*it, "per_level", 0.0);
+        f->dojo_per_level[it.key()] = jr::num_or(*it, "per_level", 0.0);
     }
     f->slot_ids = d.equipment_slot_ids();
-    for (const Json& v : rd::list(rd::object(d.balance(), "party"), "synergy_damage")) {
-        f->class_synergy.push_back(rd::as_num(v, 0.0));
+    for (const Json& v : jr::list_or_empty(jr::object_or_empty(d.balance(), "party"), "synergy_damage")) {
+        f->class_synergy.push_back(jr::num_of(v, 0.0));
     }
     fd_ = std::move(f);
     fd_generation_ = fd_->generation;
@@ -337,17 +337,17 @@ double SimCore::_element_bonus(const HeroRecord* h, std::string_view effect) con
 
 StateJson SimCore::element_synergies() const {
     StateJson out = StateJson::object();
-    const Json& elements = rd::object(d.balance(), "elements");
-    const Json& synergy = rd::object(elements, "synergy");
-    const Json* bonus = rd::member(synergy, "bonus");
+    const Json& elements = jr::object_or_empty(d.balance(), "elements");
+    const Json& synergy = jr::object_or_empty(elements, "synergy");
+    const Json* bonus = jr::member(synergy, "bonus");
     if (bonus == nullptr || !bonus->is_object()) return out;
-    const Json& branches = rd::object(elements, "branches");
-    const int64_t min_heroes = rd::whole(synergy, "min_heroes", 2);
-    const int64_t min_rank = rd::whole(synergy, "min_rank", 3);
+    const Json& branches = jr::object_or_empty(elements, "branches");
+    const int64_t min_heroes = jr::whole_or_i64(synergy, "min_heroes", 2);
+    const int64_t min_rank = jr::whole_or_i64(synergy, "min_rank", 3);
     const int64_t need_heroes = std::max<int64_t>(1, min_heroes);
     const int64_t need_rank = std::max<int64_t>(1, min_rank);
     for (auto it = bonus->begin(); it != bonus->end(); ++it) {
-        const Json* branch = rd::member(branches, it.key());
+        const Json* branch = jr::member(branches, it.key());
         if (branch == nullptr) continue;
         int64_t count = 0;
         for (const HeroRecord& h : party) {
@@ -358,8 +358,8 @@ StateJson SimCore::element_synergies() const {
         entry["heroes"] = count;
         entry["min_heroes"] = min_heroes;
         entry["min_rank"] = min_rank;
-        entry["bonus"] = rd::as_num(*it, 0.0);
-        entry["effect"] = rd::text(*branch, "effect", "");
+        entry["bonus"] = jr::num_of(*it, 0.0);
+        entry["effect"] = jr::text_or(*branch, "effect", "");
         out[it.key()] = std::move(entry);
     }
     return out;
@@ -403,7 +403,7 @@ double SimCore::_foe_scale() const {
 }
 
 std::string SimCore::honor_title() const {
-    const Json& titles = rd::list(rd::object(d.balance(), "honor"), "titles");
+    const Json& titles = jr::list_or_empty(jr::object_or_empty(d.balance(), "honor"), "titles");
     if (titles.empty()) return "";
     const int64_t last = static_cast<int64_t>(titles.size()) - 1;
     const Json& t = titles[static_cast<std::size_t>(std::clamp<int64_t>(honor, 0, last))];
@@ -546,12 +546,12 @@ int64_t SimCore::equipment_cap(const std::string& slot) const {
 }
 
 int64_t SimCore::dojo_cap(const std::string& building) const {
-    const int64_t max = rd::whole(rd::object(d.dojo_buildings(), building), "max", 10);
+    const int64_t max = jr::whole_or_i64(jr::object_or_empty(d.dojo_buildings(), building), "max", 10);
     return sat_add(max, sat_mul(honor, d.bi(bal::DOJO_CAP_PER_HONOR)));
 }
 
 int64_t SimCore::heal_wave_cost() const {
-    const double foe_gold = rd::num(d.league_at(league), "foe_gold", 6.0);
+    const double foe_gold = jr::num_or(d.league_at(league), "foe_gold", 6.0);
     const double price = std::max(d.b(bal::ECONOMY_HEAL_WAVE_COST),
                                   foe_gold * _foe_scale() * d.b(bal::ECONOMY_HEAL_WAVE_FOES));
     return safe_int(round_half_away(price));

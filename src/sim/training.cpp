@@ -7,7 +7,7 @@
 
 #include "sim/balance_paths.h"
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 
@@ -26,11 +26,11 @@ bool is_card_kind(std::string_view kind) {
 double sound_factor(double mult) { return std::isfinite(mult) && mult > 0.0 ? mult : 1.0; }
 
 const Json& upgrade_path(const DataTables& d, std::string_view path) {
-    return rd::object(rd::object(rd::object(d.balance(), "fighter_upgrades"), "paths"), path);
+    return jr::object_or_empty(jr::object_or_empty(jr::object_or_empty(d.balance(), "fighter_upgrades"), "paths"), path);
 }
 
 bool has_upgrade_path(const DataTables& d, std::string_view path) {
-    const Json* entry = rd::member(rd::object(rd::object(d.balance(), "fighter_upgrades"), "paths"), path);
+    const Json* entry = jr::member(jr::object_or_empty(jr::object_or_empty(d.balance(), "fighter_upgrades"), "paths"), path);
     return entry != nullptr && entry->is_object();
 }
 
@@ -60,7 +60,7 @@ double SimCore::_card_mult(const HeroRecord& h, std::string_view kind) const {
 double SimCore::_fighter_upgrade_mult(const HeroRecord& h, std::string_view path) const {
     const int64_t rank = _upgrade_rank(h, path);
     if (rank == 0) return 1.0;
-    const double gain = rd::num(upgrade_path(d, path), "gain", 0.0);
+    const double gain = jr::num_or(upgrade_path(d, path), "gain", 0.0);
     return sound_factor(det_pow(sound_factor(1.0 + gain), static_cast<double>(rank)));
 }
 
@@ -170,10 +170,10 @@ std::optional<FighterUpgradeOffer> SimCore::fighter_upgrade_offer(const std::str
     if (h == nullptr || !has_upgrade_path(d, path)) return std::nullopt;
     const Json& entry = upgrade_path(d, path);
     FighterUpgradeOffer o;
-    o.name = rd::text(entry, "name", path);
+    o.name = jr::text_or(entry, "name", path);
     o.rank = _upgrade_rank(*h, path);
     o.max_rank = d.bi(bal::FIGHTER_UPGRADES_MAX_RANK);
-    const double price = rd::num(entry, "cost", 0.0) *
+    const double price = jr::num_or(entry, "cost", 0.0) *
                          det_pow(d.b(bal::FIGHTER_UPGRADES_COST_GROWTH), static_cast<double>(o.rank));
     o.cost = std::max<int64_t>(0, safe_int(round_half_away(price)));
     HeroRecord raised = *h;

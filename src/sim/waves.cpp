@@ -12,7 +12,7 @@
 #include <string>
 
 #include "sim/capped.h"
-#include "sim/data_read.h"
+#include "sim/json_read.h"
 #include "sim/det_math.h"
 #include "sim/sim_core.h"
 #include "sim/stable_hash.h"
@@ -59,7 +59,7 @@ double SimCore::best_time(int64_t league_index, int64_t wave_number) const {
 int64_t SimCore::encounters_for(int64_t league_index, int64_t wave_number) const {
     int64_t n = std::max<int64_t>(1, d.bi(bal::PROGRESSION_ENCOUNTERS_PER_WAVE));
     if (league_index == 0) {
-        const Json* early = rd::member(rd::object(d.balance(), "progression"), "early_encounters");
+        const Json* early = jr::member(jr::object_or_empty(d.balance(), "progression"), "early_encounters");
         if (early != nullptr && early->is_array() && wave_number >= 1 &&
             wave_number <= static_cast<int64_t>(early->size())) {
             const Json& e = (*early)[static_cast<std::size_t>(wave_number - 1)];
@@ -79,14 +79,14 @@ bool SimCore::_is_midboss_wave() const {
 // ---- Pacing --------------------------------------------------------------------------
 
 const Json* SimCore::_pacing_liga() const {
-    const Json& list = rd::list(rd::object(d.balance(), "pacing"), "leagues");
+    const Json& list = jr::list_or_empty(jr::object_or_empty(d.balance(), "pacing"), "leagues");
     if (list.empty()) return nullptr;
     const auto idx = static_cast<std::size_t>(std::clamp<int64_t>(league, 0, static_cast<int64_t>(list.size()) - 1));
     return list[idx].is_object() ? &list[idx] : nullptr;
 }
 
 const Json& SimCore::_pacing_muster(const Json& entry) const {
-    const Json& variants = rd::list(entry, "variants");
+    const Json& variants = jr::list_or_empty(entry, "variants");
     if (variants.empty()) return entry;
     const auto idx = static_cast<std::size_t>(pacing_variant_index(wave));
     if (idx >= variants.size() || !variants[idx].is_object()) return DataTables::empty_record();
@@ -98,7 +98,7 @@ int64_t SimCore::pacing_variant_index() const { return pacing_variant_index(wave
 int64_t SimCore::pacing_variant_index(int64_t wave_number) const {
     const Json* entry = _pacing_liga();
     if (entry == nullptr) return 0;
-    const auto n = static_cast<int64_t>(rd::list(*entry, "variants").size());
+    const auto n = static_cast<int64_t>(jr::list_or_empty(*entry, "variants").size());
     if (n < 2) return 0;
     int64_t v = -1;
     for (int64_t i = 1; i <= std::max<int64_t>(1, wave_number); ++i) {
@@ -112,19 +112,19 @@ SimCore::Beat SimCore::_pacing_beat() const {
     const Json* entry = _pacing_liga();
     if (entry == nullptr) return {};
     const Json& pattern = _pacing_muster(*entry);
-    const Json& groups = rd::list(pattern, "groups");
+    const Json& groups = jr::list_or_empty(pattern, "groups");
     if (groups.empty()) return {};
-    const Json& pauses = rd::list(pattern, "pauses");
+    const Json& pauses = jr::list_or_empty(pattern, "pauses");
     const auto i = static_cast<std::size_t>(std::max<int64_t>(1, encounter_in_wave) - 1) % groups.size();
     const double w = static_cast<double>(std::max<int64_t>(1, wave) - 1);
-    const double growth = rd::num(*entry, "wave_growth", 0.0);
-    const int64_t max_group = std::max<int64_t>(1, rd::whole(*entry, "max_group", 5));
-    const double shrink = rd::num(*entry, "pause_shrink", 0.0);
+    const double growth = jr::num_or(*entry, "wave_growth", 0.0);
+    const int64_t max_group = std::max<int64_t>(1, jr::whole_or_i64(*entry, "max_group", 5));
+    const double shrink = jr::num_or(*entry, "pause_shrink", 0.0);
     Beat beat;
-    beat.count = std::clamp<int64_t>(safe_int(round_half_away(rd::as_num(groups[i], 0.0) * (1.0 + growth * w))), 1,
+    beat.count = std::clamp<int64_t>(safe_int(round_half_away(jr::num_of(groups[i], 0.0) * (1.0 + growth * w))), 1,
                                      max_group);
     if (!pauses.empty()) {
-        beat.pause = rd::as_num(pauses[i % pauses.size()], 0.0) * std::max(0.0, 1.0 - shrink * w);
+        beat.pause = jr::num_of(pauses[i % pauses.size()], 0.0) * std::max(0.0, 1.0 - shrink * w);
     }
     beat.pause = std::max(0.0, beat.pause);
     return beat;
@@ -133,34 +133,34 @@ SimCore::Beat SimCore::_pacing_beat() const {
 // ---- Events ---------------------------------------------------------------------------
 
 double SimCore::_ereignis_wert(std::string_view type, std::string_view key, double fallback) const {
-    const Json& types = rd::object(rd::object(rd::object(d.balance(), "pacing"), "events"), "types");
-    return rd::num(rd::object(types, type), key, fallback);
+    const Json& types = jr::object_or_empty(jr::object_or_empty(jr::object_or_empty(d.balance(), "pacing"), "events"), "types");
+    return jr::num_or(jr::object_or_empty(types, type), key, fallback);
 }
 
 std::string SimCore::encounter_event() const { return encounter_event(encounter_in_wave); }
 
 std::string SimCore::encounter_event(int64_t encounter) const {
-    const Json& events = rd::object(rd::object(d.balance(), "pacing"), "events");
-    const Json& types = rd::object(events, "types");
+    const Json& events = jr::object_or_empty(jr::object_or_empty(d.balance(), "pacing"), "events");
+    const Json& types = jr::object_or_empty(events, "types");
     if (types.empty()) return "";
     const int64_t w = d.waves_per_league();
     if (wave > w || _is_midboss_wave()) return "";
-    if (rd::flag(events, "skip_first_wave", true) && wave == 1 && league == 0 && honor == 0) return "";
+    if (jr::flag_or(events, "skip_first_wave", true) && wave == 1 && league == 0 && honor == 0) return "";
     const Json* entry = _pacing_liga();
-    const auto groups = entry == nullptr ? 0 : static_cast<int64_t>(rd::list(_pacing_muster(*entry), "groups").size());
+    const auto groups = entry == nullptr ? 0 : static_cast<int64_t>(jr::list_or_empty(_pacing_muster(*entry), "groups").size());
     const int64_t k = std::max<int64_t>(1, encounter) - 1;
     const int64_t z = std::max<int64_t>(3, groups);
     const int64_t c = k / z;
     const int64_t lc = std::min(z, encounters_for(league, wave) - c * z);
     if (lc < 3) return "";
     const uint32_t h = stable_hash({seed_value, honor, league, wave, c, std::string("ereignis")});
-    if (static_cast<double>(h % 1000) / 1000.0 >= rd::num(events, "chance_per_cycle", 0.0)) return "";
+    if (static_cast<double>(h % 1000) / 1000.0 >= jr::num_or(events, "chance_per_cycle", 0.0)) return "";
     if (k % z != 1 + static_cast<int64_t>((h / 1000) % static_cast<uint32_t>(lc - 1))) return "";
     double total = 0.0;
-    for (const auto& t : types) total += std::max(0.0, rd::num(t, "weight", 1.0));
+    for (const auto& t : types) total += std::max(0.0, jr::num_or(t, "weight", 1.0));
     double roll = std::fmod(static_cast<double>(h / 997), std::max(1.0, total));
     for (auto it = types.begin(); it != types.end(); ++it) {
-        roll -= std::max(0.0, rd::num(*it, "weight", 1.0));
+        roll -= std::max(0.0, jr::num_or(*it, "weight", 1.0));
         if (roll < 0.0) return it.key();
     }
     return "";
@@ -211,15 +211,15 @@ void SimCore::_ereignis_anwenden(const std::string& event) {
 // ---- Spawn -------------------------------------------------------------------------------
 
 std::pair<int64_t, int64_t> SimCore::_foe_count_range(const Json& lg) const {
-    const Json* fc = rd::member(lg, "foe_count");
+    const Json* fc = jr::member(lg, "foe_count");
     const auto n = (fc != nullptr && fc->is_array()) ? static_cast<int64_t>(fc->size()) : 0;
     if (fc == nullptr || n < 2) {
         env().log.error("[sim] leagues.json: foe_count der Liga " + std::to_string(league) + " hat " + std::to_string(n) +
                   " Werte statt 2 — nehme [1, 2].");
         return {1, 2};
     }
-    const auto lo = checked_trunc_i64(rd::as_num((*fc)[0], 1.0)).value_or(1);
-    const auto hi = checked_trunc_i64(rd::as_num((*fc)[1], 2.0)).value_or(2);
+    const auto lo = checked_trunc_i64(jr::num_of((*fc)[0], 1.0)).value_or(1);
+    const auto hi = checked_trunc_i64(jr::num_of((*fc)[1], 2.0)).value_or(2);
     return {lo, hi};
 }
 
@@ -230,37 +230,37 @@ FoeRecord SimCore::_make_foe(const SpawnPlan& plan, int64_t i) {
     if (!plan.is_boss && !plan.archetypes.empty()) {
         arch = plan.archetypes[rng.pick(static_cast<uint32_t>(plan.archetypes.size()))];
     }
-    double hp_factor = rd::num(*arch, "hp_mult", 1.0);
-    double dmg_factor = rd::num(*arch, "dmg_mult", 1.0);
+    double hp_factor = jr::num_or(*arch, "hp_mult", 1.0);
+    double dmg_factor = jr::num_or(*arch, "dmg_mult", 1.0);
     if (plan.is_midboss) {
         for (const Json* a : plan.archetypes) {
-            hp_factor = std::max(hp_factor, rd::num(*a, "hp_mult", 1.0));
-            dmg_factor = std::max(dmg_factor, rd::num(*a, "dmg_mult", 1.0));
+            hp_factor = std::max(hp_factor, jr::num_or(*a, "hp_mult", 1.0));
+            dmg_factor = std::max(dmg_factor, jr::num_or(*a, "dmg_mult", 1.0));
         }
     }
     double hp_mult = plan.wave_factor * plan.foe_scale;
     double reward_mult = 1.0;
     if (plan.is_boss) {
-        hp_mult = rd::num(leagues, "boss_hp_mult", 5.0) * plan.foe_scale;
-        reward_mult = rd::num(leagues, "boss_reward_mult", 7.0);
+        hp_mult = jr::num_or(leagues, "boss_hp_mult", 5.0) * plan.foe_scale;
+        reward_mult = jr::num_or(leagues, "boss_reward_mult", 7.0);
     } else if (plan.is_midboss) {
-        hp_mult = plan.wave_factor * rd::num(leagues, "midboss_hp_mult", 2.5) * plan.foe_scale;
-        reward_mult = rd::num(leagues, "midboss_reward_mult", 3.0);
+        hp_mult = plan.wave_factor * jr::num_or(leagues, "midboss_hp_mult", 2.5) * plan.foe_scale;
+        reward_mult = jr::num_or(leagues, "midboss_reward_mult", 3.0);
     }
-    const double foe_hp = rd::num(lg, "foe_hp", 38.0);
+    const double foe_hp = jr::num_or(lg, "foe_hp", 38.0);
     FoeRecord f;
     f.slot = i;
     f.hp = foe_hp * hp_mult * hp_factor;
-    const double kind_mult = plan.is_boss ? rd::num(leagues, "boss_damage_mult", 1.8)
+    const double kind_mult = plan.is_boss ? jr::num_or(leagues, "boss_damage_mult", 1.8)
                                           : d.b(bal::COMBAT_FOE_DAMAGE_SCALE) *
-                                                (plan.is_midboss ? rd::num(leagues, "midboss_damage_mult", 1.35) : 1.0);
-    f.damage = rd::num(lg, "foe_damage", 3.0) * dmg_factor * plan.foe_scale * kind_mult;
+                                                (plan.is_midboss ? jr::num_or(leagues, "midboss_damage_mult", 1.35) : 1.0);
+    f.damage = jr::num_or(lg, "foe_damage", 3.0) * dmg_factor * plan.foe_scale * kind_mult;
     f.cooldown = 0.4 + rng.randf() * 0.6;
     if (league == 0 && honor == 0) {
-        const Json& early = rd::list(rd::object(d.balance(), "combat"), "early_wave_damage");
+        const Json& early = jr::list_or_empty(jr::object_or_empty(d.balance(), "combat"), "early_wave_damage");
         if (!early.empty()) {
             const auto idx = std::min<std::size_t>(static_cast<std::size_t>(std::max<int64_t>(wave - 1, 0)), early.size() - 1);
-            f.damage *= rd::as_num(early[idx], 1.0);
+            f.damage *= jr::num_of(early[idx], 1.0);
         }
     }
     if (plan.is_boss) {
@@ -274,18 +274,18 @@ FoeRecord SimCore::_make_foe(const SpawnPlan& plan, int64_t i) {
     f.is_boss = plan.is_boss;
     f.is_midboss = plan.is_midboss;
     if (plan.is_boss) {
-        f.name = rd::text(lg, "boss_name", "Boss");
-        f.sprite = rd::text(lg, "boss_sprite", "foe");
+        f.name = jr::text_or(lg, "boss_name", "Boss");
+        f.sprite = jr::text_or(lg, "boss_sprite", "foe");
         f.height = 46;
     } else {
-        f.name = plan.is_midboss ? rd::text(lg, "name", "League") + " " + midboss_title(wave)
-                                 : rd::text(*arch, "name", "Ronin");
+        f.name = plan.is_midboss ? jr::text_or(lg, "name", "League") + " " + midboss_title(wave)
+                                 : jr::text_or(*arch, "name", "Ronin");
         f.sprite = _bild_fuer(*arch);
-        f.kampfart = rd::text(*arch, "kampfart", "");
-        f.ranged = rd::flag(*arch, "ranged", false);
-        f.height = plan.is_midboss ? 54 : rd::whole(*arch, "height", 40);
+        f.kampfart = jr::text_or(*arch, "kampfart", "");
+        f.ranged = jr::flag_or(*arch, "ranged", false);
+        f.height = plan.is_midboss ? 54 : jr::whole_or_i64(*arch, "height", 40);
     }
-    f.gold = safe_int(round_half_away(rd::num(lg, "foe_gold", 6.0) * reward_mult * plan.foe_scale));
+    f.gold = safe_int(round_half_away(jr::num_or(lg, "foe_gold", 6.0) * reward_mult * plan.foe_scale));
     f.xp = safe_int(round_half_away(foe_hp * 0.22 * reward_mult * plan.foe_scale));
     const double pace = is_mage_style(f.kampfart) ? 1.0 : d.b(bal::FIELD_SPRINT_MULTIPLIER);
     f.x = d.b(bal::FIELD_FOE_START) + static_cast<double>(i) * d.b(bal::FIELD_RANK_SPACING) +
@@ -294,12 +294,12 @@ FoeRecord SimCore::_make_foe(const SpawnPlan& plan, int64_t i) {
 }
 
 std::string SimCore::_bild_fuer(const Json& arch) {
-    const Json& sprites = rd::list(arch, "sprites");
+    const Json& sprites = jr::list_or_empty(arch, "sprites");
     if (!sprites.empty()) {
         const Json& s = sprites[rng.pick(static_cast<uint32_t>(sprites.size()))];
         if (s.is_string()) return s.get<std::string>();
     }
-    return rd::text(arch, "sprite", "foe");
+    return jr::text_or(arch, "sprite", "foe");
 }
 
 void SimCore::_spawn_wave(bool preserve_attempt) {
@@ -310,7 +310,7 @@ void SimCore::_spawn_wave(bool preserve_attempt) {
     plan.is_boss = wave > d.waves_per_league();
     plan.is_midboss = _is_midboss_wave();
     plan.foe_scale = _foe_scale();
-    plan.wave_factor = 1.0 + static_cast<double>(wave - 1) * rd::num(d.leagues(), "wave_scaling", 0.15);
+    plan.wave_factor = 1.0 + static_cast<double>(wave - 1) * jr::num_or(d.leagues(), "wave_scaling", 0.15);
     const bool plain = !plan.is_boss && !plan.is_midboss;
 
     Beat beat;
@@ -352,7 +352,7 @@ void SimCore::_spawn_wave(bool preserve_attempt) {
     if (!preserve_attempt) _begin_attempt();
     _ereignis_anwenden(event);
     _wave_initial_foes = std::max(_wave_initial_foes, static_cast<int64_t>(foes.size()));
-    const std::string id = rd::text(lg, "id", "");
+    const std::string id = jr::text_or(lg, "id", "");
     sig().wave_started.emit(id.empty() ? "holz" : id, wave, plan.is_boss, static_cast<int64_t>(foes.size()));
 }
 
@@ -395,7 +395,7 @@ bool SimCore::_maybe_reinforce() {
         foes.push_back(std::move(copy));
     }
     note("Reinforcements!");
-    const std::string id = rd::text(d.league_at(league), "id", "");
+    const std::string id = jr::text_or(d.league_at(league), "id", "");
     sig().wave_started.emit(id.empty() ? "holz" : id, wave, false, count);
     return true;
 }
@@ -438,7 +438,7 @@ void SimCore::_record_best_time() {
     auto it = best_times.find(key);
     const bool record = it == best_times.end() || _attempt_seconds < it->second;
     if (record) best_times[key] = _attempt_seconds;
-    const std::string id = rd::text(d.league_at(league), "id", "");
+    const std::string id = jr::text_or(d.league_at(league), "id", "");
     sig().wave_cleared.emit(id, wave, _attempt_seconds, record);
 }
 
@@ -446,7 +446,7 @@ void SimCore::_first_clear() {
     const int64_t before = best_stage;
     best_stage = std::max(best_stage, stage_now());
     if (best_stage <= before) return;
-    const double rate = rd::num(rd::object(d.balance(), "economy"), "first_clear_gold_rate", 0.0);
+    const double rate = jr::num_or(jr::object_or_empty(d.balance(), "economy"), "first_clear_gold_rate", 0.0);
     const int64_t bonus = safe_int(round_half_away(static_cast<double>(_wave_gold) * rate));
     if (bonus <= 0) return;
     const int64_t added = add_capped(gold, bonus);
@@ -462,9 +462,9 @@ void SimCore::_past_boss() {
         const Json& lg = d.league_at(league);
         if (league > best_league) {
             best_league = league;
-            note("Broke into the %s", StateJson::array({rd::text(lg, "name", "")}));
+            note("Broke into the %s", StateJson::array({jr::text_or(lg, "name", "")}));
         }
-        sig().league_changed.emit(rd::text(lg, "id", ""), league);
+        sig().league_changed.emit(jr::text_or(lg, "id", ""), league);
         return;
     }
     if (static_cast<double>(honor) < d.b(bal::HONOR_SCALE_CAP)) {
@@ -473,7 +473,7 @@ void SimCore::_past_boss() {
         if (!_holt_nach) sig().honor_gained.emit(honor);
     }
     league = 0;
-    sig().league_changed.emit(rd::text(d.league_at(0), "id", ""), 0);
+    sig().league_changed.emit(jr::text_or(d.league_at(0), "id", ""), 0);
 }
 
 }  // namespace qv::sim

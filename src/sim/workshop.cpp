@@ -6,16 +6,15 @@
 #include <cmath>
 
 #include "sim/capped.h"
-#include "sim/item_data.h"
+#include "sim/json_read.h"
 #include "sim/sim_core.h"
 
 namespace qv::sim {
 
 namespace {
 
-using items::inventory;
 
-const Json& sockets_section(const DataTables& d) { return items::record_at(inventory(d), "sockets"); }
+const Json& sockets_section(const DataTables& d) { return jr::object_or_empty(d.inventory(), "sockets"); }
 
 std::optional<GemDef> read_gem(const std::string& id, const Json& def) {
     if (!def.is_object()) return std::nullopt;
@@ -35,7 +34,7 @@ std::optional<GemDef> read_gem(const std::string& id, const Json& def) {
 
 std::vector<GemDef> SimCore::gem_catalog() const {
     std::vector<GemDef> out;
-    const Json& gems_def = items::record_at(sockets_section(d), "gems");
+    const Json& gems_def = jr::object_or_empty(sockets_section(d), "gems");
     for (auto it = gems_def.begin(); it != gems_def.end(); ++it) {
         if (auto gem = read_gem(it.key(), it.value())) out.push_back(std::move(*gem));
     }
@@ -43,13 +42,13 @@ std::vector<GemDef> SimCore::gem_catalog() const {
 }
 
 std::optional<GemDef> SimCore::_gem(std::string_view gem_id) const {
-    const Json* def = jr::member(items::record_at(sockets_section(d), "gems"), gem_id);
+    const Json* def = jr::member(jr::object_or_empty(sockets_section(d), "gems"), gem_id);
     return def != nullptr ? read_gem(std::string(gem_id), *def) : std::nullopt;
 }
 
 int64_t SimCore::sockel_anzahl(const LootItem& piece) const {
-    const Json* per_grade = items::list_at(sockets_section(d), "per_grade");
-    return std::max<int64_t>(0, items::per_grade_entry(per_grade, piece.grad).value_or(0));
+    const Json* per_grade = jr::list_or_null(sockets_section(d), "per_grade");
+    return std::max<int64_t>(0, jr::entry_whole_9e15(per_grade, piece.grad).value_or(0));
 }
 
 std::vector<std::string> SimCore::steine_von(const LootItem& piece) const {
@@ -155,8 +154,8 @@ std::string SimCore::reforge_grund(int64_t index) const {
     if (!_in_range(loot, index)) return "invalid item";
     const LootItem& piece = loot[static_cast<std::size_t>(index)];
     if (piece.locked) return "protected";
-    const Json* per_grade = items::list_at(items::record_at(inventory(d), "affixes"), "per_grade");
-    if (items::per_grade_entry(per_grade, piece.grad).value_or(0) <= 0) return "no effects";
+    const Json* per_grade = jr::list_or_null(jr::object_or_empty(d.inventory(), "affixes"), "per_grade");
+    if (jr::entry_whole_9e15(per_grade, piece.grad).value_or(0) <= 0) return "no effects";
     if (gold < reforge_cost(index)) return "not enough gold";
     return "";
 }
@@ -177,8 +176,8 @@ bool SimCore::reforge_loot(int64_t index, const std::string& expected_uid) {
 // ---- Salvage -------------------------------------------------------------------------------------------
 
 int64_t SimCore::_shards_fuer_grad(int64_t grade) const {
-    const Json* per_grade = items::list_at(items::record_at(inventory(d), "salvage"), "shards_per_grade");
-    const int64_t base = std::max<int64_t>(0, items::per_grade_entry(per_grade, grade).value_or(0));
+    const Json* per_grade = jr::list_or_null(jr::object_or_empty(d.inventory(), "salvage"), "shards_per_grade");
+    const int64_t base = std::max<int64_t>(0, jr::entry_whole_9e15(per_grade, grade).value_or(0));
     const double raised = round_half_away(static_cast<double>(base) * (1.0 + _inschrift_bonus("shard_mult")));
     return std::max(base, safe_int(raised));
 }
