@@ -261,7 +261,7 @@ public:
     double tick_dt() const;
     void tick(double dt);
     void _tick_body(double dt);
-    // Ends the fight's stat memos (see _hp_memo): for code that wrote state
+    // Ends the fight's stat memos (stat_memo.h): for code that wrote state
     // fields directly rather than through apply_input or a load.
     void stat_inputs_changed() { _stat_event(); }
     // Runs the whole part of seconds ÷ step ticks back to back (step <= 0:
