@@ -10,7 +10,7 @@
 
 #include "sim/records.h"
 #include "sim/sim_signals.h"
-#include "sim/snapshots.h"
+#include "sim/snapshot_records.h"
 
 namespace qv::view {
 
