@@ -2,7 +2,6 @@
 // nothing, never part of the attempt, at most once per server item id.
 #include <algorithm>
 
-#include "sim/json_limits.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
 #include "sim/utf8.h"
@@ -21,20 +20,6 @@ int64_t pieces_with_server_id(const std::vector<LootItem>& items, const std::str
 
 bool valid_server_item_id(std::string_view id) {
     return !id.empty() && utf8::valid(id) && utf8::length(id) <= MARKET_ITEM_ID_MAX;
-}
-
-std::optional<MarketItemPayload> read_market_payload(const StateJson& payload) {
-    if (!payload.is_object()) return std::nullopt;
-    if (!json_within_limits(payload, MARKET_PAYLOAD_MAX_BYTES, MARKET_PAYLOAD_MAX_DEPTH)) return std::nullopt;
-    MarketItemPayload out;
-    for (auto [key, field] : {std::pair{"itemId", &out.itemId}, {"art", &out.art}, {"grade", &out.grade}}) {
-        auto it = payload.find(key);
-        if (it == payload.end() || !it->is_string() || !utf8::valid(it->get_ref<const std::string&>())) {
-            return std::nullopt;
-        }
-        *field = it->get<std::string>();
-    }
-    return out;
 }
 
 bool SimCore::can_bind_market_item() const { return _inventar_frei() || _lager_frei(); }

@@ -9,6 +9,7 @@
 #include "sim/balance_paths.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
+#include "sim/state_fields.h"
 
 namespace qv::sim {
 namespace {
@@ -110,11 +111,13 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
         return v != nullptr && !within_safe(*v, lower);
     };
     if (bad_count("honor", 0.0) || bad_count("league", 0.0) || bad_count("wave", 1.0)) return true;
-    for (const char* key : {"playtime", "kills", "waves", "gold_earned", "power_attacks", "equipment_bought",
-                            "power_released", "cards_taken", "loot_found", "loot_worn", "best_league", "best_stage",
-                            "heal_uses", "wave_initial_foes"}) {
+    for (const char* key : {"playtime", "kills", "best_league", "best_stage", "heal_uses", "wave_initial_foes"}) {
         if (bad_count(key, 0.0)) return true;
     }
+    bool bad_counter = false;
+    state_fields::each(state_fields::COUNTERS,
+                       [&](const auto& f) { bad_counter = bad_counter || bad_count(f.key, 0.0); });
+    if (bad_counter) return true;
     for (const char* key : {"dojo", "equipment"}) {
         if (const StateJson* levels = member(image, key)) {
             for (const auto& v : *levels) {

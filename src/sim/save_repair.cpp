@@ -12,6 +12,7 @@
 #include "sim/capped.h"
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
+#include "sim/state_fields.h"
 
 namespace qv::sim {
 namespace {
@@ -381,11 +382,6 @@ void SimCore::_take_progress(const StateJson& image) {
 bool SimCore::_take_best_stage(const StateJson& image) {
     int64_t value = whole_or_clamped(image, "best_stage", 0);
     const int64_t w = waves_per_league();
-    if (whole_or_clamped(image, "version", 0) == 1 && value > 0 && w > 0) {
-        const int64_t old_league = (value - 1) / w;
-        const int64_t old_wave = (value - 1) % w + 1;
-        value = sat_add(sat_mul(old_league, w + 1), old_wave);
-    }
     // The current place counts as reached: a place beyond the bound would
     // load into a game whose next save this test refuses, so it is refused too.
     value = std::max(value, stage_now());
@@ -411,14 +407,8 @@ void SimCore::_take_counters(const StateJson& image) {
         _wipe_streak = 0;
     }
 
-    waves = whole_or_clamped(image, "waves", 0);
-    gold_earned = whole_or_clamped(image, "gold_earned", 0);
-    power_attacks = whole_or_clamped(image, "power_attacks", 0);
-    equipment_bought = whole_or_clamped(image, "equipment_bought", 0);
-    power_released = whole_or_clamped(image, "power_released", 0);
-    cards_taken = whole_or_clamped(image, "cards_taken", 0);
-    loot_found = whole_or_clamped(image, "loot_found", 0);
-    loot_worn = whole_or_clamped(image, "loot_worn", 0);
+    state_fields::each(state_fields::COUNTERS,
+                       [&](const auto& f) { this->*(f.member) = whole_or_clamped(image, f.key, 0); });
     playtime = jr::finite_real(at(image, "playtime")).value_or(0.0);
     starter_selection_pending = flag_or(image, "starter_selection_pending", false);
 
@@ -537,7 +527,9 @@ void SimCore::_take_stamps(const StateJson& image) {
 
 // ---- The whole path ----------------------------------------------------------------------------------
 
-bool SimCore::_load_full_path(const StateJson& image) {
+bool SimCore::_load_full_path(const StateJson& stored) {
+    StateJson migrated;
+    const StateJson& image = _migrated_image(stored, migrated);
     if (_full_path_refused(image)) return false;
     const std::optional<int64_t> uid_counter = _derived_uid_counter(image);
     if (!uid_counter) return false;

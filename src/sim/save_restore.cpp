@@ -6,15 +6,10 @@
 
 #include "sim/json_read.h"
 #include "sim/sim_core.h"
+#include "sim/state_fields.h"
 
 namespace qv::sim {
 namespace {
-
-// Checkpoint keys that the comparison with the image's state ignores.
-constexpr std::array<std::string_view, 16> CP_EXTRA = {
-    "sim_version", "sim_tick",    "rng_state",    "attempt_stage", "attempt_seconds", "focus_slot",
-    "gold_rest",   "xp_rest",     "paused",       "in_danger",     "danger_timer",    "wave_gold",
-    "last_band",   "achievement_countdown", "catching_up", "saved_at"};
 
 StateJson without(const StateJson& record, std::initializer_list<std::string_view> keys) {
     StateJson copy = record;
@@ -22,9 +17,11 @@ StateJson without(const StateJson& record, std::initializer_list<std::string_vie
     return copy;
 }
 
+// The checkpoint without its own keys (its private part, the rules' version,
+// the exact generator text, the stamp) against the image's state part.
 bool same_state(const StateJson& checkpoint, const StateJson& image) {
-    StateJson cp = checkpoint;
-    for (std::string_view k : CP_EXTRA) cp.erase(std::string(k));
+    StateJson cp = without(checkpoint, {"sim_version", "rng_state", "saved_at"});
+    state_fields::each(state_fields::CHECKPOINT, [&](const auto& f) { cp.erase(f.key); });
     return cp == without(image, {"replay_checkpoint", "rng_state", "saved_at"});
 }
 
@@ -120,53 +117,19 @@ bool SimCore::_restore_checkpoint_entry(const StateJson& c) {
     const StateJson& rng_text = jr::at(c, "rng_state");
     if (!rng_text.is_string() || !Rng::parse_state_text(rng_text.get_ref<const std::string&>())) return false;
 
-    const auto attempt_seconds = jr::finite_real(jr::at(c, "attempt_seconds"));
-    const auto gold_rest = jr::finite_real(jr::at(c, "gold_rest"));
-    const auto danger_timer = jr::finite_real(jr::at(c, "danger_timer"));
-    if (!attempt_seconds || !gold_rest || !danger_timer || *gold_rest < 0.0 || *gold_rest >= 1.0) return false;
-
-    const auto focus = jr::whole_9e15(jr::at(c, "focus_slot"));
-    const auto wave_gold = jr::whole_9e15(jr::at(c, "wave_gold"));
-    const auto last_band = jr::whole_9e15(jr::at(c, "last_band"));
-    const auto countdown = jr::whole_9e15(jr::at(c, "achievement_countdown"));
-    if (!focus || !wave_gold || !last_band || !countdown) return false;
-    const auto tick = jr::whole_9e15(jr::at(c, "sim_tick"));
-    if (!tick || *tick < 0) return false;
-    if (!jr::has_flag(c, "paused") || !jr::has_flag(c, "in_danger") || !jr::has_flag(c, "catching_up")) return false;
-
-    if (!_zahl_ok(jr::at(c, "attempt_seconds"), -1.0) || !_zahl_ok(jr::at(c, "focus_slot"), -1.0) ||
-        !_zahl_ok(jr::at(c, "danger_timer"), 0.0) || !_zahl_ok(jr::at(c, "wave_gold"), 0.0) ||
-        !_zahl_ok(jr::at(c, "last_band"), -1.0) || !_zahl_ok(jr::at(c, "achievement_countdown"), 0.0) ||
-        *countdown > ACH_CHECK_TICKS) {
-        return false;
-    }
-    const StateJson& stage = jr::at(c, "attempt_stage");
-    const StateJson& xp_rest = jr::at(c, "xp_rest");
-    if (!stage.is_string() || !xp_rest.is_object()) return false;
-    std::map<std::string, double> rests;
-    for (auto it = xp_rest.begin(); it != xp_rest.end(); ++it) {
-        const auto v = jr::finite_real(it.value());
-        if (!v || *v < 0.0 || *v >= 1.0) return false;
-        rests[it.key()] = *v;
-    }
+    // The private part, read aside: it is taken over only once the image part loaded.
+    SimState part;
+    bool ok = true;
+    state_fields::each(state_fields::CHECKPOINT,
+                       [&](const auto& f) { ok = ok && state_fields::read_one(c, part, f); });
+    if (!ok) return false;
 
     // The checkpoint read as an image: it holds no checkpoint of its own.
     if (!_from_save_entry(c)) return false;
 
-    sim_tick = *tick;
+    state_fields::each(state_fields::CHECKPOINT,
+                       [&](const auto& f) { this->*(f.member) = std::move(part.*(f.member)); });
     input_log.clear();
-    _attempt_stage = stage.get<std::string>();
-    _attempt_seconds = *attempt_seconds;
-    focus_slot = *focus;
-    _gold_rest = *gold_rest;
-    _xp_rest = std::move(rests);
-    _paused = c["paused"].get<bool>();
-    _in_danger = c["in_danger"].get<bool>();
-    _danger_timer = *danger_timer;
-    _wave_gold = *wave_gold;
-    _last_band = *last_band;
-    _ach_countdown = *countdown;
-    _holt_nach = c["catching_up"].get<bool>();
     return true;
 }
 

@@ -324,6 +324,9 @@ private:
     // The restore on a scratch copy inside a load: rolled back on refusal so
     // the image can still take the full path.
     bool _restore_checkpoint_scratch(const StateJson& checkpoint);
+    // The stored image brought to SAVE_VERSION (save_migrate.cpp): the image
+    // itself when it is current, else a migrated copy held in `storage`.
+    const StateJson& _migrated_image(const StateJson& image, StateJson& storage) const;
     bool _load_full_path(const StateJson& image);
     bool _full_path_refused(const StateJson& image) const;
     bool _hero_refused(const StateJson& hero) const;

@@ -1,11 +1,12 @@
 // The state as one record: the save image's state part (_stand), the replay
 // checkpoint (the same plus the private values an exact continuation needs)
-// and the save stamp. A new state field is one line in _state_keys (or in
-// the private part of checkpoint_without_stamp).
+// and the save stamp. A new state field is one line in _state_keys, or in
+// one of the field lists of state_fields.h that the loader reads too.
 #include <algorithm>
 
 #include "sim/balance_paths.h"
 #include "sim/sim_core.h"
+#include "sim/state_fields.h"
 
 namespace qv::sim {
 
@@ -43,14 +44,6 @@ StateJson SimCore::_state_keys() const {
     s["best_league"] = best_league;
     s["best_stage"] = best_stage;
     s["best_times"] = best_times;
-    s["waves"] = waves;
-    s["gold_earned"] = gold_earned;
-    s["power_attacks"] = power_attacks;
-    s["equipment_bought"] = equipment_bought;
-    s["power_released"] = power_released;
-    s["cards_taken"] = cards_taken;
-    s["loot_found"] = loot_found;
-    s["loot_worn"] = loot_worn;
     s["playtime"] = playtime;
     s["earned"] = earned;
     s["rewards_claimed"] = rewards_claimed;
@@ -73,6 +66,7 @@ StateJson SimCore::_state_keys() const {
     s["unavailable_heroes"] = unavailable_heroes;
     s["formation_presets"] = formation_presets;
     s["equipment_sets"] = equipment_sets;
+    state_fields::each(state_fields::COUNTERS, [&](const auto& f) { s[f.key] = this->*(f.member); });
     return s;
 }
 
@@ -85,20 +79,8 @@ StateJson SimCore::_stand() {
 StateJson SimCore::checkpoint_without_stamp() const {
     StateJson c = _state_keys();
     c["sim_version"] = std::string(SIM_VERSION);
-    c["sim_tick"] = sim_tick;
     c["rng_state"] = rng.state_text();  // exact, where the number may not be
-    c["attempt_stage"] = _attempt_stage;
-    c["attempt_seconds"] = _attempt_seconds;
-    c["focus_slot"] = focus_slot;
-    c["gold_rest"] = _gold_rest;
-    c["xp_rest"] = _xp_rest;
-    c["paused"] = _paused;
-    c["in_danger"] = _in_danger;
-    c["danger_timer"] = _danger_timer;
-    c["wave_gold"] = _wave_gold;
-    c["last_band"] = _last_band;
-    c["achievement_countdown"] = _ach_countdown;
-    c["catching_up"] = _holt_nach;
+    state_fields::each(state_fields::CHECKPOINT, [&](const auto& f) { c[f.key] = this->*(f.member); });
     return c;
 }
 
