@@ -11,42 +11,6 @@
 
 namespace qv::sim {
 
-namespace {
-
-
-std::optional<EngravingDef> read_engraving(const std::string& id, const Json& def) {
-    if (!def.is_object()) return std::nullopt;
-    const std::string stat = jr::text_or(def, "stat", "");
-    const Json* value = jr::member(def, "value");
-    const Json* shards = jr::member(def, "shards");
-    if ((stat != "gold_mult" && stat != "xp_mult") || value == nullptr || !value->is_number() || shards == nullptr ||
-        !shards->is_number()) {
-        return std::nullopt;
-    }
-    return EngravingDef{id, stat, value->get<double>(), shards->get<double>()};
-}
-
-std::optional<InscriptionDef> read_inscription(const std::string& id, const Json& def) {
-    if (!def.is_object()) return std::nullopt;
-    const std::string stat = jr::text_or(def, "stat", "");
-    if (stat != "power_mult" && stat != "crit_add" && stat != "shard_mult") return std::nullopt;
-    double numbers[3] = {0.0, 0.0, 0.0};
-    const char* keys[3] = {"value", "cap", "shards"};
-    for (int k = 0; k < 3; ++k) {
-        const Json* v = jr::member(def, keys[k]);
-        if (v == nullptr || !v->is_number() || !std::isfinite(v->get<double>())) return std::nullopt;
-        numbers[k] = v->get<double>();
-    }
-    const std::optional<int64_t> shards = checked_trunc(numbers[2], COMMAND_INT_BOUND);
-    if (!shards) return std::nullopt;
-    return InscriptionDef{id, stat, numbers[0], numbers[1], *shards};
-}
-
-const Json& engravings(const DataTables& d) { return jr::object_or_empty(d.inventory(), "engravings"); }
-const Json& inscriptions(const DataTables& d) { return jr::object_or_empty(d.inventory(), "inscriptions"); }
-
-}  // namespace
-
 // ---- Conversion ---------------------------------------------------------------------------------
 
 int64_t SimCore::wandel_kosten(int64_t index) const {
@@ -80,33 +44,24 @@ bool SimCore::wandle_loot(int64_t index, const std::string& expected_uid, const 
 
 // ---- Engravings -------------------------------------------------------------------------------------
 
-std::vector<EngravingDef> SimCore::engraving_catalog() const {
-    std::vector<EngravingDef> out;
-    for (auto it = engravings(d).begin(); it != engravings(d).end(); ++it) {
-        if (auto e = read_engraving(it.key(), it.value())) out.push_back(std::move(*e));
-    }
-    return out;
-}
+std::vector<EngravingDef> SimCore::engraving_catalog() const { return d.engraving_defs(); }
 
 std::string SimCore::gravur_von(const LootItem& piece) const {
     if (!piece.engraving) return "";
-    const Json* def = jr::member(engravings(d), *piece.engraving);
-    return def != nullptr && read_engraving(*piece.engraving, *def) ? *piece.engraving : "";
+    return d.engraving_def(*piece.engraving) != nullptr ? *piece.engraving : "";
 }
 
 int64_t SimCore::gravur_kosten(int64_t index, const std::string& engraving_id) const {
     if (!_in_range(loot, index)) return 0;
-    const Json* def = jr::member(engravings(d), engraving_id);
-    const std::optional<EngravingDef> e = def != nullptr ? read_engraving(engraving_id, *def) : std::nullopt;
-    if (!e) return 0;
+    const EngravingDef* e = d.engraving_def(engraving_id);
+    if (e == nullptr) return 0;
     const int64_t base = checked_trunc(e->shards, COMMAND_INT_BOUND).value_or(0);
     return std::max<int64_t>(1, sat_mul(base, sat_add(loot[static_cast<std::size_t>(index)].grad, 1)));
 }
 
 std::string SimCore::gravur_grund(int64_t index, const std::string& engraving_id) const {
     if (!_in_range(loot, index)) return "invalid item";
-    const Json* def = jr::member(engravings(d), engraving_id);
-    if (def == nullptr || !read_engraving(engraving_id, *def)) return "unknown engraving";
+    if (d.engraving_def(engraving_id) == nullptr) return "unknown engraving";
     if (gravur_von(loot[static_cast<std::size_t>(index)]) == engraving_id) return "same engraving";
     if (tamahagane < gravur_kosten(index, engraving_id)) return "not enough tamahagane";
     return "";
@@ -137,8 +92,8 @@ double SimCore::_gravur_bonus(std::string_view stat, std::string_view hero_id) c
         if (piece.held.empty() || std::find(wearers.begin(), wearers.end(), piece.held) == wearers.end()) continue;
         const std::string id = gravur_von(piece);
         if (id.empty()) continue;
-        const std::optional<EngravingDef> e = read_engraving(id, *jr::member(engravings(d), id));
-        if (e && e->stat == stat) sum += e->value;
+        const EngravingDef* e = d.engraving_def(id);
+        if (e != nullptr && e->stat == stat) sum += e->value;
     }
     return clamp_low_wins(sum, 0.0, d.b(bal::INVENTORY_ENGRAVING_BONUS_CAP));
 }
@@ -149,35 +104,26 @@ EngravingBonuses SimCore::hero_engraving_bonuses(const std::string& hero_id) con
 
 // ---- Inscriptions ----------------------------------------------------------------------------------
 
-std::vector<InscriptionDef> SimCore::inscription_catalog() const {
-    std::vector<InscriptionDef> out;
-    for (auto it = inscriptions(d).begin(); it != inscriptions(d).end(); ++it) {
-        if (auto e = read_inscription(it.key(), it.value())) out.push_back(std::move(*e));
-    }
-    return out;
-}
+std::vector<InscriptionDef> SimCore::inscription_catalog() const { return d.inscription_defs(); }
 
 bool SimCore::_ist_uralt(const LootItem& piece) const { return piece.grad >= d.bi(bal::INVENTORY_INSCRIPTIONS_MIN_GRADE); }
 
 std::string SimCore::inschrift_von(const LootItem& piece) const {
     if (!piece.inscription || !_ist_uralt(piece)) return "";
-    const Json* def = jr::member(inscriptions(d), *piece.inscription);
-    return def != nullptr && read_inscription(*piece.inscription, *def) ? *piece.inscription : "";
+    return d.inscription_def(*piece.inscription) != nullptr ? *piece.inscription : "";
 }
 
 int64_t SimCore::inschrift_kosten(int64_t index, const std::string& inscription_id) const {
     if (!_in_range(loot, index)) return 0;
-    const Json* def = jr::member(inscriptions(d), inscription_id);
-    const std::optional<InscriptionDef> e = def != nullptr ? read_inscription(inscription_id, *def) : std::nullopt;
-    return e ? std::max<int64_t>(1, e->shards) : 0;
+    const InscriptionDef* e = d.inscription_def(inscription_id);
+    return e != nullptr ? std::max<int64_t>(1, e->shards) : 0;
 }
 
 std::string SimCore::inschrift_grund(int64_t index, const std::string& inscription_id) const {
     if (!_in_range(loot, index)) return "invalid item";
     const LootItem& piece = loot[static_cast<std::size_t>(index)];
     if (!_ist_uralt(piece)) return "not ancient";
-    const Json* def = jr::member(inscriptions(d), inscription_id);
-    if (def == nullptr || !read_inscription(inscription_id, *def)) return "unknown inscription";
+    if (d.inscription_def(inscription_id) == nullptr) return "unknown inscription";
     if (inschrift_von(piece) == inscription_id) return "same inscription";
     if (tamahagane < inschrift_kosten(index, inscription_id)) return "not enough tamahagane";
     return "";
@@ -207,8 +153,8 @@ double SimCore::_inschrift_bonus(std::string_view stat, std::string_view hero_id
         if (!piece.inscription || piece.inscription->empty() || piece.held.empty() || !counts(piece.held)) continue;
         const std::string id = inschrift_von(piece);
         if (id.empty()) continue;
-        const std::optional<InscriptionDef> e = read_inscription(id, *jr::member(inscriptions(d), id));
-        if (!e || e->stat != stat) continue;
+        const InscriptionDef* e = d.inscription_def(id);
+        if (e == nullptr || e->stat != stat) continue;
         sum += e->value;
         cap = e->cap;  // the last matching piece's cap applies
         matched = true;

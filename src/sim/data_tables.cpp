@@ -267,35 +267,111 @@ void DataTables::resolve_balance() {
     resolve_item_data();
 }
 
-// The item rules read these on every stat computation; typed here so the
-// fight does not search the balance records each time.
+namespace {
+
+std::optional<GemDef> read_gem(const std::string& id, const Json& def) {
+    if (!def.is_object()) return std::nullopt;
+    const Json* stat = jr::member(def, "stat");
+    const Json* value = jr::member(def, "value");
+    const Json* cost = jr::member(def, "cost");
+    if (stat == nullptr || !stat->is_string() || value == nullptr || !value->is_number() || cost == nullptr ||
+        !cost->is_number()) {
+        return std::nullopt;
+    }
+    return GemDef{id, stat->get<std::string>(), value->get<double>(), cost->get<double>()};
+}
+
+std::optional<EngravingDef> read_engraving(const std::string& id, const Json& def) {
+    if (!def.is_object()) return std::nullopt;
+    const std::string stat = jr::text_or(def, "stat", "");
+    const Json* value = jr::member(def, "value");
+    const Json* shards = jr::member(def, "shards");
+    if ((stat != "gold_mult" && stat != "xp_mult") || value == nullptr || !value->is_number() || shards == nullptr ||
+        !shards->is_number()) {
+        return std::nullopt;
+    }
+    return EngravingDef{id, stat, value->get<double>(), shards->get<double>()};
+}
+
+std::optional<InscriptionDef> read_inscription(const std::string& id, const Json& def) {
+    if (!def.is_object()) return std::nullopt;
+    const std::string stat = jr::text_or(def, "stat", "");
+    if (stat != "power_mult" && stat != "crit_add" && stat != "shard_mult") return std::nullopt;
+    double numbers[3] = {0.0, 0.0, 0.0};
+    const char* keys[3] = {"value", "cap", "shards"};
+    for (int k = 0; k < 3; ++k) {
+        const Json* v = jr::member(def, keys[k]);
+        if (v == nullptr || !v->is_number() || !std::isfinite(v->get<double>())) return std::nullopt;
+        numbers[k] = v->get<double>();
+    }
+    const std::optional<int64_t> shards = checked_trunc(numbers[2], COMMAND_INT_BOUND);
+    if (!shards) return std::nullopt;
+    return InscriptionDef{id, stat, numbers[0], numbers[1], *shards};
+}
+
+// The entries of a catalogue record that read as entries, in file order.
+template <class Def, class Read>
+void read_catalogue(const Json& section, Read read, std::vector<Def>& out) {
+    for (auto it = section.begin(); it != section.end(); ++it) {
+        if (auto def = read(it.key(), it.value())) out.push_back(std::move(*def));
+    }
+}
+
+// A per-grade list as whole numbers (0 for an entry that is no number), each
+// at least `floor`.
+void read_per_grade(const Json* list, int64_t floor, std::vector<int64_t>& out) {
+    for (std::size_t g = 0; list != nullptr && g < list->size(); ++g) {
+        out.push_back(std::max(floor, jr::entry_whole_9e15(list, static_cast<int64_t>(g)).value_or(0)));
+    }
+}
+
+template <class Def>
+const Def* by_id(const std::vector<Def>& defs, std::string_view id) {
+    for (const Def& def : defs) {
+        if (def.id == id) return &def;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The item rules read these on every stat computation, drop and offer; typed
+// here so that they do not search the balance records each time.
 void DataTables::resolve_item_data() {
     affix_defs_.clear();
-    grade_count_ = 0;
-    auto record = [](const Json& rec, std::string_view key) -> const Json* {
-        const Json* v = jr::member(rec, key);
-        return v != nullptr && v->is_object() ? v : nullptr;
-    };
-    const Json* inventory = record(balance_, "inventory");
-    if (inventory == nullptr) return;
-    if (const Json* grades = jr::member(*inventory, "grades"); grades != nullptr && grades->is_array()) {
-        grade_count_ = static_cast<int64_t>(grades->size());
+    grade_defs_.clear();
+    sockets_per_grade_.clear();
+    affixes_per_grade_.clear();
+    salvage_per_grade_.clear();
+    gem_defs_.clear();
+    engraving_defs_.clear();
+    inscription_defs_.clear();
+    const Json& inv = inventory();
+    for (const Json& grade : jr::list_or_empty(inv, "grades")) {
+        const Json* name = jr::member(grade, "name");
+        const bool named = name != nullptr && name->is_string();
+        grade_defs_.push_back({named ? name->get<std::string>() : std::string(), named,
+                               jr::num_or(grade, "bonus", 0.06), jr::num_or(grade, "weight", 1.0)});
     }
-    const Json* affixes = record(*inventory, "affixes");
-    const Json* pool = affixes != nullptr ? record(*affixes, "pool") : nullptr;
-    if (pool == nullptr) return;
-    for (auto it = pool->begin(); it != pool->end(); ++it) {
+    const Json& sockets = jr::object_or_empty(inv, "sockets");
+    const Json& affixes = jr::object_or_empty(inv, "affixes");
+    read_per_grade(jr::list_or_null(sockets, "per_grade"), 0, sockets_per_grade_);
+    read_per_grade(jr::list_or_null(affixes, "per_grade"), INT64_MIN, affixes_per_grade_);
+    read_per_grade(jr::list_or_null(jr::object_or_empty(inv, "salvage"), "shards_per_grade"), 0, salvage_per_grade_);
+    read_catalogue(jr::object_or_empty(sockets, "gems"), read_gem, gem_defs_);
+    read_catalogue(jr::object_or_empty(inv, "engravings"), read_engraving, engraving_defs_);
+    read_catalogue(jr::object_or_empty(inv, "inscriptions"), read_inscription, inscription_defs_);
+    const Json& pool = jr::object_or_empty(affixes, "pool");
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
         if (!it->is_object()) continue;
         affix_defs_.push_back({it.key(), jr::text_or(*it, "stat", ""), jr::num_or(*it, "per_grade", 0.0)});
     }
 }
 
-const AffixDef* DataTables::affix_def(std::string_view id) const {
-    for (const AffixDef& def : affix_defs_) {
-        if (def.id == id) return &def;
-    }
-    return nullptr;
-}
+const AffixDef* DataTables::affix_def(std::string_view id) const { return by_id(affix_defs_, id); }
+const GemDef* DataTables::gem_def(std::string_view id) const { return by_id(gem_defs_, id); }
+const EngravingDef* DataTables::engraving_def(std::string_view id) const { return by_id(engraving_defs_, id); }
+const InscriptionDef* DataTables::inscription_def(std::string_view id) const { return by_id(inscription_defs_, id); }
 
 std::optional<double> DataTables::lookup(std::string_view path) const {
     if (memo_on_) {

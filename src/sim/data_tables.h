@@ -51,6 +51,41 @@ struct AffixDef {
     double per_grade = 0.0;
 };
 
+// One entry of "inventory" → "grades", read once: "name" ("" when not a
+// text; `named` tells the two apart), "bonus" (0.06 when not a number: drops,
+// binding, fusion and loading all agree) and the drop "weight" (1 when not a
+// number).
+struct GradeDef {
+    std::string name;
+    bool named = false;
+    double bonus = 0.06;
+    double weight = 1.0;
+};
+
+// The catalogues of "inventory": an entry whose definition lacks a field or
+// holds one of the wrong kind (or an unknown stat) is no entry.
+struct GemDef {  // "sockets" → "gems"
+    std::string id;
+    std::string stat;
+    double value = 0.0;
+    double cost = 0.0;  // base gold price
+};
+
+struct EngravingDef {  // "engravings"
+    std::string id;
+    std::string stat;  // "gold_mult" or "xp_mult"
+    double value = 0.0;
+    double shards = 0.0;  // base Tamahagane price
+};
+
+struct InscriptionDef {  // "inscriptions"
+    std::string id;
+    std::string stat;  // "power_mult", "crit_add" or "shard_mult"
+    double value = 0.0;
+    double cap = 0.0;
+    int64_t shards = 0;
+};
+
 // An entry of achievement_list() read once: its position in the list
 // "achievements", "id", "stat" ("" when not a text) and "value" (0 when not
 // a number).
@@ -113,8 +148,30 @@ public:
     const std::vector<AffixDef>& affix_defs() const { return affix_defs_; }
     // The pool entry with this id; nullptr when the pool has none or it is no record.
     const AffixDef* affix_def(std::string_view id) const;
-    // Length of "inventory" → "grades" (0 when that is no list).
-    int64_t grade_count() const { return grade_count_; }
+    // The entries of "inventory" → "grades" (none when that is no list), and
+    // their number.
+    const std::vector<GradeDef>& grade_defs() const { return grade_defs_; }
+    int64_t grade_count() const { return static_cast<int64_t>(grade_defs_.size()); }
+    // The grade's entry; nullptr outside the list.
+    const GradeDef* grade_def(int64_t grade) const {
+        return grade >= 0 && grade < grade_count() ? &grade_defs_[static_cast<std::size_t>(grade)] : nullptr;
+    }
+    // Sockets of a piece of the grade: "sockets" → "per_grade" as whole
+    // numbers, 0 outside the list, for an entry that is no number, and below 0.
+    int64_t socket_count(int64_t grade) const { return per_grade_entry(sockets_per_grade_, grade); }
+    // Affixes a fresh piece of the grade draws ("affixes" → "per_grade") and
+    // the Tamahagane its salvage yields before bonuses ("salvage" →
+    // "shards_per_grade", at least 0): whole numbers, 0 outside the list and
+    // for an entry that is no number.
+    int64_t affix_count(int64_t grade) const { return per_grade_entry(affixes_per_grade_, grade); }
+    int64_t salvage_shards(int64_t grade) const { return per_grade_entry(salvage_per_grade_, grade); }
+    // The catalogues in file order, and one entry by id (nullptr for none).
+    const std::vector<GemDef>& gem_defs() const { return gem_defs_; }
+    const GemDef* gem_def(std::string_view id) const;
+    const std::vector<EngravingDef>& engraving_defs() const { return engraving_defs_; }
+    const EngravingDef* engraving_def(std::string_view id) const;
+    const std::vector<InscriptionDef>& inscription_defs() const { return inscription_defs_; }
+    const InscriptionDef* inscription_def(std::string_view id) const;
     // The balance section "inventory"; the empty record when it is none.
     const Json& inventory() const;
 
@@ -255,7 +312,16 @@ private:
     std::vector<double> resolved_real_;         // per BALANCE_DEFAULTS entry
     std::vector<int64_t> resolved_whole_;       // per BALANCE_DEFAULTS entry
     std::vector<AffixDef> affix_defs_;          // resolve_item_data
-    int64_t grade_count_ = 0;                   // resolve_item_data
+    std::vector<GradeDef> grade_defs_;          // resolve_item_data
+    std::vector<int64_t> sockets_per_grade_;    // resolve_item_data
+    std::vector<int64_t> affixes_per_grade_;    // resolve_item_data
+    std::vector<int64_t> salvage_per_grade_;    // resolve_item_data
+    static int64_t per_grade_entry(const std::vector<int64_t>& list, int64_t grade) {
+        return grade >= 0 && grade < static_cast<int64_t>(list.size()) ? list[static_cast<std::size_t>(grade)] : 0;
+    }
+    std::vector<GemDef> gem_defs_;              // resolve_item_data
+    std::vector<EngravingDef> engraving_defs_;  // resolve_item_data
+    std::vector<InscriptionDef> inscription_defs_;  // resolve_item_data
     std::vector<AchievementDef> achievement_defs_;  // build_achievement_defs
 
     uint64_t balance_generation_ = 0;

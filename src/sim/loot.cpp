@@ -49,32 +49,24 @@ double grade_bound_count(const DataTables& d) { return static_cast<double>(std::
 
 // ---- Grades -----------------------------------------------------------------------------------
 
-const Json& SimCore::_grade_liste() const {
-    return jr::list_or_empty(d.inventory(), "grades");
-}
-
-int64_t SimCore::_grade_count() const { return static_cast<int64_t>(_grade_liste().size()); }
-
 double SimCore::_grade_bonus(int64_t grade) const {
-    const Json& grades = _grade_liste();
-    if (grade < 0 || grade >= static_cast<int64_t>(grades.size())) return 0.06;
-    return jr::num_or(grades[static_cast<std::size_t>(grade)], "bonus", 0.06);
+    const GradeDef* def = d.grade_def(grade);
+    return def != nullptr ? def->bonus : 0.06;
 }
 
 std::string SimCore::_grade_name(int64_t grade) const {
-    const Json& grades = _grade_liste();
-    if (grade < 0 || grade >= static_cast<int64_t>(grades.size())) return "";
-    return jr::text_or(grades[static_cast<std::size_t>(grade)], "name", "");
+    const GradeDef* def = d.grade_def(grade);
+    return def != nullptr ? def->name : "";
 }
 
 int64_t SimCore::_wuerfle_grad() {
-    const Json& grades = _grade_liste();
+    const std::vector<GradeDef>& grades = d.grade_defs();
     if (grades.empty()) return 0;
     const double shift = 1.0 + LEAGUE_GRADE_SHIFT * static_cast<double>(league);
     std::vector<double> weights;
     double total = 0.0;
     for (std::size_t i = 0; i < grades.size(); ++i) {
-        const double w = jr::num_or(grades[i], "weight", 1.0) * det_pow(shift, static_cast<double>(i));
+        const double w = grades[i].weight * det_pow(shift, static_cast<double>(i));
         weights.push_back(w);
         total += w;
     }
@@ -112,22 +104,18 @@ const Json& SimCore::_affix_pool() const {
 
 std::vector<Affix> SimCore::_wuerfle_affixe(int64_t grade) {
     std::vector<Affix> out;
-    const Json* per_grade = jr::list_or_null(affix_section(d), "per_grade");
-    if (per_grade == nullptr || grade < 0 || grade >= static_cast<int64_t>(per_grade->size())) return out;
+    const int64_t wanted = d.affix_count(grade);
+    if (wanted <= 0) return out;
 
-    std::vector<std::string> ids;
-    for (auto it = _affix_pool().begin(); it != _affix_pool().end(); ++it) {
-        if (it.value().is_object()) ids.push_back(it.key());
-    }
-    std::sort(ids.begin(), ids.end());
-    const int64_t wanted = jr::entry_whole_9e15(per_grade, grade).value_or(0);
-    const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(ids.size()));
+    std::vector<const AffixDef*> pool;
+    for (const AffixDef& def : d.affix_defs()) pool.push_back(&def);
+    std::sort(pool.begin(), pool.end(), [](const AffixDef* a, const AffixDef* b) { return a->id < b->id; });
+    const int64_t n = std::min<int64_t>(wanted, static_cast<int64_t>(pool.size()));
     for (int64_t k = 0; k < n; ++k) {
-        const uint32_t at = rng.pick(static_cast<uint32_t>(ids.size()));
-        const std::string id = ids[at];
-        ids.erase(ids.begin() + at);
-        const double per = jr::num_or(*jr::member(_affix_pool(), id), "per_grade", 0.0);
-        out.push_back(Affix{id, per * static_cast<double>(grade + 1)});
+        const uint32_t at = rng.pick(static_cast<uint32_t>(pool.size()));
+        const AffixDef* def = pool[at];
+        pool.erase(pool.begin() + at);
+        out.push_back(Affix{def->id, def->per_grade * static_cast<double>(grade + 1)});
     }
     return out;
 }
@@ -183,7 +171,7 @@ void SimCore::_add_piece_bonus(const LootItem& piece, std::string_view stat, dou
     }
     if (!piece.gems) return;  // no gems: steine_von is empty
     for (const std::string& gem : steine_von(piece)) {
-        const std::optional<GemDef> def = _gem(gem);
+        const GemDef* def = _gem(gem);
         if (def && def->stat == stat) sum += def->value;
     }
 }

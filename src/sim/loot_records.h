@@ -1,6 +1,5 @@
 // Records of the item rules that are not state: the market payload a binding
-// reads, the catalogue entries of gems, engravings and inscriptions, the
-// offers and previews the workshop windows ask for, and the item views of the
+// reads, the offers and previews the workshop windows ask for, and the item views of the
 // facade. Each has one JSON mapping (to_json), for windows that want a record.
 //
 // "Empty record" answers (no offer for this piece) are std::nullopt.
@@ -45,30 +44,6 @@ bool valid_server_item_id(std::string_view id);
 // The three fields of a payload that is a record within the bounds and
 // holds them as valid UTF-8 texts; nullopt otherwise.
 std::optional<MarketItemPayload> read_market_payload(const StateJson& payload);
-
-// ---- Catalogues ---------------------------------------------------------------------
-
-struct GemDef {
-    std::string id;
-    std::string stat;
-    double value = 0.0;
-    double cost = 0.0;  // base gold price
-};
-
-struct EngravingDef {
-    std::string id;
-    std::string stat;  // "gold_mult" or "xp_mult"
-    double value = 0.0;
-    double shards = 0.0;  // base Tamahagane price
-};
-
-struct InscriptionDef {
-    std::string id;
-    std::string stat;  // "power_mult", "crit_add" or "shard_mult"
-    double value = 0.0;
-    double cap = 0.0;
-    int64_t shards = 0;
-};
 
 // ---- Offers and previews -------------------------------------------------------------
 

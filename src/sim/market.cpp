@@ -33,12 +33,9 @@ bool SimCore::bind_market_item(const std::string& server_item_id, const StateJso
     if (!item || item->itemId != id) return false;
     if (!_is_kind(item->art)) return false;
     int64_t grade = -1;
-    const Json& grades = _grade_liste();
+    const std::vector<GradeDef>& grades = d.grade_defs();
     for (std::size_t g = 0; g < grades.size() && grade < 0; ++g) {
-        const Json* name = jr::member(grades[g], "name");
-        if (name != nullptr && name->is_string() && name->get_ref<const std::string&>() == item->grade) {
-            grade = static_cast<int64_t>(g);
-        }
+        if (grades[g].named && grades[g].name == item->grade) grade = static_cast<int64_t>(g);
     }
     if (grade < 0) return false;
     if (pieces_with_server_id(loot, id) + pieces_with_server_id(stash, id) > 0) return false;

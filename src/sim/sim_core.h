@@ -725,8 +725,7 @@ public:
     using ItemIndices = std::vector<int64_t>;
 
     // Pieces, grades, affixes (loot.cpp).
-    const Json& _grade_liste() const;
-    int64_t _grade_count() const;
+    int64_t _grade_count() const { return d.grade_count(); }
     // The grade's "bonus", 0.06 when the entry has none (drops, binding,
     // fusion and loading all agree, so a bonus survives a save and reload).
     double _grade_bonus(int64_t grade) const;
@@ -791,8 +790,8 @@ public:
 
     // Gems, reforge, salvage (workshop.cpp).
     std::vector<GemDef> gem_catalog() const;
-    // The catalogue entry of one gem id; nullopt when the id names none.
-    std::optional<GemDef> _gem(std::string_view gem_id) const;
+    // The catalogue entry of one gem id; nullptr when the id names none.
+    const GemDef* _gem(std::string_view gem_id) const { return d.gem_def(gem_id); }
     int64_t sockel_anzahl(const LootItem& piece) const;
     std::vector<std::string> steine_von(const LootItem& piece) const;
     int64_t gem_cost(const std::string& gem_id) const;

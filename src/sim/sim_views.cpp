@@ -9,21 +9,6 @@
 
 namespace qv::sim {
 
-namespace {
-
-const Json& inventory_section(const DataTables& d) {
-    const Json* inv = jr::member(d.balance(), "inventory");
-    return inv != nullptr && inv->is_object() ? *inv : DataTables::empty_record();
-}
-
-const Json& grade_list(const DataTables& d) {
-    static const Json empty_list = Json::array();
-    const Json* grades = jr::member(inventory_section(d), "grades");
-    return grades != nullptr && grades->is_array() ? *grades : empty_list;
-}
-
-}  // namespace
-
 std::vector<FoeRecord> SimAPI::foes() const { return core_->foes_snapshot(); }
 
 std::map<std::string, std::vector<std::string>> SimAPI::formation_presets() const {
@@ -69,7 +54,7 @@ std::vector<Json> SimAPI::completed_goals() const {
 
 std::vector<std::string> SimAPI::loot_grade_names() const {
     std::vector<std::string> names;
-    for (const auto& grade : grade_list(core_->d)) names.push_back(jr::text_or(grade, "name", ""));
+    for (const GradeDef& grade : core_->d.grade_defs()) names.push_back(grade.name);
     return names;
 }
 
@@ -97,13 +82,10 @@ StateJson SimAPI::destination_loot(int64_t league_index, int64_t wave_number) co
         out["chance"] = std::clamp(d.b(bal::INVENTORY_NORMAL_WAVE_DROP_CHANCE), 0.0, 1.0);
         return out;
     }
-    const Json& grades = grade_list(d);
-    if (!jr::flag_or(inventory_section(d), "drop_from_boss", true) || grades.empty()) return out;
+    const std::vector<GradeDef>& grades = d.grade_defs();
+    if (!jr::flag_or(d.inventory(), "drop_from_boss", true) || grades.empty()) return out;
     for (auto kind : SimCore::ARTEN) out["kinds"].push_back(std::string(kind));
-    for (const auto& grade : grades) {
-        out["grades"].push_back(
-            StateJson{{"name", jr::text_or(grade, "name", "")}, {"bonus", jr::num_or(grade, "bonus", 0.06)}});
-    }
+    for (const GradeDef& grade : grades) out["grades"].push_back(StateJson{{"name", grade.name}, {"bonus", grade.bonus}});
     return out;
 }
 

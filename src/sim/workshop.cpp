@@ -11,45 +11,11 @@
 
 namespace qv::sim {
 
-namespace {
-
-
-const Json& sockets_section(const DataTables& d) { return jr::object_or_empty(d.inventory(), "sockets"); }
-
-std::optional<GemDef> read_gem(const std::string& id, const Json& def) {
-    if (!def.is_object()) return std::nullopt;
-    const Json* stat = jr::member(def, "stat");
-    const Json* value = jr::member(def, "value");
-    const Json* cost = jr::member(def, "cost");
-    if (stat == nullptr || !stat->is_string() || value == nullptr || !value->is_number() || cost == nullptr ||
-        !cost->is_number()) {
-        return std::nullopt;
-    }
-    return GemDef{id, stat->get<std::string>(), value->get<double>(), cost->get<double>()};
-}
-
-}  // namespace
-
 // ---- Gems and sockets ------------------------------------------------------------------------
 
-std::vector<GemDef> SimCore::gem_catalog() const {
-    std::vector<GemDef> out;
-    const Json& gems_def = jr::object_or_empty(sockets_section(d), "gems");
-    for (auto it = gems_def.begin(); it != gems_def.end(); ++it) {
-        if (auto gem = read_gem(it.key(), it.value())) out.push_back(std::move(*gem));
-    }
-    return out;
-}
+std::vector<GemDef> SimCore::gem_catalog() const { return d.gem_defs(); }
 
-std::optional<GemDef> SimCore::_gem(std::string_view gem_id) const {
-    const Json* def = jr::member(jr::object_or_empty(sockets_section(d), "gems"), gem_id);
-    return def != nullptr ? read_gem(std::string(gem_id), *def) : std::nullopt;
-}
-
-int64_t SimCore::sockel_anzahl(const LootItem& piece) const {
-    const Json* per_grade = jr::list_or_null(sockets_section(d), "per_grade");
-    return std::max<int64_t>(0, jr::entry_whole_9e15(per_grade, piece.grad).value_or(0));
-}
+int64_t SimCore::sockel_anzahl(const LootItem& piece) const { return d.socket_count(piece.grad); }
 
 std::vector<std::string> SimCore::steine_von(const LootItem& piece) const {
     std::vector<std::string> out;
@@ -63,7 +29,7 @@ std::vector<std::string> SimCore::steine_von(const LootItem& piece) const {
 }
 
 int64_t SimCore::gem_cost(const std::string& gem_id) const {
-    const std::optional<GemDef> gem = _gem(gem_id);
+    const GemDef* gem = _gem(gem_id);
     if (!gem) return 0;
     return std::max<int64_t>(1, safe_int(gem->cost * static_cast<double>(league + 1)));
 }
@@ -154,8 +120,7 @@ std::string SimCore::reforge_grund(int64_t index) const {
     if (!_in_range(loot, index)) return "invalid item";
     const LootItem& piece = loot[static_cast<std::size_t>(index)];
     if (piece.locked) return "protected";
-    const Json* per_grade = jr::list_or_null(jr::object_or_empty(d.inventory(), "affixes"), "per_grade");
-    if (jr::entry_whole_9e15(per_grade, piece.grad).value_or(0) <= 0) return "no effects";
+    if (d.affix_count(piece.grad) <= 0) return "no effects";
     if (gold < reforge_cost(index)) return "not enough gold";
     return "";
 }
@@ -176,8 +141,7 @@ bool SimCore::reforge_loot(int64_t index, const std::string& expected_uid) {
 // ---- Salvage -------------------------------------------------------------------------------------------
 
 int64_t SimCore::_shards_fuer_grad(int64_t grade) const {
-    const Json* per_grade = jr::list_or_null(jr::object_or_empty(d.inventory(), "salvage"), "shards_per_grade");
-    const int64_t base = std::max<int64_t>(0, jr::entry_whole_9e15(per_grade, grade).value_or(0));
+    const int64_t base = d.salvage_shards(grade);
     const double raised = round_half_away(static_cast<double>(base) * (1.0 + _inschrift_bonus("shard_mult")));
     return std::max(base, safe_int(raised));
 }
