@@ -31,7 +31,7 @@ std::string SimCore::wandel_grund(int64_t index, const std::string& target_kind)
 }
 
 bool SimCore::wandle_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind) {
-    if (_piece_as_expected(index, expected_uid) == nullptr || !wandel_grund(index, target_kind).empty()) return false;
+    if (!convert_refusal(index, expected_uid, target_kind).empty()) return false;
     if (!_spend_tamahagane(wandel_kosten(index))) return false;
     LootItem& piece = loot[static_cast<std::size_t>(index)];
     _secure_loot(piece.uid);
@@ -68,9 +68,7 @@ std::string SimCore::gravur_grund(int64_t index, const std::string& engraving_id
 }
 
 bool SimCore::graviere_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id) {
-    if (_piece_as_expected(index, expected_uid) == nullptr || !gravur_grund(index, engraving_id).empty()) {
-        return false;
-    }
+    if (!engrave_refusal(index, expected_uid, engraving_id).empty()) return false;
     if (!_spend_tamahagane(gravur_kosten(index, engraving_id))) return false;
     LootItem& piece = loot[static_cast<std::size_t>(index)];
     _secure_loot(piece.uid);
@@ -130,9 +128,7 @@ std::string SimCore::inschrift_grund(int64_t index, const std::string& inscripti
 }
 
 bool SimCore::schreibe_inschrift(int64_t index, const std::string& expected_uid, const std::string& inscription_id) {
-    if (_piece_as_expected(index, expected_uid) == nullptr || !inschrift_grund(index, inscription_id).empty()) {
-        return false;
-    }
+    if (!inscribe_refusal(index, expected_uid, inscription_id).empty()) return false;
     if (!_spend_tamahagane(inschrift_kosten(index, inscription_id))) return false;
     LootItem& piece = loot[static_cast<std::size_t>(index)];
     _secure_loot(piece.uid);

@@ -70,7 +70,7 @@ void SimCore::_beute(bool is_boss, int64_t foe_slot, int64_t forced_grade) {
             note("Moved %s %s to stash", StateJson::array({_grade_name(out.grad), _kind_word(out.art)}));
             _ins_lager(at);
             if (_holt_nach) add_capped(_offline_lager, 1);
-        } else if (!verkaufe_loot(at, false)) {
+        } else if (!_verkaufe_loot(at, false)) {
             break;
         }
         if (was_new) retained = false;

@@ -42,7 +42,7 @@ int64_t SimCore::_pay_for_sold(const LootItem& piece, int64_t value) {
     return added;
 }
 
-bool SimCore::verkaufe_loot(int64_t index, bool report) {
+bool SimCore::_verkaufe_loot(int64_t index, bool report) {
     if (!_in_range(loot, index)) return false;
     const LootItem piece = loot[static_cast<std::size_t>(index)];
     if (piece.locked || _steine_ueberlauf({&piece})) return false;

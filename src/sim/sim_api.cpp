@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/balance_paths.h"
+#include "sim/command_table.h"
 
 namespace qv::sim {
 
@@ -87,7 +88,8 @@ void SimAPI::post(std::function<void()> fn) {
 
 bool SimAPI::_may_apply_now() const { return busy_ == 0 && !core_->_im_takt; }
 
-std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args, Signal<>* changed) {
+std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args, Signal<>* changed,
+                                          const std::function<void()>& refused) {
     if (core_ == nullptr) return std::nullopt;
     if (!_may_apply_now()) {
         // Still counted: a replay has no place between two ticks for it.
@@ -101,11 +103,12 @@ std::optional<StateJson> SimAPI::_command(std::string_view name, StateJson args,
     {
         Busy busy(*this);
         result = core_->apply_input(name, args);
-        if (result && changed != nullptr) {
+        if (result) {
             const bool success = (result->is_boolean() && result->get<bool>()) ||
                                  (result->is_number_integer() && result->get<int64_t>() > 0) ||
                                  (result->is_object() && result->value("ok", false) == true);
-            if (success) changed->emit();
+            if (success && changed != nullptr) changed->emit();
+            if (!success && refused) refused();
         }
     }
     _run_deferred();
@@ -133,6 +136,15 @@ void SimAPI::offline_report(SimCore& core, const StateJson& report) {
 
 bool SimAPI::_cmd_bool(std::string_view name, StateJson args, Signal<>* changed) {
     auto r = _command(name, std::move(args), changed);
+    return r && r->is_boolean() && r->get<bool>();
+}
+
+bool SimAPI::_cmd_reason(std::string_view name, StateJson args, std::string* reason,
+                         const std::function<std::string()>& why) {
+    if (reason != nullptr) reason->clear();
+    auto r = _command(name, std::move(args), &loot_changed, [&] {
+        if (reason != nullptr) *reason = why();
+    });
     return r && r->is_boolean() && r->get<bool>();
 }
 
@@ -179,11 +191,14 @@ bool SimAPI::take_card(int64_t s, const std::string& k) { return _cmd_bool("take
 bool SimAPI::train_hero(const std::string& h, const std::string& k) { return _cmd_bool("train_hero", SJ::array({h, k}), &training_changed); }
 void SimAPI::mark_loot_seen() { _command("mark_loot_seen", SJ::array(), nullptr); }
 bool SimAPI::forge_loot(int64_t i, int64_t g) { return _cmd_bool("forge_loot", SJ::array({i, g})); }
-bool SimAPI::reforge_loot(int64_t i, const std::string& u) { return _cmd_bool("reforge_loot", SJ::array({i, u}), &loot_changed); }
+bool SimAPI::reforge_loot(int64_t i, const std::string& u, std::string* reason) {
+    return _cmd_reason("reforge_loot", SJ::array({i, u}), reason, [&] { return core_->reforge_refusal(i, u); });
+}
 bool SimAPI::buy_gem(const std::string& g) { return _cmd_bool("buy_gem", SJ::array({g})); }
 
-bool SimAPI::insert_gem(int64_t i, const std::string& u, int64_t socket, const std::string& g) {
-    return _cmd_bool("insert_gem", SJ::array({i, u, socket, g}), &loot_changed);
+bool SimAPI::insert_gem(int64_t i, const std::string& u, int64_t socket, const std::string& g, std::string* reason) {
+    return _cmd_reason("insert_gem", SJ::array({i, u, socket, g}), reason,
+                       [&] { return core_->stein_grund(i, u, socket, g); });
 }
 
 bool SimAPI::salvage_loot(int64_t i, const std::string& u) { return _cmd_bool("salvage_loot", SJ::array({i, u}), &loot_changed); }
@@ -196,23 +211,25 @@ bool SimAPI::bind_market_item(const std::string& id, const StateJson& payload) {
     return _cmd_bool("bind_market_item", SJ::array({id, StateJson(*item)}), &loot_changed);
 }
 
-bool SimAPI::store_loot(int64_t i, const std::string& u) { return _cmd_bool("store_loot", SJ::array({i, u}), &loot_changed); }
+bool SimAPI::store_loot(int64_t i, const std::string& u, std::string* reason) {
+    return _cmd_reason("store_loot", SJ::array({i, u}), reason, [&] { return core_->store_refusal(i, u); });
+}
 int64_t SimAPI::store_all_loot() { return _cmd_count("store_all_loot", SJ::array(), &loot_changed); }
 bool SimAPI::take_from_stash(int64_t i, const std::string& u) { return _cmd_bool("take_from_stash", SJ::array({i, u}), &loot_changed); }
 int64_t SimAPI::take_all_from_stash() { return _cmd_count("take_all_from_stash", SJ::array(), &loot_changed); }
 bool SimAPI::sell_from_stash(int64_t i, const std::string& u) { return _cmd_bool("sell_from_stash", SJ::array({i, u}), &loot_changed); }
 bool SimAPI::salvage_from_stash(int64_t i, const std::string& u) { return _cmd_bool("salvage_from_stash", SJ::array({i, u}), &loot_changed); }
 
-bool SimAPI::convert_loot(int64_t i, const std::string& u, const std::string& k) {
-    return _cmd_bool("convert_loot", SJ::array({i, u, k}), &loot_changed);
+bool SimAPI::convert_loot(int64_t i, const std::string& u, const std::string& k, std::string* reason) {
+    return _cmd_reason("convert_loot", SJ::array({i, u, k}), reason, [&] { return core_->convert_refusal(i, u, k); });
 }
 
-bool SimAPI::engrave_loot(int64_t i, const std::string& u, const std::string& e) {
-    return _cmd_bool("engrave_loot", SJ::array({i, u, e}), &loot_changed);
+bool SimAPI::engrave_loot(int64_t i, const std::string& u, const std::string& e, std::string* reason) {
+    return _cmd_reason("engrave_loot", SJ::array({i, u, e}), reason, [&] { return core_->engrave_refusal(i, u, e); });
 }
 
-bool SimAPI::inscribe_loot(int64_t i, const std::string& u, const std::string& s) {
-    return _cmd_bool("inscribe_loot", SJ::array({i, u, s}), &loot_changed);
+bool SimAPI::inscribe_loot(int64_t i, const std::string& u, const std::string& s, std::string* reason) {
+    return _cmd_reason("inscribe_loot", SJ::array({i, u, s}), reason, [&] { return core_->inscribe_refusal(i, u, s); });
 }
 
 bool SimAPI::synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) {
@@ -279,5 +296,93 @@ void SimAPI::debug_reset(int64_t seed) {
     }
     _run_deferred();
 }
+
+// ---- The facade against the command table ---------------------------------------------------
+// Each command method must send the kinds its table row (and so the core's
+// member) takes, and every row must have its method of the same name.
+namespace {
+
+struct FacadeRow {
+    std::string_view name;
+    bool matches;
+};
+
+#define QV_FACADE_ROW(name) FacadeRow{#name, caller_matches_row<&SimAPI::name>(#name)}
+constexpr FacadeRow FACADE_ROWS[] = {
+    QV_FACADE_ROW(buy_fighter_upgrade),
+    QV_FACADE_ROW(buy_equipment),
+    QV_FACADE_ROW(upgrade_dojo),
+    QV_FACADE_ROW(raise_mastery),
+    QV_FACADE_ROW(raise_element),
+    QV_FACADE_ROW(reset_elements),
+    QV_FACADE_ROW(unlock_hero),
+    QV_FACADE_ROW(recruit_next_hero),
+    QV_FACADE_ROW(set_skill_slot),
+    QV_FACADE_ROW(choose_starter),
+    QV_FACADE_ROW(swap_party_member),
+    QV_FACADE_ROW(save_equipment_set),
+    QV_FACADE_ROW(clear_equipment_set),
+    QV_FACADE_ROW(apply_equipment_set),
+    QV_FACADE_ROW(save_formation),
+    QV_FACADE_ROW(clear_formation),
+    QV_FACADE_ROW(apply_formation),
+    QV_FACADE_ROW(travel_to),
+    QV_FACADE_ROW(claim_chapter_reward),
+    QV_FACADE_ROW(set_boss_hold),
+    QV_FACADE_ROW(challenge_boss),
+    QV_FACADE_ROW(use_heal_wave),
+    QV_FACADE_ROW(use_heal_focus),
+    QV_FACADE_ROW(revive_hero),
+    QV_FACADE_ROW(buy_auto_revives),
+    QV_FACADE_ROW(release_power),
+    QV_FACADE_ROW(release_all_power),
+    QV_FACADE_ROW(take_card),
+    QV_FACADE_ROW(train_hero),
+    QV_FACADE_ROW(mark_loot_seen),
+    QV_FACADE_ROW(forge_loot),
+    QV_FACADE_ROW(reforge_loot),
+    QV_FACADE_ROW(buy_gem),
+    QV_FACADE_ROW(insert_gem),
+    QV_FACADE_ROW(salvage_loot),
+    QV_FACADE_ROW(bind_market_item),
+    QV_FACADE_ROW(store_loot),
+    QV_FACADE_ROW(store_all_loot),
+    QV_FACADE_ROW(take_from_stash),
+    QV_FACADE_ROW(take_all_from_stash),
+    QV_FACADE_ROW(sell_from_stash),
+    QV_FACADE_ROW(salvage_from_stash),
+    QV_FACADE_ROW(convert_loot),
+    QV_FACADE_ROW(engrave_loot),
+    QV_FACADE_ROW(inscribe_loot),
+    QV_FACADE_ROW(synthesize_loot),
+    QV_FACADE_ROW(synthesize_all_loot),
+    QV_FACADE_ROW(equip_loot),
+    QV_FACADE_ROW(unequip_loot),
+    QV_FACADE_ROW(set_loot_locked),
+    QV_FACADE_ROW(sell_loot),
+    QV_FACADE_ROW(sell_loot_many),
+    QV_FACADE_ROW(buy_back_loot),
+    QV_FACADE_ROW(set_focus),
+    QV_FACADE_ROW(set_paused),
+};
+#undef QV_FACADE_ROW
+
+// The index of the first method whose kinds differ from its row, or of the
+// first row without a method; the row count when all agree.
+constexpr std::size_t first_facade_mismatch() {
+    for (std::size_t i = 0; i < std::size(FACADE_ROWS); ++i) {
+        if (!FACADE_ROWS[i].matches) return i;
+    }
+    for (std::size_t i = 0; i < COMMAND_TABLE.size(); ++i) {
+        bool found = false;
+        for (const FacadeRow& row : FACADE_ROWS) found = found || row.name == COMMAND_TABLE[i].name;
+        if (!found) return std::size(FACADE_ROWS) + i;
+    }
+    return COMMAND_TABLE.size();
+}
+static_assert(std::size(FACADE_ROWS) == COMMAND_TABLE.size(), "one facade method per command");
+static_assert(first_facade_mismatch() == COMMAND_TABLE.size(), "a facade method disagrees with its table row");
+
+}  // namespace
 
 }  // namespace qv::sim

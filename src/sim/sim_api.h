@@ -131,20 +131,28 @@ public:
     bool train_hero(const std::string& hero_id, const std::string& kind);
     void mark_loot_seen();
     bool forge_loot(int64_t index, int64_t expected_grade);
-    bool reforge_loot(int64_t index, const std::string& expected_uid);
+    // The item commands below that take `reason` fill it, when given, with
+    // why a refused command was refused (the same text as its query gives
+    // for that state); it is left empty when the command applied or was
+    // held back.
+    bool reforge_loot(int64_t index, const std::string& expected_uid, std::string* reason = nullptr);
     bool buy_gem(const std::string& gem_id);
-    bool insert_gem(int64_t index, const std::string& expected_uid, int64_t socket, const std::string& gem_id);
+    bool insert_gem(int64_t index, const std::string& expected_uid, int64_t socket, const std::string& gem_id,
+                    std::string* reason = nullptr);
     bool salvage_loot(int64_t index, const std::string& expected_uid);
     bool bind_market_item(const std::string& server_item_id, const StateJson& payload);
-    bool store_loot(int64_t index, const std::string& expected_uid);
+    bool store_loot(int64_t index, const std::string& expected_uid, std::string* reason = nullptr);
     int64_t store_all_loot();
     bool take_from_stash(int64_t stash_index, const std::string& expected_uid);
     int64_t take_all_from_stash();
     bool sell_from_stash(int64_t stash_index, const std::string& expected_uid);
     bool salvage_from_stash(int64_t stash_index, const std::string& expected_uid);
-    bool convert_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind);
-    bool engrave_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id);
-    bool inscribe_loot(int64_t index, const std::string& expected_uid, const std::string& inscription_id);
+    bool convert_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind,
+                      std::string* reason = nullptr);
+    bool engrave_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id,
+                      std::string* reason = nullptr);
+    bool inscribe_loot(int64_t index, const std::string& expected_uid, const std::string& inscription_id,
+                       std::string* reason = nullptr);
     bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& expected_kind,
                          int64_t expected_grade);
     int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash = false);
@@ -307,7 +315,13 @@ private:
     void tick_ended(SimCore& core) override;
     void offline_report(SimCore& core, const StateJson& report) override;
 
-    std::optional<StateJson> _command(std::string_view name, StateJson args, Signal<>* changed);
+    // Applies (or holds back) a command; `refused` runs right after a refusal,
+    // before any held-back command can change the state.
+    std::optional<StateJson> _command(std::string_view name, StateJson args, Signal<>* changed,
+                                      const std::function<void()>& refused = {});
+    // A bool command whose refusal reason `why` gives (see reforge_loot).
+    bool _cmd_reason(std::string_view name, StateJson args, std::string* reason,
+                     const std::function<std::string()>& why);
     bool _cmd_bool(std::string_view name, StateJson args, Signal<>* changed = nullptr);
     int64_t _cmd_count(std::string_view name, StateJson args, Signal<>* changed = nullptr);
     void _run_deferred();

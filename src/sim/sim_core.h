@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/command_signature.h"
 #include "sim/data_tables.h"
 #include "sim/det_math.h"
 #include "sim/loot_records.h"
@@ -35,27 +36,6 @@
 #include "sim/stat_memo.h"
 
 namespace qv::sim {
-
-// Argument codes of the command table.
-enum class ArgCode : uint8_t {
-    Text,       // "s"
-    Whole,      // "i"
-    Flag,       // "b"
-    WholeList,  // "ia"
-    Record,     // "d"
-};
-
-class SimCore;
-
-struct CommandSignature {
-    std::string_view name;
-    uint8_t count = 0;
-    std::array<ArgCode, 4> codes{};
-    // Runs the command's operation with already normalised arguments.
-    StateJson (*apply)(SimCore& core, const StateJson& args) = nullptr;
-
-    std::span<const ArgCode> args() const { return {codes.data(), count}; }
-};
 
 // Every state field of a game with its start value. A fresh core holds these;
 // a real new game returns to them before it sets a game up, so nothing of an
@@ -196,7 +176,8 @@ public:
     static constexpr std::array<std::string_view, 3> ARTEN = {"blade", "guard", "ki"};
     static constexpr int64_t SAFE_MAX = ::qv::sim::SAFE_MAX;
     static constexpr int64_t ACH_CHECK_TICKS = 10;
-    static const std::array<CommandSignature, 55> INPUT_SIGNATURES;
+    // Every command, in table order (the table is in command_table.h).
+    static const std::span<const CommandSignature> INPUT_SIGNATURES;
 
     // A core that emits nowhere and tells nobody (replay verifier, background
     // reload).
@@ -850,12 +831,24 @@ public:
     int64_t synthetisiere_alle(const std::string& kind, int64_t grade, bool include_stash);
     bool lege_loot_an(int64_t index, const std::string& hero_id);
     bool lege_loot_ab(int64_t index);
-    bool verkaufe_loot(int64_t index, bool report = true);
+    bool verkaufe_loot(int64_t index) { return _verkaufe_loot(index, true); }
+    bool _verkaufe_loot(int64_t index, bool report);
     int64_t verkaufe_viele(const std::vector<int64_t>& indices);
     bool kaufe_zurueck(int64_t index);
     bool save_equipment_set(const std::string& hero_id, int64_t set_slot);
     bool clear_equipment_set(const std::string& hero_id, int64_t set_slot);
     bool apply_equipment_set(const std::string& hero_id, int64_t set_slot);
+    // Why the command would be refused with these arguments, "" when it
+    // would apply: a piece that is not the expected one is "invalid item",
+    // else the query's reason. The commands test exactly this, so a refusal
+    // hands back the command's own reason.
+    std::string reforge_refusal(int64_t index, const std::string& expected_uid) const;
+    std::string store_refusal(int64_t index, const std::string& expected_uid) const;
+    std::string convert_refusal(int64_t index, const std::string& expected_uid, const std::string& target_kind) const;
+    std::string engrave_refusal(int64_t index, const std::string& expected_uid, const std::string& engraving_id) const;
+    std::string inscribe_refusal(int64_t index, const std::string& expected_uid,
+                                 const std::string& inscription_id) const;
+    bool _is_expected_piece(int64_t index, const std::string& expected_uid) const;
     // Inventory pieces whose "seen" is false.
     int64_t unseen_loot() const;
     // Emits loot_seen_changed when the count differs from `previous` and no

@@ -39,7 +39,7 @@ std::string SimCore::einlager_grund(int64_t index) const {
 }
 
 bool SimCore::einlagern(int64_t index, const std::string& expected_uid) {
-    if (_piece_as_expected(index, expected_uid) == nullptr || !einlager_grund(index).empty()) return false;
+    if (!store_refusal(index, expected_uid).empty()) return false;
     const int64_t unseen_before = unseen_loot();
     _ins_lager(index);
     _emit_loot_seen_changed(unseen_before);

@@ -126,7 +126,7 @@ std::string SimCore::reforge_grund(int64_t index) const {
 }
 
 bool SimCore::reforge_loot(int64_t index, const std::string& expected_uid) {
-    if (_piece_as_expected(index, expected_uid) == nullptr || !reforge_grund(index).empty()) return false;
+    if (!reforge_refusal(index, expected_uid).empty()) return false;
     const int64_t price = reforge_cost(index);
     if (!_spend_gold(price)) return false;
     LootItem& piece = loot[static_cast<std::size_t>(index)];

@@ -151,6 +151,106 @@ TEST(LootFacade, EachItemCommandSignalsAsItsTableSaysAndRefusalsSignalNothing) {
     }
 }
 
+// ---- Refusal reasons -----------------------------------------------------------------------------
+
+struct ReasonCase {
+    const char* name;
+    std::function<void(SimCore&)> setup;  // after workshop_state
+    std::function<std::string(const SimAPI&, SimCore&)> query;
+    std::function<bool(SimAPI&, SimCore&, std::string*)> command;
+};
+
+TEST(LootFacade, ARefusedCommandHandsBackTheReasonItsQueryGives) {
+    auto none = [](SimCore&) {};
+    auto locked = [](SimCore& c) { c.loot[3].locked = true; };
+    auto no_money = [](SimCore& c) {
+        c.gold = 0;
+        c.tamahagane = 0;
+    };
+    const ReasonCase cases[] = {
+        {"reforge protected", locked, [](const SimAPI& s, SimCore&) { return s.reforge_block_reason(3); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.reforge_loot(3, uid(c, 3), r); }},
+        {"reforge without gold", no_money, [](const SimAPI& s, SimCore&) { return s.reforge_block_reason(3); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.reforge_loot(3, uid(c, 3), r); }},
+        {"store protected", locked, [](const SimAPI& s, SimCore&) { return s.store_block_reason(3); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.store_loot(3, uid(c, 3), r); }},
+        {"convert to the same kind", none,
+         [](const SimAPI& s, SimCore&) { return s.convert_block_reason(0, "blade"); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.convert_loot(0, uid(c, 0), "blade", r); }},
+        {"convert without tamahagane", no_money,
+         [](const SimAPI& s, SimCore&) { return s.convert_block_reason(0, "guard"); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.convert_loot(0, uid(c, 0), "guard", r); }},
+        {"engrave an unknown engraving", none,
+         [](const SimAPI& s, SimCore&) { return s.engraving_block_reason(3, "nothing"); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.engrave_loot(3, uid(c, 3), "nothing", r); }},
+        {"inscribe a worn piece", none,
+         [](const SimAPI& s, SimCore&) { return s.inscription_block_reason(0, "hawk_eye"); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.inscribe_loot(0, uid(c, 0), "hawk_eye", r); }},
+        {"gem in a missing socket", none,
+         [](const SimAPI& s, SimCore& c) { return s.insert_gem_reason(3, uid(c, 3), 5, "ruby"); },
+         [](SimAPI& s, SimCore& c, std::string* r) { return s.insert_gem(3, uid(c, 3), 5, "ruby", r); }},
+    };
+    for (const ReasonCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        spine_test::Rig rig(spine_test::packaged_data());
+        auto sim = rig.sim();
+        sim->start();
+        sim->debug_reset(7);
+        SimCore& c = qv::sim::CoreDoor::live(*sim);
+        workshop_state(c);
+        k.setup(c);
+        const std::string expected = k.query(*sim, c);
+        ASSERT_FALSE(expected.empty());
+        const std::string before = state_hash(c);
+        std::string reason = "stale";
+        EXPECT_FALSE(k.command(*sim, c, &reason));
+        EXPECT_EQ(reason, expected);
+        EXPECT_EQ(state_hash(c), before);
+        EXPECT_FALSE(k.command(*sim, c, nullptr));  // the reason is optional
+    }
+}
+
+TEST(LootFacade, AStalePieceIsRefusedAsAnInvalidItemAndASuccessLeavesNoReason) {
+    spine_test::Rig rig(spine_test::packaged_data());
+    auto sim = rig.sim();
+    sim->start();
+    sim->debug_reset(7);
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
+    workshop_state(c);
+    std::string reason;
+    // Index 3 is allowed, but the window still holds the uid of piece 0.
+    ASSERT_EQ(sim->reforge_block_reason(3), "");
+    EXPECT_FALSE(sim->reforge_loot(3, uid(c, 0), &reason));
+    EXPECT_EQ(reason, "invalid item");
+    EXPECT_FALSE(sim->store_loot(0, uid(c, 1), &reason));
+    EXPECT_EQ(reason, "invalid item");
+    EXPECT_TRUE(sim->reforge_loot(3, uid(c, 3), &reason));
+    EXPECT_EQ(reason, "");
+    reason = "stale";
+    EXPECT_TRUE(sim->convert_loot(0, uid(c, 0), "guard", &reason));
+    EXPECT_EQ(reason, "");
+}
+
+TEST(LootFacade, AHeldBackCommandGivesNoReasonYet) {
+    spine_test::Rig rig(spine_test::packaged_data());
+    auto sim = rig.sim();
+    sim->start();
+    sim->debug_reset(7);
+    SimCore& c = qv::sim::CoreDoor::live(*sim);
+    workshop_state(c);
+    c.loot[3].locked = true;
+    std::string reason = "stale";
+    bool inner = true;
+    // Issued from a handler of another command's signal: held back, applied after.
+    const auto id = sim->loot_changed.connect([&] {
+        if (reason == "stale") inner = sim->reforge_loot(3, uid(c, 3), &reason);
+    });
+    ASSERT_TRUE(sim->set_loot_locked(0, true));
+    sim->loot_changed.disconnect(id);
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(reason, "");
+}
+
 TEST(LootFacade, StashAndBuyBackViewsCarryTheirOwnIndexAndPrice) {
     spine_test::Rig rig(spine_test::packaged_data());
     auto sim = rig.sim();
