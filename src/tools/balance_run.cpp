@@ -127,20 +127,13 @@ BalanceRun::BalanceRun(sim::SimAPI& sim, std::ostream& out, std::filesystem::pat
                        std::vector<std::filesystem::path> protected_files)
     : sim_(sim), out_(out), package_root_(std::move(package_root)), protected_files_(std::move(protected_files)) {}
 
-BalanceRun::~BalanceRun() { _detach(); }
+BalanceRun::~BalanceRun() = default;
 
 void BalanceRun::_attach() {
-    _detach();
-    wiped_id_ = sim_.party_wiped.connect([this]() { wipes_ += 1; });
-    danger_id_ = sim_.danger_changed.connect([this](const bool& on, const double&) {
+    wiped_link_ = sim_.party_wiped.connect_scoped([this]() { wipes_ += 1; });
+    danger_link_ = sim_.danger_changed.connect_scoped([this](const bool& on, const double&) {
         if (on) dangers_ += 1;
     });
-}
-
-void BalanceRun::_detach() {
-    if (wiped_id_ != 0) sim_.party_wiped.disconnect(wiped_id_);
-    if (danger_id_ != 0) sim_.danger_changed.disconnect(danger_id_);
-    wiped_id_ = danger_id_ = 0;
 }
 
 std::string BalanceRun::_thousands_i(int64_t n) { return services::NumberFormat::tausender(n, ","); }

@@ -81,7 +81,6 @@ public:
 
 private:
     void _attach();
-    void _detach();
     bool _start(const BalanceOptions& options);
     // One simulated minute; false when the run was cut short (--bis-ehre or
     // the wall-clock deadline).
@@ -96,8 +95,9 @@ private:
     std::ostream& out_;
     std::filesystem::path package_root_;
     std::vector<std::filesystem::path> protected_files_;
-    uint64_t wiped_id_ = 0;
-    uint64_t danger_id_ = 0;
+    // Counting the wipes and danger phases; end with the run object.
+    sim::ScopedConnection wiped_link_;
+    sim::ScopedConnection danger_link_;
 
     // Run-wide counters.
     int64_t minutes_ = 0;  // minutes so far in the run chain
