@@ -1,5 +1,7 @@
 #include "art.h"
 
+#include "paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -14,14 +16,6 @@
 namespace qv::bake {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-
-QImage blank(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 // A small fixed-seed generator (SplitMix64) for scattered sparks.
 class Seeded {

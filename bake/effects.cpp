@@ -1,5 +1,7 @@
 #include "effects.h"
 
+#include "paint.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,13 +12,6 @@
 namespace qv::bake {
 
 namespace {
-constexpr double PI = 3.14159265358979323846;
-
-QImage blank(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 // A soft horizontal streak, brightest at `peak` along its length.
 QImage streak(int w, int h, double peak, double taper) {

@@ -1,5 +1,7 @@
 #include "figures.h"
 
+#include "paint.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -11,8 +13,6 @@
 namespace qv::bake {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 QColor hsv(double h, double s, double v, double a = 1.0) {
     h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0);

@@ -1,5 +1,7 @@
 #include "pets.h"
 
+#include "paint.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -7,8 +9,6 @@
 namespace qv::bake {
 
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
 
 struct Pet {
     const char* id;

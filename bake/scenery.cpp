@@ -1,5 +1,7 @@
 #include "scenery.h"
 
+#include "paint.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,15 +14,8 @@ namespace qv::bake {
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr int PICTURE_H = 724;
 constexpr int PICTURE_W = 1086;
-
-QImage blank(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
 
 // A ridge line of summed sines with phases from the seed; periodic over the
 // picture width, so tiles join.
