@@ -20,6 +20,7 @@
 #include "platform/termination.h"
 #include "platform/user_data_dir.h"
 #include "platform/x11_input_shape.h"
+#include "services/cosmetics.h"
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "services/single_instance.h"
@@ -109,6 +110,13 @@ int run_desktop(int& argc, char** argv) {
     options.save_loader = save.get();
     sim::SimAPI sim(env, options);
     sim.start();
+    services::Cosmetics::setup({root, user_dir,
+                                [&sim] {
+                                    int64_t sum = 0;
+                                    for (const auto& h : sim.equipment_recipients()) sum += h.level;
+                                    return sum;
+                                },
+                                [&sim] { return sim.economy().playtime; }});
 
     if (mode != tools::ToolMode::Normal) {
         std::vector<fs::path> protected_files;

@@ -13,6 +13,7 @@
 #include "view/ease.h"
 #include "view/image_ops.h"
 #include "view/tint_cache.h"
+#include "services/cosmetics.h"
 
 namespace qv::view {
 
@@ -138,9 +139,14 @@ Color glow_of(const Color& col, const Color& blade, double fade) {
 
 }  // namespace
 
-Color Fighter::skin_tint(const std::string&) { return Color::white(); }
+Color Fighter::skin_tint(const std::string& hero_id) {
+    const services::CosmeticsColor c = services::Cosmetics::skin_modulate(hero_id);
+    return {c.r, c.g, c.b, c.a};
+}
 
-std::string Fighter::skin_sprite(const std::string& hero_id) { return hero_id; }
+std::string Fighter::skin_sprite(const std::string& hero_id) {
+    return services::Cosmetics::skin_sprite(hero_id);
+}
 
 Color Fighter::waffen_farbe(int tier) {
     return Color::hex(WAFFEN_FARBEN[std::clamp(tier, 0, 4)]);

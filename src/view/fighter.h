@@ -58,8 +58,9 @@ public:
                      const std::string& class_id, double facing, double attack, bool down,
                      const FighterOptions& opt = {});
 
+    // The tint and the sprite set of the hero's chosen skin (Cosmetics): white
+    // and the hero's own sprite for the standard look.
     static Color skin_tint(const std::string& hero_id);
-    // The sprite set a hero wears: its own until skins exist.
     static std::string skin_sprite(const std::string& hero_id);
     static double schritt_px(const std::string& hero_id, double height);
     static Color waffen_farbe(int tier);
