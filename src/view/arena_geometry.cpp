@@ -268,7 +268,7 @@ bool ArenaState::handle_input(const InputEvent& ev) {
 }
 
 void ArenaState::klick_gefuehl(int key, Vec2 foot, double height) {
-    for (auto& t : klick_tweens) t->stop();
+    for (auto& t : klick_tweens) if (t) t->stop();
     klick_tweens.clear();
     klick_pop = {key, 1.0};
     klick_ring = {foot, std::clamp(height * 0.22, 9.0, 22.0), 0.0,

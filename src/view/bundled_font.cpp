@@ -95,4 +95,12 @@ double BundledFont::text_width(const QString& text, double size) {
     return metrics.horizontalAdvance(text) * size / REFERENCE_PX;
 }
 
+double BundledFont::ascent(double size) {
+    return QFontMetricsF(reference_font()).ascent() * size / REFERENCE_PX;
+}
+
+double BundledFont::descent(double size) {
+    return QFontMetricsF(reference_font()).descent() * size / REFERENCE_PX;
+}
+
 }  // namespace qv::view

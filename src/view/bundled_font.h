@@ -27,6 +27,8 @@ public:
     // Outline of the text with its baseline origin at (0, 0), size in units.
     static QPainterPath text_path(const QString& text, double size);
     static double text_width(const QString& text, double size);
+    static double ascent(double size);
+    static double descent(double size);
 };
 
 }  // namespace qv::view

@@ -70,6 +70,13 @@ public:
     // otherwise), clipped to that width when one is given.
     virtual void text(Vec2 pos, std::string_view text, const TextStyle& style) = 0;
     virtual double text_width(std::string_view text, double size) = 0;
+    // The font's ascent and descent at a size (baseline to top, to bottom).
+    virtual double text_ascent(double size) { return 0.76 * size; }
+    virtual double text_descent(double size) { return 0.24 * size; }
+    // The same as text(), for texts drawn again and again unchanged: a
+    // canvas may keep the finished picture per text, size and colours and
+    // draw it with the colour's alpha. The default draws text().
+    virtual void text_cached(Vec2 pos, std::string_view s, const TextStyle& style) { text(pos, s, style); }
 
     virtual void set_transform(const Transform& t) = 0;
     virtual Transform transform() const = 0;

@@ -24,9 +24,18 @@ public:
     bool class_ranged(const std::string& class_id) const override;
     sim::SimSignals& sim_signals() override { return sim_; }
 
+    sim::StateJson last_offline_report() const override { return sim_.last_offline_report(); }
+    bool starter_selection_pending() const override { return sim_.starter_selection_pending(); }
+    std::vector<std::string> loot_grade_names() const override { return sim_.loot_grade_names(); }
+    sim::Json achievement(const std::string& id) const override { return sim_.achievement(id); }
+    sim::RewardRecord reward_of(const sim::Json& entry) const override { return sim_.reward_of(entry); }
+    std::vector<sim::PartySnapshot> equipment_recipients() const override { return sim_.equipment_recipients(); }
+
     int64_t set_focus(int64_t foe_slot) override { return sim_.set_focus(foe_slot); }
     bool release_power(int64_t party_slot) override { return sim_.release_power(party_slot); }
     bool revive_hero(int64_t party_slot) override { return sim_.revive_hero(party_slot); }
+    int64_t release_all_power() override { return sim_.release_all_power(); }
+    void set_paused(bool paused) override { sim_.set_paused(paused); }
 
 private:
     sim::Sim& sim_;

@@ -55,6 +55,64 @@ ScaledFrames& scaled_frames() {
     return cache;
 }
 
+// Outlined texts rendered once at their device size: filling and stroking a
+// glyph outline costs far more than drawing a small picture, and the HUD
+// draws the same texts on every frame. Keyed by the text, the device size,
+// the opaque colours and the outline width; the alpha is applied when drawn.
+// Bounded by count, oldest out.
+class TextPictures {
+public:
+    struct Picture {
+        QImage image;
+        QPointF origin;  // baseline start inside the image
+    };
+
+    const Picture& get(const QString& text, double px, QRgb fill, QRgb edge, double outline) {
+        const Key key{text, std::lround(px * 64), fill, edge, std::lround(outline * 64)};
+        if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+        QPainterPath path = BundledFont::text_path(text, px);
+        const double pad = outline / 2 + 2;
+        const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
+        const int w = std::max(1, int(std::ceil(box.width())) + 1);
+        const int h = std::max(1, int(std::ceil(box.height())) + 1);
+        Picture pic;
+        pic.origin = QPointF(-std::floor(box.x()), -std::floor(box.y()));
+        pic.image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+        pic.image.fill(Qt::transparent);
+        {
+            QPainter p(&pic.image);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            path.translate(pic.origin);
+            if (outline > 0 && qAlpha(edge) > 0) {
+                QPen pe{QColor::fromRgba(edge)};
+                pe.setWidthF(outline);
+                pe.setJoinStyle(Qt::RoundJoin);
+                p.strokePath(path, pe);
+            }
+            p.fillPath(path, QColor::fromRgba(fill));
+        }
+        if (order_.size() >= CAPACITY) {
+            entries_.erase(order_.front());
+            order_.pop_front();
+        }
+        order_.push_back(key);
+        return entries_.emplace(key, std::move(pic)).first->second;
+    }
+
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    using Key = std::tuple<QString, long, QRgb, QRgb, long>;
+    static constexpr std::size_t CAPACITY = 768;
+    std::map<Key, Picture> entries_;
+    std::deque<Key> order_;
+};
+
+TextPictures& text_pictures() {
+    static TextPictures cache;
+    return cache;
+}
+
 QColor qcolor(const Color& c) {
     return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
                             float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
@@ -222,6 +280,43 @@ void QtCanvas::text(Vec2 pos, std::string_view text, const TextStyle& style) {
     p_.fillPath(path, qcolor(style.color));
     p_.restore();
 }
+
+void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& style) {
+    const QTransform& wt = p_.worldTransform();
+    const bool plain_scale = wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m11() == wt.m22();
+    if (!plain_scale) {
+        this->text(pos, text, style);
+        return;
+    }
+    if (text.empty() || style.size <= 0 || style.color.a <= 0) return;
+    const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const double k = wt.m11();
+    const double tw = text_width(text, style.size);
+    double x = pos.x;
+    if (style.width > 0 && style.align == TextAlign::Center) x = pos.x + (style.width - tw) / 2;
+    if (style.width > 0 && style.align == TextAlign::Right) x = pos.x + style.width - tw;
+    const QRgb fill = qcolor(style.color.alpha(1.0)).rgba();
+    const QRgb edge = qcolor(style.outline_color).rgba();
+    const auto& pic = text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
+    const QPointF dev = wt.map(QPointF(x, pos.y));
+    const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
+    p_.save();
+    if (style.width > 0) {
+        p_.setClipRect(QRectF(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline,
+                              style.size * 3),
+                       Qt::IntersectClip);
+    }
+    p_.setOpacity(p_.opacity() * std::clamp(style.color.a, 0.0, 1.0));
+    p_.resetTransform();
+    p_.drawImage(at, pic.image);
+    p_.restore();
+}
+
+std::size_t QtCanvas::cached_text_count() { return text_pictures().size(); }
+
+double QtCanvas::text_ascent(double size) { return BundledFont::ascent(size); }
+
+double QtCanvas::text_descent(double size) { return BundledFont::descent(size); }
 
 double QtCanvas::text_width(std::string_view text, double size) {
     return BundledFont::text_width(QString::fromUtf8(text.data(), qsizetype(text.size())), size);

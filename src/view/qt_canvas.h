@@ -27,11 +27,16 @@ public:
                       const Color& modulate) override;
     void text(Vec2 pos, std::string_view text, const TextStyle& style) override;
     double text_width(std::string_view text, double size) override;
+    double text_ascent(double size) override;
+    double text_descent(double size) override;
+    void text_cached(Vec2 pos, std::string_view text, const TextStyle& style) override;
     void set_transform(const Transform& t) override;
     Transform transform() const override { return transform_; }
     void set_nearest(bool on) override;
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
+    // Finished pictures of cached texts kept now.
+    static std::size_t cached_text_count();
 
 private:
     QPen pen(const Color& c, double width) const;

@@ -1,13 +1,15 @@
-// SimPort: the one seam through which the battle view (and later the HUD and
-// the windows) reach the game. Read views are copies; the three commands are
-// the only changes the view asks for. LiveSimPort forwards to sim::Sim; tests
-// use a scripted fake.
+// SimPort: the one seam through which the battle view, the HUD and the
+// windows reach the game. Read views are copies; the commands listed here
+// are the only changes they ask for. LiveSimPort forwards to sim::Sim; tests
+// use a scripted fake. Handlers connected to sim_signals() by a widget are
+// scoped connections held by that widget, so they end with it.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "sim/data_tables.h"
 #include "sim/records.h"
 #include "sim/sim_signals.h"
 #include "sim/snapshot_records.h"
@@ -18,6 +20,7 @@ class SimPort {
 public:
     virtual ~SimPort() = default;
 
+    // ---- battle view
     virtual std::vector<sim::PartySnapshot> party() const = 0;
     virtual std::vector<sim::FoeRecord> foes() const = 0;
     virtual sim::WorldSnapshot world() const = 0;
@@ -33,9 +36,25 @@ public:
     virtual bool class_ranged(const std::string& class_id) const = 0;
     virtual sim::SimSignals& sim_signals() = 0;
 
+    // ---- HUD and windows
+    // The report of the last offline catch-up; an empty object before one.
+    virtual sim::StateJson last_offline_report() const = 0;
+    // The live core's flag: a new game waits for the starter choice.
+    virtual bool starter_selection_pending() const = 0;
+    // The names of the balance table's inventory grades, by grade index.
+    virtual std::vector<std::string> loot_grade_names() const = 0;
+    // A copy of the achievement's record; an empty record for an unknown id.
+    virtual sim::Json achievement(const std::string& id) const = 0;
+    virtual sim::RewardRecord reward_of(const sim::Json& achievement_entry) const = 0;
+    // Party in slot order, then the bench.
+    virtual std::vector<sim::PartySnapshot> equipment_recipients() const = 0;
+
+    // ---- commands
     virtual int64_t set_focus(int64_t foe_slot) = 0;
     virtual bool release_power(int64_t party_slot) = 0;
     virtual bool revive_hero(int64_t party_slot) = 0;
+    virtual int64_t release_all_power() = 0;
+    virtual void set_paused(bool paused) = 0;
 };
 
 }  // namespace qv::view

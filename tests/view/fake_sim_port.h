@@ -1,5 +1,6 @@
 // A scripted stand-in for the game: the tests fill the records the views
-// return and read back the commands the view issued.
+// return, emit the simulation's signals on `signals_`, and read back the
+// commands the views issued.
 #pragma once
 
 #include <map>
@@ -22,7 +23,14 @@ public:
     std::map<std::string, bool> ranged_classes{{"bogen", true}, {"magier", true}, {"beam", true},
                                                {"feuer", true}, {"frost", true}};
     std::vector<int64_t> focus_calls, release_calls, revive_calls;
+    std::vector<bool> paused_calls;
+    int release_all_calls = 0;
     sim::SimSignals signals_;
+    sim::StateJson offline_report = sim::StateJson::object();
+    bool starter_pending = false;
+    std::vector<std::string> grade_names{"Common", "Rare", "Epic"};
+    std::map<std::string, sim::Json> achievements;
+    std::vector<sim::PartySnapshot> bench_list;
 
     std::vector<sim::PartySnapshot> party() const override { return party_list; }
     std::vector<sim::FoeRecord> foes() const override { return foe_list; }
@@ -40,6 +48,43 @@ public:
         return it != ranged_classes.end() && it->second;
     }
     sim::SimSignals& sim_signals() override { return signals_; }
+
+    sim::StateJson last_offline_report() const override { return offline_report; }
+    bool starter_selection_pending() const override { return starter_pending; }
+    std::vector<std::string> loot_grade_names() const override { return grade_names; }
+    sim::Json achievement(const std::string& id) const override {
+        const auto it = achievements.find(id);
+        return it == achievements.end() ? sim::Json::object() : it->second;
+    }
+    // As the game does: the record's "reward" object, gold and tamahagane.
+    sim::RewardRecord reward_of(const sim::Json& entry) const override {
+        sim::RewardRecord r;
+        if (entry.is_object() && entry.contains("reward") && entry["reward"].is_object()) {
+            r.gold = entry["reward"].value("gold", int64_t{0});
+            r.tamahagane = entry["reward"].value("tamahagane", int64_t{0});
+        }
+        return r;
+    }
+    std::vector<sim::PartySnapshot> equipment_recipients() const override {
+        auto out = party_list;
+        out.insert(out.end(), bench_list.begin(), bench_list.end());
+        return out;
+    }
+    int64_t release_all_power() override {
+        ++release_all_calls;
+        int64_t n = 0;
+        for (auto& h : party_list) {
+            if (h.power_ready && !h.is_down && !paused) {
+                h.power_ready = false;
+                ++n;
+            }
+        }
+        return n;
+    }
+    void set_paused(bool p) override {
+        paused_calls.push_back(p);
+        paused = p;
+    }
 
     // As the game does: the focused slot, or one that names no foe, clears.
     int64_t set_focus(int64_t slot) override {

@@ -1,0 +1,93 @@
+// UpdateClient as the HUD sees it, standing in until the online services
+// exist: no release server is asked, so no update is ever offered unless a
+// caller offers one (offer(), for tests and captures). update_now never
+// downloads (false), and open_website hands the address to the opener.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string>
+
+namespace qv::ui {
+
+class UpdateClient : public QObject {
+    Q_OBJECT
+
+public:
+    enum class State { idle, checking, current, available, downloading, failed };
+    static constexpr const char* PUBLIC_VERSION = "1.0";
+    static constexpr const char* WEBSITE_URL = "https://release.quorvanth.invalid/download/";
+
+    explicit UpdateClient(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Asks for the release manifest; false while a check or download runs.
+    bool check_for_updates(bool manual = true);
+    int checks() const { return checks_; }
+    bool is_update_available() const { return state_ == State::available && !version_.empty(); }
+    std::string available_version() const { return is_update_available() ? version_ : std::string(); }
+    // Starts the download of the offered package: never here.
+    bool update_now() { return false; }
+    // Opens WEBSITE_URL through the opener (the desktop's browser).
+    void open_website();
+    void set_opener(std::function<void(const QString& url)> opener) { opener_ = std::move(opener); }
+    void set_ranking_update_required(bool on);
+    bool ranking_update_required() const { return ranking_required_; }
+    State state() const { return state_; }
+    QString settings_label() const;
+    QString settings_value() const;
+
+    // A newer version is offered (empty: none); sends state_changed.
+    void offer(const std::string& version);
+    void set_state(State state);
+
+Q_SIGNALS:
+    void state_changed();
+
+private:
+    State state_ = State::idle;
+    std::string version_;
+    bool ranking_required_ = false;
+    int checks_ = 0;
+    std::function<void(const QString&)> opener_;
+};
+
+// The market client's status line and account state, standing in until the
+// online services exist: offline, no account linked.
+class MarketClient : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MarketClient(QObject* parent = nullptr) : QObject(parent) {}
+    QString status_message() const { return message_; }
+    QString status_detail() const { return detail_; }
+    bool is_launcher_linked() const { return false; }
+    bool queue_cloud_save(const std::string&, bool = false) { return false; }
+    void set_status(const QString& message, const QString& detail);
+
+Q_SIGNALS:
+    void status_changed(const QString& message, const QString& detail);
+
+private:
+    QString message_;
+    QString detail_;
+};
+
+// The launcher account client the HUD creates as its child
+// "RegistrationClient", standing in: no account is ever linked, so a log-out
+// fails at once with the reason.
+class RegistrationClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* NAME = "RegistrationClient";
+    explicit RegistrationClient(QObject* parent = nullptr) : QObject(parent) { setObjectName(NAME); }
+    bool is_linked() const { return false; }
+    bool has_pending() const { return false; }
+    void log_out();
+
+Q_SIGNALS:
+    void logout_finished(bool success, const QString& message);
+};
+
+}  // namespace qv::ui
