@@ -1,5 +1,7 @@
 #include "view/assets.h"
 
+#include <QFile>
+
 #include <map>
 #include <system_error>
 
@@ -40,6 +42,15 @@ Texture Assets::load(const std::string& path) {
     if (img.format() != QImage::Format_ARGB32_Premultiplied)
         img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return std::make_shared<const QImage>(std::move(img));
+}
+
+std::optional<std::string> Assets::read_text(const std::string& path) {
+    constexpr qint64 MAX_BYTES = 4 << 20;
+    if (!exists(path)) return std::nullopt;
+    QFile f(QString::fromStdString((root_path() / path).string()));
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MAX_BYTES) return std::nullopt;
+    const QByteArray bytes = f.readAll();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
 void Assets::forget() { exists_cache().clear(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "view/canvas.h"
@@ -18,6 +19,8 @@ public:
     static bool exists(const std::string& path);
     // The picture as premultiplied ARGB32, or none when it is missing or does not decode.
     static Texture load(const std::string& path);
+    // A packaged text file (at most 4 MB), or none when it is missing or unreadable.
+    static std::optional<std::string> read_text(const std::string& path);
     // Forget what exists (the root changed).
     static void forget();
 };

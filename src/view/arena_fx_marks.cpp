@@ -1,0 +1,372 @@
+// Floating texts (merging, placement, rising, spacing), particles, loot
+// boxes, the chest and its bubble, comets, effect records and the step that
+// ages them all.
+#include <algorithm>
+#include <cmath>
+
+#include "services/number_format.h"
+#include "view/arena_constants.h"
+#include "view/arena_fx.h"
+#include "view/ease.h"
+
+namespace qv::view {
+
+using namespace arena;
+
+namespace {
+const Color BLASE_GRAD[4] = {Color::hex("b8b5ad"), Color::hex("7fc47a"), Color::hex("6ea8e8"),
+                             Color::hex("f5b62b")};
+constexpr double FPS_HINTERGRUND_TEILCHEN = 2;
+}  // namespace
+
+// ---- floating texts
+
+double ArenaFx::pop_anker_x(double x, double w) {
+    return std::clamp(x, 10.0, std::max(10.0, STAGE_W - CTRL_MARGIN - w / 2));
+}
+double ArenaFx::popup_x(double middle, double w) {
+    return std::clamp(middle - w / 2, 2.0, std::max(2.0, STAGE_W - w - 2));
+}
+double ArenaFx::pop_unter_band(double left, double w, double y, const Rect& band) {
+    if (band.empty()) return y;
+    const Rect r{left, y - 11, w, 11};
+    const bool meets = r.x < band.right() && band.x < r.right() && r.y < band.bottom() && band.y < r.bottom();
+    return meets ? band.bottom() + 11 : y;
+}
+bool ArenaFx::band_aktuell(int64_t stamp_ms, int64_t now) { return stamp_ms > 0 && now - stamp_ms <= 250; }
+
+double ArenaFx::pop_ceiling() const {
+    const double s = st_.stage_scale();
+    double c = std::max(fx::POP_CEILING, 136 - 60 - 16 * GROESSENFAKTOR);
+    // Below the top HUD only in a view that has a size; a scale of 0 (a
+    // private view of a tool) would divide by zero.
+    if (s > 0) {
+        const double oy = std::max(0.0, st_.window_h - STAGE_H * s);
+        c = std::max(c, (HUD_H + 14 - oy) / s);
+    }
+    return c;
+}
+
+void ArenaFx::pop(Vec2 p, const std::string& text, Color c, int ziel, int64_t dmg, bool wichtig,
+                  int size) {
+    int sz = size > 0 ? size : (wichtig ? 12 : 9);
+    const double s = st_.stage_scale();
+    // The floor of 12 screen px needs a real scale; a scale of 0 leaves it out.
+    if (s > 0) sz = std::max(sz, int(std::ceil(POP_MIN_PX / std::max(s, 0.01))));
+    if (ziel >= 0) {
+        for (auto& q : pops) {
+            if (q.ziel == ziel && q.welle == last_wave_key && q.size == sz && q.wichtig == wichtig &&
+                q.age <= POP_MERGE_TIME) {
+                q.sum += dmg;
+                q.text = std::string(wichtig ? "\u2726" : "") + services::NumberFormat::compact(q.sum);
+                q.w = measure(q.text, sz);
+                q.pos.x = pop_anker_x(q.pos.x, q.w);
+                q.life = POP_LIFE;
+                pops_schritt(0);
+                return;
+            }
+        }
+    }
+    const double w = measure(text, sz);
+    const double ceiling = pop_ceiling() + std::max(0, sz - 12);
+    double floor_y = st_.foot_y() - 8;
+    // Crossed bounds (a ceiling below the foot-line limit) resolve to the limit.
+    const double lo = ceiling <= floor_y ? ceiling : floor_y;
+    auto clamp_y = [&](double y) { return std::clamp(y, lo, floor_y); };
+    Vec2 at{pop_anker_x(p.x, w), clamp_y(p.y)};
+    for (int tries = 0; tries < 12; ++tries) {
+        at = {pop_anker_x(at.x, w), clamp_y(at.y)};
+        bool clash = false;
+        for (const auto& q : pops) {
+            if (std::abs(q.pos.x - at.x) < (q.w + w) / 2 + 4 && std::abs(q.pos.y - at.y) < 10) {
+                clash = true;
+                break;
+            }
+        }
+        if (!clash) break;
+        const double step = (0.6 * w + 6) * (tries / 2 + 1);
+        at = {p.x + (tries % 2 == 0 ? step : -step), p.y - 12.0 * (tries / 2)};
+    }
+    at = {pop_anker_x(at.x, w), clamp_y(at.y)};
+    PopRecord r;
+    r.pos = at;
+    r.text = text;
+    r.color = c;
+    r.w = w;
+    r.size = sz;
+    r.wichtig = wichtig;
+    r.ziel = ziel;
+    r.sum = dmg;
+    r.welle = last_wave_key;
+    pops.push_back(std::move(r));
+    while (int(pops.size()) > POP_MAX) pops.erase(pops.begin());
+    pops_schritt(0);
+}
+
+void ArenaFx::pops_schritt(double dt) {
+    const double base_ceiling = pop_ceiling();
+    for (auto it = pops.rbegin(); it != pops.rend(); ++it) {
+        it->life -= dt;
+        it->age += dt;
+        const double t = 1 - clamp01(it->life / POP_LIFE);
+        const double ceiling = base_ceiling + std::max(0, it->size - 12);
+        it->pos.y = std::max(ceiling, it->pos.y - 74 * (1 - Ease::out_cubic(t)) * dt);
+    }
+    pops.erase(std::remove_if(pops.begin(), pops.end(), [](const PopRecord& r) { return r.life <= 0; }),
+               pops.end());
+
+    const double s = st_.stage_scale();
+    if (!meldeband_px.empty() && s > 0 && band_aktuell(meldeband_zeit, now_ms)) {
+        const auto& b = st_.buehne;
+        const Rect band{(meldeband_px.x - view_pos.x - b.ox) / s, (meldeband_px.y - view_pos.y - b.oy) / s,
+                        meldeband_px.w / s, meldeband_px.h / s};
+        for (auto& q : pops) q.pos.y = pop_unter_band(popup_x(q.pos.x, q.w), q.w, q.pos.y, band);
+    }
+
+    std::vector<PopRecord*> order;
+    for (auto& q : pops) order.push_back(&q);
+    std::stable_sort(order.begin(), order.end(), [](const PopRecord* a, const PopRecord* b) { return a->pos.y < b->pos.y; });
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            PopRecord& a = *order[j];
+            PopRecord& q = *order[i];
+            if (std::abs(a.pos.x - q.pos.x) < (a.w + q.w) / 2 + 4 && q.pos.y - a.pos.y < POP_ABSTAND)
+                q.pos.y = a.pos.y + POP_ABSTAND;
+        }
+    }
+    const double limit = st_.foot_y() - 8;
+    pops.erase(std::remove_if(pops.begin(), pops.end(), [&](const PopRecord& r) { return r.pos.y > limit + 1e-9; }),
+               pops.end());
+}
+
+// ---- particles
+
+void ArenaFx::teilchen_spawn(Vec2 p, int count, Color c, double force, int direction) {
+    if (st_.settings.performance) count = std::max(1, int(std::ceil(count * 0.5)));
+    if (background_fps) count = std::min(count, int(FPS_HINTERGRUND_TEILCHEN));
+    for (int i = 0; i < count; ++i) {
+        const double a = rng.randf() * 2 * PI;
+        const double k = 0.4 + 0.6 * rng.randf();
+        Vec2 v{std::cos(a) * k * force, std::sin(a) * k * force};
+        if (direction != 0) v.x = std::abs(v.x) * direction + 0.35 * force * direction;
+        v.y = -std::abs(v.y) - 0.25 * force;
+        ParticleRecord r;
+        r.pos = p;
+        r.v = v;
+        r.dauer = r.t = 0.3 + 0.18 * rng.randf();
+        r.gr = 2.0 + 2.0 * rng.randf();
+        r.farbe = c;
+        teilchen.push_back(r);
+    }
+    if (int(teilchen.size()) > TEILCHEN_MAX)
+        teilchen.erase(teilchen.begin(), teilchen.begin() + (int(teilchen.size()) - TEILCHEN_MAX));
+}
+
+// ---- loot
+
+void ArenaFx::on_loot_kept(int64_t grade, int64_t foe_slot) {
+    double min_x = 1e18;
+    for (const auto& h : st_.port().party()) {
+        if (h.is_down || h.is_out) continue;
+        min_x = std::min(min_x, st_.hero_pos(h.slot).x + 22);
+    }
+    const double tx = std::min(STAGE_W - 12, min_x > 1e17 ? 24.0 : min_x);
+    const Vec2 to{tx, st_.foot_y() + 1};
+    KiriRecord k;
+    k.to = to;
+    k.from = foe_slot >= 0 ? st_.foe_pos(foe_slot) : to + Vec2{18, 0};
+    double wait = 0;
+    for (const auto& f : flug) {
+        if (foe_slot >= 0 && !f.hit.enemy && f.hit.key == 1000 + int(foe_slot)) {
+            wait = f.landing_in();
+            break;
+        }
+    }
+    k.age = -wait;
+    k.ancient = grade >= 3;
+    kiri.push_back(k);
+    while (int(kiri.size()) > fx::KIRI_MAX) kiri.erase(kiri.begin());
+    if (hooks.redraw) hooks.redraw();
+}
+
+void ArenaFx::on_offline_loot(int64_t loot_kept, int64_t loot_grade, int64_t unseen_loot) {
+    if (loot_kept > 0 && unseen_loot > 0) on_loot_kept(loot_grade, -1);
+}
+
+Vec2 ArenaFx::blasen_anker() const {
+    bool any = false;
+    Vec2 best{24, st_.foot_y()};
+    for (const auto& h : st_.port().party()) {
+        if (h.is_down || h.is_out) continue;
+        const Vec2 p = st_.hero_pos(h.slot);
+        if (!any || p.x > best.x) best = p;
+        any = true;
+    }
+    const double max_x = STAGE_W - CTRL_MARGIN - 2 * fx::BLASE_W - 8;
+    return {std::clamp(best.x + 16, 4.0, max_x), best.y - 34};
+}
+
+void ArenaFx::on_loot_found(int64_t grade, const std::string& kind) {
+    const int g = int(std::clamp<int64_t>(grade, 0, 3));
+    blase = LootBubble{kind, g, 0.0};
+    truhe_zeit = fx::TRUHE_ZEIT;
+    const std::string grade_name =
+        grade >= 0 && grade < int64_t(grade_names.size()) ? grade_names[std::size_t(grade)] : "";
+    const std::string kind_name = kind == "blade" ? "Blade" : kind == "guard" ? "Guard" : "Charm";
+    std::string text = tr("%s %s found");
+    const std::string a = grade_name.empty() ? "" : tr(grade_name), b = tr(kind_name);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, a);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, b);
+    const double w = measure(text, 12);
+    const Vec2 anchor = blasen_anker();
+    pop(anchor + Vec2{74 + w / 2, -11}, text, BLASE_GRAD[g], -1, 0, true);
+}
+
+std::pair<double, double> ArenaFx::beute_lage(double age, double length) {
+    const double k = clamp01(length > 0 ? age / length : 1.0);
+    return {fx::BEUTE_STEIG * Ease::out_cubic(k), 1 - smoothstep(0.4, 1.0, k)};
+}
+
+double ArenaFx::weg_zum_boss() const {
+    const auto w = st_.port().world();
+    if (w.is_boss) return 1.0;
+    const double wave = double(w.wave), enc = double(w.encounter);
+    const double per = double(std::max<int64_t>(1, w.encounters_per_wave));
+    const double waves = double(std::max<int64_t>(1, w.waves_per_league > 0 ? w.waves_per_league : 8));
+    return clamp01(((wave - 1) + (enc - 1) / per) / waves);
+}
+
+void ArenaFx::komet_start(const std::string& art, Vec2 ziel, double age, double gross, bool is_foe) {
+    kometen.push_back({art, ziel, age, gross, is_foe});
+    while (int(kometen.size()) > fx::KOMET_MAX) kometen.erase(kometen.begin());
+    if (hooks.redraw) hooks.redraw();
+}
+
+// ---- effect records
+
+bool ArenaFx::is_ground_kind(std::string_view art) {
+    static constexpr std::string_view GROUND[] = {"komet", "staubwolke", "bossrauch", "schockwelle",
+                                                  "wellenring", "pixelexplosion", "pixelexplosion_boss",
+                                                  "lichtsaeule", "goldkuppel", "heilkreis", "nachglut",
+                                                  "nachfrost"};
+    return std::find(std::begin(GROUND), std::end(GROUND), art) != std::end(GROUND);
+}
+
+void ArenaFx::vfx_spawn(Vec2 p, const std::string& art, double life, std::optional<Color> farbe,
+                        std::optional<double> gross) {
+    if (!(life > 0)) return;
+    VfxRecord r;
+    r.pos = is_ground_kind(art) ? Vec2{p.x, st_.foot_y()} : p;
+    r.t = r.dauer = life;
+    r.art = art;
+    r.farbe = farbe;
+    r.gross = gross;
+    vfx.push_back(std::move(r));
+    while (int(vfx.size()) > VFX_MAX) vfx.erase(vfx.begin());
+}
+
+bool ArenaFx::vfx_spawn_pixel(Vec2 p, const std::string& id) {
+    const auto& s = pixelfx(id);
+    if (s.empty() || !(s.duration > 0)) return false;
+    VfxRecord r;
+    r.pos = PixelFxCatalog::is_grounded(id) ? Vec2{p.x, st_.foot_y()} : p;
+    r.t = r.dauer = s.duration;
+    r.art = "pixelfx";
+    r.sheet = id;
+    r.scale = PixelFxCatalog::scale(id);
+    vfx.push_back(std::move(r));
+    while (int(vfx.size()) > VFX_MAX) vfx.erase(vfx.begin());
+    return true;
+}
+
+bool ArenaFx::pixelfx_active() const {
+    for (const auto& r : vfx) {
+        if (r.art == "pixelfx") return true;
+    }
+    for (const auto& f : flug) {
+        if (f.is_melee() || f.delay > 0) continue;
+        if (!PixelFxCatalog::for_spell(f.spell_fx).empty() || !PixelFxCatalog::for_projectile(f.art).empty())
+            return true;
+    }
+    for (const auto& p : powers) {
+        if (!PixelFxCatalog::for_spell(p.spell_fx).empty()) return true;
+    }
+    return false;
+}
+
+// ---- the step
+
+void ArenaFx::step(double dt) {
+    if (!(dt > 0)) return;
+    // Flights: the release wait first, then the flight; landed hits are
+    // shown after the list is updated (an impact may add flights' effects).
+    std::vector<HitRecord> landed;
+    for (auto it = flug.begin(); it != flug.end();) {
+        double left = dt;
+        if (it->delay > 0) {
+            const double d = std::min(it->delay, left);
+            it->delay -= d;
+            left -= d;
+        }
+        if (it->delay <= 0) it->t -= left;
+        if (it->t <= 0) {
+            landed.push_back(std::move(it->hit));
+            it = flug.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& h : landed) impact(h);
+
+    for (auto& s : sparks) s.t -= dt;
+    std::erase_if(sparks, [](const SparkRecord& s) { return s.t <= 0; });
+    for (auto& r : vfx) r.t -= dt;
+    std::erase_if(vfx, [](const VfxRecord& r) { return r.t <= 0; });
+    for (auto& p : teilchen) {
+        p.pos = p.pos + p.v * dt;
+        p.v.y += 320 * dt;
+        p.t -= dt;
+    }
+    std::erase_if(teilchen, [](const ParticleRecord& p) { return p.t <= 0; });
+    pops_schritt(dt);
+    for (auto& k : kiri) k.age += dt;
+    std::erase_if(kiri, [](const KiriRecord& k) { return k.age > fx::KIRI_TIME; });
+    if (blase) {
+        blase->age += dt;
+        if (blase->age > fx::BLASE_ZEIT) blase.reset();
+    }
+    truhe_zeit = std::max(0.0, truhe_zeit - dt);
+    for (auto& k : kometen) k.age += dt;
+    std::erase_if(kometen, [](const CometRecord& k) { return k.age > fx::KOMET_ZEIT; });
+    for (auto& f : fallen) f.age += dt;
+    std::erase_if(fallen, [](const FallenFoeRecord& f) { return f.age > DEATH_TIME + 1.0; });
+
+    auto age_power = [&](PowerRecord& p) {
+        if (p.delay > 0) {
+            p.delay -= dt;
+            return;
+        }
+        p.t -= dt;
+        if (is_beam_power(p.kind) && 1 - p.t / POWER_TIME >= 0.44) beam_impact(p);
+    };
+    for (auto& p : powers) age_power(p);
+    for (auto& p : enemy_powers) age_power(p);
+    std::erase_if(powers, [](const PowerRecord& p) { return p.t <= 0; });
+    std::erase_if(enemy_powers, [](const PowerRecord& p) { return p.t <= 0; });
+    if (power) {
+        power->t -= dt;
+        if (power->t <= 0) power.reset();
+    }
+    flash = std::max(0.0, flash - dt);
+    wipe = std::max(0.0, wipe - dt);
+}
+
+void ArenaFx::clear_overlays() {
+    flash = 0;
+    wipe = 0;
+    power.reset();
+    powers.clear();
+    enemy_powers.clear();
+}
+
+}  // namespace qv::view
