@@ -459,6 +459,9 @@ void SimCore::_gain_xp(int64_t slot, int64_t foe_xp) {
     for (int64_t need = xp_needed(h); h.xp >= need; need = xp_needed(h)) {
         h.xp -= need;
         h.level = sat_add(h.level, 1);
+        // The level is a stat input: memos taken earlier in this tick event
+        // no longer hold (a signal handler may read the party right below).
+        ++_memo.serial;
         mastery_level_ups = sat_add(mastery_level_ups, 1);
         const int64_t every = d.bi(bal::POWER_CARD_EVERY);
         if (every > 0 && h.level % every == 0) {
