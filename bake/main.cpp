@@ -22,6 +22,7 @@
 #include "output.h"
 #include "pets.h"
 #include "scenery.h"
+#include "sound.h"
 #include "view/fighter.h"
 
 namespace fs = std::filesystem;
@@ -212,6 +213,11 @@ int main(int argc, char** argv) {
     lists["maps"] = bake_maps(out);
     // Pets: id, standing strip and its frame count, walking strip and its count.
     lists["pets"] = bake_pets(out);
+    lists["sounds"] = bake_sounds(out, data, error);
+    if (!error.empty()) {
+        std::cerr << error << "\n";
+        return 1;
+    }
 
     if (!out.finish(lists) || out.errors() > 0) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

@@ -16,6 +16,8 @@ public:
     // Both return false (and note the error) when the file cannot be written.
     bool png(const std::string& rel, const QImage& image);
     bool text(const std::string& rel, const std::string& content);
+    // Any other file (sounds), as given.
+    bool file(const std::string& rel, const QByteArray& bytes) { return write(rel, bytes); }
     // manifest.json: every file with its hash and size, and the named lists.
     bool finish(const std::map<std::string, std::vector<std::string>>& lists);
     int errors() const { return errors_; }

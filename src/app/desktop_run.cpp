@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string_view>
 #include <system_error>
 
 #include "app/catalogue_translator.h"
 #include "app/main_loop.h"
 #include "audio/audio.h"
+#include "audio/audio_engine.h"
+#include "audio/qt_audio_backend.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -128,7 +131,23 @@ int run_desktop(int& argc, char** argv) {
         return status;
     }
 
-    audio::Audio audio(settings);
+    // The sound service after the simulation: without a display it stays
+    // silent; without a sound device the engine plays into a silent output.
+    std::unique_ptr<audio::QtAudioBackend> sound_device;
+    std::unique_ptr<audio::AudioEngine> sound_engine;
+    if (!headless) {
+        sound_device = std::make_unique<audio::QtAudioBackend>();
+        sound_engine = std::make_unique<audio::AudioEngine>(sound_device.get(), [&log](const std::string& line) { log.info(line); });
+    }
+    audio::Audio::Deps audio_deps{settings, root};
+    audio_deps.engine = sound_engine.get();
+    audio_deps.headless = headless;
+    audio::Audio::connect_sim(audio_deps, sim);
+    audio_deps.now_ms = [&clock] { return clock.monotonic_ms(); };
+    audio_deps.log_info = [&log](const std::string& line) { log.info(line); };
+    audio_deps.log_error = [&log](const std::string& line) { log.error(line); };
+    audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    audio::Audio audio(audio_deps);
     ui::MenuPanel::set_audio(&audio);
 
     std::unique_ptr<platform::X11InputShape> shape;
@@ -152,6 +171,7 @@ int run_desktop(int& argc, char** argv) {
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
     QObject::connect(&loop, &MainLoop::repaint_requested, placeholder, qOverload<>(&QWidget::update));
+    QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
 
     // SIGTERM and the end of the desktop session take the close path without
     // the question.

@@ -6,7 +6,8 @@
 
 namespace qv::audio {
 
-std::vector<uint8_t> encode_ogg(std::span<const float> samples, int rate, int channels, float quality, int serial) {
+std::vector<uint8_t> encode_ogg(std::span<const float> samples, int rate, int channels, float quality, int serial,
+                                const std::vector<std::string>& comments) {
     std::vector<uint8_t> bytes;
     if (channels < 1 || rate < 1) return bytes;
     vorbis_info vi;
@@ -17,6 +18,7 @@ std::vector<uint8_t> encode_ogg(std::span<const float> samples, int rate, int ch
     }
     vorbis_comment vc;
     vorbis_comment_init(&vc);
+    for (const std::string& c : comments) vorbis_comment_add(&vc, c.c_str());
     vorbis_dsp_state vd;
     vorbis_analysis_init(&vd, &vi);
     vorbis_block vb;

@@ -81,7 +81,7 @@ struct Rig {
         options.save_loader = save.get();
         sim = std::make_unique<qv::sim::SimAPI>(env, options);
         sim->start();
-        audio = std::make_unique<qv::audio::Audio>(*settings);
+        audio = std::make_unique<qv::audio::Audio>(qv::audio::Audio::Deps(*settings, dir.path()));
         qv::ui::MenuPanel::set_audio(audio.get());
         make_window(mobile);
     }

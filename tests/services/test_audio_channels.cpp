@@ -1,5 +1,6 @@
-// The sound service's channel half: channel switches and the master mute
-// over the settings.
+// The sound service's channels: channel switches and the master mute over
+// the settings file (a service without an engine, as in a run without a
+// display).
 #include <gtest/gtest.h>
 
 #include "audio/audio.h"
@@ -18,7 +19,7 @@ protected:
     qv::sim::FakeClock clock;
     qv::sim::MemoryLogSink log;
     Settings settings{dir.path(), {}, clock, log};
-    Audio audio{settings};
+    Audio audio{Audio::Deps{settings, dir.path()}};
 };
 
 TEST_F(AudioChannels, ChannelsFollowTheirSwitchAndTheMute) {

@@ -1,0 +1,432 @@
+// The sound service's effect side on a fixture package in a temporary
+// folder: the bank and its log line, the hit and coin gaps, the frame budget,
+// volumes, channels and mute, silence during a catch-up, the power sounds,
+// the barks and their speakers, and the music side's unlock toast. The audio
+// clock is the frames the test hands in; every start is recorded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/audio_engine.h"
+#include "audio_fixtures.h"
+#include "services/settings_keys.h"
+#include "sim/host.h"
+#include "sim/sim_signals.h"
+#include "sim/stable_hash.h"
+#include "view/spell_vfx_catalog.h"
+
+namespace qv::audio {
+namespace {
+
+using services::SettingsKeys;
+namespace fs = std::filesystem;
+
+constexpr double FRAME = 1.0 / 30.0;
+
+void write_ogg(const fs::path& path, double hz = 440.0) {
+    fs::create_directories(path.parent_path());
+    test::write_bytes(path, test::encode_ogg(test::sine(hz, 0.05, 22050, 1), 22050, 1));
+}
+
+void write_wav(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    std::vector<int16_t> s(400);
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<int16_t>((i % 20) * 800);
+    test::write_bytes(path, test::wav_bytes({}, test::pcm16(s)));
+}
+
+// A package with every bank file but "clash1", the five beam spell sounds,
+// barks for every speaker of four kinds, and a catalogue of two tracks.
+class Package {
+public:
+    Package() {
+        const fs::path a = dir_.path() / "assets/audio";
+        for (const char* n : {"impactMetal_light_001", "impactSoft_heavy_000", "handleCoins", "handleCoins2", "forceField_000"})
+            write_ogg(a / "plinket" / (std::string(n) + ".ogg"));
+        for (const char* n : {"slash1", "slash2", "slash3", "slash_double", "stab1"}) write_ogg(a / "lab" / (std::string(n) + ".ogg"));
+        for (const char* n : {"beam", "fire", "ice", "wind"}) write_wav(a / "crafted" / (std::string(n) + ".wav"));
+        for (const char* id : {"beam_fire", "beam_ice", "beam_lightning", "beam_arcane", "beam_holy"})
+            write_wav(dir_.path() / view::SpellVfxCatalog::sfx_path(id));
+        for (const char* s : {"f1", "f2", "m1", "m2"})
+            for (const char* k : {"hello", "start", "ability", "down"}) write_ogg(a / "voice" / (std::string(s) + "_" + k + "_1.ogg"));
+        write_ogg(a / "voice" / "m1_hello_2.ogg");
+        write_ogg(a / "music" / "first.ogg", 330.0);
+        write_ogg(a / "music" / "later.ogg", 220.0);
+        fs::create_directories(dir_.path() / "data");
+        test::write_bytes(dir_.path() / "data/musik.json", text(R"({"tracks": [
+            {"ogg": "first.ogg", "title": "First", "frei_start": true, "context": "menu"},
+            {"ogg": "later.ogg", "title": "Later", "unlock_level": 5, "context": "holz"}]})"));
+    }
+    static std::vector<uint8_t> text(const std::string& s) { return {s.begin(), s.end()}; }
+    const fs::path& root() const { return dir_.path(); }
+
+private:
+    test::TempDir dir_;
+};
+
+const Package& package() {
+    static const Package p;
+    return p;
+}
+
+// The service over the fixture package with a recording output, a party of
+// scripted heroes and a scripted catch-up share.
+struct Rig {
+    explicit Rig(const fs::path& root = package().root(), bool headless = false)
+        : settings("", {}, clock, log), engine(nullptr) {
+        auto output = std::make_unique<RecordingOutput>(engine.mixer());
+        rec = output.get();
+        engine.set_output(std::move(output));
+        Audio::Deps deps{settings, root};
+        deps.engine = &engine;
+        deps.headless = headless;
+        deps.signals = &signals;
+        deps.party = [this] { return party; };
+        deps.offline_share = [this] { return offline; };
+        deps.hero_voice = [this](const std::string& id) { return voices.count(id) ? voices.at(id) : std::string(); };
+        deps.toast = [this](const std::string& name, const std::string& hint) {
+            toasts.push_back(name + ": " + hint);
+            return true;
+        };
+        deps.now_ms = [] { return int64_t{0}; };
+        deps.log_info = [this](const std::string& l) { info.push_back(l); };
+        deps.log_error = [this](const std::string& l) { errors.push_back(l); };
+        deps.seed = 5;
+        deps.uniform = [this] { return draw; };
+        audio = std::make_unique<Audio>(deps);
+        audio->on_start = [this](const std::string& key, double at) { started.push_back({key, at}); };
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            audio->frame(FRAME);
+            rec->pull_seconds(FRAME);
+        }
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> k;
+        for (const auto& [key, at] : started) k.push_back(key);
+        return k;
+    }
+    int count(const std::string& key) const {
+        return static_cast<int>(std::count_if(started.begin(), started.end(), [&](const auto& s) { return s.first == key; }));
+    }
+
+    sim::FakeClock clock;
+    sim::NullLogSink log;
+    services::Settings settings;
+    AudioEngine engine;
+    RecordingOutput* rec = nullptr;
+    sim::SimSignals signals;
+    std::vector<Audio::PartyMember> party = {{"ronin", 1}, {"ghost", 1}};
+    std::map<std::string, std::string> voices = {{"ronin", "m"}, {"ghost", "f"}};
+    double offline = 1.0;
+    double draw = 0.0;
+    std::vector<std::string> toasts, info, errors;
+    std::vector<std::pair<std::string, double>> started;
+    std::unique_ptr<Audio> audio;
+};
+
+TEST(AudioService, BankHoldsEveryKeyAndLogsItsSize) {
+    Rig rig;
+    const auto& bank = rig.audio->bank();
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : bank) keys.push_back(k);
+    const std::vector<std::string> expected = {
+        "beam", "boss", "bow", "buy", "click", "coin", "crit", "down", "drone", "fire", "hit", "honor", "ice", "level",
+        "loot", "note", "power", "revive", "spell_beam_arcane", "spell_beam_fire", "spell_beam_holy", "spell_beam_ice",
+        "spell_beam_lightning", "training", "wind"};
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(bank.at("note").size(), 21U);
+    // "clash1" is missing: a silent entry in its list.
+    ASSERT_EQ(bank.at("hit").size(), 4U);
+    EXPECT_EQ(bank.at("hit")[3], nullptr);
+    EXPECT_NE(bank.at("hit")[0], nullptr);
+    EXPECT_EQ(bank.at("power"), bank.at("revive"));
+    // 21 notes, drone, boss, three bells, 5 plinket, 5 lab, 4 crafted, 5 spells.
+    EXPECT_EQ(rig.audio->bank_clip_count(), 21 + 1 + 1 + 3 + 5 + 5 + 4 + 5);
+    ASSERT_FALSE(rig.info.empty());
+    EXPECT_EQ(rig.info[0], "[audio] 45 Klänge in 0 ms erzeugt");
+    // Barks: four kinds for every speaker, two clips for m1_hello.
+    EXPECT_EQ(rig.audio->rufe().size(), 16U);
+    EXPECT_EQ(rig.audio->rufe().at("m1_hello").size(), 2U);
+    EXPECT_EQ(rig.audio->rufe().count("f1_kill"), 0U);
+}
+
+TEST(AudioService, HeadlessStaysSilentWithoutABank) {
+    Rig rig(package().root(), true);
+    EXPECT_TRUE(rig.audio->silent());
+    EXPECT_TRUE(rig.audio->bank().empty());
+    EXPECT_TRUE(rig.info.empty());
+    EXPECT_FALSE(rig.audio->play("level"));
+    rig.frames(10);
+    EXPECT_EQ(rig.audio->clock(), 0.0);
+    // The catalogue is still there for the menus.
+    EXPECT_EQ(rig.audio->music_tracks().size(), 2U);
+}
+
+TEST(AudioService, CombatCueGaps) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> cues;  // one per frame
+        std::vector<std::string> played;
+    };
+    // Frames are 1/30 s apart: 14 frames are 0.467 s, 28 frames 0.933 s.
+    std::vector<std::string> ten_hits(10, "hit");
+    std::vector<std::string> hits_with_down = ten_hits;
+    hits_with_down[4] = "down";
+    std::vector<std::string> mixed = {"hit", "crit", "bow", "fire"};
+    std::vector<std::string> coins(29, "coin");
+    std::vector<std::string> spaced(15, "");
+    spaced.front() = "hit";
+    spaced.back() = "crit";
+    std::vector<std::string> unknown_then_hit = {"zap", "hit"};
+    const Case cases[] = {
+        {"ten hits within 0.45 s play one", ten_hits, {"hit"}},
+        {"a down among them plays regardless", hits_with_down, {"hit", "down"}},
+        {"all combat keys share the one gap", mixed, {"hit"}},
+        {"coins 0.9 s apart", coins, {"coin", "coin"}},
+        {"a cue after the gap plays", spaced, {"hit", "crit"}},
+        {"an unknown key plays nothing but its gap counts", unknown_then_hit, {}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        for (const std::string& cue : c.cues) {
+            if (!cue.empty()) rig.audio->play_combat_cue(cue, 0.5);
+            rig.frames(1);
+        }
+        EXPECT_EQ(rig.keys(), c.played) << c.name;
+    }
+}
+
+TEST(AudioService, FrameBudgetDropsTheThirdStart) {
+    Rig rig;
+    rig.frames(1);
+    EXPECT_TRUE(rig.audio->play("level"));
+    EXPECT_TRUE(rig.audio->play("honor"));
+    EXPECT_FALSE(rig.audio->play("loot"));
+    rig.frames(5);
+    EXPECT_EQ(rig.keys(), (std::vector<std::string>{"level", "honor"}));
+    // Voices are used in turn, the ninth start takes the first again.
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_TRUE(rig.audio->play("honor"));
+        rig.frames(1);
+    }
+    EXPECT_EQ(rig.count("honor"), 10);
+    EXPECT_FALSE(rig.audio->play("no such key"));
+}
+
+TEST(AudioService, VolumesAndChannels) {
+    struct Case {
+        const char* name;
+        double sfx, master;
+        bool sfx_on, ui_on;
+        bool effect_plays, click_plays;
+    };
+    const Case cases[] = {
+        {"defaults", 1.0, 1.0, true, true, true, true},
+        {"sfx volume 0 stops effects and clicks", 0.0, 1.0, true, true, false, false},
+        {"master 0", 1.0, 0.0, true, true, false, false},
+        {"sfx channel off, clicks still play", 0.8, 1.0, false, true, false, true},
+        {"ui channel off", 1.0, 1.0, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.frames(1);
+        rig.audio->play("honor");  // a voice that should stop when the effect volume is 0
+        rig.frames(1);
+        rig.settings.set_value(SettingsKeys::AUDIO_SFX, c.sfx);
+        rig.settings.set_value(SettingsKeys::AUDIO_MASTER, c.master);
+        rig.settings.set_value(SettingsKeys::AUDIO_SFX_ON, c.sfx_on);
+        rig.settings.set_value(SettingsKeys::AUDIO_UI_ON, c.ui_on);
+        rig.frames(1);
+        EXPECT_EQ(rig.engine.voice_playing(0), c.effect_plays) << c.name;
+        rig.started.clear();
+        rig.audio->play("level");
+        rig.frames(1);
+        rig.audio->play_ui_click();
+        rig.frames(1);
+        EXPECT_EQ(rig.count("level"), c.effect_plays ? 1 : 0) << c.name;
+        EXPECT_EQ(rig.count("click"), c.click_plays ? 1 : 0) << c.name;
+    }
+}
+
+TEST(AudioService, ClickAndPingGaps) {
+    Rig rig;
+    rig.frames(1);
+    rig.audio->play_ui_click();
+    rig.audio->play_ui_click();  // same clock: within the 0.06-s gap
+    rig.frames(2);               // 0.067 s later
+    rig.audio->play_ui_click();
+    EXPECT_EQ(rig.count("click"), 2);
+    rig.audio->play_ping();
+    rig.frames(200);  // 6.7 s
+    rig.audio->play_ping();
+    rig.frames(45);  // 8 s and more
+    rig.audio->play_ping();
+    EXPECT_EQ(rig.count("level"), 2);
+}
+
+TEST(AudioService, MuteAndChannelSwitches) {
+    Rig rig;
+    rig.audio->set_muted(true);
+    EXPECT_TRUE(rig.audio->is_muted());
+    EXPECT_TRUE(rig.audio->master_muted());
+    for (const char* c : {"music", "sfx", "ui"}) EXPECT_FALSE(rig.audio->channel_enabled(c)) << c;
+    rig.frames(1);
+    EXPECT_FALSE(rig.audio->play("level"));
+
+    // While muted, switching one channel on leaves it the only one on.
+    rig.audio->set_channel_enabled("music", true);
+    EXPECT_FALSE(rig.audio->is_muted());
+    EXPECT_FALSE(rig.audio->master_muted());
+    EXPECT_TRUE(rig.audio->channel_enabled("music"));
+    EXPECT_FALSE(rig.audio->channel_enabled("sfx"));
+    EXPECT_FALSE(rig.audio->channel_enabled("ui"));
+    EXPECT_EQ(rig.audio->music().next_note(), rig.audio->clock());
+
+    rig.audio->set_channel_enabled("loud", false);  // not a channel: nothing
+    EXPECT_TRUE(rig.audio->channel_enabled("music"));
+
+    rig.audio->set_muted(true);
+    rig.audio->set_muted(false);  // unmuting switches all three on
+    for (const char* c : {"music", "sfx", "ui"}) EXPECT_TRUE(rig.audio->channel_enabled(c)) << c;
+}
+
+TEST(AudioService, NothingPlaysDuringACatchUp) {
+    Rig rig;
+    rig.frames(1);
+    rig.offline = 0.5;
+    rig.signals.wave_started.emit("holz", 1, false, 3);  // would bark "hello"
+    rig.audio->play_combat_cue("hit", 0.5);
+    rig.audio->play("honor");
+    rig.frames(60);
+    EXPECT_TRUE(rig.started.empty());
+    // Nothing was queued for later.
+    rig.offline = 1.0;
+    rig.frames(60);
+    EXPECT_TRUE(rig.started.empty());
+    rig.audio->play("honor");
+    EXPECT_EQ(rig.keys(), (std::vector<std::string>{"honor"}));
+}
+
+TEST(AudioService, PowerSounds) {
+    Rig rig;
+    rig.draw = 0.99;  // no "ability" barks
+    auto power = [&](const std::string& kind) {
+        rig.signals.hero_power_attack.emit(0, kind, 100, 1, 1);
+        rig.frames(1);
+    };
+    for (int i = 0; i < 6; ++i) power("beam");
+    power("iai");
+    power("nagi");
+    power("sumi");
+    power("feuer");  // shoot_fireball has no sound in the package: nothing
+    EXPECT_EQ(rig.keys(), (std::vector<std::string>{"spell_beam_fire", "spell_beam_ice", "spell_beam_lightning",
+                                                    "spell_beam_arcane", "spell_beam_holy", "spell_beam_fire", "crit",
+                                                    "wind", "power"}));
+}
+
+TEST(AudioService, WaveBarksHelloThenStart) {
+    Rig rig;
+    rig.frames(1);
+    // The first wave of the run is a boss wave: "hello", not "start".
+    rig.signals.wave_started.emit("holz", 10, true, 1);
+    rig.frames(1);
+    auto barks = [&] {
+        std::vector<std::string> out;
+        for (const auto& k : rig.keys())
+            if (k.rfind("ruf:", 0) == 0) out.push_back(k.substr(k.find('_') + 1));
+        return out;
+    };
+    EXPECT_EQ(barks(), (std::vector<std::string>{"hello"}));
+    EXPECT_EQ(rig.count("boss"), 1);
+    rig.frames(40);
+    rig.signals.wave_started.emit("holz", 11, false, 3);
+    rig.frames(40);
+    rig.signals.wave_started.emit("holz", 12, true, 1);
+    rig.frames(1);
+    EXPECT_EQ(barks(), (std::vector<std::string>{"hello", "start"}));
+    // "start" waits 20 s before it comes again.
+    rig.frames(300);
+    rig.signals.wave_started.emit("holz", 13, true, 1);
+    rig.frames(1);
+    EXPECT_EQ(barks().size(), 2U);
+    EXPECT_EQ(rig.audio->music().context(), "boss");
+}
+
+TEST(AudioService, NoBuyAtARevive) {
+    Rig rig;
+    rig.frames(1);
+    rig.signals.hero_revived.emit(0);
+    rig.signals.gold_changed.emit(100, -50);
+    rig.frames(1);
+    EXPECT_EQ(rig.keys(), (std::vector<std::string>{"revive"}));
+    rig.signals.gold_changed.emit(50, -50);
+    rig.signals.gold_changed.emit(80, 30);  // a gain is no purchase
+    rig.frames(1);
+    EXPECT_EQ(rig.keys(), (std::vector<std::string>{"revive", "buy"}));
+}
+
+TEST(AudioService, BarkGapsAndChance) {
+    Rig rig;
+    rig.frames(1);
+    rig.signals.hero_downed.emit(0, 5.0);
+    rig.frames(1);
+    rig.signals.hero_downed.emit(1, 5.0);  // within the 1.2-s gap of all barks
+    rig.frames(40);
+    rig.signals.hero_downed.emit(1, 5.0);
+    rig.frames(1);
+    EXPECT_EQ(rig.started.size(), 2U);
+    rig.draw = 0.6;  // above the "ability" chance of 0.5
+    rig.frames(60);
+    rig.signals.hero_power_attack.emit(0, "iai", 10, 1, 1);
+    rig.frames(1);
+    EXPECT_EQ(rig.keys().back(), "crit");
+    EXPECT_EQ(rig.started.size(), 3U);
+}
+
+TEST(AudioService, SpeakerByVoiceAndHash) {
+    Rig rig;
+    auto expected = [](const std::string& letter, const std::string& id) {
+        return letter + std::to_string(1 + (sim::stable_hash({sim::HashValue(id)}) & 1U));
+    };
+    EXPECT_EQ(rig.audio->speaker_for_slot(0), expected("m", "ronin"));
+    EXPECT_EQ(rig.audio->speaker_for_slot(1), expected("f", "ghost"));
+    // No hero in the slot, or no voice in the definition: "m".
+    EXPECT_EQ(rig.audio->speaker_for_slot(3)[0], 'm');
+    rig.party.push_back({"mute_one", 1});
+    EXPECT_EQ(rig.audio->speaker_for_slot(2), expected("m", "mute_one"));
+}
+
+TEST(AudioService, LevelFiveUnlocksATrackWithItsToast) {
+    Rig rig;
+    ASSERT_EQ(rig.audio->music().pool().size(), 1U);
+    EXPECT_EQ(rig.audio->music_tracks()[1].locked_reason, "Unlocks at level 5");
+    rig.party[0].level = 5;
+    rig.signals.hero_leveled.emit(0, 5);
+    EXPECT_EQ(rig.toasts, (std::vector<std::string>{"New track unlocked: Later"}));
+    EXPECT_EQ(rig.audio->music().pool().size(), 2U);
+    EXPECT_EQ(rig.count("level"), 1);  // the ping
+    // Notifications off: no toast.
+    rig.settings.set_value(SettingsKeys::UI_NOTIFICATIONS, false);
+    rig.signals.hero_leveled.emit(1, 5);
+    EXPECT_EQ(rig.toasts.size(), 1U);
+}
+
+TEST(AudioService, MissingCatalogueLogsAndPlaysNotes) {
+    test::TempDir empty;
+    Rig rig(empty.path());
+    EXPECT_EQ(rig.errors, (std::vector<std::string>{"Music catalog could not be loaded"}));
+    EXPECT_TRUE(rig.audio->music().pool().empty());
+    rig.frames(150);  // past the first music step at 2 s
+    EXPECT_TRUE(rig.engine.mixer().note_playing());
+}
+
+}  // namespace
+}  // namespace qv::audio

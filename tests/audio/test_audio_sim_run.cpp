@@ -1,0 +1,111 @@
+// A minute of the real game through the sound service: the simulation from a
+// fixed seed, its signals driving the reactions, the combat cues called as
+// the battle view calls them, and the mix recorded at 30 frames a second.
+// The recording is written to the build folder (audio/sim_run.wav) to listen
+// to; it must stay under the limiter's ceiling, and hit sounds must keep
+// their gap.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/audio_engine.h"
+#include "audio/mixer.h"
+#include "platform/folder_data_source.h"
+#include "sim/host.h"
+#include "sim/sim_api.h"
+
+namespace qv::audio {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
+    const fs::path package(QV_PACKAGE_DIR);
+    platform::FolderDataSource data(package);
+    sim::FakeClock clock;
+    sim::NullLogSink log;
+    sim::SimEnv env{data, log, clock};
+    sim::SimOptions options;
+    options.tool_run = true;
+    sim::SimAPI sim(env, options);
+    sim.start();
+    sim.debug_reset(4711);
+    sim.set_paused(false);  // the new game's first-run pause
+    ASSERT_FALSE(sim.party().empty());
+
+    services::Settings settings("", {}, clock, log);
+    AudioEngine engine(nullptr);
+    auto output = std::make_unique<RecordingOutput>(engine.mixer());
+    RecordingOutput* rec = output.get();
+    engine.set_output(std::move(output));
+
+    Audio::Deps deps{settings, package};
+    deps.engine = &engine;
+    Audio::connect_sim(deps, sim);
+    std::vector<std::string> lines;
+    deps.log_info = [&](const std::string& l) { lines.push_back(l); };
+    deps.seed = 99;
+    Audio audio(deps);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("[audio] ", 0), 0U) << lines[0];
+
+    std::vector<std::pair<std::string, double>> starts;
+    audio.on_start = [&](const std::string& key, double at) { starts.push_back({key, at}); };
+
+    // The battle view's cues at impacts, foe deaths and downs; the starts
+    // they make are the cues heard (power sounds and barks have their own rules).
+    std::vector<std::pair<std::string, double>> cues;
+    auto cue = [&](const std::string& key, double gain) {
+        const std::size_t before = starts.size();
+        audio.play_combat_cue(key, gain);
+        if (starts.size() > before) cues.push_back(starts.back());
+    };
+    std::vector<sim::ScopedConnection> view;
+    view.push_back(sim.hero_attacked.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&, const bool& crit) {
+        cue(crit ? "crit" : "hit", 0.5);
+    }));
+    view.push_back(sim.foe_attacked.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&) { cue("hit", 0.4); }));
+    view.push_back(sim.foe_killed.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&) { cue("coin", 0.45); }));
+    view.push_back(sim.hero_downed.connect_scoped([&](const int64_t&, const double&) { cue("down", 0.5); }));
+
+    constexpr double FRAME = 1.0 / 30.0;
+    for (int f = 0; f < 60 * 30; ++f) {
+        sim.frame_step(FRAME);
+        audio.frame(FRAME);
+        rec->pull_seconds(FRAME);
+    }
+
+    const fs::path wav = fs::path(QV_BUILD_DIR) / "audio" / "sim_run.wav";
+    fs::create_directories(wav.parent_path());
+    ASSERT_TRUE(rec->write_wav(wav));
+
+    // About a minute of sound, not silence, and never above -1 dBFS.
+    const std::size_t frames = rec->samples().size() / static_cast<std::size_t>(rec->channels());
+    EXPECT_NEAR(static_cast<double>(frames) / engine.mixer().format().rate, 60.0, 0.1);
+    EXPECT_GT(rec->peak(), 0.05F);
+    EXPECT_LE(rec->peak(), Mixer::CEILING);
+
+    const std::set<std::string> hit_keys = {"hit", "crit", "beam", "fire", "ice", "bow"};
+    double last = -1.0e9;
+    int hits = 0, coins = 0;
+    for (const auto& [key, at] : cues) {
+        if (key == "coin") ++coins;
+        if (!hit_keys.count(key)) continue;
+        ++hits;
+        EXPECT_GE(at - last, Audio::MIN_HIT_GAP - 1e-9) << key << " at " << at;
+        last = at;
+    }
+    EXPECT_GT(hits, 20) << "the fight should bring hit sounds";
+    EXPECT_GT(coins, 0);
+    std::cout << "[audio] sim run: " << starts.size() << " starts, " << hits << " hit cues, " << coins
+              << " coins, peak " << 20.0 * std::log10(std::max(1e-9F, rec->peak())) << " dBFS -> " << wav << "\n";
+}
+
+}  // namespace
+}  // namespace qv::audio
