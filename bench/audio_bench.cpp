@@ -6,6 +6,10 @@
 //                        notes, the drone, the boss hit, three bells), made
 //                        and converted for a 48 kHz mix as at start; counters
 //                        give the clips' bytes as made and as the mixer holds them
+//   BM_BankBuild         the sound service made on the baked package as at
+//                        start: every generated clip, effect file, spell
+//                        sound and bark decoded for the mix, the music pool;
+//                        `bank_mb` = decoded samples held, `clips` = bank clips
 //   BM_TrackDecodeSecond one second of a 44.1 kHz stereo Ogg Vorbis track
 //                        decoded, resampled and handed to the mixer as the
 //                        engine streams it; `core_percent` likewise
@@ -24,10 +28,13 @@
 
 #include <unistd.h>
 
+#include "audio/audio.h"
 #include "audio/audio_engine.h"
 #include "audio/mixer.h"
 #include "audio/ogg_writer.h"
 #include "audio/synth.h"
+#include "services/settings.h"
+#include "sim/host.h"
 
 namespace qv::audio {
 namespace {
@@ -106,6 +113,25 @@ void BM_GeneratedClips(benchmark::State& state) {
     state.counters["mix_bytes"] = mix_bytes;
 }
 BENCHMARK(BM_GeneratedClips)->Unit(benchmark::kMillisecond);
+
+void BM_BankBuild(benchmark::State& state) {
+    sim::FakeClock clock;
+    sim::NullLogSink log;
+    services::Settings settings("", {}, clock, log);
+    double bytes = 0.0, clips = 0.0;
+    for (auto _ : state) {
+        AudioEngine engine(nullptr);
+        Audio::Deps deps(settings, QV_PACKAGE_DIR);
+        deps.engine = &engine;
+        Audio audio(deps);
+        bytes = static_cast<double>(audio.bank_bytes());
+        clips = audio.bank_clip_count();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bank_mb"] = bytes / 1.0e6;
+    state.counters["clips"] = clips;
+}
+BENCHMARK(BM_BankBuild)->Unit(benchmark::kMillisecond);
 
 // An output that never pulls, so the benchmark measures the decoding alone.
 class IdleOutput final : public AudioOutput {

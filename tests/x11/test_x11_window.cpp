@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 
 #include "x11_support.h"
 
@@ -115,6 +116,26 @@ TEST_F(GameUnderXvfb, WithTheSaveMadeAFolderTheCloseAsksOnce) {
     // SIGTERM takes the close path without the question.
     game->signal(SIGTERM);
     EXPECT_EQ(game->wait(10000), std::optional<int>(0));
+}
+
+// Without a sound device the game plays into the silent output and still
+// builds its sound bank, which it reports.
+TEST_F(GameUnderXvfb, WithoutASoundDeviceTheSilentOutputServesAndTheBankIsBuilt) {
+    const fs::path log = home.path() / "game.log";
+    Process game({"sh", "-c", std::string("exec ") + QV_PROGRAM + " > " + log.string() + " 2>&1"},
+                 {{"DISPLAY", server.display()},
+                  {"XDG_DATA_HOME", home.path().string()},
+                  {"QT_QPA_PLATFORM", std::nullopt},
+                  {"WAYLAND_DISPLAY", std::nullopt},
+                  {"PULSE_SERVER", "unix:" + (home.path() / "no-sound-server").string()},
+                  {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Quorvanth").empty(); }, 15000));
+    game.signal(SIGTERM);
+    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+    const std::string out = read_file(log);
+    EXPECT_NE(out.find("[audio] no sound device; playing silently"), std::string::npos) << out;
+    const std::regex bank(R"(\[audio\] \d+ Klänge in \d+ ms erzeugt)");
+    EXPECT_TRUE(std::regex_search(out, bank)) << out;
 }
 
 // Without a display a normal start runs headless: no window, no lock, and it
