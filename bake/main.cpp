@@ -213,14 +213,17 @@ int main(int argc, char** argv) {
     lists["maps"] = bake_maps(out);
     // Pets: id, standing strip and its frame count, walking strip and its count.
     lists["pets"] = bake_pets(out);
+    const auto sounds_started = std::chrono::steady_clock::now();
     lists["sounds"] = bake_sounds(out, data, error);
     if (!error.empty()) {
         std::cerr << error << "\n";
         return 1;
     }
+    const double sound_secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - sounds_started).count();
 
     if (!out.finish(lists) || out.errors() > 0) return 1;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "bake: " << out.count() << " files, " << out.bytes() / 1024 << " KiB in " << secs << " s\n";
+    std::cout << "bake: " << out.count() << " files, " << out.bytes() / 1024 << " KiB in " << secs << " s ("
+              << lists["sounds"].size() << " sounds in " << sound_secs << " s)\n";
     return 0;
 }

@@ -111,9 +111,11 @@ private:
 
 void Audio::connect_sim(Deps& deps, sim::SimAPI& sim) {
     deps.signals = &sim;
+    // The core's own records: the handlers run inside a tick, where the
+    // snapshots' derived stats are not to be computed.
     deps.party = [&sim] {
         std::vector<PartyMember> out;
-        for (const auto& p : sim.party()) out.push_back({p.hero_id, p.level});
+        for (const auto& h : sim.core().party) out.push_back({h.hero_id, h.level});
         return out;
     };
     deps.offline_share = [&sim] { return sim.offline_anteil(); };

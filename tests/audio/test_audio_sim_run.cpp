@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -16,6 +17,9 @@
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
 #include "audio/mixer.h"
+#include "audio/ogg_decoder.h"
+#include "services/settings.h"
+#include "view/spell_vfx_catalog.h"
 #include "platform/folder_data_source.h"
 #include "sim/host.h"
 #include "sim/sim_api.h"
@@ -24,6 +28,43 @@ namespace qv::audio {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The baked package fills the bank: no silent entry, every spell sound, a
+// bark for every speaker and kind, every catalogue track, the looping theme.
+TEST(BakedSounds, EveryBankFileBarkTrackAndTheTheme) {
+    const fs::path package(QV_PACKAGE_DIR);
+    sim::FakeClock clock;
+    sim::NullLogSink log;
+    services::Settings settings("", {}, clock, log);
+    std::vector<std::string> problems;
+    // The engine logs a file that fails to decode; "no sound device" is expected.
+    AudioEngine engine(nullptr, [&](const std::string& l) {
+        if (l.find("no sound device") == std::string::npos) problems.push_back(l);
+    });
+    Audio::Deps deps(settings, package);
+    deps.engine = &engine;
+    deps.log_error = [&](const std::string& l) { problems.push_back(l); };
+    Audio audio(deps);
+    for (const auto& [key, clips] : audio.bank())
+        for (const MixClip* c : clips) EXPECT_NE(c, nullptr) << key;
+    for (const std::string& id : view::SpellVfxCatalog::ids()) EXPECT_EQ(audio.bank().count("spell_" + id), 1U) << id;
+    EXPECT_EQ(audio.rufe().size(), Audio::SPRECHER.size() * Audio::RUF_ARTEN.size());
+    for (const MusicTrack& t : audio.music_tracks()) {
+        EXPECT_TRUE(t.playable || t.locked_reason.rfind("Unlocks at level", 0) == 0) << t.ogg << ": " << t.locked_reason;
+        OggStream s;
+        EXPECT_TRUE(s.open(package / MUSIC_DIR / t.ogg)) << t.ogg;
+    }
+    EXPECT_TRUE(problems.empty()) << (problems.empty() ? "" : problems.front());
+
+    const fs::path theme = package / "assets/audio/theme.ogg";
+    std::string error;
+    const std::optional<Clip> clip = decode_ogg_file(theme, 120.0, &error);
+    ASSERT_TRUE(clip.has_value()) << error;
+    EXPECT_GT(static_cast<double>(clip->frames()) / clip->rate, 60.0);
+    std::ifstream in(theme, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("LOOP=true"), std::string::npos);
+}
 
 TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
     const fs::path package(QV_PACKAGE_DIR);
