@@ -23,6 +23,7 @@
 #include "pets.h"
 #include "scenery.h"
 #include "sound.h"
+#include "ui_sheets.h"
 #include "view/fighter.h"
 
 namespace fs = std::filesystem;
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
     lists["beam_styles"] = bake_beams(out);
     lists["painted"] = bake_painted(out);
     lists["icons"] = bake_icons(out);
+    lists["ui_sheets"] = bake_ui_sheets(out);
     lists["world"] = bake_world(out);
     lists["props"] = bake_props(out);
     lists["maps"] = bake_maps(out);

@@ -144,6 +144,8 @@ public:
     bool store_everything();
 
     QWidget* main_window() const { return main_; }
+    // The usable area of the screen the main window is on; empty without screens.
+    QRect work_area() const { return current_work(); }
 
 Q_SIGNALS:
     void mode_changed(int mode);

@@ -1,23 +1,65 @@
-// W2WindowScroll: what every auxiliary window gets once: non-modal, bound to
-// no parent window, and (for the interface's own windows) its main content
-// column inside a vertically scrolling area. A window counts as one of the
-// interface's own when it carries the property OWN_WINDOW; the column is the
-// window's top-level vertical layout.
+// W2WindowScroll: puts the main column of one of the game's own windows into
+// one outer vertical scroll area, keeps every nested scroll area grown to its
+// whole content (so the window scrolls as one) and hands the mouse wheel to
+// the outer area when an inner list has reached its end.
+//
+// The window service calls install for every window that enters the
+// interface. Every window passing the first check is made non-modal and
+// bound to no parent window; only windows whose kind marker (KIND, set by
+// the window's class, e.g. "roster_window") ends in "_window" are wrapped.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
+
+class QBoxLayout;
+class QEvent;
+class QLayout;
+class QScrollArea;
 class QWidget;
 
 namespace qv::ui {
 
 class W2WindowScroll {
 public:
-    static constexpr const char* OWN_WINDOW = "w2_own_window";
     static constexpr const char* INSTALLED = "w2_scroll_installed";
+    // The window-kind marker: the name of the window's source ("roster_window").
+    static constexpr const char* KIND = "w2_window_kind";
+    static constexpr int SEARCH_DEPTH = 5;
+    static constexpr int SCORE_PER_CHILD = 20;
+    static constexpr int PASS_MS = 100;
+    static constexpr int WHEEL_STEP = 60;
 
-    // Once per window (later calls return false and change nothing). Clears
-    // modality and the transient parent; wraps the column when it has at
-    // least two children. Returns whether it wrapped.
+    // True when it wrapped; false when it declined (then nothing but the
+    // modality and the transient parent changed).
     static bool install(QWidget* window);
+    // The main column: the vertical box layout with the best score (20 per
+    // child less its depth) within SEARCH_DEPTH, scroll areas not entered.
+    static QBoxLayout* find_column(QWidget* window);
+};
+
+// The driver of one wrapped window: the nested-scroll pass every 0.1 s and
+// the wheel hand-off. A child of the window named "W2WindowScrollDriver".
+class W2WindowScrollDriver : public QObject {
+    Q_OBJECT
+
+public:
+    W2WindowScrollDriver(QScrollArea* outer, QWidget* content, QWidget* window);
+    ~W2WindowScrollDriver() override;
+
+    QPointer<QScrollArea> _outer;
+    QPointer<QWidget> _content;
+    QPointer<QWidget> _window;
+    double _next_refresh = 0.0;
+
+    // Every nested scroll area: vertical scrolling off, minimum height grown
+    // to its content. Removes the driver when the column is gone.
+    void _pass();
+    // The wheel rule for one wheel event on `target`; true when consumed.
+    bool _wheel(QWidget* target, QEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 }  // namespace qv::ui

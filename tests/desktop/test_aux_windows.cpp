@@ -89,23 +89,24 @@ TEST(AuxWindows, WindowsAreMadeNonModalAndFreedOfTheirParentWindow) {
     EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
     ASSERT_NE(dialog->windowHandle(), nullptr);
     EXPECT_EQ(dialog->windowHandle()->transientParent(), nullptr);
-    EXPECT_TRUE(dialog->property(qv::ui::W2WindowScroll::INSTALLED).toBool());
+    // Not one of the game's own windows: made non-modal, but not wrapped.
+    EXPECT_FALSE(dialog->property(qv::ui::W2WindowScroll::INSTALLED).toBool());
 }
 
 TEST(AuxWindows, OwnWindowsGetAScrollingColumnOnce) {
     QWidget own;
-    own.setProperty(qv::ui::W2WindowScroll::OWN_WINDOW, true);
+    own.setProperty(qv::ui::W2WindowScroll::KIND, "roster_window");
     auto* column = new QVBoxLayout(&own);
     auto* first = new QPushButton("1");
     column->addWidget(first);
     column->addWidget(new QPushButton("2"));
     EXPECT_TRUE(qv::ui::W2WindowScroll::install(&own));
-    EXPECT_NE(own.findChild<QWidget*>("W2Scroll"), nullptr);
+    EXPECT_NE(own.findChild<QWidget*>("W2WindowScroll"), nullptr);
     EXPECT_NE(first->parentWidget(), &own);
     EXPECT_FALSE(qv::ui::W2WindowScroll::install(&own));
 
     QWidget single;
-    single.setProperty(qv::ui::W2WindowScroll::OWN_WINDOW, true);
+    single.setProperty(qv::ui::W2WindowScroll::KIND, "roster_window");
     (new QVBoxLayout(&single))->addWidget(new QPushButton("only"));
     EXPECT_FALSE(qv::ui::W2WindowScroll::install(&single));
 

@@ -1,0 +1,248 @@
+#include "ui_sheets.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "paint.h"
+
+namespace qv::bake {
+
+namespace {
+
+// SplitMix64 with a fixed seed per sheet: the grain of the lacquer.
+class Grain {
+public:
+    explicit Grain(uint64_t seed) : s_(seed) {}
+    double next() {
+        uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return double(z >> 11) * (1.0 / 9007199254740992.0);
+    }
+
+private:
+    uint64_t s_;
+};
+
+// Fine streaks over a rectangle, the brush marks of lacquer work.
+void streaks(QPainter& g, const QRectF& r, Grain& grain, const QColor& colour, int count) {
+    g.save();
+    g.setClipRect(r);
+    for (int i = 0; i < count; ++i) {
+        const double y = r.top() + grain.next() * r.height();
+        const double x = r.left() + grain.next() * r.width();
+        const double len = r.width() * (0.15 + 0.35 * grain.next());
+        QColor c = colour;
+        c.setAlphaF(float(0.05 + 0.10 * grain.next()));
+        g.setPen(QPen(c, 1.0));
+        g.drawLine(QPointF(x, y), QPointF(x + len, y + (grain.next() - 0.5) * 2.0));
+    }
+    g.restore();
+}
+
+// A lacquer button plate: rounded body with a vertical sheen, a dark rim and
+// a bright inner line, corner studs inside the 12 px slice margin.
+void lacquer_plate(QPainter& g, const QRectF& r, const QColor& top, const QColor& bottom, const QColor& rim,
+                   Grain& grain) {
+    QLinearGradient body(r.topLeft(), r.bottomLeft());
+    body.setColorAt(0.0, top.lighter(125));
+    body.setColorAt(0.45, top);
+    body.setColorAt(1.0, bottom);
+    QPainterPath p;
+    p.addRoundedRect(r.adjusted(1, 1, -1, -1), 7, 7);
+    g.setPen(QPen(rim, 2.0));
+    g.setBrush(body);
+    g.drawPath(p);
+    streaks(g, r.adjusted(6, 6, -6, -6), grain, QColor(255, 250, 230), 40);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(255, 236, 190, 150), 1.0));
+    g.drawRoundedRect(r.adjusted(4, 4, -4, -4), 5, 5);
+    g.setPen(Qt::NoPen);
+    g.setBrush(rim.darker(130));
+    for (const QPointF c : {r.topLeft() + QPointF(7, 7), r.topRight() + QPointF(-7, 7), r.bottomLeft() + QPointF(7, -7),
+                            r.bottomRight() + QPointF(-7, -7)})
+        g.drawEllipse(c, 2.0, 2.0);
+}
+
+// An item slot frame: a square ring in the grade colour around a dark well.
+void slot_frame(QPainter& g, const QRectF& r, const QColor& ring, Grain& grain) {
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(24, 18, 16, 230));
+    g.drawRoundedRect(r.adjusted(3, 3, -3, -3), 6, 6);
+    QLinearGradient edge(r.topLeft(), r.bottomRight());
+    edge.setColorAt(0.0, ring.lighter(140));
+    edge.setColorAt(0.5, ring);
+    edge.setColorAt(1.0, ring.darker(150));
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QBrush(edge), 5.0));
+    g.drawRoundedRect(r.adjusted(3.5, 3.5, -3.5, -3.5), 6, 6);
+    g.setPen(QPen(QColor(0, 0, 0, 160), 1.0));
+    g.drawRoundedRect(r.adjusted(7, 7, -7, -7), 4, 4);
+    streaks(g, r.adjusted(8, 8, -8, -8), grain, ring, 12);
+}
+
+// A title or navigation plaque: dark wood with a gold border and small
+// end caps inside the 10 px slice margin.
+void plaque(QPainter& g, const QRectF& r, const QColor& wood, const QColor& gold, Grain& grain) {
+    QLinearGradient body(r.topLeft(), r.bottomLeft());
+    body.setColorAt(0.0, wood.lighter(130));
+    body.setColorAt(1.0, wood.darker(140));
+    g.setPen(QPen(gold, 2.0));
+    g.setBrush(body);
+    g.drawRoundedRect(r.adjusted(1, 1, -1, -1), 4, 4);
+    streaks(g, r.adjusted(4, 4, -4, -4), grain, QColor(255, 220, 170), 30);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(gold.red(), gold.green(), gold.blue(), 120), 1.0));
+    g.drawRect(r.adjusted(5, 5, -5, -5));
+}
+
+QImage world_sheet() {
+    QImage img = blank(1640, 820);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x51a7e0001ull);
+    lacquer_plate(g, QRectF(1201, 756, 185, 60), QColor(214, 164, 72), QColor(128, 84, 30), QColor(74, 44, 16), grain);
+    lacquer_plate(g, QRectF(1401, 756, 233, 60), QColor(186, 52, 40), QColor(98, 20, 16), QColor(60, 14, 10), grain);
+    slot_frame(g, QRectF(1212, 514, 73, 74), QColor(246, 206, 120), grain);  // selected
+    slot_frame(g, QRectF(1295, 514, 73, 74), QColor(150, 140, 128), grain);  // grade 0
+    slot_frame(g, QRectF(1378, 514, 73, 74), QColor(190, 110, 230), grain);  // grade 3
+    slot_frame(g, QRectF(1544, 514, 74, 74), QColor(90, 150, 235), grain);   // grade 2
+    return img;
+}
+
+QImage armory_sheet() {
+    QImage img = blank(1600, 740);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0xa2e0001ull);
+    plaque(g, QRectF(974, 146, 208, 48), QColor(104, 34, 26), QColor(226, 186, 108), grain);   // title
+    plaque(g, QRectF(1184, 146, 208, 48), QColor(46, 32, 26), QColor(140, 110, 64), grain);    // navigation
+    return img;
+}
+
+QImage salvage_sheet() {
+    QImage img = blank(1620, 864);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x5a1'0a6eull);
+    const QRectF r(1104, 96, 513, 764);
+    // Border only: the thin frame draws no centre.
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(120, 92, 52), 4.0));
+    g.drawRect(r.adjusted(2, 2, -2, -2));
+    g.setPen(QPen(QColor(222, 190, 122, 200), 1.0));
+    g.drawRect(r.adjusted(6, 6, -6, -6));
+    streaks(g, QRectF(r.left(), r.top(), r.width(), 8), grain, QColor(255, 230, 180), 20);
+    streaks(g, QRectF(r.left(), r.bottom() - 8, r.width(), 8), grain, QColor(255, 230, 180), 20);
+    return img;
+}
+
+QImage window_frame() {
+    const int s = 192;
+    QImage img = blank(s, s);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x1ac0e7ull);
+    const QRectF r(0, 0, s, s);
+    QRadialGradient body(r.center(), s * 0.7);
+    body.setColorAt(0.0, QColor(36, 24, 20, 245));
+    body.setColorAt(1.0, QColor(20, 13, 11, 250));
+    g.setPen(Qt::NoPen);
+    g.setBrush(body);
+    g.drawRoundedRect(r.adjusted(2, 2, -2, -2), 10, 10);
+    streaks(g, r.adjusted(10, 10, -10, -10), grain, QColor(180, 120, 90), 60);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(110, 78, 40), 5.0));
+    g.drawRoundedRect(r.adjusted(4.5, 4.5, -4.5, -4.5), 9, 9);
+    g.setPen(QPen(QColor(222, 184, 110), 1.5));
+    g.drawRoundedRect(r.adjusted(9, 9, -9, -9), 6, 6);
+    // Corner ornaments, inside the 90 px slice margin.
+    g.setPen(QPen(QColor(222, 184, 110), 2.0));
+    for (int corner = 0; corner < 4; ++corner) {
+        const double sx = (corner & 1) ? -1.0 : 1.0;
+        const double sy = (corner & 2) ? -1.0 : 1.0;
+        const QPointF o((corner & 1) ? s - 14.0 : 14.0, (corner & 2) ? s - 14.0 : 14.0);
+        QPainterPath p;
+        p.moveTo(o + QPointF(sx * 0, sy * 34));
+        p.lineTo(o);
+        p.lineTo(o + QPointF(sx * 34, 0));
+        g.drawPath(p);
+        g.drawEllipse(o + QPointF(sx * 10, sy * 10), 4.0, 4.0);
+    }
+    return img;
+}
+
+// Dock icons: a round lacquer plate with a simple sign per id.
+void dock_sign(QPainter& g, const std::string& id, const QRectF& cell) {
+    const QPointF c = cell.center();
+    const double s = cell.width();
+    QRadialGradient plate(c - QPointF(s * 0.1, s * 0.12), s * 0.5);
+    plate.setColorAt(0.0, QColor(96, 64, 40));
+    plate.setColorAt(1.0, QColor(40, 26, 20));
+    g.setPen(QPen(QColor(212, 172, 98), s * 0.04));
+    g.setBrush(plate);
+    g.drawEllipse(c, s * 0.42, s * 0.42);
+    g.setPen(QPen(QColor(244, 214, 150), s * 0.06, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    g.setBrush(Qt::NoBrush);
+    if (id == "heroes") {
+        g.drawEllipse(c + QPointF(0, -s * 0.12), s * 0.09, s * 0.09);
+        g.drawArc(QRectF(c.x() - s * 0.2, c.y() + s * 0.0, s * 0.4, s * 0.36), 0, 180 * 16);
+    } else if (id == "inventory") {
+        g.drawRoundedRect(QRectF(c.x() - s * 0.2, c.y() - s * 0.1, s * 0.4, s * 0.28), s * 0.04, s * 0.04);
+        g.drawArc(QRectF(c.x() - s * 0.1, c.y() - s * 0.22, s * 0.2, s * 0.2), 0, 180 * 16);
+    } else if (id == "skills") {
+        QPainterPath star;
+        for (int k = 0; k < 10; ++k) {
+            const double a = -PI / 2 + k * PI / 5;
+            const double rad = (k % 2 == 0) ? s * 0.24 : s * 0.1;
+            const QPointF p = c + QPointF(std::cos(a), std::sin(a)) * rad;
+            if (k == 0) star.moveTo(p);
+            else star.lineTo(p);
+        }
+        star.closeSubpath();
+        g.drawPath(star);
+    } else if (id == "formation") {
+        for (int k = 0; k < 3; ++k) g.drawEllipse(c + QPointF((k - 1) * s * 0.16, (k == 1 ? -1 : 1) * s * 0.07), s * 0.05, s * 0.05);
+        g.drawLine(c + QPointF(-s * 0.22, s * 0.2), c + QPointF(s * 0.22, s * 0.2));
+    } else {  // settings: a cog
+        g.drawEllipse(c, s * 0.12, s * 0.12);
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * PI / 4;
+            g.drawLine(c + QPointF(std::cos(a), std::sin(a)) * s * 0.17, c + QPointF(std::cos(a), std::sin(a)) * s * 0.26);
+        }
+    }
+}
+
+QImage dock_icons() {
+    const int cell = 96;
+    const std::vector<std::string> ids = {"heroes", "inventory", "skills", "formation", "settings"};
+    QImage img = blank(cell * int(ids.size()), cell);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < ids.size(); ++i) dock_sign(g, ids[i], QRectF(double(i) * cell, 0, cell, cell));
+    return img;
+}
+
+}  // namespace
+
+std::vector<std::string> bake_ui_sheets(Output& out) {
+    const std::vector<std::pair<std::string, QImage>> sheets = {
+        {"ui/dock_icons_v3", dock_icons()},       {"ui/world_original", world_sheet()},
+        {"ui/armory_original", armory_sheet()},   {"ui/salvage_original", salvage_sheet()},
+        {"ui/lacquer_frame_v1", window_frame()},
+    };
+    std::vector<std::string> made;
+    for (const auto& [name, image] : sheets) {
+        if (out.png(name + ".png", image)) made.push_back(name);
+    }
+    return made;
+}
+
+}  // namespace qv::bake
