@@ -33,6 +33,7 @@
 #include "tools/tool_args.h"
 #include "tools/tool_dispatch.h"
 #include "tools/tool_mode.h"
+#include "ui/frame_services.h"
 #include "ui/main_window.h"
 #include "view/bundled_font.h"
 #include "ui/menu_panel.h"
@@ -148,7 +149,7 @@ int run_desktop(int& argc, char** argv) {
     audio_deps.log_error = [&log](const std::string& line) { log.error(line); };
     audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     audio::Audio audio(audio_deps);
-    ui::MenuPanel::set_audio(&audio);
+    ui::connect_frame_services(settings, audio, &sim);
 
     std::unique_ptr<platform::X11InputShape> shape;
     if (!headless) shape = std::make_unique<platform::X11InputShape>();

@@ -1,58 +1,156 @@
-// MenuPanel: a small menu of rows opened as an auxiliary window at an anchor.
-// This is the part the window service needs: rows with check marks, the
-// shared sound-channel ids "w2:music", "w2:sfx" and "w2:ui" handled by the
-// panel itself, and _refresh_checks to re-read the marks after a pick. The
-// full menus come with the interface frame.
+// MenuPanel: the game's popup menu. A narrow custom-drawn panel of MenuRow
+// records (icon, label, value, toggle mark, slider) with a hint area, opened
+// in a popup window of its own above an anchor and drawn at 1.6 times its
+// nominal size, or inline inside another control. Settings and context menus
+// get a fixed set of extra rows (home, now playing, sound channels, display
+// switches, music box) whose picks the panel performs itself.
+//
+// All lengths are panel units (pixels before the popup's scale).
 #pragma once
 
+#include <QColor>
 #include <QPointer>
-#include <QRect>
+#include <QRectF>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/menu_row.h"
 
 namespace qv::audio {
 class Audio;
 }
+namespace qv::services {
+class Settings;
+}
 
 namespace qv::ui {
+
+// One text of the last drawing pass, for the text-fit checks.
+struct MenuTextLine {
+    std::string text;
+    double breite = 0.0;       // width the text was given
+    double groesse = 0.0;      // font size
+    bool mitwachsend = false;  // value and percentage texts
+    double gemessen = 0.0;     // measured width at that size
+};
 
 class MenuPanel : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr double ROW_H = 21.0;
+    static constexpr double SEPARATOR_H = 5.0;
+    static constexpr double PAD = 8.0;
+    static constexpr double WIDTH = 320.0;
+    static constexpr double MENU_SCALE = 1.6;
+    static constexpr double RANGE_X = 188.0;
+    static constexpr double RANGE_W = 88.0;
+    static constexpr double HINT_H = 36.0;
+    static constexpr int MAX_HINT_LINES = 3;
+    static constexpr int REOPEN_GUARD_MS = 400;
+    static inline const QColor C_BACK{0x15, 0x0e, 0x0c};
+    static inline const QColor C_EDGE{0xb0, 0x8a, 0x4a};
+    static inline const QColor C_TEXT{0xcf, 0xcd, 0xc4};
+    static inline const QColor C_DIM{0x7d, 0x7b, 0x74};
+    static inline const QColor C_GOLD{0xf5, 0xb6, 0x2b};
+    static inline const QColor C_ACCENT{0xd9, 0xb7, 0x77};
+    static inline const QColor C_HOVER = QColor::fromRgbF(0.62f, 0.12f, 0.09f, 0.38f);
+
+    static constexpr const char* WINDOW_NAME = "W2MenuWindow";
+    static constexpr const char* HEADLESS_NAME = "W2HeadlessPopupCompat";
+    static constexpr const char* TAG_MENU = "w2_menu_panel";
+    static constexpr const char* TAG_KIND = "w2_kind";
+    static constexpr const char* TAG_ANCHOR = "w2_anchor";
+    static constexpr const char* TAG_CLOSED = "w2_toggle_closed";
+    static constexpr const char* TAG_PROBE = "w2_probe_compat";
+
     using Pick = std::function<void(const std::string& id)>;
-    using Adjust = std::function<void(const std::string& id, double value)>;
+    using Adjust = std::function<void(const std::string& id, double value, bool commit)>;
 
-    // The sound service the shared channel rows switch (set once at start).
-    static void set_audio(audio::Audio* audio);
+    // What the extra rows reach; set once at start (tests set their own).
+    struct Services {
+        services::Settings* settings = nullptr;
+        audio::Audio* audio = nullptr;
+        // The title of the music rotation's current track; "" when empty.
+        std::function<std::string()> current_track_title;
+        std::function<void()> refresh_music_pool;
+        // UsageStats.begin_session; absent when that service is.
+        std::function<void()> begin_usage_session;
+        // The music box's toggle (open, or close when open).
+        std::function<void(QWidget* parent)> toggle_music_box;
+    };
+    static Services& services();
+    static void set_audio(audio::Audio* audio) { services().audio = audio; }
+    // The millisecond clock of the reopen guard; tests inject one.
+    static std::function<int64_t()>& clock_ms();
+    // True when the program runs without a display (the headless nest).
+    static std::function<bool()>& headless();
 
-    // Opens the rows as a menu at `anchor` (in `parent`'s coordinates). The
-    // same rows at the same anchor while that menu is open close it instead;
-    // the closed panel is returned then.
-    static MenuPanel* open(QWidget* parent, MenuRows rows, QRect anchor, Pick on_pick, Adjust on_adjust = {});
+    static MenuPanel* open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust = {});
+    static MenuPanel* open_inline(QWidget* parent, MenuRows rows, int hover_row = 3);
+    static QPoint platz(QRectF anchor, QPoint origin, QSize popup, QRect screen);
+    static std::string _w2_menu_kind(const MenuRows& rows);
+    static MenuRows _w2_rows(const MenuRows& rows);
+    // The panel height for the rows: paddings, hint area, rows and dividers.
+    static double height_for(const MenuRows& rows);
 
-    // Returns the rows anew; used after each pick of a row with a check mark.
+    bool _w2_pick(const std::string& id);
+    void _close();
+    bool _is_range(int index) const;
+    void _set_range_from_x(int index, double x, bool commit);
+    void _set_range_value(int index, double value, bool commit);
+    int _row_at(double y) const;
+    // The pick of a row as a left press in it does.
+    void press_row(int index);
+
+    MenuRows _rows;
+    int _hover = -1;
+    Pick _on_pick;
+    Adjust _on_adjust;
+    int _drag_range = -1;
     std::function<MenuRows()> _refresh_checks;
+    std::vector<MenuTextLine> letzte_zeilen;
 
-    const MenuRows& rows() const { return rows_; }
-    // What a click on row `index` does: the shared channel ids switch their
-    // channel, the others go to on_pick; a row with a check mark keeps the
-    // panel open (marks re-read), any other row closes it.
-    void pick(int index);
+    struct Guard {
+        std::string kind;
+        QRectF anchor;
+        int64_t ms = 0;
+    };
+    static std::optional<Guard> _zu_durch_fokus;
+
+    double scale() const { return scale_; }
+    QWidget* menu_window() const { return window_; }
+    // Kept for callers of the earlier panel.
+    const MenuRows& rows() const { return _rows; }
+    void pick(int index) { press_row(index); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    MenuPanel(MenuRows rows, QRect anchor, Pick on_pick, Adjust on_adjust);
-    void rebuild();
-    void place(QWidget* parent);
+    explicit MenuPanel(double scale);
+    void rebuild_after_toggle();
+    void move_hover(int key);
+    double units_x(const QMouseEvent* e) const;
+    double units_y(const QMouseEvent* e) const;
 
-    MenuRows rows_;
-    QRect anchor_;
-    QPointer<QWidget> anchor_parent_;
-    Pick on_pick_;
-    Adjust on_adjust_;
+    double scale_ = 1.0;
+    QPointer<QWidget> window_;   // the popup window (or the headless nest's outer window)
+    QPointer<QWidget> parent_;   // the opener's parent
+    std::string kind_;
+    QRectF anchor_;
+    bool closing_ = false;
+    bool inline_ = false;
 };
 
 }  // namespace qv::ui

@@ -119,7 +119,8 @@ TEST(AuxWindows, OwnWindowsGetAScrollingColumnOnce) {
 
 qv::ui::MenuPanel* open_panel() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<qv::ui::MenuPanel*>(w); p && p->isVisible()) return p;
+        if (w->objectName() == qv::ui::MenuPanel::WINDOW_NAME && w->isVisible())
+            if (auto* p = w->findChild<qv::ui::MenuPanel*>("MenuPanel")) return p;
     return nullptr;
 }
 
@@ -138,13 +139,13 @@ TEST(AuxWindows, TheSpeakerMenuFlipsAChannelAndItsMark) {
     QTest::mousePress(speaker, Qt::RightButton);
     qv::ui::MenuPanel* panel = open_panel();
     ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->rows().size(), 3u);
+    ASSERT_EQ(panel->rows().size(), 3u);  // a plain menu: no extra rows
     EXPECT_EQ(panel->rows()[0].id, "w2:music");
     EXPECT_EQ(panel->rows()[1].label, "Sound effects");
     EXPECT_EQ(panel->rows()[2].hint, "Turns interface click sounds on or off");
     EXPECT_EQ(panel->rows()[0].checked, true);
 
-    panel->findChild<QPushButton*>("w2:music")->click();
+    panel->press_row(0);
     EXPECT_FALSE(rig.audio->channel_enabled("music"));
     EXPECT_TRUE(rig.audio->channel_enabled("sfx"));
     EXPECT_EQ(open_panel(), panel);  // stays open
@@ -153,12 +154,12 @@ TEST(AuxWindows, TheSpeakerMenuFlipsAChannelAndItsMark) {
     qv::sim::MemoryLogSink log;
     EXPECT_FALSE(qv::services::Settings(rig.dir.path(), {}, clock, log).get_bool(K::AUDIO_MUSIC_ON));
 
-    panel->pick(0);
+    panel->press_row(0);
     EXPECT_TRUE(rig.audio->channel_enabled("music"));
     EXPECT_EQ(panel->rows()[0].checked, true);
 
-    // A left click opens nothing; a button without a parent opens nothing.
-    panel->close();
+    // A left click opens nothing.
+    panel->_close();
     QTest::mousePress(speaker, Qt::LeftButton);
     EXPECT_EQ(open_panel(), nullptr);
 }
@@ -173,15 +174,18 @@ TEST(AuxWindows, OpeningTheSameMenuAtTheSameAnchorClosesIt) {
     auto* panel = qv::ui::MenuPanel::open(&parent, rows, QRect(0, 0, 10, 10),
                                           [&](const std::string& id) { picked.push_back(id); });
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_EQ(qv::ui::MenuPanel::open(&parent, rows, QRect(0, 0, 10, 10), {}), panel);
-    EXPECT_FALSE(panel->isVisible());
+    QPointer<QWidget> window = panel->menu_window();
+    EXPECT_TRUE(window->isVisible());
+    qv::ui::MenuPanel* marker = qv::ui::MenuPanel::open(&parent, rows, QRect(0, 0, 10, 10), {});
+    EXPECT_TRUE(marker->property(qv::ui::MenuPanel::TAG_CLOSED).toBool());
+    EXPECT_FALSE(marker->isVisible());
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 
     panel = qv::ui::MenuPanel::open(&parent, rows, QRect(0, 0, 10, 10), [&](const std::string& id) { picked.push_back(id); });
-    QPointer<qv::ui::MenuPanel> guarded(panel);
-    panel->pick(0);  // a row without a check mark closes the panel
+    window = panel->menu_window();
+    panel->press_row(0);  // a row without a check mark closes the panel
     EXPECT_EQ(picked, std::vector<std::string>{"a"});
-    EXPECT_TRUE(guarded.isNull() || !guarded->isVisible());
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 }  // namespace
