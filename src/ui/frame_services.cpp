@@ -5,6 +5,7 @@
 #include "sim/sim_api.h"
 #include "ui/menu_panel.h"
 #include "ui/menu_style.h"
+#include "ui/w2_music_window.h"
 
 namespace qv::ui {
 
@@ -36,6 +37,8 @@ void connect_frame_services(services::Settings& settings, audio::Audio& audio, s
     MenuPanel::Services& panel = MenuPanel::services();
     panel.settings = &settings;
     panel.audio = &audio;
+    panel.toggle_music_box = [](QWidget* parent) { W2MusicWindow::open(parent); };
+    W2MusicWindow::services().settings = &settings;
 
     MenuStyle::Hooks& hooks = MenuStyle::hooks();
     if (sim != nullptr) {
