@@ -61,7 +61,9 @@ bool track_available(const MusicTrack& track, int64_t player_level) {
 
 std::string track_locked_reason(const MusicTrack& track, int64_t player_level, bool file_exists) {
     if (track_available(track, player_level)) return file_exists ? "" : "Download required";
-    return "Unlocks at level " + std::to_string(track.unlock_level);
+    // Unfilled: the window translates the text first and then fills in the
+    // track's unlock_level (a filled text would show in English only).
+    return "Unlocks at level %d";
 }
 
 std::vector<MusicTrack> music_tracks(const std::vector<MusicTrack>& catalog, int64_t player_level,

@@ -51,7 +51,8 @@ MusicCatalogLoad parse_music_catalog(std::string_view text);
 bool track_available(const MusicTrack& track, int64_t player_level);
 
 // "" when available and present, "Download required" when available but its
-// file is missing, else "Unlocks at level <n>".
+// file is missing, else "Unlocks at level %d" (unfilled: shown translated,
+// then filled with the track's unlock_level).
 std::string track_locked_reason(const MusicTrack& track, int64_t player_level, bool file_exists);
 
 using FileExists = std::function<bool(const std::string& ogg)>;

@@ -139,9 +139,9 @@ TEST(MusicCatalog, AvailabilityAndLockReasons) {
         {track("a", "menu", true), 1, true, true, ""},
         {track("a", "menu", true, 9), 1, true, true, ""},  // free from the start wins
         {track("a", "menu", true), 1, false, true, "Download required"},
-        {track("a", "menu", false, 5), 4, true, false, "Unlocks at level 5"},
+        {track("a", "menu", false, 5), 4, true, false, "Unlocks at level %d"},
         {track("a", "menu", false, 5), 5, true, true, ""},
-        {track("a", "menu", false, 5), 4, false, false, "Unlocks at level 5"},
+        {track("a", "menu", false, 5), 4, false, false, "Unlocks at level %d"},
         {track("a", "menu", false, 0), 1, true, true, ""},
         {track("a", "menu", false, -3), 1, true, true, ""},
     };
@@ -159,7 +159,7 @@ TEST(MusicCatalog, AvailabilityAndLockReasons) {
     EXPECT_TRUE(copies[2].available);
     EXPECT_EQ(copies[2].locked_reason, "Download required");
     EXPECT_FALSE(copies[3].available);
-    EXPECT_EQ(copies[3].locked_reason, "Unlocks at level 5");
+    EXPECT_EQ(copies[3].locked_reason, "Unlocks at level %d");
 }
 
 TEST(MusicCatalog, LeagueContexts) {
