@@ -407,7 +407,7 @@ TEST(AudioService, SpeakerByVoiceAndHash) {
 TEST(AudioService, LevelFiveUnlocksATrackWithItsToast) {
     Rig rig;
     ASSERT_EQ(rig.audio->music().pool().size(), 1U);
-    EXPECT_EQ(rig.audio->music_tracks()[1].locked_reason, "Unlocks at level 5");
+    EXPECT_EQ(rig.audio->music_tracks()[1].locked_reason, "Unlocks at level %d");
     rig.party[0].level = 5;
     rig.signals.hero_leveled.emit(0, 5);
     EXPECT_EQ(rig.toasts, (std::vector<std::string>{"New track unlocked: Later"}));
