@@ -1,0 +1,241 @@
+// HudScript: the interface object over the battle view in the main window.
+// It covers the whole window on the HUD's drawing layer, takes the mouse
+// events of its surface (a drag past ZIEH_SCHWELLE moves the companion
+// window, a right press opens the context menu) and hands each on to the
+// battle view, eats every Space event of the main window (releasing the
+// charged power strikes), serves F8, F9 and Esc after the window service,
+// raises the toasts of the game, the save and the online services, and
+// carries the title area, the music toggle, the update notice, the resize
+// grip and the hitbox overlay switch.
+//
+// Every HUD keeps its own state, so several can exist at once (the
+// self-checks make their own). Its connections to the game are scoped and
+// end with it.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "services/save_game.h"
+#include "sim/signal.h"
+#include "ui/menu_row.h"
+#include "ui/texts.h"
+#include "ui/toast_drawing.h"
+#include "ui/toast_queue.h"
+#include "view/drawn_text.h"
+
+namespace qv::audio {
+class Audio;
+}
+namespace qv::services {
+class Settings;
+class WindowManager;
+}  // namespace qv::services
+namespace qv::view {
+class SimPort;
+}
+
+namespace qv::ui {
+
+class HitboxOverlay;
+class MarketClient;
+class OutlinedGlyph;
+class RegistrationClient;
+class ResizeGrip;
+class UpdateClient;
+
+class HudScript : public QWidget {
+    Q_OBJECT
+
+public:
+    // ---- layout constants (px)
+    static constexpr int CTRL_H = 22;
+    static constexpr int EDGE_PAD = 6;
+    static constexpr int SLOT_W = 44;
+    static constexpr int MENU_BTN = 32;
+    static constexpr int DOCK_BTN = 36;
+    static constexpr int ZIEH_SCHWELLE = 6;
+    static constexpr int UPDATE_POLL_MS = 1'800'000;
+    static constexpr int WIDE_MIN = 700;
+    // ---- toasts
+    static constexpr int TOAST_NAME_SIZE = ToastDrawing::TOAST_NAME_SIZE;
+    static constexpr int TOAST_HINT_SIZE = ToastDrawing::TOAST_HINT_SIZE;
+    static constexpr double TOAST_W_MIN = ToastDrawing::TOAST_W_MIN;
+    static constexpr double TOAST_TIME = ToastQueue::TOAST_TIME;
+    static constexpr double POWER_GLOW_TIME = 0.65;
+    static constexpr double PERFORMANCE_SAMPLE = 0.25;
+
+    struct Deps {
+        view::SimPort& sim;
+        services::Settings& settings;
+        services::SaveGame* save = nullptr;
+        services::WindowManager* wm = nullptr;
+        audio::Audio* audio = nullptr;
+        UpdateClient* update = nullptr;
+        MarketClient* market = nullptr;
+        std::vector<std::string> user_args;     // the run's user arguments
+        std::vector<std::string> command_line;  // the whole command line (the restart marker)
+        bool mobile = false;
+        // Milliseconds since program start, the clock of the shared strip values.
+        std::function<int64_t()> now_ms;
+        // The shared values of the battle view's status strip and the toast.
+        std::function<StripShare()> read_strip;
+        std::function<void(const StripShare&)> write_strip;
+        // Sounds of the sound service: the notice ping (gain) and a keyed sound.
+        std::function<void(double)> ping;
+        std::function<void(const std::string&, double)> play;
+        // Applies the stored mute to the master output.
+        std::function<void(bool)> master_mute;
+        // The clan crest ceremony over the HUD's window.
+        std::function<void()> clan_ceremony;
+        // The battle view, which receives every mouse event of the HUD surface.
+        QPointer<QWidget> arena;
+    };
+
+    explicit HudScript(Deps deps, QWidget* parent = nullptr);
+    ~HudScript() override;
+
+    // ---- start prompt and information step (the start-up's contract)
+    void show_start_prompt(bool show);
+    void set_start_step(const std::string& step);
+    const std::string& start_step() const { return step_; }
+    QPushButton* start_prompt() const { return _start_prompt; }
+    bool _show_bug_report_hint(bool exit_after);
+
+    // ---- toasts and number texts
+    void _add_toast(const std::string& name_text, const std::string& hint, double life = TOAST_TIME,
+                    bool wichtig = false, bool ton = true, TextArgs name_args = {}, TextArgs hint_args = {});
+    std::string _toast_text(const HudToast& toast, const std::string& field) const;
+    static double toast_breite(view::Canvas& canvas, const std::string& name, const std::string& hint) {
+        return ToastDrawing::toast_breite(canvas, name, hint);
+    }
+    static std::string tausender(int64_t n, std::string_view sep = "") { return Texts::tausender(n, sep); }
+    static std::string _sep() { return Texts::_sep(); }
+    static std::string prozent(double fraction) { return Texts::prozent(fraction); }
+    std::string _thousands(int64_t n) const { return Texts::tausender(n); }
+    std::string _compact(int64_t n) const { return Texts::compact(n); }
+    ToastQueue& toast_queue() { return queue_; }
+    std::vector<HudToast>& _toasts;
+    int& _toasts_hidden;
+
+    void _show_offline_report(const sim::StateJson& report);
+    void _on_player_level_up(int64_t slot, int64_t level);
+    void _on_achievement(const std::string& id);
+    void _on_power_attack();
+    void _on_save_error();
+    // The save-problem toast of a problem.
+    struct SaveBand {
+        const char* name;
+        const char* hint;
+    };
+    static SaveBand save_band(services::SaveGame::Problem problem);
+
+    // ---- refresh, pages and menus (the dock's issue fills these in)
+    void _refresh();
+    void _next_page();
+    int _page = 0;
+    MenuRows _menu_rows() const { return {}; }
+    MenuRows _settings_rows() const { return {}; }
+    MenuRows _chronicle_rows() const { return {}; }
+    bool _danger = false;
+
+    // ---- frame
+    // The per-frame update with the frame time.
+    void frame(double dt);
+    void _shift_arena(int top_y);
+    bool hitboxen_an() const { return _hitbox_ebene != nullptr; }
+    void toggle_hitboxen();
+    // The keys no control took (after the window service's pass); true when used.
+    bool handle_unhandled_key(QKeyEvent* event);
+    // A mouse event of the HUD surface: the HUD's own handling, then the arena.
+    void handle_mouse(QMouseEvent* event);
+    void _refresh_update_notice();
+    void _on_market_status(const QString& message, const QString& detail);
+    bool sound_audible() const;
+    bool capture_run() const { return capture_; }
+
+    // ---- members reached by name
+    std::map<std::string, QPushButton*> _buttons;
+    QWidget* _title = nullptr;
+    ResizeGrip* _grip = nullptr;
+    QPushButton* _music_button = nullptr;
+    OutlinedGlyph* _music_slash = nullptr;
+    QFrame* _update_notice = nullptr;
+    QLabel* _update_label = nullptr;
+    QPushButton* _update_now = nullptr;
+    QPushButton* _update_website = nullptr;
+    QPushButton* _update_collapse = nullptr;
+    bool _update_collapsed = false;
+    bool _update_latched = false;
+    QPushButton* _start_prompt = nullptr;
+    RegistrationClient* _registration_client = nullptr;
+    QPoint _zieh_start{-1, -1};
+    bool _zieht = false;
+    bool _maus_unten = false;
+    QPointer<QWidget> _hitbox_ebene;
+    double _saved_glow = 0.0;
+    double _power_glow = 0.0;
+    double _danger_pulse = 0.0;
+    bool _performance_mode = false;
+    bool _performance_visible = false;
+    std::string _performance_text;
+    std::vector<view::DrawnTextLine>& letzte_zeilen;
+    int dock_btn = DOCK_BTN;
+    // The account prompt was asked for at start (the restart marker).
+    bool account_prompt_pending = false;
+    int context_menus_opened = 0;
+
+Q_SIGNALS:
+    void start_requested();
+    void information_closed();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void build();
+    void build_music_toggle();
+    void build_update_notice();
+    void build_start_prompt();
+    void wire_buttons();
+    void connect_signals();
+    void fit();
+    void place_update_notice();
+    void apply_mode();
+    void apply_music_slash();
+    void update_performance(double dt);
+    void draw_performance(view::Canvas& canvas);
+    void forward_to_arena(QMouseEvent* event);
+    void raise_save_error_toast();
+    bool has_arg(std::string_view flag) const;
+
+    Deps d_;
+    ToastQueue queue_;
+    view::TextRecorder text_;
+    std::vector<sim::ScopedConnection> conns_;
+    std::string step_ = "start";
+    bool capture_ = false;
+    QTimer* update_poll_ = nullptr;
+    double perf_left_ = 0.0;
+    double perf_time_ = 0.0;
+    int perf_frames_ = 0;
+    double slow_time_ = 0.0;
+};
+
+}  // namespace qv::ui
