@@ -76,6 +76,7 @@ public:
     static constexpr double PERFORMANCE_SAMPLE = 0.25;
 
     struct Deps {
+        Deps(view::SimPort& port, services::Settings& store) : sim(port), settings(store) {}
         view::SimPort& sim;
         services::Settings& settings;
         services::SaveGame* save = nullptr;

@@ -36,25 +36,25 @@ public:
     virtual bool class_ranged(const std::string& class_id) const = 0;
     virtual sim::SimSignals& sim_signals() = 0;
 
-    // ---- HUD and windows
+    // ---- HUD and windows (defaults for ports that serve the battle view only)
     // The report of the last offline catch-up; an empty object before one.
-    virtual sim::StateJson last_offline_report() const = 0;
+    virtual sim::StateJson last_offline_report() const { return sim::StateJson::object(); }
     // The live core's flag: a new game waits for the starter choice.
-    virtual bool starter_selection_pending() const = 0;
+    virtual bool starter_selection_pending() const { return false; }
     // The names of the balance table's inventory grades, by grade index.
-    virtual std::vector<std::string> loot_grade_names() const = 0;
+    virtual std::vector<std::string> loot_grade_names() const { return {}; }
     // A copy of the achievement's record; an empty record for an unknown id.
-    virtual sim::Json achievement(const std::string& id) const = 0;
-    virtual sim::RewardRecord reward_of(const sim::Json& achievement_entry) const = 0;
+    virtual sim::Json achievement(const std::string&) const { return sim::Json::object(); }
+    virtual sim::RewardRecord reward_of(const sim::Json&) const { return {}; }
     // Party in slot order, then the bench.
-    virtual std::vector<sim::PartySnapshot> equipment_recipients() const = 0;
+    virtual std::vector<sim::PartySnapshot> equipment_recipients() const { return party(); }
 
     // ---- commands
     virtual int64_t set_focus(int64_t foe_slot) = 0;
     virtual bool release_power(int64_t party_slot) = 0;
     virtual bool revive_hero(int64_t party_slot) = 0;
-    virtual int64_t release_all_power() = 0;
-    virtual void set_paused(bool paused) = 0;
+    virtual int64_t release_all_power() { return 0; }
+    virtual void set_paused(bool) {}
 };
 
 }  // namespace qv::view
