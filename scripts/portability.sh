@@ -6,8 +6,7 @@
 # `quorvanth --balance --neu --minutes 60`, and compares them with the native
 # build. Prints one line per target with the three hash_check hashes and
 # "same" or the first difference; exits non-zero when anything differs or
-# fails. Installs the Debian packages it needs (as root; otherwise it prints
-# the one line to run).
+# fails. The packages it needs are in packages.txt (scripts/setup.sh).
 #
 #   bash scripts/portability.sh            both targets
 #   bash scripts/portability.sh windows    one of: windows arm64
@@ -20,35 +19,16 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(windows arm64)
 
 # ---- packages ------------------------------------------------------------------------
-packages=(cmake ninja-build g++ nlohmann-json3-dev libssl-dev zlib1g-dev libbenchmark-dev googletest)
+# The cross compilers, Wine, qemu-user and the target libraries are in
+# packages.txt; the set-up installs what is missing (and adds the arm64
+# architecture to dpkg for the multiarch packages).
 for t in "${targets[@]}"; do
   case "$t" in
-    windows) packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64) ;;
-    arm64) packages+=(g++-aarch64-linux-gnu qemu-user libssl-dev:arm64 zlib1g-dev:arm64) ;;
+    windows | arm64) ;;
     *) echo "portability: unknown target $t (windows, arm64)" >&2; exit 2 ;;
   esac
 done
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  needs_arm64=0
-  for p in "${missing[@]}"; do [[ "$p" == *:arm64 ]] && needs_arm64=1; done
-  foreign_ok=1
-  if [ $needs_arm64 -eq 1 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then foreign_ok=0; fi
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "portability: missing packages. Run this once as root, then try again:" >&2
-    [ $foreign_ok -eq 0 ] && echo "  sudo dpkg --add-architecture arm64 && sudo apt-get update" >&2
-    echo "  sudo apt-get install -y ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "portability: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  [ $foreign_ok -eq 0 ] && dpkg --add-architecture arm64
-  apt-get update -qq || true
-  apt-get install -y -qq "${missing[@]}" >/dev/null || { echo "portability: package install failed" >&2; exit 1; }
-fi
+bash "$here/scripts/setup.sh" || exit 1
 
 # ---- what runs on every target ---------------------------------------------------------
 # The simulation tests that pin results: the golden hash, the segment re-runs,
@@ -86,14 +66,15 @@ export XDG_DATA_HOME="$home_dir"
 
 # ---- native reference --------------------------------------------------------------------
 echo "=== portability: native reference ==="
-cmake --preset bench >/dev/null && cmake --build --preset bench -j"$jobs" -t hash_check quorvanth >"$out-native-build.log" 2>&1 || {
-  echo "portability: native build failed (see $out-native-build.log)"
-  tail -20 "$out-native-build.log"
+# The Release build of the test command (built again only where it is stale).
+mkdir -p "$out/native"
+cmake --preset release-gcc >/dev/null && cmake --build --preset release-gcc -j"$jobs" -t hash_check quorvanth >"$out/native/build.log" 2>&1 || {
+  echo "portability: native build failed (see $out/native/build.log)"
+  tail -20 "$out/native/build.log"
   exit 1
 }
-mkdir -p "$out/native"
-run_on native build/bench/bench/hash_check --times "$here" >"$out/native/hash_check.txt"
-run_on native build/bench/src/app/quorvanth "${balance_args[@]}" >"$out/native/balance.txt"
+run_on native build/release-gcc/bench/hash_check --times "$here" >"$out/native/hash_check.txt"
+run_on native build/release-gcc/src/app/quorvanth "${balance_args[@]}" >"$out/native/balance.txt"
 grep -v '^speed:' "$out/native/hash_check.txt"
 
 toolchain_of() {
@@ -122,7 +103,7 @@ for t in "${targets[@]}"; do
   x="$(exe_of "$t")"
   mkdir -p "$dir"
   if ! cmake -S . -B "$dir/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$(toolchain_of "$t")" -DCMAKE_BUILD_TYPE=Release \
-      -DQV_WERROR=ON -DQV_BUILD_BENCH=ON -DQV_GTEST_SOURCE=/usr/src/googletest >"$dir/configure.log" 2>&1 ||
+      -DQV_WERROR=ON -DQV_WITH_TOOLKIT=OFF -DQV_GTEST_SOURCE=/usr/src/googletest >"$dir/configure.log" 2>&1 ||
      ! cmake --build "$dir/build" -j"$jobs" -t sim_tests platform_tests hash_check quorvanth >"$dir/build.log" 2>&1; then
     echo "portability: $t build failed (see $dir/build.log)"
     tail -20 "$dir/configure.log" "$dir/build.log" 2>/dev/null

@@ -1,5 +1,6 @@
 // Processes: this process's id, whether an id belongs to a running copy of
-// this program, short sleeps of the calling thread. POSIX with Linux's /proc.
+// this program, short sleeps of the calling thread (process_posix.cpp,
+// process_win.cpp).
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,9 @@ int64_t current_pid();
 // True when a process with that id exists (also one of another user).
 bool process_exists(int64_t pid);
 
-// The executable a process runs, from /proc/<pid>/exe; empty when it cannot
-// be read (no such process, another user's, no /proc). A binary replaced or
+// The executable a process runs, from /proc/<pid>/exe (on Windows its image
+// name); empty when it cannot be read (no such process, another user's, no
+// /proc). A binary replaced or
 // deleted while it runs keeps its path (the kernel's " (deleted)" mark is
 // dropped), so a rebuilt program still recognises its running copy.
 std::filesystem::path process_executable(int64_t pid);

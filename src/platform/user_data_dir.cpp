@@ -36,19 +36,4 @@ fs::path user_data_dir_for(OsKind os, const EnvLookup& env) {
     return {};
 }
 
-fs::path user_data_dir() {
-#if defined(_WIN32)
-    constexpr OsKind os = OsKind::Windows;
-#elif defined(__APPLE__)
-    constexpr OsKind os = OsKind::MacOs;
-#else
-    constexpr OsKind os = OsKind::Linux;
-#endif
-    return user_data_dir_for(os, [](std::string_view name) -> std::optional<std::string> {
-        const char* v = std::getenv(std::string(name).c_str());
-        if (v == nullptr) return std::nullopt;
-        return std::string(v);
-    });
-}
-
 }  // namespace qv::platform

@@ -1,8 +1,8 @@
 // A fresh folder per test, removed afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -10,9 +10,19 @@ namespace qv::test {
 
 class TempDir {
 public:
+    // A new folder with a random name under the system's temporary folder
+    // (create_directory fails for a name that exists, so two tests never
+    // share one).
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qv-services-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+        std::error_code ec;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+        if (ec) return;
+        std::random_device seed;
+        std::mt19937_64 gen((static_cast<uint64_t>(seed()) << 32U) ^ seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path candidate = base / ("qv-test-" + std::to_string(gen() % 1'000'000'000'000ULL));
+            if (std::filesystem::create_directory(candidate, ec) && !ec) path_ = candidate;
+        }
     }
     ~TempDir() {
         std::error_code ignored;

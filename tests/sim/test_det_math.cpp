@@ -181,10 +181,18 @@ const PowCase POW_CASES[] = {
     {0x1.4p+1, -0x1.8p-1, 0x3fe0185b9cde883aULL},
 };
 
-TEST(DetPow, KnownAnswersWithinOneUlp) {
+// The committed bits (every target); then their distance from the long double
+// reference of the C library, which only an accurate library (glibc's) can
+// judge: the Windows and other libraries are off by many ulps.
+TEST(DetPow, KnownAnswers) {
+    for (const PowCase& c : POW_CASES) {
+        EXPECT_EQ(bits(det_pow(c.base, c.exponent)), c.expected) << c.base << " ^ " << c.exponent;
+    }
+}
+
+TEST(DetPow, KnownAnswersWithinOneUlpOfTheLibrary) {
     for (const PowCase& c : POW_CASES) {
         const double got = det_pow(c.base, c.exponent);
-        EXPECT_EQ(bits(got), c.expected) << c.base << " ^ " << c.exponent;
         if constexpr (WIDE_LONG_DOUBLE) {
             const long double ref = std::pow(static_cast<long double>(c.base), static_cast<long double>(c.exponent));
             EXPECT_LT(ulp_error(got, ref), 1.0) << c.base << " ^ " << c.exponent;
@@ -250,12 +258,17 @@ const TrigCase TRIG_CASES[] = {
     {0x1.2d97c7f3321d2p+2, 0xbff0000000000000ULL, 0xbcaa79394c9e8a0aULL},
 };
 
-TEST(DetSinCos, KnownAnswersWithinOneUlpIncludingHugeArguments) {
+TEST(DetSinCos, KnownAnswersIncludingHugeArguments) {
+    for (const TrigCase& c : TRIG_CASES) {
+        EXPECT_EQ(bits(det_sin(c.x)), c.sin) << "sin " << c.x;
+        EXPECT_EQ(bits(det_cos(c.x)), c.cos) << "cos " << c.x;
+    }
+}
+
+TEST(DetSinCos, KnownAnswersWithinOneUlpOfTheLibrary) {
     for (const TrigCase& c : TRIG_CASES) {
         const double s = det_sin(c.x);
         const double co = det_cos(c.x);
-        EXPECT_EQ(bits(s), c.sin) << "sin " << c.x;
-        EXPECT_EQ(bits(co), c.cos) << "cos " << c.x;
         if constexpr (WIDE_LONG_DOUBLE) {
             EXPECT_LT(ulp_error(s, std::sin(static_cast<long double>(c.x))), 1.0) << "sin " << c.x;
             EXPECT_LT(ulp_error(co, std::cos(static_cast<long double>(c.x))), 1.0) << "cos " << c.x;
@@ -300,17 +313,20 @@ const UnaryCase LOG_CASES[] = {
     {0x1.34ap+10, 0x401c79436f818745ULL},
 };
 
-TEST(DetExpLog, KnownAnswersWithinOneUlp) {
+TEST(DetExpLog, KnownAnswers) {
+    for (const UnaryCase& c : EXP_CASES) EXPECT_EQ(bits(det_exp(c.x)), c.expected) << "exp " << c.x;
+    for (const UnaryCase& c : LOG_CASES) EXPECT_EQ(bits(det_log(c.x)), c.expected) << "log " << c.x;
+}
+
+TEST(DetExpLog, KnownAnswersWithinOneUlpOfTheLibrary) {
     for (const UnaryCase& c : EXP_CASES) {
         const double got = det_exp(c.x);
-        EXPECT_EQ(bits(got), c.expected) << "exp " << c.x;
         if constexpr (WIDE_LONG_DOUBLE) {
             EXPECT_LT(ulp_error(got, std::exp(static_cast<long double>(c.x))), 1.0) << "exp " << c.x;
         }
     }
     for (const UnaryCase& c : LOG_CASES) {
         const double got = det_log(c.x);
-        EXPECT_EQ(bits(got), c.expected) << "log " << c.x;
         if constexpr (WIDE_LONG_DOUBLE) {
             EXPECT_LT(ulp_error(got, std::log(static_cast<long double>(c.x))), 1.0) << "log " << c.x;
         }

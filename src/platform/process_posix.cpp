@@ -1,3 +1,4 @@
+// Processes on POSIX systems; the executable of a process comes from Linux's /proc.
 #include "platform/process.h"
 
 #include <signal.h>

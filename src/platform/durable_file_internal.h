@@ -1,0 +1,29 @@
+// What the durable file layers of every system share: the test step hook,
+// the error texts and the folder of a path. Internal to src/platform.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "platform/durable_file.h"
+
+namespace qv::platform::durable_detail {
+
+// Calls the test hook, if one is set, for a named step on `path`.
+void step(std::string_view name, const std::filesystem::path& path);
+
+// The errno code the test sync hook injects for this sync (0: none set, or
+// the real sync runs).
+int injected_sync_error(durable_test::Sync what, const std::filesystem::path& path);
+
+// "<what> <path>: <system_reason of the code>" with the code (EIO for 0).
+FileResult failure(int code, std::string_view what, const std::filesystem::path& path);
+
+// The path as UTF-8 text, for messages (never throws).
+std::string path_text(const std::filesystem::path& path);
+
+// The folder a path sits in ("." for a bare name).
+std::filesystem::path parent_of(const std::filesystem::path& path);
+
+}  // namespace qv::platform::durable_detail

@@ -1,0 +1,181 @@
+// The durable file layer on POSIX systems: open/write/fsync, rename and a
+// folder sync.
+#include "platform/durable_file_internal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+using durable_detail::failure;
+using durable_detail::injected_sync_error;
+using durable_detail::parent_of;
+using durable_detail::path_text;
+using durable_detail::step;
+
+// fsync of `fd` (the file or folder `path`), retried when interrupted; 0 or
+// the errno code.
+int sync_fd(int fd, durable_test::Sync what, const fs::path& path) {
+    if (const int injected = injected_sync_error(what, path); injected != 0) return injected;
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+// Closes on every path out; close errors matter for writes and are checked there.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+ReadResult read_whole_file(const fs::path& path) {
+    ReadResult out;
+    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        out.status = failure(errno, "cannot open", path);
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        out.status = failure(errno, "cannot inspect", path);
+        return out;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        out.status = failure(EISDIR, "cannot read", path);
+        return out;
+    }
+    if (st.st_size > 0) out.text.reserve(static_cast<size_t>(st.st_size));
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            out.status = failure(errno, "cannot read", path);
+            out.text.clear();
+            return out;
+        }
+        if (n == 0) break;
+        out.text.append(buf, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+FileResult write_file_synced(const fs::path& path, std::string_view content) {
+    Fd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return failure(errno, "cannot create", path);
+    step("opened", path);
+    // Two halves, so a test can stop the process with a partly written file.
+    std::string_view first = content.substr(0, content.size() / 2);
+    if (!write_all(fd.get(), first)) return failure(errno, "cannot write", path);
+    step("half_written", path);
+    if (!write_all(fd.get(), content.substr(first.size()))) return failure(errno, "cannot write", path);
+    step("written", path);
+    if (const int code = sync_fd(fd.get(), durable_test::Sync::File, path); code != 0) {
+        return failure(code, "cannot sync", path);
+    }
+    // A close error can still mean lost data (network and some quota paths).
+    if (::close(fd.release()) != 0 && errno != EINTR) return failure(errno, "cannot close", path);
+    step("synced", path);
+    return {};
+}
+
+FileResult sync_dir(const fs::path& dir) {
+    Fd fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(errno, "cannot open folder", dir);
+    if (const int code = sync_fd(fd.get(), durable_test::Sync::Folder, dir); code != 0) {
+        // Some file systems cannot sync a folder; their renames are durable anyway.
+        if (code == EINVAL || code == ENOTSUP) return {};
+        return failure(code, "cannot sync folder", dir);
+    }
+    return {};
+}
+
+FileResult rename_replacing(const fs::path& from, const fs::path& to) {
+    step("renaming", to);
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        std::string what = "cannot rename ";
+        what += path_text(from);
+        what += " over";
+        return failure(errno, what, to);
+    }
+    step("renamed", to);
+    // The replace has happened and is not undone (the old file is gone), but
+    // until the folder is synced it may not survive a power loss: a failed
+    // folder sync fails the call.
+    FileResult synced = sync_dir(parent_of(to));
+    if (parent_of(from) != parent_of(to)) {
+        if (FileResult other = sync_dir(parent_of(from)); synced && !other) synced = std::move(other);
+    }
+    step("dir_synced", to);
+    synced.replaced = !synced.ok();
+    return synced;
+}
+
+FileResult remove_file(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return {};
+        return failure(errno, "cannot delete", path);
+    }
+    sync_dir(parent_of(path));
+    return {};
+}
+
+FileResult make_dir_exclusive(const fs::path& path) {
+    if (::mkdir(path.c_str(), 0755) != 0) return failure(errno, "cannot create folder", path);
+    sync_dir(parent_of(path));
+    return {};
+}
+
+FileResult remove_empty_dir(const fs::path& path) {
+    if (::rmdir(path.c_str()) != 0) {
+        if (errno == ENOENT) return {};
+        return failure(errno, "cannot delete folder", path);
+    }
+    sync_dir(parent_of(path));
+    return {};
+}
+
+}  // namespace qv::platform
