@@ -243,7 +243,9 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
         const int w = int(std::lround(dev.width())), h = int(std::lround(dev.height()));
         if (w > 0 && h > 0 && w <= 4096 && h <= 4096) {
             const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
-            const QImage* frame = scaled_frames().get(tex, source, w, h, smooth);
+            // A whole picture already at its device size is drawn as it is.
+            const bool as_is = source == QRectF(tex->rect()) && tex->width() == w && tex->height() == h;
+            const QImage* frame = as_is ? tex.get() : scaled_frames().get(tex, source, w, h, smooth);
             p_.save();
             p_.resetTransform();
             p_.drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *frame);

@@ -49,17 +49,58 @@ std::string_view league_folder(int league_index) {
 
 }  // namespace
 
-const Texture& SceneryLayer::at(int device_h, bool mirror) {
-    device_h = std::clamp(device_h, 1, 4096);
-    if (scaled_h != device_h || !scaled) {
-        const int w = std::max(1, int(std::lround(double(picture->width()) * device_h / std::max(1, picture->height()))));
-        QImage s = picture->scaled(w, device_h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+bool SceneryLayer::read(const std::string& file, bool adjusted) {
+    path = file;
+    adjust = adjusted;
+    Texture t = Assets::load(file);
+    if (!t) return false;
+    picture = adjusted ? std::make_shared<const QImage>(Scenery::adjusted_world(*t)) : std::move(t);
+    pic_w = picture->width();
+    pic_h = picture->height();
+    return true;
+}
+
+Texture SceneryLayer::at(int w, int h, bool mirror, const Color& c) {
+    w = std::clamp(w, 1, 8192);
+    h = std::clamp(h, 1, 4096);
+    if (w != scaled_w || h != scaled_h || !scaled) {
+        Texture source = picture;
+        if (!source) {
+            // Drawn at a new size: the original is read again.
+            Texture t = Assets::load(path);
+            if (!t) return nullptr;
+            source = adjust ? std::make_shared<const QImage>(Scenery::adjusted_world(*t)) : std::move(t);
+        }
+        QImage s = source->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (s.format() != QImage::Format_ARGB32_Premultiplied) s = s.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        mirrored = std::make_shared<const QImage>(s.mirrored(true, false));
         scaled = std::make_shared<const QImage>(std::move(s));
-        scaled_h = device_h;
+        scaled_w = w;
+        scaled_h = h;
+        picture.reset();
+        coloured.reset();
+        mirrored.reset();
     }
-    return mirror ? mirrored : scaled;
+    const Color opaque{c.r, c.g, c.b, 1.0};
+    if (!coloured || !(colour == opaque)) {
+        colour = opaque;
+        coloured = opaque == Color::white() ? scaled
+                                            : std::make_shared<const QImage>(ImageOps::multiplied(*scaled, c.r, c.g, c.b));
+        mirrored.reset();
+    }
+    if (!mirror) return coloured;
+    if (!mirrored) mirrored = std::make_shared<const QImage>(coloured->mirrored(true, false));
+    return mirrored;
+}
+
+std::size_t SceneryLayer::bytes() const {
+    std::vector<const QImage*> seen;
+    std::size_t n = 0;
+    for (const Texture* t : {&picture, &scaled, &coloured, &mirrored}) {
+        if (!*t || std::find(seen.begin(), seen.end(), t->get()) != seen.end()) continue;
+        seen.push_back(t->get());
+        n += std::size_t((*t)->sizeInBytes());
+    }
+    return n;
 }
 
 Scenery::WorldColours Scenery::world_colours(int v) {
@@ -73,30 +114,40 @@ int Scenery::world_variant(int league_index, int honour) {
 }
 
 QImage Scenery::adjusted_world(const QImage& picture) {
-    return ImageOps::adjusted(picture, [](Rgba c) {
-        const auto step = [](double v) { return 0.5 + (v * 1.22 - 0.5) * 1.04; };
-        double r = step(c.r), g = step(c.g), b = step(c.b);
-        const double m = (r + g + b) / 3;
-        r = m + (r - m) * 0.95;
-        g = m + (g - m) * 0.95;
-        b = m + (b - m) * 0.95;
-        return Rgba{r, g, b, c.a};
-    });
+    // Brightness and contrast per channel through a table; saturation towards
+    // the mean of the three; alpha unchanged; clamped at the end.
+    std::array<double, 256> step{};
+    for (int i = 0; i < 256; ++i) step[i] = 0.5 + (i / 255.0 * 1.22 - 0.5) * 1.04;
+    QImage img = picture.convertToFormat(QImage::Format_ARGB32);
+    const auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = row[x];
+            const double r = step[qRed(p)], g = step[qGreen(p)], b = step[qBlue(p)];
+            const double m = (r + g + b) / 3;
+            row[x] = qRgba(byte(m + (r - m) * 0.95), byte(m + (g - m) * 0.95), byte(m + (b - m) * 0.95), qAlpha(p));
+        }
+    }
+    return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-void Scenery::load() {
+void Scenery::load(double stage_scale) {
+    // Position 0 takes no part in the drawing: its place stays empty, so the
+    // positions of the others stay fixed.
     for (std::size_t i = 0; i < BG_LAYERS.size(); ++i) {
         world_[i] = {};
-        if (const Texture t = Assets::load("assets/bg/" + std::string(BG_LAYERS[i]) + ".png"))
-            world_[i].picture = std::make_shared<const QImage>(adjusted_world(*t));
+        if (i == 0) continue;
+        SceneryLayer& l = world_[i];
+        if (!l.read("assets/bg/" + std::string(BG_LAYERS[i]) + ".png", true)) continue;
+        const double k = PAINTED_H / l.pic_h;
+        l.at(int(std::lround(l.pic_w * k * stage_scale)), int(std::lround(PAINTED_H * stage_scale)), false,
+             Color::white());
     }
     props_.clear();
     for (std::string_view name : PROP_NAMES) {
-        if (Texture t = Assets::load("assets/props/" + std::string(name) + ".png")) {
-            SceneryLayer l;
-            l.picture = std::move(t);
-            props_.emplace_back(std::string(name), std::move(l));
-        }
+        SceneryLayer l;
+        if (l.read("assets/props/" + std::string(name) + ".png", false)) props_.emplace_back(std::string(name), std::move(l));
     }
 }
 
@@ -113,8 +164,8 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
                             double height, double opacity, double colour_factor, double y_offset,
                             const Color& tint, const json* layouts, std::string_view league) {
     if (layer.empty()) return;
-    const double k = height / std::max(1, layer.picture->height());
-    const double w = layer.picture->width() * k;
+    const double k = height / std::max(1, layer.pic_h);
+    const double w = layer.pic_w * k;
     if (w < 1) return;
     const double distance = f.scroll * speed + w * f.region_fraction;
     double offset = std::fmod(distance, w);
@@ -128,12 +179,16 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
     const Color lt = f.league_tint;
     const Color colour{colour_factor * lerp(1.0, lt.r, 0.06) * tint.r, colour_factor * lerp(1.0, lt.g, 0.06) * tint.g,
                        colour_factor * lerp(1.0, lt.b, 0.06) * tint.b, opacity * tint.a};
-    const int device_h = int(std::lround(height * std::fabs(canvas.transform().scale.y)));
+    // The copies carry the colour; the draw only its opacity.
+    const double scale = std::fabs(canvas.transform().scale.y);
+    const int device_w = int(std::lround(w * scale)), device_h = int(std::lround(height * scale));
     const std::size_t layout_count = layouts && layouts->is_array() ? layouts->size() : 0;
     while (x < f.right) {
         const bool odd = std::fmod(std::fabs(n), 2.0) == 1.0;
-        const Texture& tex = layer.at(device_h, odd);
-        canvas.texture_rect(tex, {x, top, w, height}, {0, 0, double(tex->width()), double(tex->height())}, colour);
+        const Texture tex = layer.at(device_w, device_h, odd, colour);
+        if (!tex) return;
+        canvas.texture_rect(tex, {x, top, w, height}, {0, 0, double(tex->width()), double(tex->height())},
+                            Color::white(colour.a));
         if (layout_count > 0) {
             const auto idx = std::size_t(positive_mod(int64_t(std::fmod(n, double(layout_count))), int64_t(layout_count)));
             draw_kulisse(canvas, league, (*layouts)[idx], x, top, k, colour);
@@ -226,10 +281,8 @@ void Scenery::sync_wave_scene(const SceneryFrame& f) {
 void Scenery::set_scene_path(const std::string& path, json layouts) {
     if (map_to && map_to->path == path) return;
     // Loaded afresh: an outgoing scene is released once its fade ends.
-    Texture t = Assets::load(path);
-    if (!t) return;
     MapScene scene;
-    scene.layer.picture = std::move(t);
+    if (!scene.layer.read(path, false)) return;
     scene.path = path;
     scene.layouts = std::move(layouts);
     if (map_to) {
@@ -253,7 +306,7 @@ void Scenery::draw(Canvas& canvas, const SceneryFrame& f) {
         auto it = kulissen_.find(chosen.bild);
         if (it == kulissen_.end()) {
             SceneryLayer l;
-            l.picture = Assets::load(chosen.bild);
+            l.read(chosen.bild, false);
             it = kulissen_.emplace(chosen.bild, std::move(l)).first;
         }
         const services::CosmeticsColor t = services::Cosmetics::color(chosen.modulate);
@@ -293,6 +346,16 @@ void Scenery::draw(Canvas& canvas, const SceneryFrame& f) {
     }
 }
 
+std::size_t Scenery::layer_bytes() const {
+    std::size_t n = 0;
+    for (const SceneryLayer& l : world_) n += l.bytes();
+    if (map_from) n += map_from->layer.bytes();
+    if (map_to) n += map_to->layer.bytes();
+    if (hall_) n += hall_->bytes();
+    for (const auto& [path, l] : kulissen_) n += l.bytes();
+    return n;
+}
+
 void Scenery::draw_ground(Canvas& canvas, const SceneryFrame& f, int v) const {
     const WorldColours c = world_colours(v);
     canvas.rect({f.left, GROUND_Y - 1, f.right - f.left, STAGE_H - (GROUND_Y - 1)}, darkened(c.horizon, 0.22));
@@ -303,7 +366,7 @@ void Scenery::draw_halle(Canvas& canvas, const SceneryFrame& f, double height) {
     if (halle <= 0) return;
     if (!hall_) {
         hall_.emplace();
-        hall_->picture = Assets::load(BOSS_HALLE);
+        hall_->read(BOSS_HALLE, false);
     }
     draw_bg_layer(canvas, f, *hall_, 0.0, height, 0.8 * halle, DAEMPFUNG_NAH, 20 * height / 724);
 }
@@ -326,7 +389,7 @@ void Scenery::draw_feste_requisiten(Canvas& canvas, const SceneryFrame& f) {
     if (props_.size() < 2) return;
     for (std::size_t j = 0; j < 2; ++j) {
         const auto& [name, layer] = props_[j];
-        const Texture& t = layer.picture;
+        const Texture& t = layer.picture;  // props stay whole: they are small
         const double h = REQUISIT_H[j];
         const double w = h * t->width() / std::max(1, t->height());
         const Rect r{REQUISIT_X[j], GROUND_Y - h, w, h};

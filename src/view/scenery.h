@@ -38,15 +38,27 @@ struct SceneryFrame {
     Color league_tint = Color::white();
 };
 
-// One picture kept with its copies pre-scaled to a device height.
+// One picture kept as copies at its drawn size in device pixels with its
+// colour multiplied in: the plain copy and, for the odd tiles, its mirror
+// image. The decoded original is dropped once the first copy exists and read
+// again from its file only when the drawn size changes.
 struct SceneryLayer {
-    Texture picture;
-    int scaled_h = 0;
-    Texture scaled, mirrored;
+    std::string path;      // where to read it again
+    bool adjust = false;   // world pictures: colour-adjusted after decoding
+    Texture picture;       // the original, until the first copy is made
+    int pic_w = 0, pic_h = 0;
+    int scaled_w = 0, scaled_h = 0;
+    Texture scaled;        // at the drawn size, uncoloured
+    Color colour;
+    Texture coloured, mirrored;
 
-    bool empty() const { return !picture; }
-    // The copy for a tile drawn `device_h` pixels high.
-    const Texture& at(int device_h, bool mirror);
+    bool empty() const { return pic_w <= 0 || pic_h <= 0; }
+    // Decodes the file (null when it is missing or does not decode).
+    bool read(const std::string& file, bool adjusted);
+    // The copy for a tile of w x h device pixels in the colour (alpha ignored).
+    Texture at(int w, int h, bool mirror, const Color& colour);
+    // Decoded bytes the layer holds.
+    std::size_t bytes() const;
 };
 
 struct MapScene {
@@ -84,8 +96,11 @@ public:
     // The colour adjustment of the world pictures, done once at load.
     static QImage adjusted_world(const QImage& picture);
 
-    // The world pictures (adjusted) and the props, once at start.
-    void load();
+    // The world pictures (adjusted, kept at the painted height for a stage
+    // scale, so the originals need not stay) and the props, once at start.
+    void load(double stage_scale = 1.0);
+    // Decoded bytes held by the world pictures and the map scenes.
+    std::size_t layer_bytes() const;
     bool painted_backdrop_loaded() const { return !world_[1].empty(); }
 
     // The view's per-tick step: the hall share and the scene blend.
@@ -118,6 +133,7 @@ public:
     std::optional<MapScene> map_from, map_to;
     std::string scene_key;
     const SceneryLayer& world(int position) const { return world_[position]; }
+    SceneryLayer& world(int position) { return world_[position]; }
     const std::vector<std::pair<std::string, SceneryLayer>>& props() const { return props_; }
 
 private:

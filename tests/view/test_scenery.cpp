@@ -92,7 +92,7 @@ TEST_F(SceneryTest, TilesMirrorOddNumbersAndAlternateTheirLayouts) {
     text(root / "data/kulisse_layouts.json", layouts_file().dump());
     Scenery s;
     SceneryLayer layer;
-    layer.picture = Assets::load("assets/maps/holz/boden_1.png");
+    ASSERT_TRUE(layer.read("assets/maps/holz/boden_1.png", false));
     SceneryFrame f;
     const double w = 200 * (205.0 / 724);
     f.left = -0.5 * w;
@@ -104,7 +104,9 @@ TEST_F(SceneryTest, TilesMirrorOddNumbersAndAlternateTheirLayouts) {
     const auto tex = c.of_kind(OpKind::Texture);
     // Tiles -1, 0, 1, 2, each followed by its decor.
     ASSERT_EQ(tex.size(), 8u);
-    const qint64 plain = layer.at(205, false)->cacheKey(), mirror = layer.at(205, true)->cacheKey();
+    const int wp = int(std::lround(w));
+    const qint64 plain = layer.at(wp, 205, false, Color::white())->cacheKey();
+    const qint64 mirror = layer.at(wp, 205, true, Color::white())->cacheKey();
     EXPECT_EQ(tex[0]->texture, mirror);
     EXPECT_NEAR(tex[0]->dst.x, -w, 1e-9);
     EXPECT_EQ(tex[2]->texture, plain);
@@ -274,11 +276,11 @@ TEST_F(SceneryTest, ChosenBackdropWithHallAndNoMapScene) {
     EXPECT_FALSE(s.map_to);  // map scenes are not consulted
     const auto tex = c.of_kind(OpKind::Texture);
     ASSERT_FALSE(tex.empty());
-    // The chosen picture (tinted, fading with the hall), then the hall over it.
-    EXPECT_NEAR(tex[0]->color.r, 0.92 * 0.5, 1e-9);
+    // The chosen picture (its tint is in its copy) fading with the hall, then the hall over it.
+    EXPECT_EQ(tex[0]->texture_w, int(std::lround(100 * 205.0 / 50)));
     EXPECT_NEAR(tex[0]->color.a, 0.8 * 0.5, 1e-9);
     bool hall = false;
-    for (const DrawOp* op : tex) hall = hall || (std::fabs(op->color.a - 0.4) < 1e-9 && op->color.r == 0.92 && op->dst.y > 136 - 205);
+    for (const DrawOp* op : tex) hall = hall || (std::fabs(op->color.a - 0.4) < 1e-9 && op->dst.y > 136 - 205);
     EXPECT_TRUE(hall);
     // The standard look again: the map scene on the next frame.
     ASSERT_TRUE(services::Cosmetics::select("kulissen", "standard"));
@@ -334,6 +336,35 @@ TEST(SceneryBaked, PaintsTheLeagueScenesBehindTheFootLine) {
         }
     }
     Assets::set_root({});
+}
+
+}  // namespace
+}  // namespace qv::view
+
+namespace qv::view {
+namespace {
+
+TEST(SceneryLayerCopies, ColourBakedInOriginalDroppedAndReadAgainOnResize) {
+    const fs::path root = fs::temp_directory_path() / ("qv-layer-" + std::to_string(::getpid()));
+    picture(root / "assets/bg/p.png", 40, 20, QColor(200, 100, 50));
+    Assets::set_root(root);
+    SceneryLayer l;
+    ASSERT_TRUE(l.read("assets/bg/p.png", false));
+    const Texture a = l.at(20, 10, false, {0.5, 1, 1, 0.3});
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(l.picture);  // only the copies stay
+    EXPECT_EQ(a->size(), QSize(20, 10));
+    EXPECT_NEAR(a->pixelColor(5, 5).red(), 100, 1);
+    EXPECT_EQ(l.at(20, 10, false, {0.5, 1, 1, 1.0}), a);  // alpha is not part of the copy
+    const Texture m = l.at(20, 10, true, {0.5, 1, 1, 1});
+    EXPECT_NE(m, a);
+    // A new size reads the file again.
+    EXPECT_EQ(l.at(40, 20, false, Color::white())->pixelColor(1, 1), QColor(200, 100, 50));
+    fs::remove(root / "assets/bg/p.png");
+    Assets::forget();
+    EXPECT_FALSE(l.at(10, 5, false, Color::white()));
+    Assets::set_root({});
+    fs::remove_all(root);
 }
 
 }  // namespace
