@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,27 +31,9 @@ struct CueRecorder {
     void play_combat_cue(std::string_view key, double gain) { cues.emplace_back(key, gain); }
 };
 
-class ArenaFx {
-public:
-    explicit ArenaFx(ArenaState& state, uint64_t seed = 0x5EEDF00Dull);
-
-    struct Hooks {
-        std::function<void(std::string_view key, double gain)> cue;
-        std::function<std::string(std::string_view)> tr;                  // translation
-        std::function<double(std::string_view, double size)> measure;       // text width
-        std::function<void(Vec2 pos, double radius, Color c, double life)> ring;
-        std::function<void(Vec2 pos, int direction, bool crit, bool foe)> slash;
-        std::function<void(Vec2 pos)> star;
-        std::function<void(double amount, bool hitstop)> shake;
-        std::function<void(double seconds)> hit_stop;
-        std::function<void(int key, double amount, int direction)> kick;
-        std::function<void()> redraw;
-    };
-    Hooks hooks;
-    CueRecorder recorder;  // where cues go while no `cue` hook is set
-    sim::Rng rng;          // the view's own cosmetic randomness
-
-    // ---- effect lists
+// The lists and the few values the reactions share with the view's step
+// and drawing pass.
+struct FxLists {
     std::vector<VfxRecord> vfx;
     std::vector<ParticleRecord> teilchen;
     std::vector<PopRecord> pops;
@@ -66,19 +49,99 @@ public:
     std::vector<CometRecord> kometen;
     double flash = 0.0;
     double wipe = 0.0;
-
-    // ---- reaction state
-    std::map<std::string, int> ability_uses;   // survives clear_overlays
-    int boss_schlaege = 0;
+    std::map<std::string, int64_t> ability_uses;
+    int64_t boss_schlaege = 0;
     std::string last_wave_key;
     std::string last_event_key;
     bool boss_wave = false;
+};
+
+// Where the lists live: each reference names the member that holds it.
+struct FxListRefs {
+    std::vector<VfxRecord>& vfx;
+    std::vector<ParticleRecord>& teilchen;
+    std::vector<PopRecord>& pops;
+    std::vector<SparkRecord>& sparks;
+    std::vector<FlightRecord>& flug;
+    std::optional<PowerRecord>& power;
+    std::vector<PowerRecord>& powers;
+    std::vector<PowerRecord>& enemy_powers;
+    std::vector<FallenFoeRecord>& fallen;
+    std::vector<KiriRecord>& kiri;
+    std::optional<LootBubble>& blase;
+    double& truhe_zeit;
+    std::vector<CometRecord>& kometen;
+    double& flash;
+    double& wipe;
+    std::map<std::string, int64_t>& ability_uses;
+    int64_t& boss_schlaege;
+    std::string& last_wave_key;
+    std::string& last_event_key;
+    bool& boss_wave;
+
+    static FxListRefs of(FxLists& l) {
+        return {l.vfx,    l.teilchen, l.pops,  l.sparks,  l.flug,       l.power,         l.powers,
+                l.enemy_powers, l.fallen, l.kiri, l.blase, l.truhe_zeit, l.kometen,  l.flash,
+                l.wipe,   l.ability_uses, l.boss_schlaege, l.last_wave_key, l.last_event_key, l.boss_wave};
+    }
+};
+
+class ArenaFx {
+    std::unique_ptr<FxLists> own_;  // the lists of an instance without a view; first, so the references below can bind to it
+
+public:
+    // Over lists of its own (tests, tools).
+    explicit ArenaFx(ArenaState& state, uint64_t seed = 0x5EEDF00Dull);
+    // Over the lists of a view.
+    ArenaFx(ArenaState& state, FxListRefs lists, uint64_t seed = 0x5EEDF00Dull);
+    ArenaFx(const ArenaFx&) = delete;
+    ArenaFx& operator=(const ArenaFx&) = delete;
+
+    struct Hooks {
+        std::function<void(std::string_view key, double gain)> cue;
+        std::function<std::string(std::string_view)> tr;                  // translation
+        std::function<double(std::string_view, double size)> measure;       // text width
+        std::function<void(Vec2 pos, double radius, Color c, double life)> ring;
+        std::function<void(Vec2 pos, int direction, bool crit, bool foe)> slash;
+        std::function<void(Vec2 pos, bool crit, int direction)> star;
+        std::function<void(double amount, bool hitstop)> shake;
+        std::function<void(double seconds)> hit_stop;
+        std::function<void(int key, double amount, int direction)> kick;
+        std::function<void()> redraw;
+    };
+    Hooks hooks;
+    CueRecorder recorder;  // where cues go while no `cue` hook is set
+    sim::Rng rng;          // the view's own cosmetic randomness
+
+    // ---- effect lists (the view's own, or those of the store below)
+    std::vector<VfxRecord>& vfx;
+    std::vector<ParticleRecord>& teilchen;
+    std::vector<PopRecord>& pops;
+    std::vector<SparkRecord>& sparks;
+    std::vector<FlightRecord>& flug;
+    std::optional<PowerRecord>& power;
+    std::vector<PowerRecord>& powers;
+    std::vector<PowerRecord>& enemy_powers;
+    std::vector<FallenFoeRecord>& fallen;
+    std::vector<KiriRecord>& kiri;
+    std::optional<LootBubble>& blase;
+    double& truhe_zeit;
+    std::vector<CometRecord>& kometen;
+    double& flash;
+    double& wipe;
+    std::map<std::string, int64_t>& ability_uses;  // survives clear_overlays
+    int64_t& boss_schlaege;
+    std::string& last_wave_key;
+    std::string& last_event_key;
+    bool& boss_wave;
+
+    // ---- reaction state
     std::map<int, double> power_aura_until;    // view time the aura ends
     Color bg = Color::hex("161a16");
     int64_t league_index = 0;
     int64_t ehre = 0;
     double region_fraction = 0.0;
-    std::vector<std::string> grade_names;      // `loot_grade_names` of the game
+    std::vector<std::string> grade_names;      // read from the game when empty
     std::map<std::string, std::vector<double>> bow_sockets;
 
     // ---- inputs of the text placement
@@ -104,6 +167,8 @@ public:
     void on_loot_kept(int64_t grade, int64_t foe_slot);
     void on_loot_found(int64_t grade, const std::string& kind);
     void on_offline_loot(int64_t loot_kept, int64_t loot_grade, int64_t unseen_loot);
+    // The same from an offline report (its "loot_kept" and "loot_grade").
+    void on_offline_loot(const nlohmann::json& report);
     void on_wave_started(const std::string& league_id, int64_t wave, bool boss, int64_t foe_count);
     void on_wave_cleared(const std::string& league_id, int64_t wave, double seconds, bool record);
     void on_league_changed(const std::string& league_id, int64_t index);
@@ -179,6 +244,8 @@ private:
     std::optional<sim::PartySnapshot> hero(int64_t slot) const;
     void draw_procedural(Canvas& c, const VfxRecord& r, const Texture& flare) const;
 
+    ArenaFx(ArenaState& state, FxListRefs lists, std::unique_ptr<FxLists>&& own, uint64_t seed);
+    ArenaFx(ArenaState& state, std::unique_ptr<FxLists>&& own, uint64_t seed);
     ArenaState& st_;
     PixelFxCache sheets_;
     std::map<std::string, Texture> comet_pics_;

@@ -193,6 +193,17 @@ void ArenaFx::on_offline_loot(int64_t loot_kept, int64_t loot_grade, int64_t uns
     if (loot_kept > 0 && unseen_loot > 0) on_loot_kept(loot_grade, -1);
 }
 
+void ArenaFx::on_offline_loot(const nlohmann::json& report) {
+    if (!report.is_object()) return;
+    auto whole = [&](const char* key) -> int64_t {
+        const auto it = report.find(key);
+        if (it == report.end() || !it->is_number()) return 0;
+        const double v = it->get<double>();
+        return std::isfinite(v) ? int64_t(std::clamp(v, -1e15, 1e15)) : 0;
+    };
+    on_offline_loot(whole("loot_kept"), whole("loot_grade"), st_.port().unseen_loot());
+}
+
 Vec2 ArenaFx::blasen_anker() const {
     bool any = false;
     Vec2 best{24, st_.foot_y()};
@@ -210,6 +221,7 @@ void ArenaFx::on_loot_found(int64_t grade, const std::string& kind) {
     const int g = int(std::clamp<int64_t>(grade, 0, 3));
     blase = LootBubble{kind, g, 0.0};
     truhe_zeit = fx::TRUHE_ZEIT;
+    if (grade_names.empty()) grade_names = st_.port().loot_grade_names();
     const std::string grade_name =
         grade >= 0 && grade < int64_t(grade_names.size()) ? grade_names[std::size_t(grade)] : "";
     const std::string kind_name = kind == "blade" ? "Blade" : kind == "guard" ? "Guard" : "Charm";

@@ -64,7 +64,21 @@ std::string magic_comet(const std::string& clip) {
 
 }  // namespace
 
-ArenaFx::ArenaFx(ArenaState& state, uint64_t seed) : st_(state) { rng.seed(seed); }
+ArenaFx::ArenaFx(ArenaState& state, uint64_t seed) : ArenaFx(state, std::make_unique<FxLists>(), seed) {}
+
+ArenaFx::ArenaFx(ArenaState& state, std::unique_ptr<FxLists>&& own, uint64_t seed)
+    : ArenaFx(state, FxListRefs::of(*own), std::move(own), seed) {}
+
+ArenaFx::ArenaFx(ArenaState& state, FxListRefs l, uint64_t seed) : ArenaFx(state, l, nullptr, seed) {}
+
+ArenaFx::ArenaFx(ArenaState& state, FxListRefs l, std::unique_ptr<FxLists>&& own, uint64_t seed)
+    : own_(std::move(own)), vfx(l.vfx), teilchen(l.teilchen), pops(l.pops), sparks(l.sparks), flug(l.flug), power(l.power),
+      powers(l.powers), enemy_powers(l.enemy_powers), fallen(l.fallen), kiri(l.kiri), blase(l.blase),
+      truhe_zeit(l.truhe_zeit), kometen(l.kometen), flash(l.flash), wipe(l.wipe),
+      ability_uses(l.ability_uses), boss_schlaege(l.boss_schlaege), last_wave_key(l.last_wave_key),
+      last_event_key(l.last_event_key), boss_wave(l.boss_wave), st_(state) {
+    rng.seed(seed);
+}
 
 std::string ArenaFx::tr(std::string_view text) const {
     return hooks.tr ? hooks.tr(text) : std::string(text);
@@ -385,7 +399,7 @@ void ArenaFx::impact(const HitRecord& hit) {
         }
         if (hit.melee) {
             if (hooks.slash) hooks.slash(hit.pos, dir, hit.crit, hit.enemy);
-            if (hooks.star) hooks.star(hit.pos);
+            if (hooks.star) hooks.star(hit.pos, hit.crit, dir);
             st_.recoil[hit.von] = RECOIL_TIME;
         } else {
             fx_einschlag(hit.pos, hit.fern, hit.enemy, hit.crit);
@@ -527,9 +541,9 @@ void ArenaFx::on_power_attack(int64_t hero_slot, const std::string& kind, int64_
     }
     if (!fxon) return;
 
-    const int n = ability_uses[kind]++;
+    const int64_t n = ability_uses[kind]++;
     PowerRecord p;
-    p.variant = n % 3;
+    p.variant = int(n % 3);
     p.kind = kind;
     p.spell_fx = SpellVfxCatalog::effect_for_power(kind, n);
     p.t = POWER_TIME;

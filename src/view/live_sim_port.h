@@ -23,6 +23,7 @@ public:
     int64_t clan_seed() const override { return sim_.clan_seed(); }
     bool class_ranged(const std::string& class_id) const override;
     sim::SimSignals& sim_signals() override { return sim_; }
+    int64_t unseen_loot() const override { return sim_.unseen_loot(); }
 
     sim::StateJson last_offline_report() const override { return sim_.last_offline_report(); }
     bool starter_selection_pending() const override { return sim_.starter_selection_pending(); }

@@ -35,6 +35,8 @@ public:
     // The `ranged` flag of the class; false for a class id that names none.
     virtual bool class_ranged(const std::string& class_id) const = 0;
     virtual sim::SimSignals& sim_signals() = 0;
+    // Inventory pieces not yet looked at (an offline find shows its box only then).
+    virtual int64_t unseen_loot() const { return 0; }
 
     // ---- HUD and windows (defaults for ports that serve the battle view only)
     // The report of the last offline catch-up; an empty object before one.

@@ -48,6 +48,8 @@ public:
         return it != ranged_classes.end() && it->second;
     }
     sim::SimSignals& sim_signals() override { return signals_; }
+    int64_t unseen = 0;
+    int64_t unseen_loot() const override { return unseen; }
 
     sim::StateJson last_offline_report() const override { return offline_report; }
     bool starter_selection_pending() const override { return starter_pending; }

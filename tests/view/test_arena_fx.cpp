@@ -264,6 +264,10 @@ TEST(ArenaFxMarks, TextsInAViewWithoutSize) {
     EXPECT_EQ(r.fx.pops[0].size, 9);  // no 1,200-px floor
     EXPECT_LE(r.fx.pops[0].pos.y, r.st.foot_y() - 8);
     EXPECT_GE(r.fx.pops[0].pos.y, r.fx.pop_ceiling());
+    // A size whose ceiling lies below the foot-line limit: the bounds cross
+    // and resolve to that limit.
+    r.fx.pop({240, 20}, "BIG", Color::white(), -1, 0, true, 100);
+    EXPECT_DOUBLE_EQ(r.fx.pops.back().pos.y, r.st.foot_y() - 8);
 }
 
 TEST(ArenaFxMarks, ParticleCounts) {
@@ -318,6 +322,15 @@ TEST(ArenaFxMarks, LootBoxesChestAndBossDots) {
     EXPECT_TRUE(r.fx.kiri.empty());
     r.fx.on_offline_loot(2, 1, 1);
     EXPECT_EQ(r.fx.kiri.size(), 1u);
+    r.fx.kiri.clear();
+    const nlohmann::json report = {{"loot_kept", 2}, {"loot_grade", 3}};
+    r.fx.on_offline_loot(report);
+    EXPECT_TRUE(r.fx.kiri.empty());
+    r.port.unseen = 1;
+    r.fx.on_offline_loot(report);
+    ASSERT_EQ(r.fx.kiri.size(), 1u);
+    EXPECT_TRUE(r.fx.kiri[0].ancient);
+    EXPECT_DOUBLE_EQ(r.fx.kiri[0].from.x, r.fx.kiri[0].to.x + 18);
 
     r.port.world_rec.is_boss = true;
     EXPECT_DOUBLE_EQ(r.fx.weg_zum_boss(), 1.0);
