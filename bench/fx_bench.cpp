@@ -86,6 +86,7 @@ void fill(ArenaFx& fx, double foot) {
 
 void BM_EffectsAtTheirCaps(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
+    const int part = int(state.range(2));  // 0 all, 1 records and particles, 2 texts, 3 sheets, 4 comets, 5 flights
     QuietPort port;
     ArenaState st(port);
     st.window_w = w;
@@ -102,23 +103,23 @@ void BM_EffectsAtTheirCaps(benchmark::State& state) {
         QPainter painter(&img);
         QtCanvas canvas(painter);
         canvas.set_transform(st.compute_stage().as_transform());
-        fx.draw_sparks(canvas, flare);
-        fx.draw_vfx(canvas, flare);
-        fx.draw_flights(canvas);
-        fx.draw_kometen(canvas, -34);
-        fx.draw_blasen(canvas);
-        fx.draw_pops(canvas);
-        fx.draw_pixelfx_active(canvas);
+        if (part == 0 || part == 1) fx.draw_sparks(canvas, flare);
+        if (part == 0 || part == 1) fx.draw_vfx(canvas, flare);
+        if (part == 0 || part == 5) fx.draw_flights(canvas);
+        if (part == 0 || part == 4) fx.draw_kometen(canvas, -34);
+        if (part == 0) fx.draw_blasen(canvas);
+        if (part == 0 || part == 2) fx.draw_pops(canvas);
+        if (part == 0 || part == 3) fx.draw_pixelfx_active(canvas);
         painter.end();
         benchmark::DoNotOptimize(img.constBits());
     }
     state.counters["records"] = double(fx.vfx.size());
     state.counters["particles"] = double(fx.teilchen.size());
-    // Share of one core at 30 frames per second.
-    state.counters["core_share_at_30fps"] = benchmark::Counter(30.0 * double(state.iterations()),
-                                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_EffectsAtTheirCaps)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectsAtTheirCaps)
+    ->ArgsProduct({{480}, {220}, {0, 1, 2, 3, 4, 5}})
+    ->Args({1200, 700, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_OutlinedText(benchmark::State& state) {
     QImage img(480, 220, QImage::Format_ARGB32_Premultiplied);
@@ -129,12 +130,17 @@ void BM_OutlinedText(benchmark::State& state) {
     for (auto _ : state) {
         QPainter painter(&img);
         QtCanvas canvas(painter);
-        for (int k = 0; k < 5; ++k) canvas.text({100.0 + 50 * k, 80}, "\u272612.3K", s);
+        for (int k = 0; k < 5; ++k) {
+            if (state.range(0))
+                canvas.text_cached({100.0 + 50 * k, 80}, "\u272612.3K", s);
+            else
+                canvas.text({100.0 + 50 * k, 80}, "\u272612.3K", s);
+        }
         painter.end();
         benchmark::DoNotOptimize(img.constBits());
     }
 }
-BENCHMARK(BM_OutlinedText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlinedText)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SheetCacheMemory(benchmark::State& state) {
     std::size_t bytes = 0;

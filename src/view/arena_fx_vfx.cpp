@@ -419,14 +419,14 @@ void ArenaFx::draw_pops(Canvas& c) const {
             o.color = p.color.alpha(0);
             o.outline = 6;
             o.outline_color = {0.42, 0.2, 0.02, 0.9 * op};
-            c.text(base, p.text, o);
+            c.text_cached(base, p.text, o);
         }
         TextStyle s;
         s.size = size;
         s.color = p.color.alpha(op);
         s.outline = st_.settings.performance ? 0 : 3;
         s.outline_color = {0.05, 0.03, 0.02, 0.9};
-        c.text(base, p.text, s);
+        c.text_cached(base, p.text, s);
     }
 }
 
