@@ -1,6 +1,6 @@
 // A minute of the real game through the sound service: the simulation from a
-// fixed seed, its signals driving the reactions, the combat cues called as
-// the battle view calls them, and the mix recorded at 30 frames a second.
+// fixed seed, its signals driving the reactions, the combat cues asked for by
+// the battle view's reactions, and the mix recorded at 30 frames a second.
 // The recording is written to the build folder (audio/sim_run.wav) to listen
 // to; it must stay under the limiter's ceiling, and hit sounds must keep
 // their gap.
@@ -19,6 +19,9 @@
 #include "audio/mixer.h"
 #include "audio/ogg_decoder.h"
 #include "services/settings.h"
+#include "view/arena_fx.h"
+#include "view/arena_state.h"
+#include "view/live_sim_port.h"
 #include "view/spell_vfx_catalog.h"
 #include "platform/folder_data_source.h"
 #include "sim/host.h"
@@ -99,25 +102,40 @@ TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
     std::vector<std::pair<std::string, double>> starts;
     audio.on_start = [&](const std::string& key, double at) { starts.push_back({key, at}); };
 
-    // The battle view's cues at impacts, foe deaths and downs; the starts
-    // they make are the cues heard (power sounds and barks have their own rules).
+    // The battle view's reactions ask for the combat cues at impacts, foe
+    // deaths and downs; the starts they make are the cues heard (power sounds
+    // and barks have their own rules).
+    view::LiveSimPort port(sim);
+    view::ArenaState stage(port);
+    stage.window_w = 480;
+    stage.window_h = 220;
+    view::ArenaFx fx(stage, 99);
+    fx.sync_from_world();
     std::vector<std::pair<std::string, double>> cues;
-    auto cue = [&](const std::string& key, double gain) {
+    int asked = 0;
+    fx.hooks.cue = [&](std::string_view key, double gain) {
+        ++asked;
         const std::size_t before = starts.size();
         audio.play_combat_cue(key, gain);
         if (starts.size() > before) cues.push_back(starts.back());
     };
     std::vector<sim::ScopedConnection> view;
-    view.push_back(sim.hero_attacked.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&, const bool& crit) {
-        cue(crit ? "crit" : "hit", 0.5);
+    view.push_back(sim.hero_attacked.connect_scoped(
+        [&](const int64_t& h, const int64_t& f, const int64_t& d, const bool& k) { fx.on_hero_attacked(h, f, d, k); }));
+    view.push_back(sim.foe_attacked.connect_scoped(
+        [&](const int64_t& f, const int64_t& h, const int64_t& d) { fx.on_foe_attacked(f, h, d); }));
+    view.push_back(sim.foe_killed.connect_scoped(
+        [&](const int64_t& f, const int64_t& g, const int64_t& x) { fx.on_foe_killed(f, g, x); }));
+    view.push_back(sim.hero_downed.connect_scoped([&](const int64_t& h, const double& r) { fx.on_hero_downed(h, r); }));
+    view.push_back(sim.wave_started.connect_scoped([&](const std::string& l, const int64_t& w, const bool& b, const int64_t& n) {
+        fx.on_wave_started(l, w, b, n);
     }));
-    view.push_back(sim.foe_attacked.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&) { cue("hit", 0.4); }));
-    view.push_back(sim.foe_killed.connect_scoped([&](const int64_t&, const int64_t&, const int64_t&) { cue("coin", 0.45); }));
-    view.push_back(sim.hero_downed.connect_scoped([&](const int64_t&, const double&) { cue("down", 0.5); }));
+    view.push_back(sim.simulated.connect_scoped([&](const double& dt) { fx.step(dt); }));
 
     constexpr double FRAME = 1.0 / 30.0;
     for (int f = 0; f < 60 * 30; ++f) {
         sim.frame_step(FRAME);
+        stage.motion_time += FRAME;
         audio.frame(FRAME);
         rec->pull_seconds(FRAME);
     }
@@ -142,7 +160,7 @@ TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
         EXPECT_GE(at - last, Audio::MIN_HIT_GAP - 1e-9) << key << " at " << at;
         last = at;
     }
-    EXPECT_GT(hits, 20) << "the fight should bring hit sounds";
+    EXPECT_GT(hits, 20) << "the fight should bring hit sounds (" << asked << " cues asked)";
     EXPECT_GT(coins, 0);
     std::cout << "[audio] sim run: " << starts.size() << " starts, " << hits << " hit cues, " << coins
               << " coins, peak " << 20.0 * std::log10(std::max(1e-9F, rec->peak())) << " dBFS -> " << wav << "\n";
