@@ -36,6 +36,7 @@
 #include "ui/frame_services.h"
 #include "ui/main_window.h"
 #include "view/bundled_font.h"
+#include "view/click_feel.h"
 #include "ui/menu_panel.h"
 #include "ui/arena_placeholder.h"
 
@@ -150,6 +151,10 @@ int run_desktop(int& argc, char** argv) {
     audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     audio::Audio audio(audio_deps);
     ui::connect_frame_services(settings, audio, &sim);
+    view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
+    struct ClickSoundEnds {
+        ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }
+    } click_sound_ends;
 
     std::unique_ptr<platform::X11InputShape> shape;
     if (!headless) shape = std::make_unique<platform::X11InputShape>();
