@@ -228,13 +228,12 @@ void Audio::build_bank() {
 void Audio::build_rufe() {
     for (std::string_view speaker : SPRECHER) {
         for (std::string_view kind : RUF_ARTEN) {
-            ClipList clips;
+            std::vector<Ruf> clips;
             for (int n = 1;; ++n) {
-                const fs::path path =
-                    deps_.root / VOICE / (text_of(speaker) + "_" + text_of(kind) + "_" + std::to_string(n) + ".ogg");
+                fs::path path = deps_.root / VOICE / (text_of(speaker) + "_" + text_of(kind) + "_" + std::to_string(n) + ".ogg");
                 std::error_code ec;
                 if (!fs::is_regular_file(path, ec)) break;
-                clips.push_back(deps_.engine->load_effect(path));
+                clips.push_back({std::move(path)});
             }
             if (!clips.empty()) _rufe[text_of(speaker) + "_" + text_of(kind)] = std::move(clips);
         }
@@ -252,13 +251,16 @@ int Audio::bank_clip_count() const {
 std::size_t Audio::bank_bytes() const {
     std::vector<const MixClip*> seen;
     std::size_t bytes = 0;
-    for (const auto* map : {&_bank, &_rufe})
-        for (const auto& [key, list] : *map)
-            for (const MixClip* c : list)
-                if (c != nullptr && std::find(seen.begin(), seen.end(), c) == seen.end()) {
-                    seen.push_back(c);
-                    bytes += c->samples.size() * sizeof(float);
-                }
+    auto count = [&](const MixClip* c) {
+        if (c != nullptr && std::find(seen.begin(), seen.end(), c) == seen.end()) {
+            seen.push_back(c);
+            bytes += c->samples.size() * sizeof(float);
+        }
+    };
+    for (const auto& [key, list] : _bank)
+        for (const MixClip* c : list) count(c);
+    for (const auto& [key, list] : _rufe)
+        for (const Ruf& r : list) count(r.clip);
     return bytes;
 }
 
@@ -386,7 +388,13 @@ void Audio::bark(int64_t slot, std::string_view kind) {
     if (it == _rufe.end() || it->second.empty()) return;
     last_bark_kind_[text_of(kind)] = clock_;
     last_bark_ = clock_;
-    start_clip(pick(it->second), row->level, effect_volume(), "ruf:" + name);
+    std::vector<Ruf>& list = it->second;
+    Ruf& ruf = list.size() == 1 ? list.front() : list[rng_.pick(static_cast<uint32_t>(list.size()))];
+    if (!ruf.loaded) {
+        ruf.loaded = true;
+        ruf.clip = deps_.engine->load_effect(ruf.path);
+    }
+    start_clip(ruf.clip, row->level, effect_volume(), "ruf:" + name);
 }
 
 // ---- reactions to the simulation --------------------------------------------

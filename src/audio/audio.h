@@ -154,7 +154,15 @@ public:
     // ---- what the bank holds ----
     // Key -> clips (null: a listed file that failed, a silent entry).
     const std::map<std::string, std::vector<const MixClip*>>& bank() const { return _bank; }
-    const std::map<std::string, std::vector<const MixClip*>>& rufe() const { return _rufe; }
+    // Speaker "_" kind -> the bark files found at start. A bark is decoded
+    // at its first play (and a file that fails stays silent), so the start
+    // does not wait for every voice file.
+    struct Ruf {
+        std::filesystem::path path;
+        const MixClip* clip = nullptr;
+        bool loaded = false;
+    };
+    const std::map<std::string, std::vector<Ruf>>& rufe() const { return _rufe; }
     // Clips in the bank that hold sound.
     int bank_clip_count() const;
     // Bytes of decoded samples held by the bank and the barks.
@@ -193,7 +201,7 @@ private:
     std::vector<sim::ScopedConnection> connections_;
 
     std::map<std::string, ClipList> _bank;
-    std::map<std::string, ClipList> _rufe;
+    std::map<std::string, std::vector<Ruf>> _rufe;
     bool bank_built_ = false;
 
     double clock_ = 0.0;

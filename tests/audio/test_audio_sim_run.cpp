@@ -52,6 +52,11 @@ TEST(BakedSounds, EveryBankFileBarkTrackAndTheTheme) {
         for (const MixClip* c : clips) EXPECT_NE(c, nullptr) << key;
     for (const std::string& id : view::SpellVfxCatalog::ids()) EXPECT_EQ(audio.bank().count("spell_" + id), 1U) << id;
     EXPECT_EQ(audio.rufe().size(), Audio::SPRECHER.size() * Audio::RUF_ARTEN.size());
+    for (const auto& [name, barks] : audio.rufe())
+        for (const Audio::Ruf& r : barks) {
+            std::string why;
+            EXPECT_TRUE(decode_ogg_file(r.path, 10.0, &why).has_value()) << name << ": " << why;
+        }
     for (const MusicTrack& t : audio.music_tracks()) {
         EXPECT_TRUE(t.playable || t.locked_reason.rfind("Unlocks at level", 0) == 0) << t.ogg << ": " << t.locked_reason;
         OggStream s;
