@@ -1,6 +1,10 @@
 #include "ui/frame_services.h"
 
+#include <QObject>
+#include <memory>
+
 #include "audio/audio.h"
+#include "sim/signal.h"
 #include "services/settings.h"
 #include "sim/sim_api.h"
 #include "ui/menu_panel.h"
@@ -20,6 +24,36 @@ int64_t whole(const sim::StateJson& record, const char* key) {
 
 constexpr const char* RELEASE_SERVER_KEY = "net/release_server";
 
+// The connections of one window to the sound service's music signals; they
+// end with the window.
+class MusicConnections : public QObject {
+public:
+    explicit MusicConnections(QObject* owner) : QObject(owner) {}
+    std::vector<sim::ScopedConnection> connections;
+};
+
+// The music box's view of the sound service.
+class AudioMusicSource final : public MusicSource {
+public:
+    explicit AudioMusicSource(audio::Audio& audio) : audio_(audio) {}
+    std::vector<audio::MusicTrack> music_tracks() const override { return audio_.music_tracks(); }
+    audio::MusicTrack current_track() const override { return audio_.current_track(); }
+    audio::MusicTrack next_track_info() const override { return audio_.next_track_info(); }
+    void next_track() override { audio_.next_track(); }
+    void previous_track() override { audio_.previous_track(); }
+    bool select_track(const std::string& ogg) override { return audio_.select_track(ogg); }
+    void refresh_music_pool() override { audio_.refresh_music_pool(); }
+    void on_music_changed(QObject* owner, std::function<void()> changed) override {
+        auto* holder = new MusicConnections(owner);
+        holder->connections.push_back(audio_.music_changed.connect_scoped(changed));
+        holder->connections.push_back(
+            audio_.music_unlocked.connect_scoped([changed](const std::string&) { changed(); }));
+    }
+
+private:
+    audio::Audio& audio_;
+};
+
 }  // namespace
 
 FreePoints free_points_of(const sim::SimAPI& sim) {
@@ -38,7 +72,11 @@ void connect_frame_services(services::Settings& settings, audio::Audio& audio, s
     panel.settings = &settings;
     panel.audio = &audio;
     panel.toggle_music_box = [](QWidget* parent) { W2MusicWindow::open(parent); };
-    W2MusicWindow::services().settings = &settings;
+    panel.current_track_title = [&audio] { return audio.current_track().title; };
+    panel.refresh_music_pool = [&audio] { audio.refresh_music_pool(); };
+    static std::unique_ptr<AudioMusicSource> music;
+    music = std::make_unique<AudioMusicSource>(audio);
+    W2MusicWindow::services() = {&settings, music.get()};
 
     MenuStyle::Hooks& hooks = MenuStyle::hooks();
     if (sim != nullptr) {

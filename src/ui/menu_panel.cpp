@@ -20,7 +20,9 @@
 #include "ui/aux_window_layout.h"
 #include "ui/tr.h"
 #include "ui/window_openers.h"
+#include "ui/icons.h"
 #include "view/bundled_font.h"
+#include "view/qt_canvas.h"
 
 namespace qv::ui {
 
@@ -99,15 +101,6 @@ std::vector<QPointer<QWidget>>& menu_windows() {
 QColor alpha(QColor c, double a) {
     c.setAlphaF(float(a));
     return c;
-}
-
-// Draws a text at its baseline through the bundled font's outlines (widths
-// scale linearly with the size).
-void draw_text(QPainter& p, double x, double baseline, const QString& s, double size, const QColor& colour) {
-    if (s.isEmpty()) return;
-    QPainterPath path = view::BundledFont::text_path(s, size);
-    path.translate(x, baseline);
-    p.fillPath(path, colour);
 }
 
 }  // namespace
@@ -556,20 +549,24 @@ void MenuPanel::leaveEvent(QEvent*) {
 // ---- Drawing
 
 void MenuPanel::paintEvent(QPaintEvent*) {
-    letzte_zeilen.clear();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(scale_, scale_);
+    view::QtCanvas canvas(p);
+    canvas.set_transform({{0, 0}, {scale_, scale_}});
     const double w = width() / scale_;
     const double h = height() / scale_;
+    // Plain texts (no outlines) through the shared text routine, which
+    // records each one for the text-fit checks.
+    view::TextRecorder recorder;
+    recorder.performance_mode = true;
+    recorder.begin_pass();
+    const auto colour_of = [](const QColor& c) { return view::Color{c.redF(), c.greenF(), c.blueF(), c.alphaF()}; };
     const auto txt = [&](double x, double baseline, const QString& s, double size, const QColor& c, double box,
                          bool grows, bool right) {
-        const double measured = view::BundledFont::text_width(s, size);
-        letzte_zeilen.push_back({s.toStdString(), box, size, grows, measured});
-        p.save();
-        p.setClipRect(QRectF(x - 1, baseline - size * 2, box + 2, size * 3), Qt::IntersectClip);
-        draw_text(p, right ? x + box - measured : x, baseline, s, size, c);
-        p.restore();
+        recorder._mitwachsend = grows;
+        const std::string text = s.toStdString();
+        recorder._txt(canvas, {x, baseline}, text, right ? view::TextAlign::Right : view::TextAlign::Left, box, size,
+                      colour_of(c));
     };
 
     p.fillRect(QRectF(0, 0, w, h), C_BACK);
@@ -594,11 +591,9 @@ void MenuPanel::paintEvent(QPaintEvent*) {
             p.fillRect(QRectF(2, y, 2, ROW_H), C_GOLD);
         }
         const QColor colour = r.dim ? C_DIM : (r.accent ? C_ACCENT : C_TEXT);
-        // The row's glyph: the default ring until the glyph set draws it.
-        p.setPen(QPen(colour, 1.2));
-        p.drawEllipse(QPointF(PAD + 9, mid), 6.5 * 0.7, 6.5 * 0.7);
+        Icons::draw(canvas, r.icon, {PAD + 9, mid}, 6.5, colour_of(colour));
         const QString value = QString::fromStdString(r.value);
-        const double vw = (!r.range && !value.isEmpty()) ? view::BundledFont::text_width(value, 9) + 8 : 0.0;
+        const double vw = (!r.range && !value.isEmpty()) ? canvas.text_width(r.value, 9) + 8 : 0.0;
         const double label_w = r.range ? RANGE_X - PAD - 30 : w - 2 * PAD - 34 - vw;
         txt(PAD + 24, mid + 3.5, qv::ui::tr(r.label), 9, colour, label_w, false, false);
         if (r.range) {
@@ -640,6 +635,7 @@ void MenuPanel::paintEvent(QPaintEvent*) {
         for (int k = 0; k < std::min<int>(MAX_HINT_LINES, static_cast<int>(lines.size())); ++k)
             txt(PAD, h - HINT_H + 11 + 10 * k, lines[k], 8, C_DIM, w - 2 * PAD, false, false);
     }
+    letzte_zeilen = std::move(recorder.letzte_zeilen);
 }
 
 }  // namespace qv::ui

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ui/menu_row.h"
+#include "view/drawn_text.h"
 
 namespace qv::audio {
 class Audio;
@@ -28,15 +29,6 @@ class Settings;
 }
 
 namespace qv::ui {
-
-// One text of the last drawing pass, for the text-fit checks.
-struct MenuTextLine {
-    std::string text;
-    double breite = 0.0;       // width the text was given
-    double groesse = 0.0;      // font size
-    bool mitwachsend = false;  // value and percentage texts
-    double gemessen = 0.0;     // measured width at that size
-};
 
 class MenuPanel : public QWidget {
     Q_OBJECT
@@ -113,7 +105,8 @@ public:
     Adjust _on_adjust;
     int _drag_range = -1;
     std::function<MenuRows()> _refresh_checks;
-    std::vector<MenuTextLine> letzte_zeilen;
+    // The texts of the last drawing pass, for the text-fit checks.
+    std::vector<view::DrawnTextLine> letzte_zeilen;
 
     struct Guard {
         std::string kind;

@@ -16,6 +16,7 @@
 #include "ui/menu_style_proxy.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "view/icon_atlas.h"
 #include "view/tint_cache.h"
 
 namespace qv::ui {
@@ -114,15 +115,7 @@ const ButtonLooks* Theme::skin(const QString& name) const {
 
 // ---- Icons
 
-view::Texture MenuStyle::icon(const std::string& id) {
-    const auto it = std::find(ICON_NAMES.begin(), ICON_NAMES.end(), id);
-    if (it == ICON_NAMES.end()) return nullptr;
-    const int n = static_cast<int>(it - ICON_NAMES.begin());
-    view::Texture sheet = view::Assets::load(ICON_SHEET);
-    if (!sheet) return nullptr;
-    const int cw = sheet->width() / 4, ch = sheet->height() / 4;
-    return sheet_cut(ICON_SHEET, QRect((n % 4) * cw, (n / 4) * ch, cw, ch));
-}
+view::Texture MenuStyle::icon(const std::string& id) { return view::IconAtlas::icon(id); }
 
 view::Texture MenuStyle::dock_icon(const std::string& id) {
     const auto it = std::find(DOCK_ICON_NAMES.begin(), DOCK_ICON_NAMES.end(), id);

@@ -19,7 +19,7 @@
 #include "ui/menu_style.h"
 #include "ui/tr.h"
 #include "ui/window_openers.h"
-#include "view/click_feel.h"
+#include "ui/click_feel.h"
 
 namespace qv::ui {
 
@@ -247,7 +247,6 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
     }
     for (QAbstractButton* b : row_buttons(row)) b->setChecked(b->property(NAV_LABEL).toString() == current);
     if (label == current) return;
-    view::ClickFeel::ton();
 
     if (destination == "guide") {
         pressed->setChecked(false);
@@ -388,7 +387,7 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
             button->setToolTip(nav_tooltip_text(tag, second));
             new NavTooltip(button);
         }
-        button->setProperty("click_feel_on_pressed", true);
+        ClickFeel::knopf(button);
         new PressWatch(button);
         QPointer<QWidget> guarded_window(window);
         QObject::connect(button, &QAbstractButton::pressed, row, [button, row, guarded_window, current, reference_navigation] {

@@ -140,7 +140,7 @@ TEST(MenuPanel, RangeValuesSnapAndClamp) {
     EXPECT_TRUE(p->isVisible());
     p->grab();
     EXPECT_TRUE(std::any_of(p->letzte_zeilen.begin(), p->letzte_zeilen.end(),
-                            [](const qv::ui::MenuTextLine& l) { return l.text == "50%" && l.mitwachsend; }));
+                            [](const qv::view::DrawnTextLine& l) { return l.text == "50%" && l.mitwachsend; }));
     // Enter on a range row does nothing.
     QTest::keyClick(p, Qt::Key_Return);
     EXPECT_TRUE(PanelRig::shown(p));
@@ -259,13 +259,13 @@ TEST(MenuPanel, AHintOfFourLinesShowsThree) {
     p->_hover = 0;
     p->grab();
     std::vector<std::string> hints;
-    for (const qv::ui::MenuTextLine& l : p->letzte_zeilen)
+    for (const qv::view::DrawnTextLine& l : p->letzte_zeilen)
         if (l.groesse == 8) hints.push_back(l.text);
     EXPECT_EQ(hints, (std::vector<std::string>{"one", "two", "three"}));
     p->_hover = -1;
     p->grab();
     EXPECT_TRUE(std::none_of(p->letzte_zeilen.begin(), p->letzte_zeilen.end(),
-                             [](const qv::ui::MenuTextLine& l) { return l.groesse == 8; }));
+                             [](const qv::view::DrawnTextLine& l) { return l.groesse == 8; }));
 }
 
 TEST(MenuPanel, WindowSizePlacementAndScrolling) {
