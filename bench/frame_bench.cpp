@@ -9,7 +9,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <QPainter>
 
 #include "ui/menu_panel.h"
 #include "ui/menu_style.h"
@@ -42,18 +45,19 @@ qv::ui::MenuRows thirty_rows() {
 void BM_PanelPaint30(benchmark::State& state) {
     QWidget parent;
     qv::ui::MenuPanel* panel = qv::ui::MenuPanel::open(&parent, thirty_rows(), QRectF(0, 0, 10, 10), {});
-    panel->_hover = 3;
+    panel->_hover = static_cast<int>(state.range(0));
     QImage target(panel->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        target.fill(Qt::transparent);
-        panel->render(&target);
+        QPainter painter(&target);
+        panel->draw(painter);
         benchmark::DoNotOptimize(target.bits());
     }
     state.counters["texts"] = static_cast<double>(panel->letzte_zeilen.size());
     panel->_close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
-BENCHMARK(BM_PanelPaint30)->Unit(benchmark::kMicrosecond);
+// Arg: the hovered row (3, the slider; -1, none).
+BENCHMARK(BM_PanelPaint30)->Arg(3)->Arg(-1)->Unit(benchmark::kMicrosecond);
 
 void BM_PanelPressToShown(benchmark::State& state) {
     QWidget parent;
@@ -129,6 +133,9 @@ BENCHMARK(BM_LacquerButtons50Later)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // QV_ONE_THREAD=1: the toolkit's raster engine draws on this thread only
+    // (its shared thread pool otherwise takes parts of large fills).
+    if (qEnvironmentVariableIsSet("QV_ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);
     qv::view::Assets::set_root(QV_PACKAGE_DIR);
     qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
     benchmark::Initialize(&argc, argv);

@@ -550,35 +550,40 @@ void MenuPanel::leaveEvent(QEvent*) {
 
 void MenuPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    view::QtCanvas canvas(p);
-    canvas.set_transform({{0, 0}, {scale_, scale_}});
-    const double w = width() / scale_;
-    const double h = height() / scale_;
-    // Plain texts (no outlines) through the shared text routine, which
-    // records each one for the text-fit checks.
-    view::TextRecorder recorder;
-    recorder.performance_mode = true;
-    recorder.begin_pass();
-    const auto colour_of = [](const QColor& c) { return view::Color{c.redF(), c.greenF(), c.blueF(), c.alphaF()}; };
-    const auto txt = [&](double x, double baseline, const QString& s, double size, const QColor& c, double box,
-                         bool grows, bool right) {
+    draw(p);
+}
+
+namespace {
+
+view::Color colour_of(const QColor& c) { return {c.redF(), c.greenF(), c.blueF(), c.alphaF()}; }
+
+// Plain texts (no outlines) through the shared text routine, which records
+// each one for the text-fit checks.
+struct PanelText {
+    view::QtCanvas& canvas;
+    view::TextRecorder& recorder;
+    void operator()(double x, double baseline, const QString& s, double size, const QColor& c, double box, bool grows,
+                    bool right) const {
         recorder._mitwachsend = grows;
         const std::string text = s.toStdString();
         recorder._txt(canvas, {x, baseline}, text, right ? view::TextAlign::Right : view::TextAlign::Left, box, size,
                       colour_of(c));
-    };
+    }
+};
 
-    p.fillRect(QRectF(0, 0, w, h), C_BACK);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(C_EDGE, 1.0));
-    p.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
-    p.setPen(QPen(alpha(C_EDGE, 0.35), 1.0));
-    p.drawRect(QRectF(3.5, 3.5, w - 7, h - 7));
+}  // namespace
+
+void MenuPanel::draw_rows(QPainter& p, std::vector<view::DrawnTextLine>& lines) {
+    p.setRenderHint(QPainter::Antialiasing);
+    view::QtCanvas canvas(p);
+    canvas.set_transform({{0, 0}, {scale_, scale_}});
+    view::TextRecorder recorder;
+    recorder.performance_mode = true;
+    const PanelText txt{canvas, recorder};
+    const double w = width() / scale_;
 
     double y = PAD;
-    for (int i = 0; i < static_cast<int>(_rows.size()); ++i) {
-        const MenuRow& r = _rows[static_cast<size_t>(i)];
+    for (const MenuRow& r : _rows) {
         if (r.separator) {
             p.setPen(QPen(alpha(Qt::white, 0.07), 1.0));
             p.drawLine(QPointF(PAD, y + 2), QPointF(w - PAD, y + 2));
@@ -586,10 +591,6 @@ void MenuPanel::paintEvent(QPaintEvent*) {
             continue;
         }
         const double mid = y + ROW_H / 2;
-        if (i == _hover) {
-            p.fillRect(QRectF(2, y, w - 4, ROW_H), C_HOVER);
-            p.fillRect(QRectF(2, y, 2, ROW_H), C_GOLD);
-        }
         const QColor colour = r.dim ? C_DIM : (r.accent ? C_ACCENT : C_TEXT);
         Icons::draw(canvas, r.icon, {PAD + 9, mid}, 6.5, colour_of(colour));
         const QString value = QString::fromStdString(r.value);
@@ -626,16 +627,75 @@ void MenuPanel::paintEvent(QPaintEvent*) {
         }
         y += ROW_H;
     }
+    lines = std::move(recorder.letzte_zeilen);
+}
 
-    // Hint area.
+void MenuPanel::draw(QPainter& p) {
+    const double w = width() / scale_;
+    const double h = height() / scale_;
+    // The rows change only with their records, the size or the language:
+    // drawn once into a layer, then copied.
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const QSize layer_px(static_cast<int>(std::ceil(width() * dpr)), static_cast<int>(std::ceil(height() * dpr)));
+    if (layer_dirty_ || layer_.size() != layer_px || !(layer_rows_ == _rows)) {
+        layer_ = QImage(layer_px, QImage::Format_ARGB32_Premultiplied);
+        layer_.setDevicePixelRatio(dpr);
+        layer_.fill(Qt::transparent);
+        QPainter lp(&layer_);
+        draw_rows(lp, layer_lines_);
+        layer_rows_ = _rows;
+        layer_dirty_ = false;
+    }
+
+    p.save();
+    // Rectangles only: no antialiasing (an antialiased fill of the whole
+    // scaled panel is its most costly step).
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(rect(), C_BACK);
+    p.scale(scale_, scale_);
+    // The two outlines as strips: a stroked rectangle this large costs
+    // more than the rest of the panel.
+    const auto outline = [&p](const QRectF& r, const QColor& c) {
+        p.fillRect(QRectF(r.left(), r.top(), r.width(), 1), c);
+        p.fillRect(QRectF(r.left(), r.bottom() - 1, r.width(), 1), c);
+        p.fillRect(QRectF(r.left(), r.top() + 1, 1, r.height() - 2), c);
+        p.fillRect(QRectF(r.right() - 1, r.top() + 1, 1, r.height() - 2), c);
+    };
+    outline(QRectF(0, 0, w, h), C_EDGE);
+    outline(QRectF(3, 3, w - 6, h - 6), alpha(C_EDGE, 0.35));
+    if (_hover >= 0 && _hover < static_cast<int>(_rows.size()) && !_rows[static_cast<size_t>(_hover)].separator) {
+        double y = PAD;
+        for (int i = 0; i < _hover; ++i) y += _rows[static_cast<size_t>(i)].separator ? SEPARATOR_H : ROW_H;
+        p.fillRect(QRectF(2, y, w - 4, ROW_H), C_HOVER);
+        p.fillRect(QRectF(2, y, 2, ROW_H), C_GOLD);
+    }
+    p.restore();
+    p.drawImage(QPointF(0, 0), layer_);
+
+    // The hint area.
+    p.setRenderHint(QPainter::Antialiasing);
+    view::QtCanvas canvas(p);
+    canvas.set_transform({{0, 0}, {scale_, scale_}});
     p.setPen(QPen(alpha(Qt::white, 0.07), 1.0));
     p.drawLine(QPointF(PAD, h - HINT_H), QPointF(w - PAD, h - HINT_H));
+    view::TextRecorder recorder;
+    recorder.performance_mode = true;
+    recorder.letzte_zeilen = layer_lines_;
+    const PanelText txt{canvas, recorder};
     if (_hover >= 0 && _hover < static_cast<int>(_rows.size()) && !_rows[static_cast<size_t>(_hover)].separator) {
         const QStringList lines = qv::ui::tr(_rows[static_cast<size_t>(_hover)].hint).split('\n', Qt::SkipEmptyParts);
         for (int k = 0; k < std::min<int>(MAX_HINT_LINES, static_cast<int>(lines.size())); ++k)
             txt(PAD, h - HINT_H + 11 + 10 * k, lines[k], 8, C_DIM, w - 2 * PAD, false, false);
     }
     letzte_zeilen = std::move(recorder.letzte_zeilen);
+}
+
+void MenuPanel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        layer_dirty_ = true;
+        update();
+    }
+    QWidget::changeEvent(event);
 }
 
 }  // namespace qv::ui

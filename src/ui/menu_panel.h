@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <QWidget>
@@ -20,6 +21,8 @@
 
 #include "ui/menu_row.h"
 #include "view/drawn_text.h"
+
+class QPainter;
 
 namespace qv::audio {
 class Audio;
@@ -115,6 +118,8 @@ public:
     };
     static std::optional<Guard> _zu_durch_fokus;
 
+    // One drawing pass onto a painter over the panel's area (its paint event).
+    void draw(QPainter& painter);
     double scale() const { return scale_; }
     QWidget* menu_window() const { return window_; }
     // Kept for callers of the earlier panel.
@@ -129,6 +134,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     explicit MenuPanel(double scale);
@@ -137,7 +143,15 @@ private:
     double units_x(const QMouseEvent* e) const;
     double units_y(const QMouseEvent* e) const;
 
+    // Icons, labels, values, marks and sliders: everything but the
+    // background, the hover band and the hint.
+    void draw_rows(QPainter& painter, std::vector<view::DrawnTextLine>& lines);
+
     double scale_ = 1.0;
+    QImage layer_;
+    MenuRows layer_rows_;
+    std::vector<view::DrawnTextLine> layer_lines_;
+    bool layer_dirty_ = true;
     QPointer<QWidget> window_;   // the popup window (or the headless nest's outer window)
     QPointer<QWidget> parent_;   // the opener's parent
     std::string kind_;

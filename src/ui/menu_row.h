@@ -28,6 +28,8 @@ struct MenuRow {
     bool accent = false;
     bool separator = false;  // a 5-unit divider, never picked
 
+    bool operator==(const MenuRow&) const = default;
+
     static MenuRow divider() {
         MenuRow r;
         r.separator = true;
