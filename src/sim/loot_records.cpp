@@ -70,6 +70,13 @@ constexpr auto BUY_BACK_FIELDS =
                     field("bonus", &BuyBackView::bonus), field("name", &BuyBackView::name),
                     field("price", &BuyBackView::price));
 
+static_assert(fields::distinct_keys(MARKET_PAYLOAD_FIELDS) && fields::distinct_keys(FORGE_OFFER_FIELDS) &&
+              fields::distinct_keys(FORGE_EFFECT_FIELDS) && fields::distinct_keys(SYNTHESIS_FIELDS) &&
+              fields::distinct_keys(EQUIP_PREVIEW_FIELDS) && fields::distinct_keys(EQUIPMENT_SET_FIELDS) &&
+              fields::distinct_keys(SALVAGE_FIELDS) && fields::distinct_keys(ENGRAVING_BONUS_FIELDS) &&
+              fields::distinct_keys(LOOT_VIEW_FIELDS) && fields::distinct_keys(STASH_VIEW_FIELDS) &&
+              fields::distinct_keys(BUY_BACK_FIELDS));
+
 }  // namespace
 
 std::optional<MarketItemPayload> read_market_payload(const StateJson& payload) {

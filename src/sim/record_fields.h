@@ -26,7 +26,7 @@ namespace qv::sim::fields {
 
 template <class R, class T>
 struct Field {
-    const char* key;
+    std::string_view key;
     T R::*member;
 };
 
@@ -37,7 +37,7 @@ struct Prefixed {
 };
 
 template <class R, class T>
-constexpr Field<R, T> field(const char* key, T R::*member) {
+constexpr Field<R, T> field(std::string_view key, T R::*member) {
     return {key, member};
 }
 template <class R>
@@ -51,31 +51,69 @@ void each(const Table& table, F f) {
     std::apply([&](const auto&... one) { (f(one), ...); }, table);
 }
 
+// True when no two fields of a table write the same key; a prefixed field
+// owns every key that starts with its prefix. The writer relies on it (each
+// key is put once), so every table is checked at compile time.
+template <class R, class T>
+constexpr std::pair<std::string_view, bool> key_of(const Field<R, T>& f) {
+    return {f.key, false};
+}
+template <class R>
+constexpr std::pair<std::string_view, bool> key_of(const Prefixed<R>& f) {
+    return {f.prefix, true};
+}
+template <class Table>
+constexpr bool distinct_keys(const Table& table) {
+    return std::apply(
+        [](const auto&... f) {
+            const std::pair<std::string_view, bool> keys[] = {key_of(f)...};
+            for (const auto& [a, a_prefix] : keys) {
+                int same = 0;
+                for (const auto& [b, b_prefix] : keys) {
+                    if (a == b) ++same;
+                    else if (a_prefix && b.starts_with(a)) return false;
+                }
+                if (same != 1) return false;
+            }
+            return true;
+        },
+        table);
+}
+
 // ---- Writing ---------------------------------------------------------------------------
+// Straight into the record's fresh map: each value is made in its node (no
+// null first, then an assignment), and the keys' lengths are known at compile
+// time. The keys of one table are distinct, so nothing is written twice.
 
 template <class T>
-void put(StateJson& j, const char* key, const T& v) {
-    j[key] = v;
+void put(StateJson::object_t& o, std::string_view key, const T& v) {
+    o.emplace(key, v);
 }
 template <class T>
-void put(StateJson& j, const char* key, const std::optional<T>& v) {
-    if (v) j[key] = *v;
+void put(StateJson::object_t& o, std::string_view key, const std::optional<T>& v) {
+    if (v) o.emplace(key, *v);
 }
 
 template <class R, class T>
-void write_one(StateJson& j, const R& r, const Field<R, T>& f) {
-    put(j, f.key, r.*(f.member));
+void write_one(StateJson::object_t& o, const R& r, const Field<R, T>& f) {
+    put(o, f.key, r.*(f.member));
 }
 template <class R>
-void write_one(StateJson& j, const R& r, const Prefixed<R>& f) {
-    for (const auto& [name, value] : r.*(f.member)) j[std::string(f.prefix) + name] = value;
+void write_one(StateJson::object_t& o, const R& r, const Prefixed<R>& f) {
+    for (const auto& [name, value] : r.*(f.member)) {
+        std::string key;
+        key.reserve(f.prefix.size() + name.size());
+        key.append(f.prefix).append(name);
+        o.emplace(std::move(key), value);
+    }
 }
 
 // j becomes the record with every field of the table.
 template <class R, class Table>
 void write_fields(StateJson& j, const R& r, const Table& table) {
     j = StateJson::object();
-    std::apply([&](const auto&... f) { (write_one(j, r, f), ...); }, table);
+    auto& o = j.get_ref<StateJson::object_t&>();
+    std::apply([&](const auto&... f) { (write_one(o, r, f), ...); }, table);
 }
 
 // ---- Reading ---------------------------------------------------------------------------

@@ -104,6 +104,12 @@ constexpr auto SOLD_FIELDS = std::make_tuple(field("price", &SoldEntry::price), 
 constexpr auto UNAVAILABLE_FIELDS =
     std::make_tuple(field("party_slot", &UnavailableHero::party_slot), field("hero", &UnavailableHero::hero));
 
+static_assert(fields::distinct_keys(HERO_FIELDS) && fields::distinct_keys(FOE_FIELDS) &&
+              fields::distinct_keys(INPUT_LOG_FIELDS) && fields::distinct_keys(CHRONICLE_FIELDS) &&
+              fields::distinct_keys(WIPE_FIELDS) && fields::distinct_keys(AFFIX_FIELDS) &&
+              fields::distinct_keys(LOOT_FIELDS) && fields::distinct_keys(SOLD_FIELDS) &&
+              fields::distinct_keys(UNAVAILABLE_FIELDS));
+
 }  // namespace
 
 void to_json(StateJson& j, const HeroRecord& r) { fields::write_fields(j, r, HERO_FIELDS); }

@@ -106,7 +106,7 @@ bool SimCore::_full_path_refused(const StateJson& image) const {
         }
     }
 
-    auto bad_count = [&](const char* key, double lower) {
+    auto bad_count = [&](std::string_view key, double lower) {
         const StateJson* v = member(image, key);
         return v != nullptr && !within_safe(*v, lower);
     };

@@ -401,7 +401,7 @@ void SimCore::_take_counters(const StateJson& image) {
     _wipe_streak_stage = text_or(image, "wipe_streak_stage", "");
     const StateJson& streak = at(image, "wipe_streak");
     const int64_t streak_max = std::max<int64_t>(1, d.bi(bal::COMBAT_WIPE_STUCK_RETREAT)) - 1;
-    _wipe_streak = _zahl_ok(streak, 0.0) ? std::clamp<int64_t>(whole_part_clamped(streak).value_or(0), 0, streak_max) : 0;
+    _wipe_streak = jr::within_safe(streak, 0.0) ? std::clamp<int64_t>(whole_part_clamped(streak).value_or(0), 0, streak_max) : 0;
     if (_wipe_streak_stage != _time_stage(league, wave)) {
         _wipe_streak_stage.clear();
         _wipe_streak = 0;

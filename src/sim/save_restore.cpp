@@ -27,8 +27,6 @@ bool same_state(const StateJson& checkpoint, const StateJson& image) {
 
 }  // namespace
 
-bool SimCore::_zahl_ok(const StateJson& value, double lower) { return jr::within_safe(value, lower); }
-
 // ---- The transaction ------------------------------------------------------------------------
 
 bool SimCore::from_save(const StateJson& image) { return _load_transaction(image, &SimCore::_from_save_entry); }

@@ -280,8 +280,6 @@ public:
     // loaded (its running segment is forgotten).
     bool from_save(const StateJson& image);
     bool restore_checkpoint(const StateJson& checkpoint);
-    // A finite number between lower and SAFE_MAX.
-    static bool _zahl_ok(const StateJson& value, double lower);
     // The full path (save_refuse.cpp, save_repair.cpp).
     void _frische_heldendaten();
     void _saeubere_traeger();

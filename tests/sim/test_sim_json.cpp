@@ -6,11 +6,14 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <random>
 
 #include "sim/canonical_json.h"
 #include "sim/det_math.h"
 #include "sim/json_writer.h"
+#include "sim/record_fields.h"
 #include "sim/sim_json.h"
 
 namespace qv::sim {
@@ -236,3 +239,52 @@ TEST(SimJsonRoundTrip, SaveLikeDocumentKeepsKindsTextAndStateHashText) {
 
 }  // namespace
 }  // namespace qv::sim
+
+// ---- One field table for writer and reader ---------------------------------------------
+
+namespace {
+
+struct TableRecord {
+    int64_t level = 0;
+    std::string name;
+    std::optional<double> timer;
+    std::map<std::string, int64_t> upgrades;
+};
+
+constexpr auto TABLE = std::make_tuple(qv::sim::fields::field("level", &TableRecord::level),
+                                       qv::sim::fields::field("name", &TableRecord::name),
+                                       qv::sim::fields::field("timer", &TableRecord::timer),
+                                       qv::sim::fields::prefixed("upgrade_", &TableRecord::upgrades));
+
+// The writer puts each key once, so a table that names a key twice, or a key
+// under a prefixed field's prefix, does not compile.
+static_assert(qv::sim::fields::distinct_keys(TABLE));
+static_assert(!qv::sim::fields::distinct_keys(std::make_tuple(qv::sim::fields::field("level", &TableRecord::level),
+                                                              qv::sim::fields::field("level", &TableRecord::name))));
+static_assert(!qv::sim::fields::distinct_keys(
+    std::make_tuple(qv::sim::fields::prefixed("upgrade_", &TableRecord::upgrades),
+                    qv::sim::fields::field("upgrade_blade", &TableRecord::level))));
+
+}  // namespace
+
+TEST(FieldTable, WritesEveryFieldOnceLeavesEmptyOptionalsOutAndReadsItBack) {
+    TableRecord r;
+    r.level = 7;
+    r.name = "Kenji";
+    r.upgrades = {{"blade", 2}, {"guard", 0}};
+    qv::sim::StateJson j;
+    qv::sim::fields::write_fields(j, r, TABLE);
+    EXPECT_EQ(j, qv::sim::StateJson::parse(R"({"level":7,"name":"Kenji","upgrade_blade":2,"upgrade_guard":0})"));
+
+    r.timer = 0.25;
+    qv::sim::fields::write_fields(j, r, TABLE);  // the old content goes
+    EXPECT_EQ(j.size(), 5u);
+    EXPECT_EQ(j.at("timer").get<double>(), 0.25);
+
+    TableRecord back;
+    ASSERT_TRUE(qv::sim::fields::read_fields(j, back, TABLE));
+    EXPECT_EQ(back.level, 7);
+    EXPECT_EQ(back.name, "Kenji");
+    EXPECT_EQ(back.timer, std::optional<double>(0.25));
+    EXPECT_EQ(back.upgrades, r.upgrades);
+}
