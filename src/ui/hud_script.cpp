@@ -424,7 +424,10 @@ void HudScript::_add_toast(const std::string& name_text, const std::string& hint
     const bool notifications = d_.settings.get_bool(K::UI_NOTIFICATIONS, true);
     const auto result = queue_.add(name_text, hint, wichtig, notifications, std::move(name_args), std::move(hint_args));
     if (result == ToastQueue::Result::Dropped) return;
-    if (result != ToastQueue::Result::Refreshed && ton && d_.ping) d_.ping(0.2);
+    if (result != ToastQueue::Result::Refreshed) {
+        if (ton && d_.ping) d_.ping(0.2);
+        if (d_.log_toast) d_.log_toast(name_text);
+    }
     update();
 }
 

@@ -99,6 +99,8 @@ public:
         std::function<void(bool)> master_mute;
         // The clan crest ceremony over the HUD's window.
         std::function<void()> clan_ceremony;
+        // Told the name of every toast raised anew (the program's info log).
+        std::function<void(const std::string&)> log_toast;
         // The battle view, which receives every mouse event of the HUD surface.
         QPointer<QWidget> arena;
     };
