@@ -218,7 +218,10 @@ void HudScript::build_update_notice() {
     _update_notice->setObjectName("UpdateNotice");
     _update_notice->setStyleSheet(
         "#UpdateNotice { background: #164b2b; border: 1px solid #54d579; border-radius: 7px; }"
-        " QPushButton { color: #d9ffe2; }");
+        " QPushButton { color: #d9ffe2; background: #1f6b3d; border: 1px solid #54d579; border-radius: 4px;"
+        " padding: 1px 8px; }"
+        " QPushButton:disabled { color: #8fb79a; }"
+        " QPushButton#UpdateCollapse { background: transparent; border: none; padding: 0; }");
     auto* row = new QHBoxLayout(_update_notice);
     row->setContentsMargins(7, 7, 7, 7);
     row->setSpacing(6);
@@ -237,7 +240,10 @@ void HudScript::build_update_notice() {
     _update_collapse->setObjectName("UpdateCollapse");
     _update_collapse->setFlat(true);
     _update_collapse->setToolTip(tr("Collapse update notice"));
+    _update_collapse->setFixedSize(18, 22);
     row->addWidget(_update_collapse);
+    for (QPushButton* b : {_update_now, _update_website}) b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(_update_now, &QPushButton::clicked, this, [this] {
         if (d_.update && !d_.update->update_now()) d_.update->open_website();
     });
