@@ -60,7 +60,10 @@ std::vector<QWidget*> HitboxOverlay::verdecker(const std::vector<QWidget*>& faen
     for (auto it = at + 1; it != faenger.end(); ++it) {
         QWidget* c = *it;
         if (knopf->isAncestorOf(c) || c->isAncestorOf(knopf)) continue;
-        if (QRect(c->mapToGlobal(QPoint(0, 0)), c->size()).contains(centre)) out.push_back(c);
+        if (!QRect(c->mapToGlobal(QPoint(0, 0)), c->size()).contains(centre)) continue;
+        // A control with a mask takes clicks only inside it (the revive layer).
+        if (!c->mask().isEmpty() && !c->mask().contains(c->mapFromGlobal(centre))) continue;
+        out.push_back(c);
     }
     return out;
 }

@@ -79,6 +79,10 @@ void ToastDrawing::_draw_toast_im_streifen(view::Canvas& c, view::TextRecorder& 
     const Rect r{strip.x, strip.y, strip.w * shrink, strip.h};
     double hint_size = 12;
     while (hint_size > 9 && c.text_width(hint, hint_size) > r.w - 6) hint_size -= 1;
+    // The name steps down the same way (13 to 10) rather than being cut in a
+    // narrow strip.
+    double name_size = 13;
+    while (name_size > 10 && c.text_width(name, name_size) > r.w - 6) name_size -= 1;
     const Color name_col = raw_name == DANGER_NAME ? C_DANGER : NAME;
     c.line({r.x + 1, r.y + 3}, {r.x + 1, r.bottom() - 3}, C_GOLD.alpha(alpha), 2);
     auto outlined = [&](view::Vec2 pos, const std::string& s, double size, const Color& col) {
@@ -91,7 +95,7 @@ void ToastDrawing::_draw_toast_im_streifen(view::Canvas& c, view::TextRecorder& 
         c.text_cached(pos, s, edge);
         text._txt(c, pos, s, TextAlign::Left, std::max(1.0, r.w - 6), size, col.alpha(alpha));
     };
-    outlined({r.x + 6, r.y + r.h / 2 - 2}, name, 13, name_col);
+    outlined({r.x + 6, r.y + r.h / 2 - 2}, name, name_size, name_col);
     if (!hint.empty()) outlined({r.x + 6, r.bottom() - 4}, hint, hint_size, STRIP_HINT);
 }
 

@@ -45,6 +45,11 @@ TEST(HitboxOverlay, CatchersAndCoverers) {
     high->setGeometry(200, 100, 100, 50);
     high->stackUnder(panel);  // earlier in the tree than the button
     auto* covered = button(&root, "Covered", QRect(220, 110, 40, 20));
+    // A layer over everything that takes clicks only inside its mask.
+    auto* masked = new QWidget(&root);
+    masked->setObjectName("Masked");
+    masked->setGeometry(root.rect());
+    masked->setMask(QRegion(0, 0, 5, 5));
     auto* long_name = button(&root, "AVeryLongName15", QRect(300, 10, 60, 20));
     QWidget aux;  // another window's controls never show
     auto* aux_button = button(&aux, "Aux", QRect(0, 0, 10, 10));
