@@ -50,6 +50,9 @@ std::optional<std::string> safe_format(std::string_view text, std::span<const Fo
         if ((conversion == 'd' || conversion == 'i') && precision < 0) {
             if (arg.kind != FormatArg::Kind::Whole) return std::nullopt;
             out += std::to_string(arg.whole);
+        } else if (conversion == 's' && precision < 0) {
+            if (arg.kind != FormatArg::Kind::Text) return std::nullopt;
+            out += arg.text;
         } else if (conversion == 'f') {
             if (arg.kind != FormatArg::Kind::Real) return std::nullopt;
             if (!append_real(out, arg.real, precision < 0 ? DEFAULT_PRECISION : precision)) return std::nullopt;
@@ -62,7 +65,11 @@ std::optional<std::string> safe_format(std::string_view text, std::span<const Fo
 }
 
 std::string format_translated(const SimEnv& env, std::string_view key, std::span<const FormatArg> args) {
-    const std::string translated = env.tr(key);
+    return format_translated(env.translate, key, args);
+}
+
+std::string format_translated(const Translator& translate, std::string_view key, std::span<const FormatArg> args) {
+    const std::string translated = translate ? translate(key) : std::string(key);
     if (!translated.empty()) {
         if (auto filled = safe_format(translated, args)) return *filled;
     }

@@ -274,9 +274,29 @@ TEST(Snapshots, SafeFormatterRefusesWhatDoesNotFit) {
         {"%.12f", {real}, std::nullopt},
         {"%x", {whole}, std::nullopt},
         {"%ld", {whole}, std::nullopt},
+        {"%s out · %d", {FormatArg::of("Kenji"), whole}, "Kenji out · 7"},
+        {"100%% %s", {FormatArg::of("a %d b")}, "100% a %d b"},
+        {"%s", {whole}, std::nullopt},
+        {"%d", {FormatArg::of("7")}, std::nullopt},
+        {"%.2s", {FormatArg::of("ab")}, std::nullopt},
+        {"%s %s", {FormatArg::of("a")}, std::nullopt},
     };
     for (const Row& r : rows) EXPECT_EQ(safe_format(r.text, r.args), r.want) << r.text;
     EXPECT_EQ(safe_format("%.1f", std::vector<FormatArg>{FormatArg::of(1e300)})->size(), 303u);
+}
+
+TEST(Snapshots, TranslatedTextFallsBackToTheKeyWhenItsPlaceholdersDoNotFit) {
+    const std::vector<FormatArg> name = {FormatArg::of("Kenji")};
+    const Translator german = [](std::string_view key) -> std::string {
+        if (key == "%s out · Revive") return "%s ist raus · Wiederbeleben";
+        if (key == "Needs %s gold") return "Braucht %d Gold";  // wrong kind in the catalogue
+        return "";
+    };
+    EXPECT_EQ(format_translated(german, "%s out · Revive", name), "Kenji ist raus · Wiederbeleben");
+    EXPECT_EQ(format_translated(german, "Needs %s gold", name), "Needs Kenji gold");
+    EXPECT_EQ(format_translated(Translator{}, "%s out · Revive", name), "Kenji out · Revive");
+    // A key that fits neither stays unfilled rather than printing garbage.
+    EXPECT_EQ(format_translated(german, "Revive · %d gold", name), "Revive · %d gold");
 }
 
 TEST(Snapshots, DojoViewAndPictureTier) {
