@@ -2,7 +2,7 @@
 // window manager); reported, never judged:
 //   start: milliseconds from starting the program to its window being shown
 //          (median of 5 starts);
-//   loop:  CPU of the main loop with the placeholder at 30 and at 20 frames a
+//   loop:  CPU of the main loop with the battle view at 30 and at 20 frames a
 //          second, in % of one core over the given seconds (default 60).
 // Usage: desktop_timing [seconds]     (run from the build tree)
 #include <sys/resource.h>
@@ -21,7 +21,8 @@
 #include "services/settings.h"
 #include "sim/sim_api.h"
 #include "ui/main_window.h"
-#include "ui/arena_placeholder.h"
+#include "view/arena_view.h"
+#include "view/live_sim_port.h"
 
 using namespace x11_test;
 
@@ -69,14 +70,15 @@ void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
     qv::sim::SimAPI sim(env, {});
     sim.start();
     qv::ui::MainWindow main;
-    auto* placeholder = new qv::ui::ArenaPlaceholder(sim);
-    main.set_content(placeholder);
+    qv::view::LiveSimPort port(sim);
+    auto* arena = new qv::view::ArenaView(port);
+    main.set_content(arena);
     main.setAttribute(Qt::WA_TranslucentBackground);
     main.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     main.setGeometry(1428, 848, 480, 220);
     main.show();
     qv::app::MainLoop loop(sim, settings, nullptr);
-    QObject::connect(&loop, &qv::app::MainLoop::repaint_requested, placeholder, qOverload<>(&QWidget::update));
+    QObject::connect(&loop, &qv::app::MainLoop::frame, arena, &qv::view::ArenaView::frame);
     for (int fps : {30, 20}) {
         loop.set_fps_cap(fps);
         loop.start();
@@ -89,7 +91,7 @@ void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
         loop.stop();
         const double cpu = cpu_seconds() - cpu0;
         const double secs = wall.elapsed() / 1000.0;
-        std::printf("loop at %d fps with the placeholder: %.2f %% of one core over %.0f s (%.1f frames/s)\n", fps,
+        std::printf("loop at %d fps with the battle view: %.2f %% of one core over %.0f s (%.1f frames/s)\n", fps,
                     100.0 * cpu / secs, secs, (loop.frames() - frames0) / secs);
     }
 }

@@ -38,7 +38,10 @@
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
 #include "ui/menu_panel.h"
-#include "ui/arena_placeholder.h"
+#include "ui/hud_layer.h"
+#include "view/arena_view.h"
+#include "view/assets.h"
+#include "app/game_root.h"
 
 namespace qv::app {
 
@@ -160,8 +163,6 @@ int run_desktop(int& argc, char** argv) {
     if (!headless) shape = std::make_unique<platform::X11InputShape>();
 
     ui::MainWindow main_window;
-    auto* placeholder = new ui::ArenaPlaceholder(sim);
-    main_window.set_content(placeholder);
 
     services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}};
     deps.save = save.get();
@@ -171,13 +172,23 @@ int run_desktop(int& argc, char** argv) {
     deps.headless = headless;
     deps.mobile = args.has("--mobile");
     auto* wm = new services::WindowManager(&main_window, deps);
-    placeholder->set_window_manager(wm);
     main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
+
+    // The root of the scene: the battle view, the HUD's layer, the first run
+    // and the screenshot capture.
+    view::Assets::set_root(root);
+    GameRoot game_root({sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}});
+    game_root.normal_start();
 
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
-    QObject::connect(&loop, &MainLoop::repaint_requested, placeholder, qOverload<>(&QWidget::update));
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
+    // The view redraws itself when a step asks for it; the frame drives its
+    // click animations and the HUD's toasts.
+    QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {
+        if (view::ArenaView* arena = game_root.arena()) arena->frame(dt);
+        if (ui::HudLayer* hud = game_root.hud()) hud->frame(dt);
+    });
 
     // SIGTERM and the end of the desktop session take the close path without
     // the question.

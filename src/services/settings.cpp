@@ -68,8 +68,12 @@ Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args,
 }
 
 bool Settings::forces_english(const std::vector<std::string>& user_args) {
-    return std::any_of(user_args.begin(), user_args.end(),
-                       [](const std::string& a) { return a == "--probe" || a == "--griptest"; });
+    const auto has = [&user_args](std::string_view flag) {
+        return std::find(user_args.begin(), user_args.end(), flag) != user_args.end();
+    };
+    if (has("--probe") || has("--griptest")) return true;
+    if (has("--language")) return false;
+    return std::any_of(MARKETING_ARGS.begin(), MARKETING_ARGS.end(), has);
 }
 
 fs::path Settings::tmp_path() const {

@@ -6,6 +6,7 @@
 // same file as normal runs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -92,12 +93,20 @@ public:
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }
 
-    // True when the user arguments ask for the English interface.
+    // Capture options that force the English interface unless the
+    // arguments also hold "--language".
+    static constexpr std::array<std::string_view, 7> MARKETING_ARGS = {
+        "--screenshot", "--trailer", "--ability-video", "--spielgefuehl-video", "--kapsel", "--monsheet", "--vfxsheet"};
+    // True when the user arguments ask for the English interface: "--probe",
+    // "--griptest", or a capture option of MARKETING_ARGS without "--language".
     static bool forces_english(const std::vector<std::string>& user_args);
+
+    // Switches the interface language ("de", else English) for this run;
+    // stores nothing.
+    void set_language(std::string language);
 
 private:
     void migrate_sound_once();
-    void set_language(std::string language);
     // Logs `message` with the path and, for a system failure, its reason;
     // keeps `reason` for last_error().
     bool fail_write(std::string_view message, std::string reason, int error = 0);

@@ -19,6 +19,15 @@ void MainWindow::set_content(QWidget* content) {
     }
 }
 
+void MainWindow::add_layer(QWidget* layer) {
+    if (!layer) return;
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    layer->show();
+    layer->raise();
+    layers_.emplace_back(layer);
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     for (const KeyHandler& handler : key_handlers_) {
         if (handler(event)) {
@@ -32,6 +41,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (content_) content_->setGeometry(rect());
+    for (const QPointer<QWidget>& layer : layers_) {
+        if (layer) layer->setGeometry(rect());
+    }
 }
 
 }  // namespace qv::ui

@@ -1,9 +1,10 @@
 // The game's main window: a parentless top-level widget that holds the
-// battle view (for now its placeholder) and, later, the HUD over it. Key
+// battle view and the layers over it (the HUD's, the revive layer). Key
 // presses that no control took reach it and go through its unhandled-key
 // handlers in order (the window service's Esc first, then the HUD's).
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     // The widget that fills the window (the battle view).
     void set_content(QWidget* content);
     QWidget* content() const { return content_; }
+    // A layer over the content (the HUD's, the revive layer): a child kept at
+    // the window's size, stacked above everything added before it.
+    void add_layer(QWidget* layer);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,6 +35,7 @@ protected:
 private:
     std::vector<KeyHandler> key_handlers_;
     QWidget* content_ = nullptr;
+    std::vector<QPointer<QWidget>> layers_;
 };
 
 }  // namespace qv::ui

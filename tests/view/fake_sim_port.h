@@ -20,6 +20,8 @@ public:
     sim::EquipmentSnapshot equipment_rec;
     int64_t focus = -1;
     bool paused = false;
+    double anteil = 1.0;  // offline catch-up share
+    bool march = false;
     std::map<std::string, bool> ranged_classes{{"bogen", true}, {"magier", true}, {"beam", true},
                                                {"feuer", true}, {"frost", true}};
     std::vector<int64_t> focus_calls, release_calls, revive_calls;
@@ -39,8 +41,8 @@ public:
     sim::EquipmentSnapshot equipment() const override { return equipment_rec; }
     int64_t focus_slot() const override { return focus; }
     bool is_paused() const override { return paused; }
-    bool marching() const override { return false; }
-    double offline_anteil() const override { return 1.0; }
+    bool marching() const override { return march; }
+    double offline_anteil() const override { return anteil; }
     double sprint_multiplier() const override { return 1.7; }
     int64_t clan_seed() const override { return 7; }
     bool class_ranged(const std::string& c) const override {
@@ -111,6 +113,8 @@ public:
         revive_calls.push_back(slot);
         return false;
     }
+    sim::StateJson last_offline_report() const override { return offline_report; }
+    sim::StateJson offline_report = sim::StateJson::object();
 
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {
         sim::PartySnapshot h;

@@ -1,6 +1,6 @@
-// Test main: a GUI application on the offscreen platform with the bundled
+// Test main: a widget application on the offscreen platform with the bundled
 // font registered, as the program does at start.
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,294 @@
+#include "app/game_root.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <iostream>
+
+#include "services/settings.h"
+#include "services/settings_keys.h"
+#include "services/window_manager.h"
+#include "sim/sim_api.h"
+#include "tools/auto_rules.h"
+#include "ui/first_run_windows.h"
+#include "ui/hud_layer.h"
+#include "ui/main_window.h"
+#include "view/arena_view.h"
+#include "view/live_sim_port.h"
+
+namespace qv::app {
+
+namespace fs = std::filesystem;
+using services::WindowManager;
+using services::SizePreset;
+
+const std::vector<std::string_view> GameRoot::MARKETING_ARGS(services::Settings::MARKETING_ARGS.begin(),
+                                                              services::Settings::MARKETING_ARGS.end());
+
+GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(deps)) {
+    setObjectName("GameRoot");
+    if (!d_.quit) d_.quit = [](int status) { QCoreApplication::exit(status); };
+}
+
+GameRoot::~GameRoot() {
+    // The view's connections end with it; it must go before its port.
+    delete arena_.data();
+}
+
+bool GameRoot::debug_build() {
+#ifdef NDEBUG
+    return false;
+#else
+    return true;
+#endif
+}
+
+ui::HudLayer* GameRoot::_build_view() {
+    if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
+    view::ArenaHooks hooks;
+    services::Settings* settings = &d_.settings;
+    hooks.setting = [settings](std::string_view key, bool fallback) { return settings->get_bool(key, fallback); };
+    WindowManager* wm = d_.wm;
+    if (wm) {
+        hooks.join_click_group = [wm](QWidget* w) { wm->join_click_group(w); };
+        hooks.refresh_passthrough = [wm] { wm->refresh_passthrough(); };
+        hooks.background_rate = [wm] { return wm->fps_cap() <= WindowManager::FPS_HINTERGRUND; };
+        hooks.mobile = wm->mobile();
+        hooks.unhandled_mouse = [wm](QMouseEvent* e) {
+            if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton)
+                wm->begin_drag(e->globalPosition().toPoint());
+            else if (e->type() == QEvent::MouseMove && (e->buttons() & Qt::LeftButton))
+                wm->update_drag(e->globalPosition().toPoint());
+            else if (e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton)
+                wm->end_drag();
+        };
+    }
+    // 1. The arena at the window origin; it enters the scene when placed.
+    auto* arena = new view::ArenaView(*port_, hooks);
+    d_.window.set_content(arena);
+    arena->move(0, 0);
+    arena->enter_scene();
+    arena_ = arena;
+    d_.window.add_unhandled_key_handler([arena_ptr = QPointer<view::ArenaView>(arena)](QKeyEvent* e) {
+        if (!arena_ptr) return false;
+        view::InputEvent ev;
+        ev.type = view::InputEvent::Type::KeyPress;
+        ev.key = e->key();
+        ev.shift = (e->modifiers() & Qt::ShiftModifier) != 0;
+        ev.auto_repeat = e->isAutoRepeat();
+        return arena_ptr->unhandled_input(ev);
+    });
+    // 2. The HUD's layer over it; the revive layer stays above the HUD.
+    auto* hud = new ui::HudLayer(d_.args.list(), d_.sim.starter_selection_pending());
+    d_.window.add_layer(hud);
+    if (arena->revive_layer()) arena->revive_layer()->raise();
+    hud_ = hud;
+    return hud;
+}
+
+void GameRoot::normal_start() {
+    ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
+    ui::HudLayer* hud = _build_view();
+    // 2. Name responses come from the market client, which connects
+    //    _on_player_name_response once it exists.
+    _open_first_run_windows(d_.args, hud);
+    if (!d_.args.has("--screenshot")) return;
+    const CaptureOptions o = capture_options(d_.args);
+    if (d_.wm) d_.wm->set_mode(o.windowed ? WindowManager::Mode::WINDOWED : WindowManager::Mode::COMPANION, false);
+    if (o.size) d_.window.resize(o.size->first, o.size->second);
+    const double wait = o.wait;
+    const std::string path = o.path;
+    QTimer::singleShot(0, this, [this, wait, path, o] { _capture_after(wait, path, o.rich, o.clan); });
+}
+
+// ---------------------------------------------------------------- first run
+
+void GameRoot::_open_first_run_windows(const tools::ToolArgs& args, ui::HudLayer* hud) {
+    if (args.is_tool_run() && !args.has("--startup-probe")) return;
+    if (!d_.sim.starter_selection_pending()) return;
+    _first_run_hud = hud;
+    if (hud && !start_connected_) {
+        start_connected_ = true;
+        connect(hud, &ui::HudLayer::start_requested, this, &GameRoot::_begin_first_run);
+    }
+    if (hud) hud->show_start_prompt(true);
+}
+
+void GameRoot::_begin_first_run() {
+    if (!d_.sim.starter_selection_pending()) return;
+    if (_first_run_hud) _first_run_hud->show_start_prompt(true);
+    if (_first_run_preset < 0 && d_.wm) _first_run_preset = static_cast<int>(d_.wm->size_preset());
+    if (d_.window.height() < 320 && d_.wm) d_.wm->set_size_preset(SizePreset::MEDIUM, false);
+    if (d_.settings.get_text(services::SettingsKeys::PROFILE_PLAYER_NAME).empty()) {
+        if (_first_run_hud) _first_run_hud->set_start_step("name");
+        ui::PlayerNameDialog* dialog = ui::PlayerNameDialog::open(&d_.window, true);
+        if (dialog != name_dialog_) {
+            name_dialog_ = dialog;
+            connect(dialog, &ui::PlayerNameDialog::name_accepted, this,
+                    [this](const QString& name) { _open_starter_selection(name.toStdString()); },
+                    Qt::SingleShotConnection);
+        }
+        return;
+    }
+    _open_starter_selection();
+}
+
+void GameRoot::_open_starter_selection(const std::string&) {
+    if (!d_.sim.starter_selection_pending()) return;
+    if (_first_run_hud) {
+        _first_run_hud->show_start_prompt(true);
+        _first_run_hud->set_start_step("fighter");
+    }
+    if (starter_) {
+        starter_->show();
+        starter_->raise();
+        starter_->activateWindow();
+        return;
+    }
+    // Owned by the root (a top-level window, so no widget parent).
+    auto* starter = new ui::StarterWindow();
+    starter_ = starter;
+    connect(starter, &QObject::destroyed, this, [this] { _finish_first_run(); }, Qt::SingleShotConnection);
+    starter->adjustSize();
+    const QPoint centre = d_.window.mapToGlobal(d_.window.rect().center());
+    starter->move(centre - QPoint(starter->width() / 2, starter->height() / 2));
+    starter->show();
+}
+
+void GameRoot::_finish_first_run() {
+    if (d_.sim.starter_selection_pending()) return;
+    if (_first_run_hud) _first_run_hud->show_start_prompt(false);
+    if (_first_run_hud && _first_run_hud->_show_bug_report_hint(false)) {
+        connect(_first_run_hud, &ui::HudLayer::information_closed, this, &GameRoot::_restore_first_run_size,
+                Qt::SingleShotConnection);
+        return;
+    }
+    _restore_first_run_size();
+}
+
+void GameRoot::_restore_first_run_size() {
+    if (_first_run_preset < 0) return;
+    if (d_.wm) d_.wm->set_size_preset(static_cast<SizePreset>(_first_run_preset), false);
+    _first_run_preset = -1;
+}
+
+void GameRoot::_on_player_name_response(int, const sim::StateJson&, const std::string& error) {
+    if (error != "name_taken" && error != "name_invalid" && error != "name_blocked" && error != "name_cooldown") return;
+    ui::PlayerNameDialog::open(&d_.window, d_.sim.starter_selection_pending(), error);
+}
+
+// ---------------------------------------------------------------- capture
+
+std::optional<std::pair<int, int>> GameRoot::breite(const tools::ToolArgs& args) {
+    const auto& list = args.list();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != "--breite") continue;
+        if (i + 1 >= list.size()) return std::nullopt;
+        const auto w = tools::parse_whole(list[i + 1]);
+        if (!w || *w <= 0 || *w > 100000) return std::nullopt;
+        if (i + 2 < list.size()) {
+            const auto h = tools::parse_whole(list[i + 2]);
+            if (h && *h > 0 && *h <= 100000) return std::pair<int, int>{int(*w), int(*h)};
+        }
+        return std::pair<int, int>{int(*w), int(double(*w) * 0.29)};
+    }
+    return std::nullopt;
+}
+
+GameRoot::CaptureOptions GameRoot::capture_options(const tools::ToolArgs& args) {
+    CaptureOptions o;
+    const auto next = args.value("--screenshot");
+    o.path = next && !next->starts_with("--") ? *next : "shot.png";
+    if (const auto w = args.value("--warten")) {
+        if (const auto secs = tools::parse_real(*w); secs && *secs >= 0) o.wait = *secs;
+    }
+    o.windowed = args.has("--fenster");
+    o.size = breite(args);
+    o.rich = args.has("--reich");
+    o.clan = args.has("--klan");
+    return o;
+}
+
+fs::path GameRoot::absolute_capture_path(const std::string& path) const {
+    const fs::path p(path);
+    if (p.is_absolute()) return p;
+    if (!d_.user_dir.empty() && !p.has_parent_path()) return d_.user_dir / p;
+    return fs::absolute(p);
+}
+
+void GameRoot::_dump_rects(const QObject* node, int depth, std::ostream& out) {
+    for (const QObject* child : node->children()) {
+        const auto* w = qobject_cast<const QWidget*>(child);
+        if (!w) continue;
+        out << std::string(std::size_t(depth) * 2, ' ') << (w->objectName().isEmpty() ? w->metaObject()->className()
+                                                                                       : w->objectName().toStdString())
+            << " pos=(" << w->x() << "," << w->y() << ") size=(" << w->width() << "x" << w->height() << ")"
+            << (w->isVisible() ? " visible" : " hidden") << "\n";
+        _dump_rects(w, depth + 1, out);
+    }
+}
+
+void GameRoot::_capture_after(double seconds, const std::string& path, bool rich, bool) {
+    // 1. Sound stays silent (the sound service has no effects yet); the game runs.
+    d_.sim.set_paused(false);
+    // 3. "--sprache" L for this run.
+    if (const auto lang = d_.args.value("--sprache")) d_.settings.set_language(*lang);
+    // 4. A fresh game in a debug build.
+    if (debug_build() && d_.args.has("--neu")) d_.sim.debug_reset(CAPTURE_SEED);
+    // 5. The wait, fast-forwarded.
+    if (rich) {
+        for (int m = 0; m < int(seconds / 60); ++m) {
+            d_.sim.debug_fast_forward(60);
+            tools::autobuy(d_.sim);
+        }
+    } else if (seconds > 0) {
+        d_.sim.debug_fast_forward(seconds);
+    }
+    // 6. Transient effects off the picture.
+    for (QObject* child : d_.window.children()) {
+        if (auto* v = qobject_cast<view::ArenaView*>(child)) v->clear_overlays();
+    }
+    // 7. "--ausfall": the first hero out (needs the HUD's party bar, not built yet).
+    // 11. One frame, then the picture.
+    QTimer::singleShot(0, this, [this, path] { write_capture(path); });
+}
+
+void GameRoot::write_capture(const std::string& path) {
+    std::ostream& out = d_.out ? *d_.out : std::cout;
+    if (arena_) arena_->_on_sim(0.0);
+    _dump_rects(&d_.window, 0, out);
+    const bool companion = !d_.wm || d_.wm->mode() == WindowManager::Mode::COMPANION;
+    // 2. Opaque with the clear colour unless the companion picture keeps its alpha.
+    const bool keep_alpha = companion && d_.args.has("--alpha");
+    QImage img(d_.window.size(), keep_alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    img.fill(keep_alpha ? QColor(0, 0, 0, 0) : QColor::fromRgbF(0.05f, 0.06f, 0.05f));
+    d_.window.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const fs::path file = absolute_capture_path(path);
+    QImageWriter writer(QString::fromStdString(file.string()), "png");
+    const bool ok = writer.write(img);
+    char line[64] = "";
+    if (!ok) std::snprintf(line, sizeof line, "  FEHLER %d", int(writer.error()) + 1);
+    out << "[shot] " << file.string() << line << "\n";
+    if (img.hasAlphaChannel()) {
+        int64_t clear = 0;
+        for (int y = 0; y < img.height(); ++y) {
+            for (int x = 0; x < img.width(); ++x) clear += qAlpha(img.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        const int64_t total = int64_t(img.width()) * img.height();
+        char alpha[128];
+        std::snprintf(alpha, sizeof alpha, "[alpha] %lld von %lld Bildpunkten durchsichtig (%.1f %%)", (long long)clear,
+                      (long long)total, total > 0 ? 100.0 * double(clear) / double(total) : 0.0);
+        out << alpha << "\n";
+    } else {
+        out << "[alpha] Bild ohne Alphakanal — 0 % durchsichtig\n";
+    }
+    out.flush();
+    d_.quit(0);
+}
+
+}  // namespace qv::app

@@ -1,0 +1,129 @@
+// GameRoot: the root of the main scene. It reads the run's user arguments,
+// builds the battle view and the HUD layer over it (_build_view), leads a new
+// player through the first-run flow (start prompt, player name, first
+// fighter, information step), re-opens the player-name dialog when the
+// market server refuses a name, and owns the capture step of the screenshot
+// option (_capture_after).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/records.h"
+#include "tools/tool_args.h"
+#include "ui/first_run_windows.h"
+#include "ui/hud_layer.h"
+#include "view/arena_view.h"
+
+namespace qv::sim {
+class SimAPI;
+}
+namespace qv::services {
+class SaveGame;
+class Settings;
+class WindowManager;
+}  // namespace qv::services
+namespace qv::view {
+class ArenaView;
+class LiveSimPort;
+}  // namespace qv::view
+namespace qv::ui {
+class HudLayer;
+class MainWindow;
+class PlayerNameDialog;
+class StarterWindow;
+}  // namespace qv::ui
+
+namespace qv::app {
+
+class GameRoot : public QObject {
+    Q_OBJECT
+
+public:
+    // Capture options that force the English interface (unless "--language").
+    static const std::vector<std::string_view> MARKETING_ARGS;
+    // The seed of a fresh game in a debug capture with "--neu".
+    static constexpr int64_t CAPTURE_SEED = 20260809;
+
+    struct Deps {
+        sim::SimAPI& sim;
+        services::Settings& settings;
+        ui::MainWindow& window;
+        tools::ToolArgs args;
+        services::WindowManager* wm = nullptr;
+        services::SaveGame* save = nullptr;
+        std::filesystem::path user_dir;
+        std::ostream* out = nullptr;
+        // Ends the program with the status; default QCoreApplication::exit.
+        std::function<void(int)> quit;
+    };
+
+    explicit GameRoot(Deps deps, QObject* parent = nullptr);
+    ~GameRoot() override;
+
+    // The arena (the battle view at y 0), then the HUD layer over it; both
+    // are children of the main window, in that order. Returns the HUD.
+    ui::HudLayer* _build_view();
+    view::ArenaView* arena() const { return arena_; }
+    ui::HudLayer* hud() const { return hud_; }
+
+    // The normal start (also "--screenshot" and any argument no tool mode
+    // takes): view, name responses, first-run flow, the capture.
+    void normal_start();
+
+    // First-run flow.
+    void _open_first_run_windows(const tools::ToolArgs& args, ui::HudLayer* hud);
+    void _begin_first_run();
+    void _open_starter_selection(const std::string& player_name = "");
+    void _finish_first_run();
+    void _restore_first_run_size();
+    int _first_run_preset = -1;
+    QPointer<ui::HudLayer> _first_run_hud;
+
+    // The market server's answer to a player-name registration.
+    void _on_player_name_response(int code, const sim::StateJson& response, const std::string& error);
+
+    // Capture.
+    void _capture_after(double seconds, const std::string& path, bool rich = false, bool clan = false);
+    // What step 4 of the normal start reads from the arguments.
+    struct CaptureOptions {
+        std::string path;     // as given, or "shot.png"
+        double wait = 10.0;
+        bool windowed = false;
+        std::optional<std::pair<int, int>> size;
+        bool rich = false;
+        bool clan = false;
+    };
+    static CaptureOptions capture_options(const tools::ToolArgs& args);
+    // "--breite W [H]": H only when the next argument is a positive whole
+    // number, else W × 0.29 cut to a whole number; nullopt when W is none.
+    static std::optional<std::pair<int, int>> breite(const tools::ToolArgs& args);
+    // Prints every control below the node with name, position, size and
+    // visibility, indented by depth.
+    static void _dump_rects(const QObject* node, int depth, std::ostream& out);
+    // Whether this is a Debug build ("--neu" starts a fresh game only there).
+    static bool debug_build();
+
+private:
+    void write_capture(const std::string& path);
+    std::filesystem::path absolute_capture_path(const std::string& path) const;
+
+    Deps d_;
+    std::unique_ptr<view::LiveSimPort> port_;
+    QPointer<view::ArenaView> arena_;
+    QPointer<ui::HudLayer> hud_;
+    bool start_connected_ = false;
+    QPointer<ui::StarterWindow> starter_;
+    QPointer<ui::PlayerNameDialog> name_dialog_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,77 @@
+// Stand-ins for the two windows of the first-run flow until the hero and
+// market windows are built, with the contract the start-up relies on:
+//  - PlayerNameDialog::open (parent, must_choose, error code) reuses a dialog
+//    that is already a child of the parent, else makes one; a required
+//    dialog offers no Cancel; name_accepted fires after a valid name was
+//    stored ("profile/player_name", not yet synced, written at once), then
+//    the dialog closes and frees itself.
+//  - StarterWindow, made without arguments, lists the starter heroes; a pick
+//    calls choose_starter of the game, unpauses it, writes the save at once
+//    and frees the window (leaving the scene). Closing it does not free it.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QCloseEvent;
+
+#include <string>
+
+namespace qv::sim {
+class SimAPI;
+}
+namespace qv::services {
+class SaveGame;
+class Settings;
+}  // namespace qv::services
+
+namespace qv::ui {
+
+// What the two windows reach: set once at start.
+struct FirstRunServices {
+    sim::SimAPI* sim = nullptr;
+    services::Settings* settings = nullptr;
+    services::SaveGame* save = nullptr;
+};
+void set_first_run_services(FirstRunServices services);
+
+class PlayerNameDialog : public QDialog {
+    Q_OBJECT
+
+public:
+    static PlayerNameDialog* open(QWidget* parent, bool must_choose = false, const std::string& error_code = "");
+    bool required() const { return required_; }
+    const std::string& error_code() const { return error_; }
+    // Enters the name as the player would and presses OK; false when refused.
+    bool accept_name(const std::string& name);
+    static constexpr int NAME_LIMIT = 20;
+
+Q_SIGNALS:
+    void name_accepted(const QString& name);
+
+private:
+    explicit PlayerNameDialog(QWidget* parent);
+    void set_state(bool required, const std::string& error);
+    bool required_ = false;
+    std::string error_;
+    QLineEdit* edit_ = nullptr;
+    QLabel* message_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+class StarterWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    StarterWindow();
+    // Picks the starter as the player's click does; false when refused.
+    bool pick(const std::string& hero_id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+}  // namespace qv::ui

@@ -1,0 +1,19 @@
+// The battle view's texts through the translation catalogue the program
+// installs (the interface's context), filled with sim::format_translated's
+// refusal rules: a catalogue line whose placeholders do not fit falls back
+// to the English key.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "sim/safe_format.h"
+
+namespace qv::view {
+
+// The catalogue's line for an English key (the key when none is installed).
+std::string vtr(std::string_view english);
+std::string vtrf(std::string_view english, std::initializer_list<sim::FormatArg> args);
+
+}  // namespace qv::view
