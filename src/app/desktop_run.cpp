@@ -1,6 +1,8 @@
 #include "app/desktop_run.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -130,8 +132,40 @@ int run_desktop(int& argc, char** argv) {
         std::vector<fs::path> protected_files;
         if (save) protected_files = {save->path(), save->backup_path(), save->tmp_path(), save->backup_tmp_path()};
         tools::ToolContext context{sim, std::cout, std::cerr, root, protected_files};
+        context.user_dir = user_dir;
+        // The window modes build the view in a main window of their own.
+        std::unique_ptr<ui::MainWindow> tool_window;
+        std::unique_ptr<GameRoot> tool_root;
+        std::unique_ptr<MainLoop> tool_loop;
+        context.ops.build_view = [&] {
+            if (tool_root) return true;
+            view::Assets::set_root(root);
+            tool_window = std::make_unique<ui::MainWindow>();
+            tool_window->resize(480, 220);
+            tool_root = std::make_unique<GameRoot>(
+                GameRoot::Deps{sim, settings, *tool_window, args, nullptr, save.get(), user_dir, &std::cout, {}});
+            tool_root->_build_view();
+            tool_window->show();
+            tool_loop = std::make_unique<MainLoop>(sim, settings, save.get());
+            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(), [&tool_root](double dt) {
+                if (view::ArenaView* arena = tool_root->arena()) arena->frame(dt);
+            });
+            tool_loop->start();
+            return true;
+        };
+        context.ops.wait = [&](double seconds) {
+            QEventLoop wait_loop;
+            QTimer::singleShot(std::max(1, int(seconds * 1000)), &wait_loop, &QEventLoop::quit);
+            wait_loop.exec();
+        };
+        context.ops.capture = [&](const std::string& path) {
+            if (context.ops.build_view()) tool_root->capture_now(path);
+        };
+        context.ops.mobile = args.has("--mobile");
         const int status = tools::run_tool_mode(mode, args, context);
         std::cout.flush();
+        if (tool_loop) tool_loop->stop();
+        tool_root.reset();
         if (save) save->forget_core();
         return status;
     }

@@ -184,21 +184,7 @@ void GameRoot::_on_player_name_response(int, const sim::StateJson&, const std::s
 
 // ---------------------------------------------------------------- capture
 
-std::optional<std::pair<int, int>> GameRoot::breite(const tools::ToolArgs& args) {
-    const auto& list = args.list();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i] != "--breite") continue;
-        if (i + 1 >= list.size()) return std::nullopt;
-        const auto w = tools::parse_whole(list[i + 1]);
-        if (!w || *w <= 0 || *w > 100000) return std::nullopt;
-        if (i + 2 < list.size()) {
-            const auto h = tools::parse_whole(list[i + 2]);
-            if (h && *h > 0 && *h <= 100000) return std::pair<int, int>{int(*w), int(*h)};
-        }
-        return std::pair<int, int>{int(*w), int(double(*w) * 0.29)};
-    }
-    return std::nullopt;
-}
+std::optional<std::pair<int, int>> GameRoot::breite(const tools::ToolArgs& args) { return tools::capture_size(args); }
 
 GameRoot::CaptureOptions GameRoot::capture_options(const tools::ToolArgs& args) {
     CaptureOptions o;
@@ -255,10 +241,13 @@ void GameRoot::_capture_after(double seconds, const std::string& path, bool rich
     }
     // 7. "--ausfall": the first hero out (needs the HUD's party bar, not built yet).
     // 11. One frame, then the picture.
-    QTimer::singleShot(0, this, [this, path] { write_capture(path); });
+    QTimer::singleShot(0, this, [this, path] {
+        capture_now(path);
+        d_.quit(0);
+    });
 }
 
-void GameRoot::write_capture(const std::string& path) {
+bool GameRoot::capture_now(const std::string& path) {
     std::ostream& out = d_.out ? *d_.out : std::cout;
     if (arena_) arena_->_on_sim(0.0);
     _dump_rects(&d_.window, 0, out);
@@ -288,7 +277,7 @@ void GameRoot::write_capture(const std::string& path) {
         out << "[alpha] Bild ohne Alphakanal — 0 % durchsichtig\n";
     }
     out.flush();
-    d_.quit(0);
+    return ok;
 }
 
 }  // namespace qv::app

@@ -110,11 +110,13 @@ public:
     // Prints every control below the node with name, position, size and
     // visibility, indented by depth.
     static void _dump_rects(const QObject* node, int depth, std::ostream& out);
+    // Step 11 and 12 of the capture: one drawn frame, the tree of controls,
+    // the PNG at the path and the "[shot]" and "[alpha]" lines. True when written.
+    bool capture_now(const std::string& path);
     // Whether this is a Debug build ("--neu" starts a fresh game only there).
     static bool debug_build();
 
 private:
-    void write_capture(const std::string& path);
     std::filesystem::path absolute_capture_path(const std::string& path) const;
 
     Deps d_;

@@ -41,6 +41,22 @@ std::optional<int64_t> parse_whole(std::string_view text) {
     return value;
 }
 
+std::optional<std::pair<int, int>> capture_size(const ToolArgs& args) {
+    constexpr int64_t LIMIT = 100000;  // beyond any screen; keeps W × 0.29 exact in an int
+    const auto& list = args.list();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] != "--breite") continue;
+        const auto w = i + 1 < list.size() ? parse_whole(list[i + 1]) : std::nullopt;
+        if (!w || *w <= 0 || *w > LIMIT) return std::nullopt;
+        if (i + 2 < list.size()) {
+            const auto h = parse_whole(list[i + 2]);
+            if (h && *h > 0 && *h <= LIMIT) return std::pair<int, int>{int(*w), int(*h)};
+        }
+        return std::pair<int, int>{int(*w), int(static_cast<double>(*w) * 0.29)};
+    }
+    return std::nullopt;
+}
+
 std::optional<double> parse_real(std::string_view text) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::tools {
@@ -35,6 +36,11 @@ private:
 // A whole number written in full ("42", "-3", "+7"); nullopt for anything
 // else (empty, "4.5", "12abc", out of the int64 range).
 std::optional<int64_t> parse_whole(std::string_view text);
+// The window size of "--breite W [H]": H is the next argument only when
+// that is a positive whole number, else W × 0.29 cut to a whole number;
+// nullopt when W is not a positive whole number (the size is left alone).
+std::optional<std::pair<int, int>> capture_size(const ToolArgs& args);
+
 // A finite real written in full ("0.5", "3", "1e-3"); nullopt for anything
 // else ("abc", "2s", "nan", "inf").
 std::optional<double> parse_real(std::string_view text);

@@ -268,7 +268,8 @@ void ArenaView::_sync_formation_effects() {
         st_.shakes.erase(slot);
         _last_x.erase(slot);
         st_.moving.erase(slot);
-        drop_where(_flug, [slot](const FlightRecord& f) { return f.hit.enemy && f.hit.key == slot; });
+        const int key = slot;  // clang 14 cannot capture a structured binding
+        drop_where(_flug, [key](const FlightRecord& f) { return f.hit.enemy && f.hit.key == key; });
     }
     if (_formation_bereit) {
         for (const auto& [slot, id] : now) {
