@@ -202,8 +202,11 @@ TEST_F(ArenaViewTest, PassDrawsTheStripWithBundledFontWidths) {
 
 TEST_F(ArenaViewTest, ToastInTheStripHidesStatusLineAndSubline) {
     Scene scene;
-    ArenaView::band_im_streifen_zeit = ArenaView::now_ms();
+    // Stamped ahead, so a slow first pass (pictures loading) still finds it fresh.
+    ArenaView::band_im_streifen_zeit = ArenaView::now_ms() + 60000;
     scene.render();
+    EXPECT_TRUE(ArenaView::band_aktuell(ArenaView::band_im_streifen_zeit, ArenaView::now_ms()))
+        << ArenaView::band_im_streifen_zeit << " " << ArenaView::now_ms();
     EXPECT_FALSE(scene.drew("Wood League"));
     EXPECT_FALSE(scene.drew("Record"));
     EXPECT_TRUE(scene.drew("D: 2"));
