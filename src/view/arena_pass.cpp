@@ -59,7 +59,14 @@ Color event_colour(const std::string& event) {
 void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align, double width,
                      double size, const Color& color, bool may_cut, double outline) {
     if (width > 0) {
-        letzte_zeilen.push_back({text, width, int(std::lround(size)), may_cut, canvas.text_width(text, size)});
+        DrawnTextLine line;
+        line.text = text;
+        line.breite = width;
+        line.groesse = size;
+        line.kuerzt_sich = may_cut;
+        line.gemessen = canvas.text_width(text, size);
+        line.position = baseline;
+        letzte_zeilen.push_back(std::move(line));
     }
     TextStyle style;
     style.size = size;

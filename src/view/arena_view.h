@@ -32,6 +32,7 @@
 #include "sim/records.h"
 #include "sim/signal.h"
 #include "view/arena_state.h"
+#include "view/drawn_text.h"
 #include "view/fx_records.h"
 #include "view/revive_layer.h"
 
@@ -41,15 +42,6 @@ namespace qv::view {
 
 class FxLayer;
 class CombatStatsTooltip;
-
-// One text the pass drew into a width (for the self-checks' fit reports).
-struct DrawnTextLine {
-    std::string text;
-    double breite = 0.0;
-    int groesse = 0;
-    bool kuerzt_sich = false;
-    double gemessen = 0.0;
-};
 
 // The combat counters of the status strip.
 struct CombatCounters {

@@ -19,6 +19,7 @@ struct DrawnTextLine {
     double breite = 0.0;       // width the text was given
     double groesse = 0.0;      // font size
     bool mitwachsend = false;  // the box grows with its text
+    bool kuerzt_sich = false;  // battle view: the line may be cut short, needs no room to grow
     double gemessen = 0.0;     // measured width at that size
     Vec2 position;             // baseline start
     double oben = 0.0;         // baseline y less the ascent

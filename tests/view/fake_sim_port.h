@@ -113,8 +113,6 @@ public:
         revive_calls.push_back(slot);
         return false;
     }
-    sim::StateJson last_offline_report() const override { return offline_report; }
-    sim::StateJson offline_report = sim::StateJson::object();
 
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {
         sim::PartySnapshot h;
