@@ -216,7 +216,7 @@ int run_desktop(int& argc, char** argv) {
     // The root of the scene: the battle view, the HUD's layer, the first run
     // and the screenshot capture.
     view::Assets::set_root(root);
-    GameRoot game_root({sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}});
+    GameRoot game_root({sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}, &audio});
     game_root.normal_start();
 
     MainLoop loop(sim, settings, save.get());

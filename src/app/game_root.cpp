@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "audio/audio.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
@@ -220,7 +221,8 @@ void GameRoot::_dump_rects(const QObject* node, int depth, std::ostream& out) {
 }
 
 void GameRoot::_capture_after(double seconds, const std::string& path, bool rich, bool) {
-    // 1. Sound stays silent (the sound service has no effects yet); the game runs.
+    // 1. No sound effects; the game runs.
+    if (d_.audio) d_.audio->set_silent(true);
     d_.sim.set_paused(false);
     // 3. "--sprache" L for this run.
     if (const auto lang = d_.args.value("--sprache")) d_.settings.set_language(*lang);

@@ -24,6 +24,9 @@
 #include "ui/hud_layer.h"
 #include "view/arena_view.h"
 
+namespace qv::audio {
+class Audio;
+}
 namespace qv::sim {
 class SimAPI;
 }
@@ -65,6 +68,7 @@ public:
         std::ostream* out = nullptr;
         // Ends the program with the status; default QCoreApplication::exit.
         std::function<void(int)> quit;
+        audio::Audio* audio = nullptr;
     };
 
     explicit GameRoot(Deps deps, QObject* parent = nullptr);
