@@ -31,6 +31,7 @@
 
 #include "sim/records.h"
 #include "sim/signal.h"
+#include "view/arena_fx.h"
 #include "view/arena_state.h"
 #include "view/drawn_text.h"
 #include "view/fx_records.h"
@@ -100,6 +101,9 @@ struct ArenaHooks {
     std::function<void(QMouseEvent*)> unhandled_mouse;
     // The companion pet (id, picture, frames); empty while none is chosen.
     std::function<std::optional<PetChoice>()> active_pet;
+    // Combat cues of impacts, deaths and downs (key, gain); recorded by the
+    // reactions while none is given.
+    std::function<void(std::string_view key, double gain)> combat_cue;
     bool mobile = false;
 };
 
@@ -233,6 +237,9 @@ public:
     void _pop(Vec2 pos, const std::string& text, const Color& colour, int target = -1, int64_t damage = 0,
               bool important = false, int size = 0);
 
+    // The reactions and effect marks over this view's lists (arena_reactions.cpp).
+    ArenaFx& fx();
+
     // ---- effect drawing (arena_fx_draw.cpp)
     void _draw_kiri(Canvas& canvas);
     void _draw_vfx(Canvas& canvas, const Texture& flare);
@@ -364,6 +371,7 @@ private:
     // Pet picture cache.
     std::string pet_key_;
     Texture pet_tex_;
+    std::unique_ptr<ArenaFx> fx_;
 };
 
 }  // namespace qv::view
