@@ -1,11 +1,12 @@
-// Two minutes of the real game through the battle view's reactions, drawn
-// offscreen at the companion size: eight frames go to renders/fx_run_*.png
+// Two minutes of the real game through the battle view (its step, reactions
+// and drawing pass), drawn offscreen at the companion size: eight frames go to renders/fx_run_*.png
 // (arrows and bolts in flight, merged damage numbers, deaths with "+gold",
 // a loot box, the chest bubble), and the marks stay within their caps.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -13,6 +14,7 @@
 #include "sim/host.h"
 #include "sim/sim_api.h"
 #include "view/arena_fx.h"
+#include "view/arena_view.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/fighter.h"
@@ -25,57 +27,20 @@ namespace qv::view {
 
 namespace {
 
-struct Wiring {
-    std::vector<sim::ScopedConnection> c;
-    Wiring(sim::SimSignals& s, ArenaFx& fx) {
-        c.push_back(s.hero_attacked.connect_scoped([&fx](int64_t h, int64_t f, int64_t d, bool k) { fx.on_hero_attacked(h, f, d, k); }));
-        c.push_back(s.foe_attacked.connect_scoped([&fx](int64_t f, int64_t h, int64_t d) { fx.on_foe_attacked(f, h, d); }));
-        c.push_back(s.foe_killed.connect_scoped([&fx](int64_t f, int64_t g, int64_t x) { fx.on_foe_killed(f, g, x); }));
-        c.push_back(s.hero_power_attack.connect_scoped([&fx](int64_t h, std::string k, int64_t t, int64_t n, int64_t hits) {
-            fx.on_power_attack(h, k, t, n, hits);
-        }));
-        c.push_back(s.hero_leveled.connect_scoped([&fx](int64_t h, int64_t l) { fx.on_hero_leveled(h, l); }));
-        c.push_back(s.hero_downed.connect_scoped([&fx](int64_t h, double r) { fx.on_hero_downed(h, r); }));
-        c.push_back(s.hero_revived.connect_scoped([&fx](int64_t h) { fx.on_hero_revived(h); }));
-        c.push_back(s.party_wiped.connect_scoped([&fx]() { fx.on_party_wiped(); }));
-        c.push_back(s.loot_kept.connect_scoped([&fx](int64_t g, int64_t f) { fx.on_loot_kept(g, f); }));
-        c.push_back(s.loot_found.connect_scoped([&fx](int64_t g, std::string k) { fx.on_loot_found(g, k); }));
-        c.push_back(s.wave_started.connect_scoped([&fx](std::string l, int64_t w, bool b, int64_t n) { fx.on_wave_started(l, w, b, n); }));
-        c.push_back(s.wave_cleared.connect_scoped([&fx](std::string l, int64_t w, double t, bool r) { fx.on_wave_cleared(l, w, t, r); }));
-        c.push_back(s.league_changed.connect_scoped([&fx](std::string l, int64_t i) { fx.on_league_changed(l, i); }));
-        c.push_back(s.simulated.connect_scoped([&fx](double dt) { fx.step(dt); }));
-    }
-};
-
-QImage draw(ArenaState& st, ArenaFx& fx, const Texture& flare) {
-    QImage img(int(st.window_w), int(st.window_h), QImage::Format_ARGB32_Premultiplied);
+QImage draw(ArenaView& view) {
+    QImage img(480, 220, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor(24, 30, 28));
     QPainter painter(&img);
     QtCanvas canvas(painter);
-    const auto stage = st.compute_stage();
-    canvas.set_transform(stage.as_transform());
-    const auto [left, right] = st.sicht_x();
-    const double top = -stage.oy / stage.s;
-    canvas.rect({left, top, right - left, st.foot_y() - top}, Color::hex("3d5a58"));
-    canvas.rect({left, st.foot_y(), right - left, 40}, Color::hex("5a4a36"));
-    fx.draw_kiri(canvas);
-    Fighter::begin_frame();
-    st.draw_units(canvas);
-    canvas.set_transform(stage.as_transform());
-    fx.draw_sparks(canvas, flare);
-    fx.draw_vfx(canvas, flare);
-    fx.draw_flights(canvas);
-    fx.draw_pixelfx_active(canvas);
-    fx.draw_kometen(canvas, top);
-    fx.draw_blasen(canvas);
-    fx.draw_pops(canvas);
+    view.paint_pass(canvas);
+    view.draw_fx_layer(canvas);
     painter.end();
     return img;
 }
 
 }  // namespace
 
-TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheReactions) {
+TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheArena) {
     Assets::set_root(QV_PACKAGE_DIR);
     Fighter::forget_caches();
     platform::FolderDataSource data{fs::path(QV_SOURCE_DIR)};
@@ -83,20 +48,16 @@ TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheReactions) {
     sim::MemoryLogSink log;
     sim::SimEnv env{data, log, clock};
     sim::SimAPI sim(env);
+    sim.start();
     sim.debug_reset(20240);
     sim.set_paused(false);
     LiveSimPort port(sim);
-    ArenaState st(port);
-    st.window_w = 480;
-    st.window_h = 220;
-    ArenaFx fx(st, 99);
-    fx.hooks.measure = [](std::string_view t, double size) {
-        return BundledFont::text_width(QString::fromUtf8(t.data(), qsizetype(t.size())), size);
-    };
-    fx.sync_from_world();
-    fx.grade_names = sim.loot_grade_names();
-    Wiring wiring(sim, fx);
-    const Texture flare = Assets::load("assets/vfx/fx_flare.png");
+    QWidget window;
+    window.resize(480, 220);
+    auto* view = new ArenaView(port, {}, &window);
+    view->setGeometry(0, 0, 480, 220);
+    view->enter_scene();
+    ArenaFx& fx = view->fx();
 
     const fs::path dir = fs::path(QV_RENDER_DIR);
     fs::create_directories(dir);
@@ -109,7 +70,6 @@ TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheReactions) {
     for (int frame = 0; frame < 120 * 30; ++frame) {
         clock.advance_ms(33);
         sim.frame_step(dt);
-        st.motion_time += dt;
         most_flights = std::max(most_flights, fx.flug.size());
         most_vfx = std::max(most_vfx, fx.vfx.size());
         most_pops = std::max(most_pops, fx.pops.size());
@@ -126,14 +86,15 @@ TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheReactions) {
         for (int s = 0; s < N; ++s) {
             if (now[s] && !seen[s] && saved < 8) {
                 seen[s] = true;
-                draw(st, fx, flare).save(QString::fromStdString((dir / ("fx_run_" + std::to_string(saved++) + "_" + names[s] + ".png")).string()));
+                draw(*view).save(QString::fromStdString((dir / ("fx_run_" + std::to_string(saved++) + "_" + names[s] + ".png")).string()));
             }
         }
         if (frame % 900 == 450 && saved < 8)
-            draw(st, fx, flare).save(QString::fromStdString((dir / ("fx_run_" + std::to_string(saved++) + "_t" + std::to_string(frame / 30) + ".png")).string()));
+            draw(*view).save(QString::fromStdString((dir / ("fx_run_" + std::to_string(saved++) + "_t" + std::to_string(frame / 30) + ".png")).string()));
     }
     std::printf("  flights %zu, effects %zu, texts %zu, particles %zu at most; seen flight %d merged %d gold %d box %d bubble %d\n",
                 most_flights, most_vfx, most_pops, most_particles, seen[Flight], seen[Merged], seen[Gold], seen[Box], seen[Bubble]);
+    EXPECT_EQ(sim.core().eingaben_im_takt, 0);
     EXPECT_LE(most_flights, size_t(fx::FLUG_MAX));
     EXPECT_LE(most_vfx, 28u);
     EXPECT_LE(most_pops, 5u);
@@ -141,6 +102,8 @@ TEST(FxLiveRun, TwoMinutesOfTheRealGameThroughTheReactions) {
     EXPECT_TRUE(seen[Flight]);
     EXPECT_TRUE(seen[Gold]);
     EXPECT_TRUE(seen[Merged]);
+    EXPECT_TRUE(seen[Box]);
+    EXPECT_TRUE(seen[Bubble]);
 }
 
 }  // namespace qv::view
