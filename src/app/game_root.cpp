@@ -52,6 +52,7 @@ bool GameRoot::debug_build() {
 ui::HudLayer* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
     view::ArenaHooks hooks;
+    if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;
     hooks.setting = [settings](std::string_view key, bool fallback) { return settings->get_bool(key, fallback); };
     WindowManager* wm = d_.wm;
