@@ -1,6 +1,8 @@
 #include "app/desktop_run.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QEventLoop>
 #include <QThreadPool>
 #include <QTimer>
@@ -41,7 +43,9 @@
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
 #include "ui/menu_panel.h"
-#include "ui/hud_layer.h"
+#include "ui/click_feel.h"
+#include "ui/hud_script.h"
+#include "ui/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
 #include "app/game_root.h"
@@ -216,7 +220,16 @@ int run_desktop(int& argc, char** argv) {
     // The root of the scene: the battle view, the HUD's layer, the first run
     // and the screenshot capture.
     view::Assets::set_root(root);
-    GameRoot game_root({sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}, &audio});
+    // The online clients, stand-ins until the online services exist.
+    ui::UpdateClient update_client;
+    update_client.set_opener([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    ui::MarketClient market_client;
+    GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
+    root_deps.audio = &audio;
+    root_deps.update = &update_client;
+    root_deps.market = &market_client;
+    root_deps.log_info = [&log](const std::string& line) { log.info(line); };
+    GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
 
     MainLoop loop(sim, settings, save.get());
@@ -226,8 +239,11 @@ int run_desktop(int& argc, char** argv) {
     // click animations and the HUD's toasts.
     QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {
         if (view::ArenaView* arena = game_root.arena()) arena->frame(dt);
-        if (ui::HudLayer* hud = game_root.hud()) hud->frame(dt);
+        if (ui::HudScript* hud = game_root.hud()) hud->frame(dt);
+        ui::ClickFeel::advance(dt);
     });
+    // The press feel of the controls sounds the interface click.
+    ui::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
 
     // SIGTERM and the end of the desktop session take the close path without
     // the question.
@@ -245,6 +261,8 @@ int run_desktop(int& argc, char** argv) {
     loop.start();
     const int status = QApplication::exec();
     loop.stop();
+    ui::ClickFeel::set_click_sound({});
+    audio.set_toast({});
     if (save) save->forget_core();
     return status;
 }

@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <iostream>
 
-#include "audio/audio.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "sim/sim_api.h"
 #include "tools/auto_rules.h"
 #include "ui/first_run_windows.h"
-#include "ui/hud_layer.h"
+#include "audio/audio.h"
+#include "ui/hud_script.h"
 #include "ui/main_window.h"
 #include "view/arena_view.h"
 #include "view/live_sim_port.h"
@@ -49,7 +49,7 @@ bool GameRoot::debug_build() {
 #endif
 }
 
-ui::HudLayer* GameRoot::_build_view() {
+ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
@@ -61,14 +61,8 @@ ui::HudLayer* GameRoot::_build_view() {
         hooks.refresh_passthrough = [wm] { wm->refresh_passthrough(); };
         hooks.background_rate = [wm] { return wm->fps_cap() <= WindowManager::FPS_HINTERGRUND; };
         hooks.mobile = wm->mobile();
-        hooks.unhandled_mouse = [wm](QMouseEvent* e) {
-            if (e->type() == QEvent::MouseButtonPress && e->button() == Qt::LeftButton)
-                wm->begin_drag(e->globalPosition().toPoint());
-            else if (e->type() == QEvent::MouseMove && (e->buttons() & Qt::LeftButton))
-                wm->update_drag(e->globalPosition().toPoint());
-            else if (e->type() == QEvent::MouseButtonRelease && e->button() == Qt::LeftButton)
-                wm->end_drag();
-        };
+        // The window drag is the HUD's: it sees every mouse event of the
+        // window before it hands it to the arena.
     }
     // 1. The arena at the window origin; it enters the scene when placed.
     auto* arena = new view::ArenaView(*port_, hooks);
@@ -86,16 +80,57 @@ ui::HudLayer* GameRoot::_build_view() {
         return arena_ptr->unhandled_input(ev);
     });
     // 2. The HUD's layer over it; the revive layer stays above the HUD.
-    auto* hud = new ui::HudLayer(d_.args.list(), d_.sim.starter_selection_pending());
+    ui::HudScript::Deps hd(*port_, d_.settings);
+    hd.save = d_.save;
+    hd.wm = d_.wm;
+    hd.audio = d_.audio;
+    hd.update = d_.update;
+    hd.market = d_.market;
+    hd.user_args = d_.args.list();
+    for (const QString& a : QCoreApplication::arguments()) hd.command_line.push_back(a.toStdString());
+    hd.mobile = d_.wm && d_.wm->mobile();
+    hd.now_ms = [] { return view::ArenaView::now_ms(); };
+    hd.read_strip = [] {
+        ui::StripShare s;
+        s.leiste_px = view::ArenaView::leiste_px;
+        s.leiste_zeit = view::ArenaView::leiste_zeit;
+        s.meldeband_px = view::ArenaView::meldeband_px;
+        s.meldeband_zeit = view::ArenaView::meldeband_zeit;
+        s.band_im_streifen_zeit = view::ArenaView::band_im_streifen_zeit;
+        return s;
+    };
+    hd.write_strip = [](const ui::StripShare& s) {
+        view::ArenaView::meldeband_px = s.meldeband_px;
+        view::ArenaView::meldeband_zeit = s.meldeband_zeit;
+        view::ArenaView::band_im_streifen_zeit = s.band_im_streifen_zeit;
+    };
+    if (audio::Audio* audio = d_.audio) {
+        hd.ping = [audio](double gain) { audio->play_ping(gain); };
+        hd.play = [audio](const std::string& key, double gain) { audio->play(key, gain); };
+    }
+    hd.log_toast = d_.log_info ? std::function<void(const std::string&)>(
+                                     [log = d_.log_info](const std::string& name) { log("HUD: " + name); })
+                               : std::function<void(const std::string&)>();
+    hd.arena = arena;
+    auto* hud = new ui::HudScript(std::move(hd), &d_.window);
     d_.window.add_layer(hud);
     if (arena->revive_layer()) arena->revive_layer()->raise();
+    // The sound service's notices (a new track) become the HUD's toasts.
+    if (d_.audio) {
+        QPointer<ui::HudScript> guard(hud);
+        d_.audio->set_toast([guard](const std::string& name, const std::string& hint) {
+            if (!guard) return false;
+            guard->_add_toast(name, hint);
+            return true;
+        });
+    }
     hud_ = hud;
     return hud;
 }
 
 void GameRoot::normal_start() {
     ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
-    ui::HudLayer* hud = _build_view();
+    ui::HudScript* hud = _build_view();
     // 2. Name responses come from the market client, which connects
     //    _on_player_name_response once it exists.
     _open_first_run_windows(d_.args, hud);
@@ -110,13 +145,13 @@ void GameRoot::normal_start() {
 
 // ---------------------------------------------------------------- first run
 
-void GameRoot::_open_first_run_windows(const tools::ToolArgs& args, ui::HudLayer* hud) {
+void GameRoot::_open_first_run_windows(const tools::ToolArgs& args, ui::HudScript* hud) {
     if (args.is_tool_run() && !args.has("--startup-probe")) return;
     if (!d_.sim.starter_selection_pending()) return;
     _first_run_hud = hud;
     if (hud && !start_connected_) {
         start_connected_ = true;
-        connect(hud, &ui::HudLayer::start_requested, this, &GameRoot::_begin_first_run);
+        connect(hud, &ui::HudScript::start_requested, this, &GameRoot::_begin_first_run);
     }
     if (hud) hud->show_start_prompt(true);
 }
@@ -166,7 +201,7 @@ void GameRoot::_finish_first_run() {
     if (d_.sim.starter_selection_pending()) return;
     if (_first_run_hud) _first_run_hud->show_start_prompt(false);
     if (_first_run_hud && _first_run_hud->_show_bug_report_hint(false)) {
-        connect(_first_run_hud, &ui::HudLayer::information_closed, this, &GameRoot::_restore_first_run_size,
+        connect(_first_run_hud, &ui::HudScript::information_closed, this, &GameRoot::_restore_first_run_size,
                 Qt::SingleShotConnection);
         return;
     }

@@ -21,7 +21,7 @@
 #include "sim/records.h"
 #include "tools/tool_args.h"
 #include "ui/first_run_windows.h"
-#include "ui/hud_layer.h"
+#include "ui/hud_script.h"
 #include "view/arena_view.h"
 
 namespace qv::audio {
@@ -40,7 +40,9 @@ class ArenaView;
 class LiveSimPort;
 }  // namespace qv::view
 namespace qv::ui {
-class HudLayer;
+class HudScript;
+class MarketClient;
+class UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
 class StarterWindow;
@@ -68,7 +70,13 @@ public:
         std::ostream* out = nullptr;
         // Ends the program with the status; default QCoreApplication::exit.
         std::function<void(int)> quit;
+        // The sound service (the HUD's sounds and the target of its toasts).
         audio::Audio* audio = nullptr;
+        // The online clients the HUD shows (stand-ins until the online services).
+        ui::UpdateClient* update = nullptr;
+        ui::MarketClient* market = nullptr;
+        // The program's info log (the HUD names every new toast there).
+        std::function<void(const std::string&)> log_info = {};
     };
 
     explicit GameRoot(Deps deps, QObject* parent = nullptr);
@@ -76,22 +84,22 @@ public:
 
     // The arena (the battle view at y 0), then the HUD layer over it; both
     // are children of the main window, in that order. Returns the HUD.
-    ui::HudLayer* _build_view();
+    ui::HudScript* _build_view();
     view::ArenaView* arena() const { return arena_; }
-    ui::HudLayer* hud() const { return hud_; }
+    ui::HudScript* hud() const { return hud_; }
 
     // The normal start (also "--screenshot" and any argument no tool mode
     // takes): view, name responses, first-run flow, the capture.
     void normal_start();
 
     // First-run flow.
-    void _open_first_run_windows(const tools::ToolArgs& args, ui::HudLayer* hud);
+    void _open_first_run_windows(const tools::ToolArgs& args, ui::HudScript* hud);
     void _begin_first_run();
     void _open_starter_selection(const std::string& player_name = "");
     void _finish_first_run();
     void _restore_first_run_size();
     int _first_run_preset = -1;
-    QPointer<ui::HudLayer> _first_run_hud;
+    QPointer<ui::HudScript> _first_run_hud;
 
     // The market server's answer to a player-name registration.
     void _on_player_name_response(int code, const sim::StateJson& response, const std::string& error);
@@ -126,7 +134,7 @@ private:
     Deps d_;
     std::unique_ptr<view::LiveSimPort> port_;
     QPointer<view::ArenaView> arena_;
-    QPointer<ui::HudLayer> hud_;
+    QPointer<ui::HudScript> hud_;
     bool start_connected_ = false;
     QPointer<ui::StarterWindow> starter_;
     QPointer<ui::PlayerNameDialog> name_dialog_;

@@ -10,14 +10,14 @@
 #include "desktop_support.h"
 #include "sim/core_door.h"
 #include "ui/first_run_windows.h"
-#include "ui/hud_layer.h"
+#include "ui/hud_script.h"
 #include "view/arena_view.h"
 
 namespace desktop_test {
 namespace {
 
 using qv::app::GameRoot;
-using qv::ui::HudLayer;
+using qv::ui::HudScript;
 using qv::ui::PlayerNameDialog;
 using qv::ui::StarterWindow;
 
@@ -52,11 +52,11 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-TEST(GameRoot, BuildViewPutsTheArenaThenTheHudLayerIntoTheWindow) {
+TEST(GameRoot, BuildViewPutsTheArenaThenTheHudIntoTheWindow) {
     RootRig r;
     r.start();
     r.make_root();
-    HudLayer* hud = r.root->_build_view();
+    HudScript* hud = r.root->_build_view();
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(r.root->arena(), nullptr);
     EXPECT_EQ(r.root->arena()->pos(), QPoint(0, 0));
@@ -69,9 +69,9 @@ TEST(GameRoot, BuildViewPutsTheArenaThenTheHudLayerIntoTheWindow) {
     ASSERT_NE(revive, nullptr);
     r.main->resize(480, 220);
     r.main->show();
-    // The HUD's layer takes the mouse only over its controls: a click on the
-    // stage reaches the arena.
-    EXPECT_EQ(r.main->childAt(100, 150), r.root->arena());
+    // The HUD covers the window and takes its mouse events; it hands each
+    // one on to the arena.
+    EXPECT_EQ(r.main->childAt(100, 150), hud);
     // The view connected itself to the game.
     EXPECT_GE(r.sim->simulated.handler_count(), 1u);
 }
@@ -84,7 +84,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     ASSERT_EQ(r.main->height(), 220);
     r.make_root();
     r.root->normal_start();
-    HudLayer* hud = r.root->hud();
+    HudScript* hud = r.root->hud();
     ASSERT_NE(hud->start_prompt(), nullptr);
     EXPECT_TRUE(hud->start_prompt()->isVisibleTo(hud));
     EXPECT_EQ(hud->start_step(), "start");
