@@ -1,0 +1,133 @@
+// The HUD in the real program under Xvfb: a fresh player goes through the
+// first run (start prompt, name, first fighter), sees a wave toast, moves the
+// companion window by a drag (40 px moves it, 6 px does not), and F9 lays
+// the hitbox overlay over the window; the screenshot goes to renders/.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fstream>
+#include <regex>
+
+#include "x11_support.h"
+
+using namespace x11_test;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool xdo(const Server& s, const std::string& args) {
+    const std::string cmd = "DISPLAY=" + s.display() + " xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
+    xcb_window_t found = 0;
+    wait_for(
+        [&] {
+            for (xcb_window_t w : s.windows_named(title))
+                if (s.geometry(w).w > 10) found = w;
+            return found != 0;
+        },
+        ms);
+    return found;
+}
+
+// Mean of (green - red) over a rectangle of a screenshot.
+double greenness(const QImage& img, QRect r) {
+    double sum = 0;
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb p = img.pixel(x, y);
+            sum += qGreen(p) - qRed(p);
+            ++n;
+        }
+    }
+    return n ? sum / n : 0;
+}
+
+}  // namespace
+
+TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
+    Server server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    qv::test::TempDir home;
+    const fs::path out = home.path() / "stdout.txt";
+    // Line-buffered output, so the HUD's toast lines arrive as they happen.
+    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
+    Process game({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
+                                          {"XDG_DATA_HOME", home.path().string()},
+                                          {"QT_QPA_PLATFORM", std::nullopt},
+                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                          {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear";
+    Rect g = server.geometry(w);
+    ASSERT_EQ(g.w, 480);
+
+    // 1. The start prompt in the middle of the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
+    // 2. The player's name.
+    const xcb_window_t name = wait_window(server, "Player name", 5000);
+    ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_file(out);
+    const Rect ng = server.geometry(name);
+    xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
+    xdo(server, "windowfocus --sync " + std::to_string(name));
+    xdo(server, "type --delay 20 Kenji");
+    xdo(server, "key Return");
+    // 3. The first fighter: the first button of the starter window.
+    const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);
+    ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_file(out);
+    const Rect sg = server.geometry(starter);
+    ASSERT_TRUE(server.click(sg.x + sg.w / 2, sg.y + 24));
+
+    // 4. A wave toast within a minute.
+    const std::regex wave("HUD: Wave %d cleared in %d s");
+    EXPECT_TRUE(wait_for([&] { return std::regex_search(read_file(out), wave); }, 60000))
+        << "no wave toast; output:\n" << read_file(out);
+
+    // 5. The drag: back at the small size in its corner, 6 px leave the
+    //    window where it is, 40 px move it.
+    ASSERT_TRUE(wait_for([&] { return server.geometry(w).w == 480; }, 5000));
+    g = server.geometry(w);
+    const int px = g.x + 100, py = g.y + 160;
+    auto drag = [&](int dx) {
+        xdo(server, "mousemove " + std::to_string(px) + " " + std::to_string(py));
+        xdo(server, "mousedown 1");
+        for (int step = 1; step <= 4; ++step)
+            xdo(server, "mousemove " + std::to_string(px - dx * step / 4) + " " + std::to_string(py));
+        xdo(server, "mouseup 1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    drag(6);
+    EXPECT_EQ(server.geometry(w).x, g.x) << "a 6-px drag moved the window";
+    drag(40);
+    EXPECT_TRUE(wait_for([&] { return server.geometry(w).x == g.x - 40; }, 2000))
+        << "a 40-px drag left the window at x " << server.geometry(w).x << " (from " << g.x << ")";
+    g = server.geometry(w);
+
+    // 6. F9: the hitbox overlay tints the window's click area green.
+    fs::create_directories(QV_RENDER_DIR);
+    const fs::path before = fs::path(QV_RENDER_DIR) / "xvfb_hud_before_f9.png";
+    const fs::path after = fs::path(QV_RENDER_DIR) / "xvfb_hud_hitboxes.png";
+    const std::string shot = "import -display " + server.display() + " -window root ";
+    ASSERT_EQ(std::system((shot + "'" + before.string() + "'").c_str()), 0);
+    xdo(server, "mousemove " + std::to_string(g.x + 200) + " " + std::to_string(g.y + 150));
+    xdo(server, "windowfocus --sync " + std::to_string(w));
+    xdo(server, "key F9");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_EQ(std::system((shot + "'" + after.string() + "'").c_str()), 0);
+    const QImage a(QString::fromStdString(before.string())), b(QString::fromStdString(after.string()));
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    const QRect band(g.x + 150, g.y + 100, 150, 40);
+    EXPECT_GT(greenness(b, band), greenness(a, band) + 10) << "no green overlay after F9";
+    ::kill(game.pid(), SIGTERM);
+}
