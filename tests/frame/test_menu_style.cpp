@@ -130,6 +130,32 @@ TEST(MenuStyle, ApplyToAddsOneCloserAndNoneWhereItMustNot) {
     EXPECT_NE(MenuStyle::theme_of(new QPushButton("y", &window)), nullptr);
 }
 
+TEST(MenuStyle, VariationsChangeTheButtonMargins) {
+    QWidget window;
+    MenuStyle::apply_to(&window);
+    auto* column = new QVBoxLayout(&window);
+    auto make = [&](const char* variation) {
+        auto* b = new QPushButton("Same caption");
+        if (variation[0] != '\0') b->setProperty(MenuStyle::VARIATION, variation);
+        column->addWidget(b);
+        return b->sizeHint();
+    };
+    const QSize normal = make("");
+    const QSize compact = make("CompactButton");
+    const QSize deploy = make("Deploy");
+    EXPECT_EQ(normal.width() - compact.width(), 2 * (12 - 5));  // 12 px sides become 5 px
+    EXPECT_EQ(compact.height(), normal.height());
+    // 2 px top and bottom, but never below 24 px.
+    EXPECT_LT(deploy.height(), normal.height());
+    EXPECT_GE(deploy.height(), 24);
+    const qv::ui::Theme* theme = MenuStyle::theme_of(&window);
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(theme->deploy.normal.slice, QMargins(8, 8, 8, 8));
+    EXPECT_EQ(theme->button.hover.tint_r, 1.4);
+    EXPECT_EQ(theme->button.pressed.region, MenuStyle::BUTTON_RED);
+    EXPECT_EQ(theme->button.disabled.tint_g, 0.48);
+}
+
 TEST(MenuStyle, HeldEscapeClosesOneWindow) {
     QWidget a, b;
     for (QWidget* w : {&a, &b}) {
