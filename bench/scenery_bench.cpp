@@ -43,7 +43,7 @@ SceneryFrame frame_for(int w, double s) {
 
 void BM_SceneryFrame(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
-    const bool map = state.range(2) != 0;
+    const bool map = state.range(2) == 1;  // 0: world picture, grass, props; 2: the picture alone
     Scenery scenery;
     scenery.load();
     const double s = std::min(w / 480.0, h / 180.0);
@@ -62,8 +62,10 @@ void BM_SceneryFrame(benchmark::State& state) {
             scenery.draw_ground(canvas, f, v);
             scenery.draw_bg_layer(canvas, f, scenery.world(1 + v), 0.75, Scenery::PAINTED_H,
                                   0.8, Scenery::DAEMPFUNG_NAH);
-            scenery.draw_grass_strip(canvas, f, v);
-            scenery.draw_feste_requisiten(canvas, f);
+            if (state.range(2) == 0) {
+                scenery.draw_grass_strip(canvas, f, v);
+                scenery.draw_feste_requisiten(canvas, f);
+            }
         }
         painter.end();
         f.scroll += 63.0 / 30;  // marching at full speed
@@ -77,6 +79,7 @@ BENCHMARK(BM_SceneryFrame)
     ->Args({1200, 700, 1})
     ->Args({480, 220, 0})
     ->Args({1200, 700, 0})
+    ->Args({480, 220, 2})
     ->Unit(benchmark::kMicrosecond);
 
 void BM_LoadWorldPictures(benchmark::State& state) {

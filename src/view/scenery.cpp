@@ -57,6 +57,16 @@ bool SceneryLayer::read(const std::string& file, bool adjusted) {
     picture = adjusted ? std::make_shared<const QImage>(Scenery::adjusted_world(*t)) : std::move(t);
     pic_w = picture->width();
     pic_h = picture->height();
+    opaque = true;
+    for (int y = 0; y < pic_h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture->constScanLine(y));
+        for (int x = 0; x < pic_w; ++x) {
+            if (qAlpha(row[x]) != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
     return true;
 }
 
@@ -72,7 +82,8 @@ Texture SceneryLayer::at(int w, int h, bool mirror, const Color& c) {
             source = adjust ? std::make_shared<const QImage>(Scenery::adjusted_world(*t)) : std::move(t);
         }
         QImage s = source->scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (s.format() != QImage::Format_ARGB32_Premultiplied) s = s.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage::Format f = opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+        if (s.format() != f) s = s.convertToFormat(f);
         scaled = std::make_shared<const QImage>(std::move(s));
         scaled_w = w;
         scaled_h = h;
@@ -80,11 +91,17 @@ Texture SceneryLayer::at(int w, int h, bool mirror, const Color& c) {
         coloured.reset();
         mirrored.reset();
     }
-    const Color opaque{c.r, c.g, c.b, 1.0};
-    if (!coloured || !(colour == opaque)) {
-        colour = opaque;
-        coloured = opaque == Color::white() ? scaled
-                                            : std::make_shared<const QImage>(ImageOps::multiplied(*scaled, c.r, c.g, c.b));
+    const Color opaque_colour{c.r, c.g, c.b, 1.0};
+    if (!coloured || !(colour == opaque_colour)) {
+        colour = opaque_colour;
+        if (opaque_colour == Color::white()) {
+            coloured = scaled;
+        } else {
+            QImage m = ImageOps::multiplied(*scaled, c.r, c.g, c.b);
+            if (opaque) m = m.convertToFormat(QImage::Format_RGB32);
+
+            coloured = std::make_shared<const QImage>(std::move(m));
+        }
         mirrored.reset();
     }
     if (!mirror) return coloured;

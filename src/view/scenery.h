@@ -47,6 +47,7 @@ struct SceneryLayer {
     bool adjust = false;   // world pictures: colour-adjusted after decoding
     Texture picture;       // the original, until the first copy is made
     int pic_w = 0, pic_h = 0;
+    bool opaque = false;   // no transparent pixel: copies without alpha draw faster
     int scaled_w = 0, scaled_h = 0;
     Texture scaled;        // at the drawn size, uncoloured
     Color colour;
