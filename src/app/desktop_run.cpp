@@ -7,7 +7,6 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QMessageBox>
-#include <QSessionManager>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <filesystem>
@@ -245,8 +244,8 @@ int run_desktop(int& argc, char** argv) {
     // The press feel of the controls sounds the interface click.
     ui::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
 
-    // SIGTERM and the end of the desktop session take the close path without
-    // the question.
+    // SIGTERM takes the close path without the question (the end of the
+    // desktop session is the window service's own).
     std::unique_ptr<QSocketNotifier> term;
     if (const int fd = platform::termination_pipe(); fd >= 0) {
         term = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
@@ -255,7 +254,6 @@ int run_desktop(int& argc, char** argv) {
             wm->close_without_question();
         });
     }
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, wm, [wm](QSessionManager&) { wm->store_everything(); });
 
     main_window.show();
     loop.start();

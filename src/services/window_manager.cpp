@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "sim/sim_api.h"
+#include "ui/main_window.h"
 #include "ui/menu_panel.h"
 #include "ui/tr.h"
 #include "ui/w2_window_scroll.h"
@@ -56,6 +58,7 @@ WindowManager::WindowManager(QWidget* main_window, Deps deps)
     // without a display.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, &WindowManager::on_application_state);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { on_session_end(); });
 
     if (deps_.headless) return;
 
@@ -243,12 +246,14 @@ void WindowManager::store_position() {
 }
 
 void WindowManager::setup_mobile() {
+    const QColor background = QColor::fromRgbF(0.05f, 0.05f, 0.07f);
     main_->setAttribute(Qt::WA_TranslucentBackground, false);
     main_->setWindowFlags(Qt::Window);
     QPalette palette = main_->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.05f, 0.05f, 0.07f));
+    palette.setColor(QPalette::Window, background);
     main_->setPalette(palette);
     main_->setAutoFillBackground(true);
+    if (auto* window = qobject_cast<ui::MainWindow*>(main_)) window->use_canvas(MOBILE_CANVAS, background);
     main_->resize(MOBILE_DESKTOP_SIZE);
 }
 
@@ -298,6 +303,8 @@ void WindowManager::close_without_question() {
     store_everything();
     deps_.quit();
 }
+
+void WindowManager::on_session_end() { store_everything(); }
 
 QMessageBox* WindowManager::frage_trotzdem_beenden() {
     const QString name = QString::fromUtf8(SaveGame::QUIT_DIALOG_NAME.data(),

@@ -56,6 +56,8 @@ public:
     static constexpr int FPS_HINTERGRUND = 20;
     static constexpr int MOBILE_HOEHE = 400;
     static constexpr QSize MOBILE_DESKTOP_SIZE = QSize(1200, 540);
+    // The mobile layout's canvas, drawn scaled to the window.
+    static constexpr QSize MOBILE_CANVAS = QSize(2 * MOBILE_HOEHE, MOBILE_HOEHE);
     static constexpr double CLICKABLE_FROM = click_band::CLICKABLE_FROM;
     static constexpr double KLICK_RAND = click_band::KLICK_RAND;
     static constexpr const char* KLICK_GRUPPE = "klickflaeche";
@@ -142,6 +144,10 @@ public:
     void close_without_question();
     // The close path's saving steps without quitting.
     bool store_everything();
+    // The desktop session ends (the toolkit's commit-data request): the
+    // saving steps now, no question and no quit; the session manager ends
+    // the program, or the session goes on.
+    void on_session_end();
 
     QWidget* main_window() const { return main_; }
     // The usable area of the screen the main window is on; empty without screens.

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 
+#include "ui/mobile_canvas.h"
+
 namespace qv::ui {
 
 MainWindow::MainWindow() : QWidget(nullptr) {
@@ -12,6 +14,10 @@ MainWindow::MainWindow() : QWidget(nullptr) {
 
 void MainWindow::set_content(QWidget* content) {
     content_ = content;
+    if (canvas_) {
+        canvas_->set_content(content_);
+        return;
+    }
     if (content_) {
         content_->setParent(this);
         content_->setGeometry(rect());
@@ -28,6 +34,15 @@ void MainWindow::add_layer(QWidget* layer) {
     layers_.emplace_back(layer);
 }
 
+void MainWindow::use_canvas(QSize canvas, QColor background) {
+    if (canvas_) return;
+    canvas_ = new MobileCanvas(canvas, background, this);
+    canvas_->setGeometry(rect());
+    canvas_->show();
+    canvas_->lower();  // windows embedded later lie over it
+    if (content_) canvas_->set_content(content_);
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event) {
     for (const KeyHandler& handler : key_handlers_) {
         if (handler(event)) {
@@ -40,7 +55,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (content_) content_->setGeometry(rect());
+    if (canvas_) canvas_->setGeometry(rect());
+    else if (content_) content_->setGeometry(rect());
     for (const QPointer<QWidget>& layer : layers_) {
         if (layer) layer->setGeometry(rect());
     }

@@ -5,11 +5,15 @@
 #pragma once
 
 #include <QPointer>
+#include <QColor>
+#include <QSize>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 namespace qv::ui {
+
+class MobileCanvas;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -27,6 +31,10 @@ public:
     // A layer over the content (the HUD's, the revive layer): a child kept at
     // the window's size, stacked above everything added before it.
     void add_layer(QWidget* layer);
+    // The mobile layout: from now on the content is laid out for a fixed
+    // canvas of that size and drawn scaled to the window (MobileCanvas).
+    void use_canvas(QSize canvas, QColor background);
+    MobileCanvas* canvas() const { return canvas_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,6 +44,7 @@ private:
     std::vector<KeyHandler> key_handlers_;
     QWidget* content_ = nullptr;
     std::vector<QPointer<QWidget>> layers_;
+    MobileCanvas* canvas_ = nullptr;
 };
 
 }  // namespace qv::ui

@@ -1,12 +1,16 @@
 // The window service on the offscreen platform: restore from the settings,
-// presets, drag, the mobile layout, focus and the close path with the real
-// settings and save service.
+// presets, maximising and minimising, drag, the mobile layout and its scaled
+// canvas, focus, the close path and the session end with the real settings
+// and save service.
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 
 #include "app/catalogue_translator.h"
 #include "app/main_loop.h"
 #include "services/translations.h"
+#include "ui/mobile_canvas.h"
 #include "desktop_support.h"
 
 using namespace desktop_test;
@@ -276,5 +280,150 @@ TEST(WindowManager, TranslatedQuitQuestionInGerman) {
     EXPECT_TRUE(box->text().startsWith("Your progress could not be saved"));
     QCoreApplication::removeTranslator(&german);
 }
+
+TEST(WindowManager, MaximizeRestoreAndMinimizeFollowTheMode) {
+    Rig rig;
+    rig.start();
+    rig.main->show();
+    // Companion mode: maximising is the fill preset, stored; restore applies
+    // the current preset again.
+    rig.wm->maximize();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.wm->size_preset(), SizePreset::FILL);
+    EXPECT_EQ(rig.geometry(), QRect(0, 0, 1920, 1040));
+    EXPECT_EQ(rig.settings->get_int(K::WINDOW_PRESET), 3);
+    EXPECT_FALSE(rig.main->windowState() & Qt::WindowMaximized);
+
+    // Windowed mode: the system's maximised state, the preset untouched;
+    // restore leaves it and places the preset again.
+    rig.wm->set_size_preset(SizePreset::MEDIUM);
+    rig.wm->set_mode(WindowManager::Mode::WINDOWED);
+    rig.main->show();
+    rig.wm->maximize();
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.main->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(rig.wm->size_preset(), SizePreset::MEDIUM);
+    rig.wm->restore();
+    QApplication::processEvents();
+    EXPECT_FALSE(rig.main->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    EXPECT_EQ(rig.geometry(), QRect(550, 330, 820, 380));
+
+    // Minimising stores the position first; restore brings the window back.
+    rig.main->move(300, 200);
+    rig.wm->minimize_to_taskbar();
+    QApplication::processEvents();
+    EXPECT_TRUE(rig.main->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(rig.settings->get_point(K::WINDOW_POSITION), (qv::services::Point2i{300, 200}));
+    rig.wm->restore();
+    QApplication::processEvents();
+    EXPECT_FALSE(rig.main->windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(rig.geometry(), QRect(550, 330, 820, 380));
+    EXPECT_EQ(rig.settings->get_int(K::WINDOW_PRESET), 1);
+}
+
+// The desktop session ends: everything is written at once, with no question
+// even when the save fails, and the program does not quit by itself (the
+// session may still be cancelled).
+TEST(WindowManager, SessionEndWritesEverythingWithoutQuestionOrQuit) {
+    Rig rig;
+    rig.start();
+    rig.main->show();
+    rig.main->move(200, 300);
+    rig.wm->on_session_end();
+    EXPECT_EQ(rig.quits, 0);
+    EXPECT_EQ(open_quit_dialogs(), 0);
+    EXPECT_TRUE(fs::exists(rig.dir / "settings.cfg"));
+    EXPECT_TRUE(fs::is_regular_file(rig.dir / "save.json"));
+    qv::sim::FakeClock clock;
+    qv::sim::MemoryLogSink log;
+    qv::services::Settings reread(rig.dir.path(), {}, clock, log);
+    EXPECT_EQ(reread.get_point(K::WINDOW_POSITION), (qv::services::Point2i{200, 300}));
+
+    fs::remove(rig.dir / "save.json");
+    fs::create_directory(rig.dir / "save.json");
+    rig.wm->on_session_end();
+    EXPECT_EQ(rig.quits, 0);
+    EXPECT_EQ(open_quit_dialogs(), 0);
+}
+
+TEST(MobileCanvas, TheCanvasFitsTheWindowKeepingItsProportions) {
+    struct Case {
+        QSize window;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {QSize(1200, 540), QRectF(60, 0, 1080, 540)},  // the desktop's --mobile window
+        {QSize(800, 400), QRectF(0, 0, 800, 400)},
+        {QSize(400, 400), QRectF(0, 100, 400, 200)},
+        {QSize(2400, 1080), QRectF(120, 0, 2160, 1080)},
+        {QSize(0, 0), QRectF()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv::ui::MobileCanvas::fitted(QSize(800, 400), c.window), c.expected)
+            << c.window.width() << " x " << c.window.height();
+    }
+}
+
+namespace {
+
+// Content that draws a frame with a cross and remembers where it was pressed.
+class ProbeContent : public QWidget {
+public:
+    QPoint pressed{-1, -1};
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { pressed = e->position().toPoint(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(40, 120, 60));
+        p.setPen(QPen(Qt::white, 4));
+        p.drawRect(rect().adjusted(2, 2, -2, -2));
+        p.drawLine(rect().topLeft(), rect().bottomRight());
+        p.drawLine(rect().bottomLeft(), rect().topRight());
+    }
+};
+
+}  // namespace
+
+TEST(WindowManager, MobileContentIsLaidOutForTheCanvasAndScaledToTheWindow) {
+    Rig rig;
+    rig.args = {"--mobile"};
+    rig.start(true);
+    auto* probe = new ProbeContent;
+    rig.main->set_content(probe);
+    rig.main->show();
+    QApplication::processEvents();
+    ASSERT_EQ(rig.main->size(), QSize(1200, 540));
+    EXPECT_EQ(rig.main->content(), probe);
+    EXPECT_EQ(probe->size(), QSize(800, 400));  // laid out for the canvas, not the window
+    qv::ui::MobileCanvas* canvas = rig.main->canvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->geometry(), rig.main->rect());
+    EXPECT_DOUBLE_EQ(canvas->transform().m11(), 1.35);
+    EXPECT_DOUBLE_EQ(canvas->transform().m22(), 1.35);
+
+    // Clicks reach the content in canvas coordinates.
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(600, 270));
+    EXPECT_EQ(probe->pressed, QPoint(400, 200));
+    QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, QPoint(60 + 135, 135));
+    EXPECT_EQ(probe->pressed, QPoint(100, 100));
+
+    // The picture: the canvas scaled to 1080 x 540 in the middle, bands of the
+    // background colour left and right.
+    const QImage shot = rig.main->grab().toImage();
+    fs::create_directories(QV_RENDER_DIR);
+    shot.save(QString::fromStdString((fs::path(QV_RENDER_DIR) / "mobile_canvas_1200x540.png").string()));
+    const QRgb band = QColor::fromRgbF(0.05f, 0.05f, 0.07f).rgb();
+    EXPECT_EQ(shot.pixel(30, 270), band);
+    EXPECT_EQ(shot.pixel(1170, 270), band);
+    EXPECT_EQ(shot.pixel(300, 100), QColor(40, 120, 60).rgb());
+
+    // A larger window scales the same canvas further.
+    rig.main->resize(1600, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(probe->size(), QSize(800, 400));
+    EXPECT_DOUBLE_EQ(canvas->transform().m11(), 2.0);
+}
+
 
 }  // namespace
