@@ -38,6 +38,26 @@ xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
 }
 
 // Mean of (green - red) over a rectangle of a screenshot.
+// The whole screen of the test's server, read through its xcb connection
+// (a 24-bit Xvfb screen holds 32-bit pixels, the layout of RGB32).
+QImage grab_screen(const x11_test::Server& server) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(server.conn())).data;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        server.conn(),
+        xcb_get_image(server.conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, server.root(), 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, ~0u),
+        nullptr);
+    QImage out;
+    if (r && r->depth == 24 &&
+        xcb_get_image_data_length(r) == int(screen->width_in_pixels) * screen->height_in_pixels * 4) {
+        out = QImage(xcb_get_image_data(r), screen->width_in_pixels, screen->height_in_pixels,
+                     screen->width_in_pixels * 4, QImage::Format_RGB32)
+                  .copy();
+    }
+    std::free(r);
+    return out;
+}
+
 double greenness(const QImage& img, QRect r) {
     double sum = 0;
     int n = 0;
@@ -117,16 +137,16 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     fs::create_directories(QV_RENDER_DIR);
     const fs::path before = fs::path(QV_RENDER_DIR) / "xvfb_hud_before_f9.png";
     const fs::path after = fs::path(QV_RENDER_DIR) / "xvfb_hud_hitboxes.png";
-    const std::string shot = "import -display " + server.display() + " -window root ";
-    ASSERT_EQ(std::system((shot + "'" + before.string() + "'").c_str()), 0);
+    const QImage a = grab_screen(server);
+    ASSERT_FALSE(a.isNull()) << "the screen could not be read";
+    a.save(QString::fromStdString(before.string()));
     xdo(server, "mousemove " + std::to_string(g.x + 200) + " " + std::to_string(g.y + 150));
     xdo(server, "windowfocus --sync " + std::to_string(w));
     xdo(server, "key F9");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    ASSERT_EQ(std::system((shot + "'" + after.string() + "'").c_str()), 0);
-    const QImage a(QString::fromStdString(before.string())), b(QString::fromStdString(after.string()));
-    ASSERT_FALSE(a.isNull());
-    ASSERT_FALSE(b.isNull());
+    const QImage b = grab_screen(server);
+    ASSERT_FALSE(b.isNull()) << "the screen could not be read";
+    b.save(QString::fromStdString(after.string()));
     const QRect band(g.x + 150, g.y + 100, 150, 40);
     EXPECT_GT(greenness(b, band), greenness(a, band) + 10) << "no green overlay after F9";
     ::kill(game.pid(), SIGTERM);
