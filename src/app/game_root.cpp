@@ -20,6 +20,7 @@
 #include "ui/hud_script.h"
 #include "ui/main_window.h"
 #include "view/arena_view.h"
+#include "view/cosmetic_pet.h"
 #include "view/live_sim_port.h"
 
 namespace qv::app {
@@ -55,6 +56,7 @@ ui::HudScript* GameRoot::_build_view() {
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;
     hooks.setting = [settings](std::string_view key, bool fallback) { return settings->get_bool(key, fallback); };
+    hooks.active_pet = [] { return view::cosmetic_pet(); };
     WindowManager* wm = d_.wm;
     if (wm) {
         hooks.join_click_group = [wm](QWidget* w) { wm->join_click_group(w); };

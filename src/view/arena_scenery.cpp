@@ -1,31 +1,53 @@
-// Backdrop and scenery of the battle view.
-//
-// STAND-IN: the scenery work (painted backdrops, props, the boss hall, map
-// scenes) fills this in. Until then no picture is loaded and the stage gets a
-// plain ground: a sky in the league's tint over the shown range and a ground
-// band below the foot line.
+// Backdrop and scenery of the battle view: the view hands its league,
+// honour, wave, scroll, hall share and scene blend to the Scenery, which
+// holds the pictures (loaded once at start-up, kept pre-scaled) and the scene
+// pair. The hall share and the blend advance in the view's per-tick step; the
+// scenery starts a fade when it sets a new scene and releases the outgoing
+// scene once the step has brought the blend to 1.
+#include <algorithm>
+
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
+#include "view/scenery.h"
 
 namespace qv::view {
 
-void ArenaView::_load_scenery() { st_.painted_backdrop = false; }
+void ArenaView::_load_scenery() {
+    if (!scenery_) scenery_ = std::make_shared<Scenery>();
+    scenery_->load(st_.stage_scale());
+    // The painted world picture raises the foot line onto its path.
+    st_.painted_backdrop = scenery_->painted_backdrop_loaded();
+}
 
 void ArenaView::_draw_scenery(Canvas& canvas) {
-    const auto [left, right] = st_.sicht_x();
-    const StageTransform& t = st_.buehne;
-    const double top = t.s > 0 ? -t.oy / t.s : arena::STAGE_TOP;
-    const double foot = st_.foot_y();
-    const Color tint = Color::hex(_bg);
-    const Color sky = tint.lightened(0.12);
-    canvas.rect({left, top, right - left, foot - top}, sky);
-    // A lighter haze towards the horizon.
-    for (int i = 0; i < 6; ++i) {
-        const double y = foot - 60 + i * 10;
-        canvas.rect({left, y, right - left, 10}, tint.lightened(0.16 + 0.03 * i).alpha(0.5));
+    if (!scenery_) {
+        // A view whose start-up never ran: only the ground band.
+        scenery_ = std::make_shared<Scenery>();
     }
-    canvas.rect({left, foot, right - left, arena::STAGE_H - foot + 40}, Color::hex("3a3226"));
-    canvas.line({left, foot}, {right, foot}, Color::hex("6b5a40"), 1.0);
+    Scenery& sc = *scenery_;
+    SceneryFrame f;
+    const auto [left, right] = st_.sicht_x();
+    f.left = left;
+    f.right = right;
+    f.foot = st_.foot_y();
+    f.mobile = hooks_.mobile || st_.mobile;
+    f.performance = _performance_mode();
+    f.league_index = int(std::clamp<int64_t>(_league_index, 0, 1 << 20));
+    f.honour = int(std::clamp<int64_t>(_ehre, -(1 << 20), 1 << 20));
+    f.region_fraction = _region_fraction;
+    f.boss_wave = _boss_wave;
+    const int64_t wave = port_.world().wave;
+    f.wave = wave > 0 ? int(std::min<int64_t>(wave, 1 << 20)) : 1;
+    f.scroll = _scroll;
+    f.league_tint = fx().liga_farbe();
+    // The step's blends are the view's; the scenery draws with them.
+    sc.halle = _halle;
+    sc.map_blend = _map_blend;
+    if (_map_blend >= 1.0) sc.map_from.reset();
+    sc.draw(canvas, f);
+    // A new scene restarts the blend (at 0, or at 1 for the first one).
+    _map_blend = sc.map_blend;
+    _map_outgoing = sc.map_from.has_value();
 }
 
 }  // namespace qv::view

@@ -43,6 +43,8 @@ namespace qv::view {
 
 class FxLayer;
 class CombatStatsTooltip;
+class Scenery;
+class PowerPainter;
 
 // The combat counters of the status strip.
 struct CombatCounters {
@@ -255,6 +257,13 @@ public:
     void _load_scenery();
     void _draw_scenery(Canvas& canvas);
     void _draw_power(Canvas& canvas);
+    // The power pass onto any canvas (stage origin and scale on the view, 0
+    // and 1 elsewhere).
+    void _draw_power_onto(Canvas& canvas, Vec2 offset = {0, 0}, double scale = 1.0);
+    // The backdrop with its loaded pictures and scene pair (null before the
+    // start-up loaded it) and the power pass with its caches.
+    Scenery* scenery() const { return scenery_.get(); }
+    PowerPainter& power_painter();
 
     // ---- effect layer (fx_layer.cpp)
     void draw_fx_layer(Canvas& canvas);
@@ -372,6 +381,10 @@ private:
     std::string pet_key_;
     Texture pet_tex_;
     std::unique_ptr<ArenaFx> fx_;
+    // Shared pointers: their deleters come with their creation in
+    // arena_scenery.cpp and arena_powers.cpp.
+    std::shared_ptr<Scenery> scenery_;
+    std::shared_ptr<PowerPainter> power_painter_;
 };
 
 }  // namespace qv::view
