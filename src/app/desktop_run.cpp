@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "app/catalogue_translator.h"
+#include "app/sheet_capture.h"
 #include "app/main_loop.h"
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
@@ -47,6 +48,8 @@
 #include "ui/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "view/mon.h"
+#include "view/vfx_sheet.h"
 #include "app/game_root.h"
 
 namespace qv::app {
@@ -145,13 +148,20 @@ int run_desktop(int& argc, char** argv) {
         std::unique_ptr<ui::MainWindow> tool_window;
         std::unique_ptr<GameRoot> tool_root;
         std::unique_ptr<MainLoop> tool_loop;
-        context.ops.build_view = [&] {
-            if (tool_root) return true;
+        // The window and the root object; the sheet modes build no view in it.
+        const auto make_root = [&] {
+            if (tool_root) return;
             view::Assets::set_root(root);
             tool_window = std::make_unique<ui::MainWindow>();
             tool_window->resize(480, 220);
             tool_root = std::make_unique<GameRoot>(
                 GameRoot::Deps{sim, settings, *tool_window, args, nullptr, save.get(), user_dir, &std::cout, {}});
+        };
+        bool view_built = false;
+        context.ops.build_view = [&] {
+            if (view_built) return true;
+            view_built = true;
+            make_root();
             tool_root->_build_view();
             tool_window->show();
             tool_loop = std::make_unique<MainLoop>(sim, settings, save.get());
@@ -161,13 +171,23 @@ int run_desktop(int& argc, char** argv) {
             tool_loop->start();
             return true;
         };
+        // The contact sheets fill the window alone, at their own size.
+        context.ops.build_mon_sheet = [&](tools::ToolContext&) {
+            make_root();
+            app::show_sheet(*tool_window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT,
+                            app::mon_sheet_paint(sim.clan_seed()));
+        };
+        context.ops.build_vfx_sheet = [&](tools::ToolContext&) {
+            make_root();
+            app::show_sheet(*tool_window, view::VfxSheet::WIDTH, view::VfxSheet::HEIGHT, app::vfx_sheet_paint());
+        };
         context.ops.wait = [&](double seconds) {
             QEventLoop wait_loop;
             QTimer::singleShot(std::max(1, int(seconds * 1000)), &wait_loop, &QEventLoop::quit);
             wait_loop.exec();
         };
         context.ops.capture = [&](const std::string& path) {
-            if (context.ops.build_view()) tool_root->capture_now(path);
+            if (tool_root || context.ops.build_view()) tool_root->capture_now(path);
         };
         context.ops.mobile = args.has("--mobile");
         const int status = tools::run_tool_mode(mode, args, context);

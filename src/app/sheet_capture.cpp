@@ -35,8 +35,10 @@ SheetView* show_sheet(ui::MainWindow& window, int w, int h, SheetView::Paint pai
     return sheet;
 }
 
-SheetView::Paint mon_sheet_paint() {
-    return [](view::Canvas& c) { view::MonSheet().draw(c); };
+SheetView::Paint mon_sheet_paint(int64_t clan_seed) {
+    view::MonSheet sheet;
+    sheet.start_seed = clan_seed;
+    return [sheet](view::Canvas& c) { sheet.draw(c); };
 }
 
 SheetView::Paint vfx_sheet_paint() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 
 #include "view/canvas.h"
@@ -30,8 +31,8 @@ private:
 // Puts the sheet into the window and sizes window and drawing surface to
 // w x h pixels, even when that is taller than the screen.
 SheetView* show_sheet(ui::MainWindow& window, int w, int h, SheetView::Paint paint);
-// The two sheets' painters.
-SheetView::Paint mon_sheet_paint();
+// The two sheets' painters; the crest sheet starts at the player's crest.
+SheetView::Paint mon_sheet_paint(int64_t clan_seed);
 SheetView::Paint vfx_sheet_paint();
 
 }  // namespace qv::app
