@@ -198,6 +198,11 @@ int run_desktop(int& argc, char** argv) {
         return status;
     }
 
+    // SIGTERM, SIGINT and SIGHUP become bytes in a pipe from here on, so one
+    // that arrives while the start-up still loads its pictures and sounds is
+    // handled by the main loop once it runs instead of killing the game.
+    const int term_fd = platform::termination_pipe();
+
     // The sound service after the simulation: without a display it stays
     // silent; without a sound device the engine plays into a silent output.
     std::unique_ptr<audio::QtAudioBackend> sound_device;
@@ -267,7 +272,7 @@ int run_desktop(int& argc, char** argv) {
     // SIGTERM takes the close path without the question (the end of the
     // desktop session is the window service's own).
     std::unique_ptr<QSocketNotifier> term;
-    if (const int fd = platform::termination_pipe(); fd >= 0) {
+    if (const int fd = term_fd; fd >= 0) {
         term = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
         QObject::connect(term.get(), &QSocketNotifier::activated, wm, [wm, fd] {
             platform::drain_termination_pipe(fd);
