@@ -5,15 +5,18 @@
 // pictures and two map scenes loaded and after cycling every league and wave.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+#include "fake_sim_port.h"
 #include "services/cosmetics.h"
+#include "view/arena_view.h"
 #include "view/assets.h"
 #include "view/qt_canvas.h"
 #include "view/scenery.h"
@@ -137,12 +140,104 @@ void BM_SceneryMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// ---- the same in the live battle view: the view's start-up loads the
+// pictures, its pass hands its league, wave and scroll to the scenery, and
+// its per-tick step runs the fades.
+
+struct LiveView {
+    testing::FakeSimPort port;
+    QWidget window;
+    ArenaView* view = nullptr;
+    LiveView(int w, int h) {
+        const char* heroes[][2] = {{"crimson_ronin", "klinge"}, {"dust_scout", "speer"}, {"azure_knight", "waechter"}};
+        for (int i = 0; i < 3; ++i) port.add_hero(i, heroes[i][0], heroes[i][1], 40 - 8 * i);
+        port.add_foe(0, 60, "foe_ashigaru", "klinge");
+        port.world_rec.league_id = "eisen";
+        port.world_rec.league_index = 1;
+        port.world_rec.league_count = 5;
+        port.world_rec.wave = 3;
+        port.world_rec.waves_per_league = 8;
+        window.resize(w, h);
+        view = new ArenaView(port, {}, &window);
+        view->setGeometry(0, 0, w, h);
+        view->enter_scene();
+        view->_region_fraction = 0.2;
+    }
+};
+
+void BM_LiveSceneryFrame(benchmark::State& state) {
+    const int w = int(state.range(0)), h = int(state.range(1));
+    LiveView live(w, h);
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&img);
+        QtCanvas canvas(painter);
+        canvas.set_transform(live.view->state().compute_stage().as_transform());
+        live.view->_draw_scenery(canvas);
+        painter.end();
+        live.view->_scroll += 63.0 / 30;  // marching at full speed
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_LiveSceneryFrame)->ArgNames({"w", "h"})->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMicrosecond);
+
+void BM_LiveLoadScenery(benchmark::State& state) {
+    LiveView live(480, 220);
+    for (auto _ : state) {
+        Assets::forget();
+        live.view->_load_scenery();
+        benchmark::DoNotOptimize(live.view->state().foot_y());
+    }
+}
+BENCHMARK(BM_LiveLoadScenery)->Unit(benchmark::kMillisecond);
+
+void BM_LiveSceneryMemory(benchmark::State& state) {
+    for (auto _ : state) {
+        const double before = resident_mb();
+        double loaded = 0, cycled = 0;
+        {
+            LiveView live(1200, 700);
+            QImage img(1200, 700, QImage::Format_ARGB32_Premultiplied);
+            // The backdrop alone: the fighters' strips and the effect
+            // sheets of a whole pass are the other benchmarks' figures.
+            const auto draw = [&] {
+                QPainter painter(&img);
+                QtCanvas canvas(painter);
+                canvas.set_transform(live.view->state().compute_stage().as_transform());
+                live.view->_draw_scenery(canvas);
+            };
+            draw();
+            live.port.world_rec.wave = 4;
+            draw();  // two scenes, one fading out
+            loaded = resident_mb();
+            for (int round = 0; round < 2; ++round) {
+                for (int league = 0; league < 5; ++league) {
+                    live.view->_league_index = league;
+                    for (int wave = 1; wave <= 9; ++wave) {
+                        live.port.world_rec.wave = wave;
+                        live.view->_boss_wave = wave == 9;
+                        draw();
+                        live.view->_on_sim(1.0);
+                        draw();
+                    }
+                }
+            }
+            cycled = resident_mb();
+            state.counters["layers_MB"] = double(live.view->scenery()->layer_bytes()) / (1024.0 * 1024.0);
+        }
+        state.counters["rss_before_MB"] = before;
+        state.counters["rss_loaded_MB"] = loaded;
+        state.counters["rss_cycled_MB"] = cycled;
+    }
+}
+BENCHMARK(BM_LiveSceneryMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace qv::view
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     qv::view::Assets::set_root(QV_PACKAGE_DIR);
     qv::services::Cosmetics::setup({});
     benchmark::Initialize(&argc, argv);
