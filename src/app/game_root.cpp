@@ -279,7 +279,15 @@ void GameRoot::_capture_after(double seconds, const std::string& path, bool rich
     // 3. "--sprache" L for this run.
     if (const auto lang = d_.args.value("--sprache")) d_.settings.set_language(*lang);
     // 4. A fresh game in a debug build.
-    if (debug_build() && d_.args.has("--neu")) d_.sim.debug_reset(CAPTURE_SEED);
+    std::ostream& err = d_.err ? *d_.err : std::cerr;
+    if (d_.args.has("--neu")) {
+        if (debug_build()) d_.sim.debug_reset(CAPTURE_SEED);
+        else err << "quorvanth: --neu starts a fresh game only in a debug build; the capture shows the saved game.\n";
+    }
+    // A game that waits for its first fighter does not fight: say why the
+    // picture shows no fight (and no gold).
+    if (d_.sim.starter_selection_pending())
+        err << "quorvanth: the game waits for the choice of the first fighter; the picture shows no fight.\n";
     // 5. The wait, fast-forwarded.
     if (rich) {
         for (int m = 0; m < int(seconds / 60); ++m) {

@@ -29,6 +29,7 @@ using qv::ui::StarterWindow;
 struct RootRig : Rig {
     std::ostringstream out;
     qv::ui::MarketClient market;
+    std::ostringstream err;
     std::unique_ptr<GameRoot> root;
     int quit_status = -1;
 
@@ -36,6 +37,7 @@ struct RootRig : Rig {
         GameRoot::Deps deps{*sim, *settings, *main, qv::tools::ToolArgs(args), wm, save.get(), dir.path(), &out,
                             [this](int s) { quit_status = s; }};
         deps.market = &market;
+        deps.err = &err;
         root = std::make_unique<GameRoot>(std::move(deps));
     }
     ~RootRig() { root.reset(); }
@@ -309,6 +311,25 @@ TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
         if (w > widest) widest = w, widest_name = name;
     }
     EXPECT_EQ(names.front(), widest_name);
+}
+
+// A capture of a game that waits for its first fighter says why it shows
+// no fight; "--neu" makes a fresh, fighting game only in a debug build and
+// says so in another.
+TEST(GameRoot, CaptureOfAWaitingGameSaysWhy) {
+    RootRig r;
+    r.args = {"--screenshot", "x.png", "--warten", "0", "--neu"};
+    r.start();
+    r.make_root();
+    r.root->_build_view();
+    ASSERT_TRUE(r.sim->starter_selection_pending());
+    r.root->_capture_after(0, "x.png");
+    const std::string said = r.err.str();
+    const bool waits = said.find("waits for the choice of the first fighter") != std::string::npos;
+    const bool release_note = said.find("--neu starts a fresh game only in a debug build") != std::string::npos;
+    EXPECT_EQ(r.sim->starter_selection_pending(), waits) << said;
+    EXPECT_EQ(release_note, !GameRoot::debug_build()) << said;
+    EXPECT_EQ(waits, !GameRoot::debug_build()) << said;
 }
 
 TEST(GameRoot, CaptureOptions) {
