@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "fake_sim_port.h"
 #include "view/arena_constants.h"
@@ -405,6 +406,21 @@ TEST_F(ArenaViewTest, GoldChangeKeepsClearOfTheStripTexts) {
         EXPECT_TRUE(apart(d, box(*gold, false))) << w;
         EXPECT_TRUE(apart(d, box(*sub, false))) << w;
     }
+}
+
+// In a window wider than the stage the foes waiting beyond its right edge
+// are not drawn standing cut by the window border: they fade in over 36 u.
+TEST_F(ArenaViewTest, UnitsBeyondTheStageEdgeFadeIn) {
+    const std::pair<double, double> fades[] = {{240, 1}, {480, 1}, {498, 0.5}, {516, 0}, {600, 0}, {-18, 0.5}, {-40, 0}};
+    for (const auto& [x, fade] : fades) EXPECT_DOUBLE_EQ(ArenaState::stage_edge_fade(x), fade) << x;
+    const auto picture = [](std::optional<double> extra_field_x) {
+        Scene scene(820, 237);
+        if (extra_field_x) scene.port.add_foe(2, *extra_field_x, "foe_ashigaru", "klinge");
+        return scene.render();
+    };
+    const QImage without = picture(std::nullopt);
+    EXPECT_EQ(picture(130.0), without);  // about 583 u: not drawn
+    EXPECT_NE(picture(110.0), without);  // about 496 u: faded in part
 }
 
 TEST_F(ArenaViewTest, GoldDeltaAndClearOverlays) {
