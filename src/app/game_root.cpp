@@ -14,11 +14,16 @@
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "sim/sim_api.h"
+#include "sim/sim_core.h"
 #include "tools/auto_rules.h"
 #include "ui/first_run_windows.h"
 #include "audio/audio.h"
 #include "ui/hud_script.h"
 #include "ui/main_window.h"
+#include "ui/menu_panel.h"
+#include "ui/texts.h"
+#include "ui/update_client.h"
+#include "view/bundled_font.h"
 #include "view/arena_view.h"
 #include "view/cosmetic_pet.h"
 #include "view/live_sim_port.h"
@@ -133,8 +138,14 @@ ui::HudScript* GameRoot::_build_view() {
 void GameRoot::normal_start() {
     ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
     ui::HudScript* hud = _build_view();
-    // 2. Name responses come from the market client, which connects
-    //    _on_player_name_response once it exists.
+    // 2. The market server's refusals of a name re-open the name dialog.
+    if (d_.market && !name_connected_) {
+        name_connected_ = true;
+        connect(d_.market, &ui::MarketClient::name_response, this,
+                [this](int code, const sim::StateJson& response, const std::string& error) {
+                    _on_player_name_response(code, response, error);
+                });
+    }
     _open_first_run_windows(d_.args, hud);
     if (!d_.args.has("--screenshot")) return;
     const CaptureOptions o = capture_options(d_.args);
@@ -236,6 +247,11 @@ GameRoot::CaptureOptions GameRoot::capture_options(const tools::ToolArgs& args) 
     o.size = breite(args);
     o.rich = args.has("--reich");
     o.clan = args.has("--klan");
+    o.out_hero = args.has("--ausfall");
+    o.band = args.has("--band");
+    o.chronicle = args.has("--chronik");
+    o.menu = args.has("--menu");
+    if (const auto n = args.value("--seite")) o.page = tools::parse_whole(*n).value_or(0);
     return o;
 }
 
@@ -258,14 +274,22 @@ void GameRoot::_dump_rects(const QObject* node, int depth, std::ostream& out) {
     }
 }
 
-void GameRoot::_capture_after(double seconds, const std::string& path, bool rich, bool) {
+void GameRoot::_capture_after(double seconds, const std::string& path, bool rich, bool clan) {
     // 1. No sound effects; the game runs.
     if (d_.audio) d_.audio->set_silent(true);
     d_.sim.set_paused(false);
     // 3. "--sprache" L for this run.
     if (const auto lang = d_.args.value("--sprache")) d_.settings.set_language(*lang);
     // 4. A fresh game in a debug build.
-    if (debug_build() && d_.args.has("--neu")) d_.sim.debug_reset(CAPTURE_SEED);
+    std::ostream& err = d_.err ? *d_.err : std::cerr;
+    if (d_.args.has("--neu")) {
+        if (debug_build()) d_.sim.debug_reset(CAPTURE_SEED);
+        else err << "quorvanth: --neu starts a fresh game only in a debug build; the capture shows the saved game.\n";
+    }
+    // A game that waits for its first fighter does not fight: say why the
+    // picture shows no fight (and no gold).
+    if (d_.sim.starter_selection_pending())
+        err << "quorvanth: the game waits for the choice of the first fighter; the picture shows no fight.\n";
     // 5. The wait, fast-forwarded.
     if (rich) {
         for (int m = 0; m < int(seconds / 60); ++m) {
@@ -279,12 +303,63 @@ void GameRoot::_capture_after(double seconds, const std::string& path, bool rich
     for (QObject* child : d_.window.children()) {
         if (auto* v = qobject_cast<view::ArenaView*>(child)) v->clear_overlays();
     }
-    // 7. "--ausfall": the first hero out (needs the HUD's party bar, not built yet).
+    // 7. to 10. over the HUD.
+    CaptureOptions o = capture_options(d_.args);
+    o.clan = clan;
+    _capture_extras(o);
     // 11. One frame, then the picture.
     QTimer::singleShot(0, this, [this, path] {
         capture_now(path);
         d_.quit(0);
     });
+}
+
+std::pair<std::string, std::string> GameRoot::widest_achievement_texts() const {
+    std::pair<std::string, std::string> widest;
+    double name_w = -1, hint_w = -1;
+    for (const sim::Json* a : d_.sim.core().d.achievement_list()) {
+        const auto text = [&](const char* key) {
+            const auto it = a->find(key);
+            return it != a->end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        const std::string name = text("name"), hint = text("hint");
+        const double nw = view::BundledFont::text_width(ui::Texts::qtr_fill(name), ui::HudScript::TOAST_NAME_SIZE);
+        const double hw = view::BundledFont::text_width(ui::Texts::qtr_fill(hint), ui::HudScript::TOAST_HINT_SIZE);
+        if (!name.empty() && nw > name_w) name_w = nw, widest.first = name;
+        if (!hint.empty() && hw > hint_w) hint_w = hw, widest.second = hint;
+    }
+    return widest;
+}
+
+QWidget* GameRoot::_capture_extras(const CaptureOptions& o) {
+    ui::HudScript* hud = hud_;
+    // 7. "--ausfall": the first hero of the party is out. The game holds
+    //    still for the one frame that remains, so a party whose heroes are
+    //    all out is not wiped and brought back before the picture.
+    if (o.out_hero) {
+        const auto party = d_.sim.party();
+        if (!party.empty() && d_.sim.debug_mark_out(party.front().slot)) d_.sim.set_paused(true);
+        if (hud) hud->_refresh();
+    }
+    if (!hud) return nullptr;
+    // 8. "--band": the widest achievement toast, then a found piece.
+    if (o.band) {
+        const auto [name, hint] = widest_achievement_texts();
+        hud->_add_toast(name, hint, 999.0, false, false);
+        hud->_add_toast("Worn Blade", "new equipment found", 999.0, false, false);
+    }
+    // 9. The clan crest view over the HUD.
+    if (o.clan) {
+        std::ostream& err = d_.err ? *d_.err : std::cerr;
+        err << "quorvanth: the clan crest view is not built yet; the picture shows the HUD without it.\n";
+    }
+    // 10. An inline menu.
+    if (o.chronicle) return ui::MenuPanel::open_inline(hud, hud->_chronicle_rows(), 1);
+    if (!o.menu) return nullptr;
+    if (o.page == -1) return ui::MenuPanel::open_inline(hud, hud->_settings_rows(), 3);
+    if (o.page == -2) return ui::MenuPanel::open_inline(hud, hud->_chronicle_rows(), 3);
+    for (int64_t i = 0; i < o.page; ++i) hud->_next_page();
+    return ui::MenuPanel::open_inline(hud, hud->_menu_rows(), 3);
 }
 
 bool GameRoot::capture_now(const std::string& path) {

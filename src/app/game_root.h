@@ -77,6 +77,8 @@ public:
         ui::MarketClient* market = nullptr;
         // The program's info log (the HUD names every new toast there).
         std::function<void(const std::string&)> log_info = {};
+        // Where the capture's notices go; default std::cerr.
+        std::ostream* err = nullptr;
     };
 
     explicit GameRoot(Deps deps, QObject* parent = nullptr);
@@ -114,6 +116,11 @@ public:
         std::optional<std::pair<int, int>> size;
         bool rich = false;
         bool clan = false;
+        bool out_hero = false;    // "--ausfall"
+        bool band = false;        // "--band"
+        bool chronicle = false;   // "--chronik"
+        bool menu = false;        // "--menu"
+        int64_t page = 0;         // "--seite N" (0 when absent or no whole number)
     };
     static CaptureOptions capture_options(const tools::ToolArgs& args);
     // "--breite W [H]": H only when the next argument is a positive whole
@@ -125,6 +132,11 @@ public:
     // Step 11 and 12 of the capture: one drawn frame, the tree of controls,
     // the PNG at the path and the "[shot]" and "[alpha]" lines. True when written.
     bool capture_now(const std::string& path);
+    // Steps 7 to 10 of the capture over the HUD: the first hero out, the
+    // widest toasts, the clan view, an inline menu. The opened menu, if any.
+    QWidget* _capture_extras(const CaptureOptions& o);
+    // The widest translated achievement name and hint at the toast sizes.
+    std::pair<std::string, std::string> widest_achievement_texts() const;
     // Whether this is a Debug build ("--neu" starts a fresh game only there).
     static bool debug_build();
 
@@ -136,6 +148,7 @@ private:
     QPointer<view::ArenaView> arena_;
     QPointer<ui::HudScript> hud_;
     bool start_connected_ = false;
+    bool name_connected_ = false;
     QPointer<ui::StarterWindow> starter_;
     QPointer<ui::PlayerNameDialog> name_dialog_;
 };

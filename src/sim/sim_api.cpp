@@ -297,6 +297,16 @@ void SimAPI::debug_reset(int64_t seed) {
     _run_deferred();
 }
 
+bool SimAPI::debug_mark_out(int64_t slot) {
+    bool ok = false;
+    {
+        Busy busy(*this);
+        ok = core_->debug_mark_out(slot);
+    }
+    _run_deferred();
+    return ok;
+}
+
 // ---- The facade against the command table ---------------------------------------------------
 // Each command method must send the kinds its table row (and so the core's
 // member) takes, and every row must have its method of the same name.

@@ -300,6 +300,9 @@ public:
     // A new game with a fixed seed in the live core; the replay segment
     // restarts from the reset state.
     void debug_reset(int64_t seed);
+    // The party hero at the slot is out (lives 0, waiting for a revive), as
+    // the capture's "--ausfall" shows it; false for a slot without a hero.
+    bool debug_mark_out(int64_t slot);
 
 private:
     friend class CoreDoor;

@@ -163,6 +163,19 @@ void SimCore::debug_reset(int64_t seed) {
     _spawn_wave();
 }
 
+bool SimCore::debug_mark_out(int64_t slot) {
+    if (slot < 0 || slot >= static_cast<int64_t>(party.size())) return false;
+    const StatEvent stat_event(_memo.serial);
+    HeroRecord& h = party[static_cast<std::size_t>(slot)];
+    h.hp = 0.0;
+    h.down = 0.0;
+    h.lives = 0;
+    h.out = true;
+    h.last_life_loss = playtime;
+    sig().hero_downed.emit(slot, 0.0);
+    return true;
+}
+
 HeroRecord SimCore::_make_hero(const Json& definition) {
     HeroRecord h;
     h.hero_id = jr::text_or(definition, "id", "");

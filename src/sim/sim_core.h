@@ -215,6 +215,9 @@ public:
     void load_or_start_new(SaveLoader* loader = nullptr);
     bool choose_starter(const std::string& hero_id);
     void debug_reset(int64_t seed);
+    // Takes the party hero at the slot out of the fight as if its last life
+    // were lost (no auto-revive); false for a slot that holds no hero.
+    bool debug_mark_out(int64_t slot);
     HeroRecord _make_hero(const Json& definition);
     // True once load_or_start_new has started a new game (not loaded a save).
     bool started_new_game() const { return started_new_; }

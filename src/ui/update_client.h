@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace qv::ui {
 
 class UpdateClient : public QObject {
@@ -67,6 +69,10 @@ public:
 
 Q_SIGNALS:
     void status_changed(const QString& message, const QString& detail);
+    // The market server's answer to a player-name registration: error "" on
+    // success, else the server's code ("name_taken", "name_cooldown", ...).
+    // Nothing registers a name here, so only tests send it.
+    void name_response(int code, const nlohmann::json& response, const std::string& error);
 
 private:
     QString message_;

@@ -450,6 +450,17 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     const double right_end = _zeit_rechts >= 0 ? (left + room) - pt_w - 5 : left + room;
     const double counters_x = std::max(left, right_end - cw);
     _draw_combat_counters(canvas, origin, s, counters_x, 125, counters);
+    // The gold change stands on the gold line, right-aligned to just left
+    // of the gold figure, and the subline gives way to it while it shows.
+    // (Above the figure it would sit on the play time, which ends at the
+    // same right edge.)
+    const double coin_x = std::min(bar.right() - 39, STAGE_W - CTRL_MARGIN - 42);
+    const bool delta_shows = _gold_delta_left > 0 && _gold_delta != 0;
+    const std::string delta_text = !delta_shows       ? std::string()
+                                   : _gold_delta > 0 ? "+" + compact(_gold_delta)
+                                                     : compact(_gold_delta);
+    const double delta_w = delta_shows ? canvas.text_width(delta_text, 10) : 0.0;
+    const double delta_x = coin_x - 4 - delta_w;
     // 11. Subline.
     if (!busy) {
         std::string sub;
@@ -458,22 +469,22 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
         sub += "  Record " + std::to_string(w.best_league_no) + "-" + std::to_string(w.best_wave_no);
         const std::string title = e.honor_title.empty() ? "Ronin" : e.honor_title;
         sub += "  " + title_sign(title) + " " + vtr(title);
-        _txt(canvas, {12, 141}, sub, TextAlign::Left, std::max(20.0, room - 47), 9, SUBLINE_TEXT, true, 2);
+        double sub_w = std::max(20.0, room - 47);
+        if (delta_shows) sub_w = std::min(sub_w, std::max(0.0, delta_x - 4 - 12));
+        if (sub_w > 0) _txt(canvas, {12, 141}, sub, TextAlign::Left, sub_w, 9, SUBLINE_TEXT, true, 2);
     }
-    // 12. Coin x; 13. publish the strip for the HUD.
-    const double coin_x = std::min(bar.right() - 39, STAGE_W - CTRL_MARGIN - 42);
+    // 13. Publish the strip for the HUD.
     const double strip_right = std::min(std::max(left, right_end - cw), coin_x) - 4;
     const QPoint at = pos();
     leiste_px = {at.x() + origin.x + left * s, at.y() + origin.y + 108 * s, std::max(0.0, strip_right - left) * s, 36 * s};
     leiste_zeit = now;
     // 14. Gold; 15. its change.
     _txt(canvas, {coin_x, 141}, compact(e.gold), TextAlign::Left, 35, 9, COL_GOLD, true, 2);
-    if (_gold_delta_left > 0 && _gold_delta != 0) {
+    if (delta_shows) {
+        // It rises 4 u while it fades, staying below the play time's line.
         const double a = clamp01(_gold_delta_left / GOLD_DELTA_TIME);
-        const bool gain = _gold_delta > 0;
-        const std::string t = gain ? "+" + compact(_gold_delta) : compact(_gold_delta);
-        const Color c = gain ? Color{0.45, 0.9, 0.52, a} : Color{1.0, 0.35, 0.3, a};
-        _txt(canvas, {coin_x - 8, 146 - 23 - (1 - a) * 4}, t, TextAlign::Right, 48, 10, c, false, 3);
+        const Color c = _gold_delta > 0 ? Color{0.45, 0.9, 0.52, a} : Color{1.0, 0.35, 0.3, a};
+        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, false, 3);
     }
 }
 

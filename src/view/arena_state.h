@@ -183,6 +183,9 @@ public:
 
     // ---- unit drawing
     void draw_unit(Canvas& canvas, const UnitDraw& u) const;
+    // Opacity of a unit standing at stage x: 1 on the stage, fading to 0 over
+    // 36 u beyond either edge.
+    static double stage_edge_fade(double x);
     bool berserker_active(const sim::PartySnapshot& hero) const;
     void draw_berserker_aura(Canvas& canvas, Vec2 foot, double height, int slot) const;
     void draw_down_state(Canvas& canvas, const sim::PartySnapshot& hero, Vec2 foot,

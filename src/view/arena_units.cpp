@@ -47,7 +47,27 @@ void ArenaState::txt(Canvas& canvas, Vec2 baseline, const std::string& text, dou
     canvas.text(baseline, text, style);
 }
 
+double ArenaState::stage_edge_fade(double x) {
+    constexpr double RAMP = 36.0;
+    if (x > STAGE_W) return clamp01(1 - (x - STAGE_W) / RAMP);
+    if (x < 0) return clamp01(1 + x / RAMP);
+    return 1.0;
+}
+
 void ArenaState::draw_unit(Canvas& canvas, const UnitDraw& u) const {
+    // A window wider than the stage shows the ground beyond its edges, where
+    // the foes of a wave wait and walk in: they fade in over the edge instead
+    // of standing cut by the window's border.
+    const double fade = stage_edge_fade(u.pos.x);
+    if (fade <= 0) return;
+    struct Opacity {
+        Canvas& c;
+        bool set;
+        ~Opacity() {
+            if (set) c.set_opacity(1.0);
+        }
+    } opacity{canvas, fade < 1};
+    if (fade < 1) canvas.set_opacity(fade);
     FighterOptions opt;
     opt.hero_id = u.hero_id;
     opt.moving = u.moving;

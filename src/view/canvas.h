@@ -82,6 +82,9 @@ public:
     virtual Transform transform() const = 0;
     // Nearest-neighbour sampling for textures drawn from now on.
     virtual void set_nearest(bool on) = 0;
+    // The opacity everything drawn from now on is multiplied with (1: as
+    // drawn). A canvas without it draws at full opacity.
+    virtual void set_opacity(double) {}
 
     // ---- helpers built on the primitives
     // The whole texture into dst.

@@ -33,6 +33,7 @@ public:
     void set_transform(const Transform& t) override;
     Transform transform() const override { return transform_; }
     void set_nearest(bool on) override;
+    void set_opacity(double opacity) override { p_.setOpacity(opacity); }
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
     // Finished pictures of cached texts kept now.

@@ -11,6 +11,11 @@
 #include "sim/core_door.h"
 #include "ui/first_run_windows.h"
 #include "ui/hud_script.h"
+#include "ui/menu_panel.h"
+#include "ui/texts.h"
+#include "ui/update_client.h"
+#include "view/bundled_font.h"
+#include "sim/sim_core.h"
 #include "view/arena_view.h"
 
 namespace desktop_test {
@@ -23,12 +28,16 @@ using qv::ui::StarterWindow;
 
 struct RootRig : Rig {
     std::ostringstream out;
+    qv::ui::MarketClient market;
+    std::ostringstream err;
     std::unique_ptr<GameRoot> root;
     int quit_status = -1;
 
     void make_root() {
         GameRoot::Deps deps{*sim, *settings, *main, qv::tools::ToolArgs(args), wm, save.get(), dir.path(), &out,
                             [this](int s) { quit_status = s; }};
+        deps.market = &market;
+        deps.err = &err;
         root = std::make_unique<GameRoot>(std::move(deps));
     }
     ~RootRig() { root.reset(); }
@@ -165,8 +174,9 @@ TEST(GameRoot, NameResponsesReopenTheDialog) {
     r.start();
     r.make_root();
     r.root->normal_start();
-    // During the first run a refusal opens the dialog as required.
-    r.root->_on_player_name_response(409, {}, "name_cooldown");
+    // The market client's answers reach the root (connected once by the
+    // start). During the first run a refusal opens the dialog as required.
+    Q_EMIT r.market.name_response(409, {}, "name_cooldown");
     auto dialogs = r.main->findChildren<PlayerNameDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs.front()->required());
@@ -175,10 +185,10 @@ TEST(GameRoot, NameResponsesReopenTheDialog) {
     // After the first run it is optional; other answers are ignored.
     const auto heroes = r.sim->starter_heroes();
     ASSERT_TRUE(r.sim->choose_starter(heroes.front()->value("id", std::string())));
-    r.root->_on_player_name_response(200, {}, "");
-    r.root->_on_player_name_response(500, {}, "server_error");
+    Q_EMIT r.market.name_response(200, {}, "");
+    Q_EMIT r.market.name_response(500, {}, "server_error");
     EXPECT_TRUE(r.main->findChildren<PlayerNameDialog*>().empty());
-    r.root->_on_player_name_response(409, {}, "name_cooldown");
+    Q_EMIT r.market.name_response(409, {}, "name_cooldown");
     dialogs = r.main->findChildren<PlayerNameDialog*>();
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_FALSE(dialogs.front()->required());
@@ -229,6 +239,99 @@ TEST(GameRoot, CaptureWritesAPngAndReportsItsAlpha) {
     EXPECT_NE(r.out.str().find("  FEHLER "), std::string::npos);
 }
 
+// The picture's extras over the HUD: the first hero out, the widest toasts,
+// the inline menus with their page and highlighted row.
+TEST(GameRoot, CaptureExtrasOverTheHud) {
+    struct Row {
+        std::vector<std::string> args;
+        int page;   // the HUD's menu page afterwards
+        int hover;  // the inline menu's highlighted row; -1: no menu
+    };
+    const std::vector<Row> rows = {{{"--screenshot", "--chronik"}, 0, 1},
+                                   {{"--screenshot", "--chronik", "--menu", "--seite", "2"}, 0, 1},
+                                   {{"--screenshot", "--menu"}, 0, 3},
+                                   {{"--screenshot", "--menu", "--seite", "2"}, 2, 3},
+                                   {{"--screenshot", "--menu", "--seite", "-1"}, 0, 3},
+                                   {{"--screenshot", "--menu", "--seite", "-2"}, 0, 3},
+                                   {{"--screenshot", "--menu", "--seite", "-7"}, 0, 3},
+                                   {{"--screenshot", "--menu", "--seite", "zwei"}, 0, 3},
+                                   {{"--screenshot", "--seite", "2"}, 0, -1}};
+    for (const Row& row : rows) {
+        RootRig r;
+        r.args = row.args;
+        r.start();
+        r.make_root();
+        HudScript* hud = r.root->_build_view();
+        QWidget* opened = r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs(row.args)));
+        const auto panels = hud->findChildren<qv::ui::MenuPanel*>();
+        EXPECT_EQ(hud->_page, row.page) << row.args.back();
+        if (row.hover < 0) {
+            EXPECT_EQ(opened, nullptr);
+            EXPECT_TRUE(panels.empty());
+            continue;
+        }
+        ASSERT_EQ(panels.size(), 1) << row.args.back();
+        EXPECT_EQ(opened, panels.front());
+        EXPECT_EQ(panels.front()->_hover, row.hover) << row.args.back();
+    }
+}
+
+TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
+    RootRig r;
+    r.args = {"--screenshot", "--ausfall", "--band"};
+    r.start();
+    r.make_root();
+    const auto heroes = r.sim->starter_heroes();
+    ASSERT_TRUE(r.sim->choose_starter(heroes.front()->value("id", std::string())));
+    HudScript* hud = r.root->_build_view();
+    r.main->resize(480, 220);
+    r.main->show();
+    r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs(r.args)));
+    // The first hero is out and the game holds still for the picture; the
+    // frame of the capture shows its revive button.
+    const auto party = r.sim->party();
+    ASSERT_FALSE(party.empty());
+    EXPECT_TRUE(party.front().is_out);
+    EXPECT_TRUE(r.sim->is_paused());
+    r.root->arena()->_on_sim(0.0);
+    auto* button = r.main->findChild<QWidget*>("ReviveHero0");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    // The widest achievement name and hint as one toast, then the found piece.
+    std::vector<std::string> names;
+    for (const auto& t : hud->_toasts) names.push_back(t.name);
+    for (const auto& t : hud->toast_queue()._toast_queue) names.push_back(t.name);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names.back(), "Worn Blade");
+    double widest = 0;
+    std::string widest_name;
+    for (const auto* a : r.sim->core().d.achievement_list()) {
+        const std::string name = a->value("name", std::string());
+        const double w = qv::view::BundledFont::text_width(qv::ui::Texts::qtr_fill(name), HudScript::TOAST_NAME_SIZE);
+        if (w > widest) widest = w, widest_name = name;
+    }
+    EXPECT_EQ(names.front(), widest_name);
+}
+
+// A capture of a game that waits for its first fighter says why it shows
+// no fight; "--neu" makes a fresh, fighting game only in a debug build and
+// says so in another.
+TEST(GameRoot, CaptureOfAWaitingGameSaysWhy) {
+    RootRig r;
+    r.args = {"--screenshot", "x.png", "--warten", "0", "--neu"};
+    r.start();
+    r.make_root();
+    r.root->_build_view();
+    ASSERT_TRUE(r.sim->starter_selection_pending());
+    r.root->_capture_after(0, "x.png");
+    const std::string said = r.err.str();
+    const bool waits = said.find("waits for the choice of the first fighter") != std::string::npos;
+    const bool release_note = said.find("--neu starts a fresh game only in a debug build") != std::string::npos;
+    EXPECT_EQ(r.sim->starter_selection_pending(), waits) << said;
+    EXPECT_EQ(release_note, !GameRoot::debug_build()) << said;
+    EXPECT_EQ(waits, !GameRoot::debug_build()) << said;
+}
+
 TEST(GameRoot, CaptureOptions) {
     const auto o = GameRoot::capture_options(qv::tools::ToolArgs(
         {"--screenshot", "--fenster", "--breite", "820", "--warten", "20", "--reich"}));
@@ -237,6 +340,11 @@ TEST(GameRoot, CaptureOptions) {
     EXPECT_TRUE(o.windowed);
     EXPECT_TRUE(o.rich);
     EXPECT_FALSE(o.clan);
+    EXPECT_FALSE(o.out_hero || o.band || o.chronicle || o.menu);
+    const auto q = GameRoot::capture_options(
+        qv::tools::ToolArgs({"--screenshot", "--klan", "--ausfall", "--band", "--menu", "--seite", "-2"}));
+    EXPECT_TRUE(q.clan && q.out_hero && q.band && q.menu);
+    EXPECT_EQ(q.page, -2);
     ASSERT_TRUE(o.size.has_value());
     EXPECT_EQ(*o.size, (std::pair<int, int>{820, 237}));
     const auto p = GameRoot::capture_options(qv::tools::ToolArgs({"--screenshot", "x.png", "--warten", "soon"}));

@@ -10,11 +10,13 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "fake_sim_port.h"
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "view/bundled_font.h"
 #include "view/fx_layer.h"
 #include "view/qt_canvas.h"
 #include "view/recording_canvas.h"
@@ -364,6 +366,61 @@ TEST_F(ArenaViewTest, HealCircleGhostsAndFormationSync) {
     std::swap(scene.port.party_list[0].hero_id, scene.port.party_list[1].hero_id);
     scene.port.signals_.formation_changed.emit();
     EXPECT_EQ(count("lichtsaeule"), 1);
+}
+
+// The gold change never lands on another text of the strip: not on the
+// play time (whose line ends where the gold's column does), not on the
+// gold figure, not on the subline, at the companion size and wider.
+TEST_F(ArenaViewTest, GoldChangeKeepsClearOfTheStripTexts) {
+    for (int w : {480, 820, 1200}) {
+        Scene scene(w, int(w * 0.29 < 220 ? 220 : w * 0.29));
+        scene.port.economy_rec.gold = 123456;
+        scene.port.world_rec.best_league_no = 12;
+        scene.port.signals_.gold_changed.emit(123456, -12345);
+        scene.render("gold_change_" + std::to_string(w));
+        const auto& lines = scene.view->letzte_zeilen;
+        const auto find = [&](auto pred) {
+            const auto it = std::find_if(lines.begin(), lines.end(), pred);
+            return it == lines.end() ? nullptr : &*it;
+        };
+        const DrawnTextLine* delta = find([](const DrawnTextLine& l) { return l.text == "-12.3K"; });
+        const DrawnTextLine* gold = find([](const DrawnTextLine& l) { return l.text == "123K"; });
+        const DrawnTextLine* time = find([](const DrawnTextLine& l) { return l.text.find("01:02:03") != std::string::npos; });
+        const DrawnTextLine* sub = find([](const DrawnTextLine& l) { return l.text.find("Record") != std::string::npos; });
+        ASSERT_TRUE(delta && gold && time && sub) << w;
+        struct Box {
+            double l, r, t, b;
+        };
+        // Left-aligned texts start at their position; the play time is right-aligned in its box.
+        const auto box = [](const DrawnTextLine& l, bool right) {
+            const double x = right ? l.position.x + l.breite - l.gemessen : l.position.x;
+            const double drawn = std::min(l.gemessen, l.breite);
+            return Box{x, x + drawn, l.position.y - BundledFont::ascent(l.groesse) * 0.75,
+                       l.position.y + BundledFont::descent(l.groesse) * 0.5};
+        };
+        const auto apart = [](Box a, Box b) { return a.r <= b.l || b.r <= a.l || a.b <= b.t || b.b <= a.t; };
+        // The delta at its highest (faded): 4 u above its line.
+        Box d = box(*delta, false);
+        d.t -= 4;
+        EXPECT_TRUE(apart(d, box(*time, true))) << w;
+        EXPECT_TRUE(apart(d, box(*gold, false))) << w;
+        EXPECT_TRUE(apart(d, box(*sub, false))) << w;
+    }
+}
+
+// In a window wider than the stage the foes waiting beyond its right edge
+// are not drawn standing cut by the window border: they fade in over 36 u.
+TEST_F(ArenaViewTest, UnitsBeyondTheStageEdgeFadeIn) {
+    const std::pair<double, double> fades[] = {{240, 1}, {480, 1}, {498, 0.5}, {516, 0}, {600, 0}, {-18, 0.5}, {-40, 0}};
+    for (const auto& [x, fade] : fades) EXPECT_DOUBLE_EQ(ArenaState::stage_edge_fade(x), fade) << x;
+    const auto picture = [](std::optional<double> extra_field_x) {
+        Scene scene(820, 237);
+        if (extra_field_x) scene.port.add_foe(2, *extra_field_x, "foe_ashigaru", "klinge");
+        return scene.render();
+    };
+    const QImage without = picture(std::nullopt);
+    EXPECT_EQ(picture(130.0), without);  // about 583 u: not drawn
+    EXPECT_NE(picture(110.0), without);  // about 496 u: faded in part
 }
 
 TEST_F(ArenaViewTest, GoldDeltaAndClearOverlays) {

@@ -1,0 +1,104 @@
+// Resident memory of the game with its battle view and HUD over 24 game
+// hours, driven faster than real time on the offscreen platform: a fresh
+// game (fixed seed), 30 frames a game second with the view's and the HUD's
+// frame, a drawn picture of the window once a game second, every affordable
+// upgrade bought once a game minute (so the game moves on through leagues,
+// foes and effects). Prints the resident size at the start and after every
+// game hour; reported, never judged (goal: <= 80 MB, flat after the first hour).
+// Usage: arena_memory [hours]     (run from the build tree; default 24)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThreadPool>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+#include "../tests/services/temp_dir.h"
+#include "app/game_root.h"
+#include "platform/folder_data_source.h"
+#include "platform/system.h"
+#include "services/settings.h"
+#include "sim/host.h"
+#include "sim/sim_api.h"
+#include "tools/auto_rules.h"
+#include "ui/click_feel.h"
+#include "ui/hud_script.h"
+#include "ui/main_window.h"
+#include "view/arena_view.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+
+namespace {
+
+double resident_mb() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int hours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    const auto root_dir = qv::platform::find_package_root(argv[0]);
+    qv::view::BundledFont::register_fonts(root_dir);
+    qv::view::Assets::set_root(root_dir);
+    const double before_game = resident_mb();
+
+    qv::test::TempDir dir;
+    qv::platform::FolderDataSource data(root_dir);
+    qv::sim::NullLogSink log;
+    qv::sim::FakeClock clock;
+    qv::sim::SimEnv env{data, log, clock};
+    qv::services::Settings settings(dir.path(), {}, clock, log);
+    qv::sim::SimAPI sim(env, {});
+    sim.start();
+    sim.debug_reset(20260809);
+    sim.set_paused(false);
+    qv::ui::MainWindow main;
+    main.resize(480, 220);
+    qv::app::GameRoot root(
+        qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs({}), nullptr, nullptr, dir.path(), nullptr, {}});
+    root.normal_start();
+    main.show();
+    QImage picture(480, 220, QImage::Format_ARGB32_Premultiplied);
+    std::printf("resident: %.1f MB before the game, %.1f MB with the window built\n", before_game, resident_mb());
+    std::fflush(stdout);
+
+    const double dt = 1.0 / 30;
+    QElapsedTimer wall;
+    wall.start();
+    double peak = 0, after_first = 0;
+    for (int h = 1; h <= hours; ++h) {
+        for (int second = 0; second < 3600; ++second) {
+            for (int f = 0; f < 30; ++f) {
+                clock.advance_ms(33);
+                sim.frame_step(dt);
+                if (qv::view::ArenaView* arena = root.arena()) arena->frame(dt);
+                if (qv::ui::HudScript* hud = root.hud()) hud->frame(dt);
+                qv::ui::ClickFeel::advance(dt);
+            }
+            picture.fill(Qt::transparent);
+            main.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            QCoreApplication::processEvents();
+            if (second % 60 == 59) qv::tools::autobuy(sim);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double mb = resident_mb();
+        peak = std::max(peak, mb);
+        if (h == 1) after_first = mb;
+        const auto w = sim.world();
+        std::printf("game hour %2d: resident %.1f MB (league %lld, wave %lld; %.0f s of wall time)\n", h, mb,
+                    (long long)w.league_index + 1, (long long)w.wave, wall.elapsed() / 1000.0);
+        std::fflush(stdout);
+    }
+    std::printf("after %d game hours: resident %.1f MB, peak %.1f MB, %+.1f MB since the first hour (goal <= 80 MB, flat)\n",
+                hours, resident_mb(), peak, resident_mb() - after_first);
+    return 0;
+}

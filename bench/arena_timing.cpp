@@ -1,0 +1,243 @@
+// Figures of the live battle window under its own Xvfb server (1920 × 1080,
+// no window manager); reported, never judged:
+//   start: milliseconds from starting the program (a fresh user data folder)
+//          to the first drawn arena frame on the screen, median of 5 starts;
+//   cpu:   % of one core of the window as the program builds it (battle view,
+//          HUD, window service in companion mode, main loop at 30 frames a
+//          second; no sound), over the given seconds at 480 × 220 and at
+//          1200 × 700, split by where the main thread spent it: the frame
+//          step (simulation steps with the view's reactions, the view's step,
+//          the HUD's frame), the view's drawing pass, the effect layer, the
+//          HUD's drawing, and the flush (composing the window's backing store
+//          and handing it to the X server; what the repaint costs beyond the
+//          drawing of the layers). The game is the committed mid-game save.
+// Usage: arena_timing [seconds]     (run from the build tree; default 60)
+#include <sys/resource.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "../tests/x11/x11_support.h"
+#include "app/game_root.h"
+#include "app/main_loop.h"
+#include "bench_support.h"
+#include "platform/folder_data_source.h"
+#include "platform/system.h"
+#include "platform/x11_input_shape.h"
+#include "services/settings.h"
+#include "services/window_manager.h"
+#include "sim/sim_api.h"
+#include "ui/click_feel.h"
+#include "ui/hud_script.h"
+#include "ui/main_window.h"
+#include "view/arena_view.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#include "view/fx_layer.h"
+
+using namespace x11_test;
+
+namespace {
+
+double process_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+int64_t thread_cpu_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// ---- start to the first drawn arena frame
+
+// True when the window shows a drawn stage: most of it opaque and not one
+// flat colour (the backdrop and the status strip).
+bool window_drawn(const Server& server, xcb_window_t w) {
+    const Rect g = server.geometry(w);
+    if (g.w < 100 || g.h < 60) return false;
+    xcb_get_image_reply_t* img = xcb_get_image_reply(
+        server.conn(),
+        xcb_get_image(server.conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(g.w), uint16_t(g.h), ~0u), nullptr);
+    if (!img) return false;
+    const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img));
+    const int n = xcb_get_image_data_length(img) / 4;
+    int opaque = 0, distinct = 0;
+    uint32_t last = 0;
+    for (int i = 0; i < n; i += 7) {
+        if ((px[i] >> 24) > 0xf0 || img->depth == 24) ++opaque;
+        if ((px[i] & 0xffffff) != (last & 0xffffff)) ++distinct;
+        last = px[i];
+    }
+    std::free(img);
+    return n > 0 && opaque * 7 > n / 2 && distinct > 200;
+}
+
+void start_times(const Server& server) {
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        qv::test::TempDir home;
+        const auto t0 = Clock::now();
+        auto game = Game::start(server, home.path());
+        const bool drawn = wait_for(
+            [&] {
+                const auto windows = server.windows_named("Quorvanth");
+                return !windows.empty() && window_drawn(server, windows.back());
+            },
+            20000);
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (drawn) ms.push_back(elapsed);
+        game->signal(SIGTERM);
+        game->wait(10000);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) {
+        std::printf("start to the first drawn arena frame: none seen\n");
+        return;
+    }
+    std::printf("start to the first drawn arena frame: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n",
+                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+// ---- CPU of the live window, split
+
+struct Split {
+    int64_t frame = 0, view_step = 0, pass = 0, fx = 0, hud = 0, repaint = 0;
+    int64_t frames = 0, passes = 0, fx_paints = 0, hud_paints = 0, repaints = 0;
+};
+
+// Counts the main thread's CPU per kind of event: the main loop's timer (the
+// frame step), paints of the view, the effect layer and the HUD, and the
+// window's repaint requests (which hold those paints and the flush).
+class TimingApp : public QApplication {
+public:
+    using QApplication::QApplication;
+    Split split;
+    QObject* loop = nullptr;
+    QWidget* window = nullptr;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        int64_t* slot = nullptr;
+        int64_t* count = nullptr;
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Timer && loop && receiver->parent() == loop) {
+            slot = &split.frame, count = &split.frames;
+        } else if (t == QEvent::Paint) {
+            if (qobject_cast<qv::view::ArenaView*>(receiver)) slot = &split.pass, count = &split.passes;
+            else if (qobject_cast<qv::view::FxLayer*>(receiver)) slot = &split.fx, count = &split.fx_paints;
+            else if (qobject_cast<qv::ui::HudScript*>(receiver)) slot = &split.hud, count = &split.hud_paints;
+        } else if (t == QEvent::UpdateRequest && receiver == window) {
+            slot = &split.repaint, count = &split.repaints;
+        }
+        if (!slot) return QApplication::notify(receiver, event);
+        const int64_t t0 = thread_cpu_ns();
+        const bool r = QApplication::notify(receiver, event);
+        *slot += thread_cpu_ns() - t0;
+        ++*count;
+        return r;
+    }
+};
+
+void loop_cpu(TimingApp& app, const char* argv0, int seconds, QSize size) {
+    qv::test::TempDir dir;
+    qv::platform::FolderDataSource data(qv::platform::find_package_root(argv0));
+    qv::sim::NullLogSink log;
+    qv::platform::SystemClock clock;
+    qv::sim::SimEnv env{data, log, clock};
+    qv::services::Settings settings(dir.path(), {}, clock, log);
+    qv::sim::SimAPI sim(env, {});
+    sim.start();
+    if (const auto image = qv::bench::fixture_image()) sim.from_save(*image);
+    sim.set_paused(false);
+    qv::view::Assets::set_root(qv::platform::find_package_root(argv0));
+
+    qv::platform::X11InputShape shape;
+    qv::ui::MainWindow main;
+    qv::services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}};
+    deps.sim = &sim;
+    deps.input_region = shape.available() ? &shape : nullptr;
+    auto* wm = new qv::services::WindowManager(&main, deps);
+    qv::app::GameRoot root(qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs({}), wm, nullptr,
+                                                   dir.path(), nullptr, {}});
+    // The view's step: every `simulated` handler between a probe connected
+    // before the view and one connected after it.
+    int64_t step_t0 = 0;
+    auto first = sim.simulated.connect_scoped([&](double) { step_t0 = thread_cpu_ns(); });
+    root.normal_start();
+    auto last = sim.simulated.connect_scoped([&](double) { app.split.view_step += thread_cpu_ns() - step_t0; });
+    wm->set_mode(qv::services::WindowManager::Mode::COMPANION, false);
+    main.setGeometry(1920 - size.width() - 12, 1080 - size.height() - 12, size.width(), size.height());
+
+    qv::app::MainLoop loop(sim, settings, nullptr);
+    QObject::connect(&loop, &qv::app::MainLoop::frame, &main, [&root](double dt) {
+        if (qv::view::ArenaView* arena = root.arena()) arena->frame(dt);
+        if (qv::ui::HudScript* hud = root.hud()) hud->frame(dt);
+        qv::ui::ClickFeel::advance(dt);
+    });
+    main.show();
+    app.loop = &loop;
+    app.window = &main;
+    loop.start();
+    // Settle: the first frames load and scale the pictures.
+    QTimer::singleShot(3000, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    app.split = {};
+    const int64_t frames0 = loop.frames();
+    const double cpu0 = process_cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    loop.stop();
+    const double secs = wall.elapsed() / 1000.0;
+    const double cpu = process_cpu_seconds() - cpu0;
+    const Split& s = app.split;
+    const auto pct = [&](int64_t ns) { return 100.0 * double(ns) / 1e9 / secs; };
+    const auto per = [](int64_t ns, int64_t n) { return n > 0 ? double(ns) / 1e3 / double(n) : 0.0; };
+    const int64_t flush = std::max<int64_t>(0, s.repaint - s.pass - s.fx - s.hud);
+    std::printf("%d x %d at 30 fps over %.0f s (%.1f frames/s, %.1f repaints/s): %.2f %% of one core (goal <= 1 %%)\n",
+                size.width(), size.height(), secs, (loop.frames() - frames0) / secs, s.repaints / secs,
+                100.0 * cpu / secs);
+    std::printf("  frame step %.2f %% (%.0f us a frame; the view's step %.0f us of it)\n", pct(s.frame),
+                per(s.frame, s.frames), per(s.view_step, s.frames));
+    std::printf("  pass       %.2f %% (%.0f us a pass)\n", pct(s.pass), per(s.pass, s.passes));
+    std::printf("  FxLayer    %.2f %% (%.0f us a paint, %lld paints)\n", pct(s.fx), per(s.fx, s.fx_paints),
+                (long long)s.fx_paints);
+    std::printf("  HUD        %.2f %% (%.0f us a paint)\n", pct(s.hud), per(s.hud, s.hud_paints));
+    std::printf("  flush      %.2f %% (%.0f us a repaint)\n", pct(flush), per(flush, s.repaints));
+    std::printf("  rest       %.2f %% (event loop, timers, other threads)\n",
+                std::max(0.0, 100.0 * cpu / secs - pct(s.frame) - pct(s.repaint)));
+    app.loop = nullptr;
+    app.window = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    Server server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 0;
+    }
+    if (!std::getenv("QV_SKIP_START")) start_times(server);
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TimingApp app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    // As the program does: the raster engine's pool at one thread, the bundled font.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    qv::view::BundledFont::register_fonts(qv::platform::find_package_root(argv[0]));
+    loop_cpu(app, argv[0], seconds, QSize(480, 220));
+    loop_cpu(app, argv[0], seconds, QSize(1200, 700));
+    return 0;
+}
