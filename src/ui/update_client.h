@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "online/market_client.h"
+
 namespace qv::ui {
 
 class UpdateClient : public QObject {
@@ -52,26 +54,9 @@ private:
     std::function<void(const QString&)> opener_;
 };
 
-// The market client's status line and account state, standing in until the
-// online services exist: offline, no account linked.
-class MarketClient : public QObject {
-    Q_OBJECT
-
-public:
-    explicit MarketClient(QObject* parent = nullptr) : QObject(parent) {}
-    QString status_message() const { return message_; }
-    QString status_detail() const { return detail_; }
-    bool is_launcher_linked() const { return false; }
-    bool queue_cloud_save(const std::string&, bool = false) { return false; }
-    void set_status(const QString& message, const QString& detail);
-
-Q_SIGNALS:
-    void status_changed(const QString& message, const QString& detail);
-
-private:
-    QString message_;
-    QString detail_;
-};
+// The market client's status line and account state are the market
+// client's own (src/online).
+using MarketClient = online::MarketClient;
 
 // The launcher account client the HUD creates as its child
 // "RegistrationClient", standing in: no account is ever linked, so a log-out
