@@ -481,3 +481,94 @@ TEST(MarketClient, ForcedWriteTakesTheSlotOverAStoredHeartbeat) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace market_test;
+
+// Holds every request; nothing is answered.
+class HoldingTransport final : public qv::online::HttpTransport {
+public:
+    explicit HoldingTransport(std::vector<std::string>* urls) : urls_(urls) {}
+    bool start(const qv::online::HttpRequest& r, Done) override {
+        urls_->push_back(r.url);
+        return true;
+    }
+
+private:
+    std::vector<std::string>* urls_;
+};
+
+class OneFile final : public qv::sim::DataSource {
+public:
+    explicit OneFile(std::string text) : text_(std::move(text)) {}
+    std::optional<std::string> read_text(std::string_view) const override { return text_; }
+    std::optional<std::vector<std::string>> list_dir(std::string_view) const override { return std::nullopt; }
+
+private:
+    std::string text_;
+};
+
+TEST(MarketClient, ServerAddressFromTheBalanceFile) {
+    struct Case {
+        const char* name;
+        const char* balance;
+        bool debug_build;
+        bool market_release;
+        bool active;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"https, trailing slash removed", R"({"market":{"server_url":"https://market.example/"}})", false, false, true,
+         "https://market.example"},
+        {"http in a release build", R"({"market":{"server_url":"http://market.example"}})", false, false, false,
+         "http://market.example"},
+        {"local http in a debug build", R"({"market":{"server_url":"http://127.0.0.1:8787"}})", true, false, true,
+         "http://127.0.0.1:8787"},
+        {"release server whatever the file says", R"({"market":{"server_url":"http://market.example"}})", false, true,
+         true, MarketClient::RELEASE_SERVER_URL},
+        {"no market section keeps the start value", R"({})", false, false, false, "http://127.0.0.1:8787"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qv::test::TempDir dir;
+        qv::sim::FakeClock clock;
+        qv::sim::MemoryLogSink log;
+        OneFile data(c.balance);
+        std::vector<std::string> urls;
+        MarketSetup s;
+        s.debug_build = c.debug_build;
+        s.market_release = c.market_release;
+        s.user_dir = dir.path();
+        s.data = &data;
+        s.clock = &clock;
+        s.log = &log;
+        s.make_transport = [&urls](const std::string&) { return std::make_unique<HoldingTransport>(&urls); };
+        MarketClient client(std::move(s));
+        EXPECT_EQ(client.is_active(), c.active);
+        EXPECT_EQ(client.server_url(), c.url);
+        if (c.active) {
+            ASSERT_EQ(urls.size(), 1u);  // the registration
+            EXPECT_EQ(urls[0], std::string(c.url) + "/v1/devices");
+            EXPECT_TRUE(log.errors.empty());
+        } else {
+            EXPECT_TRUE(urls.empty());
+            EXPECT_EQ(log.errors, std::vector<std::string>{"Market server URL is not https; player trading stays offline"});
+        }
+    }
+}
+
+TEST(MarketClient, RegistrationAnsweredWithoutCreatedStaysUnregistered) {
+    Rig rig;
+    rig.server.misbehave({{"match", "^/v1/devices$"}, {"count", 1}, {"mode", "status"}, {"status", 200},
+                          {"body", R"({"deviceId":"dev-9"})"}});
+    MarketClient& c = rig.make();
+    ASSERT_TRUE(rig.drain());
+    EXPECT_EQ(c.device_id(), "");
+    EXPECT_FALSE(fs::exists(rig.device));
+    c.step(61.0);
+    spin_until([] { return false; }, 200);
+    EXPECT_EQ(rig.server.records().size(), 1u);  // idle for the rest of the run
+}
+
+}  // namespace
