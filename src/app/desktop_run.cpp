@@ -22,6 +22,7 @@
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
+#include "online/market_client.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -244,10 +245,20 @@ int run_desktop(int& argc, char** argv) {
     // The root of the scene: the battle view, the HUD's layer, the first run
     // and the screenshot capture.
     view::Assets::set_root(root);
-    // The online clients, stand-ins until the online services exist.
+    // The online clients: the update client is still a stand-in; the market
+    // client starts here, after the save and the simulation it reads.
     ui::UpdateClient update_client;
     update_client.set_opener([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
-    ui::MarketClient market_client;
+    online::MarketSetup market_setup;
+    market_setup.user_args = args.list();
+    market_setup.headless = headless;
+    market_setup.user_dir = user_dir;
+    market_setup.data = &data;
+    market_setup.clock = &clock;
+    market_setup.log = &log;
+    market_setup.settings = &settings;
+    market_setup.game = online::market_game(sim, save.get());
+    online::MarketClient market_client(std::move(market_setup));
     GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
     root_deps.audio = &audio;
     root_deps.update = &update_client;
@@ -259,6 +270,7 @@ int run_desktop(int& argc, char** argv) {
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
+    QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
     // The view redraws itself when a step asks for it; the frame drives its
     // click animations and the HUD's toasts.
     QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {

@@ -39,9 +39,12 @@ namespace qv::view {
 class ArenaView;
 class LiveSimPort;
 }  // namespace qv::view
+namespace qv::online {
+class MarketClient;
+}
 namespace qv::ui {
 class HudScript;
-class MarketClient;
+using MarketClient = online::MarketClient;
 class UpdateClient;
 class MainWindow;
 class PlayerNameDialog;

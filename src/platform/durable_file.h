@@ -55,6 +55,13 @@ FileResult write_file_durably(const std::filesystem::path& target, std::string_v
 FileResult write_file_durably(const std::filesystem::path& target, std::string_view content,
                               const std::filesystem::path& tmp);
 
+// Creates `target` with `content`, readable and writable by the owner only
+// (0600 on POSIX), never replacing anything: the text goes to the sibling
+// `target` + ".tmp" (made with those rights), is synced, and is then linked
+// into place only when nothing exists under `target` (EEXIST otherwise); the
+// folder is synced and the sibling removed. For secrets such as a private key.
+FileResult create_private_file(const std::filesystem::path& target, std::string_view content);
+
 // A byte copy of `from` at `to`, replacing what is there, made the durable
 // way through the sibling `to` + ".part": `to` is the old file or the whole copy.
 FileResult copy_replacing(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -122,6 +122,39 @@ FileResult write_file_synced(const fs::path& path, std::string_view content) {
     return {};
 }
 
+FileResult create_private_file(const fs::path& target, std::string_view content) {
+    fs::path tmp = target;
+    tmp += ".tmp";
+    ::unlink(tmp.c_str());  // a sibling left by an earlier attempt
+    {
+        Fd fd(open_retrying(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (fd.get() < 0) return failure(errno, "cannot create", tmp);
+        // The rights are set on the open descriptor too: the umask may have taken some away.
+        if (::fchmod(fd.get(), 0600) != 0 || !write_all(fd.get(), content)) {
+            const int code = errno;
+            ::unlink(tmp.c_str());
+            return failure(code, "cannot write", tmp);
+        }
+        if (const int code = sync_fd(fd.get(), durable_test::Sync::File, tmp); code != 0) {
+            ::unlink(tmp.c_str());
+            return failure(code, "cannot sync", tmp);
+        }
+        if (::close(fd.release()) != 0 && errno != EINTR) {
+            const int code = errno;
+            ::unlink(tmp.c_str());
+            return failure(code, "cannot close", tmp);
+        }
+    }
+    // link() fails with EEXIST when the target exists: an existing file is never replaced.
+    if (::link(tmp.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(tmp.c_str());
+        return failure(code, "cannot create", target);
+    }
+    ::unlink(tmp.c_str());
+    return sync_dir(parent_of(target));
+}
+
 FileResult sync_dir(const fs::path& dir) {
     Fd fd(open_retrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return failure(errno, "cannot open folder", dir);

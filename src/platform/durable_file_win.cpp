@@ -183,6 +183,25 @@ FileResult rename_replacing(const fs::path& from, const fs::path& to) {
     return synced;
 }
 
+FileResult create_private_file(const fs::path& target, std::string_view content) {
+    // The user data folder is the user's own; a new file there inherits its
+    // rights, which keep other users out.
+    fs::path tmp = target;
+    tmp += L".tmp";
+    ::DeleteFileW(tmp.c_str());
+    if (FileResult written = write_file_synced(tmp, content); !written) {
+        ::DeleteFileW(tmp.c_str());
+        return written;
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move fails when the target exists.
+    if (!::MoveFileExW(tmp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const int code = last_errno();
+        ::DeleteFileW(tmp.c_str());
+        return failure(code, "cannot create", target);
+    }
+    return {};
+}
+
 FileResult remove_file(const fs::path& path) {
     if (is_folder(path)) return failure(EISDIR, "cannot delete", path);
     if (!::DeleteFileW(path.c_str())) {

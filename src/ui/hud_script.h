@@ -44,11 +44,14 @@ class WindowManager;
 namespace qv::view {
 class SimPort;
 }
+namespace qv::online {
+class MarketClient;
+}
 
 namespace qv::ui {
 
 class HitboxOverlay;
-class MarketClient;
+using MarketClient = online::MarketClient;
 class OutlinedGlyph;
 class RegistrationClient;
 class ResizeGrip;

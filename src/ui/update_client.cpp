@@ -38,12 +38,6 @@ void UpdateClient::set_state(State state) {
     Q_EMIT state_changed();
 }
 
-void MarketClient::set_status(const QString& message, const QString& detail) {
-    message_ = message;
-    detail_ = detail;
-    Q_EMIT status_changed(message, detail);
-}
-
 void RegistrationClient::log_out() { Q_EMIT logout_finished(false, tr("No account is linked.")); }
 
 }  // namespace qv::ui

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include "online/market_client.h"
 
 namespace qv::ui {
 
@@ -54,30 +54,9 @@ private:
     std::function<void(const QString&)> opener_;
 };
 
-// The market client's status line and account state, standing in until the
-// online services exist: offline, no account linked.
-class MarketClient : public QObject {
-    Q_OBJECT
-
-public:
-    explicit MarketClient(QObject* parent = nullptr) : QObject(parent) {}
-    QString status_message() const { return message_; }
-    QString status_detail() const { return detail_; }
-    bool is_launcher_linked() const { return false; }
-    bool queue_cloud_save(const std::string&, bool = false) { return false; }
-    void set_status(const QString& message, const QString& detail);
-
-Q_SIGNALS:
-    void status_changed(const QString& message, const QString& detail);
-    // The market server's answer to a player-name registration: error "" on
-    // success, else the server's code ("name_taken", "name_cooldown", ...).
-    // Nothing registers a name here, so only tests send it.
-    void name_response(int code, const nlohmann::json& response, const std::string& error);
-
-private:
-    QString message_;
-    QString detail_;
-};
+// The market client's status line and account state are the market
+// client's own (src/online).
+using MarketClient = online::MarketClient;
 
 // The launcher account client the HUD creates as its child
 // "RegistrationClient", standing in: no account is ever linked, so a log-out

@@ -1,0 +1,289 @@
+// MarketClient: the process-wide client of the market server. It decides at
+// start whether it works in this run, keeps the device's key and id, and
+// sends everything through one queue: at most one request in flight, signed
+// writes kept in the pending-write file until the server answered them, a
+// back-off after each failure, a heartbeat every minute while registered.
+// Answers are decided by `classify` (market_rules.h) in one place and applied
+// to the members the market windows read, or passed on in the answer signals.
+//
+// Per-frame work is `step(dt)`; the network answers on the main loop. No
+// key, signature, nonce, idempotency key, body or pending file ever reaches
+// the log.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "online/device_key.h"
+#include "online/http_transport.h"
+#include "online/market_request.h"
+#include "online/market_rules.h"
+#include "sim/host.h"
+
+namespace qv::services {
+class SaveGame;
+class Settings;
+}  // namespace qv::services
+namespace qv::sim {
+class SimAPI;
+}
+
+namespace qv::online {
+
+using Json = nlohmann::json;
+
+// What the client needs of the game and its save.
+struct MarketGame {
+    std::function<Json()> heartbeat_progress;                           // {"kills", "waves"}
+    std::function<bool()> can_bind;                                     // a free slot for a bound piece
+    std::function<bool(const std::string& id, const Json& payload)> bind;  // bind_market_item
+    std::function<bool(const std::string& id)> holds_bound_piece;       // a piece carries this server id
+    std::function<bool()> write_save;                                   // write_now of the save service
+};
+MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save);
+
+#ifdef NDEBUG
+inline constexpr bool DEBUG_BUILD = false;
+#else
+inline constexpr bool DEBUG_BUILD = true;
+#endif
+#ifdef QV_MARKET_RELEASE
+inline constexpr bool MARKET_RELEASE = true;
+#else
+inline constexpr bool MARKET_RELEASE = false;
+#endif
+
+struct MarketSetup {
+    std::vector<std::string> user_args;
+    bool headless = false;
+    bool debug_build = DEBUG_BUILD;
+    bool market_release = MARKET_RELEASE;
+    std::filesystem::path user_dir;          // default files live here
+    const sim::DataSource* data = nullptr;   // the packaged balance.json
+    const sim::Clock* clock = nullptr;       // Unix time of the signatures
+    sim::LogSink* log = nullptr;
+    services::Settings* settings = nullptr;  // the player name
+    MarketGame game;
+    // The folder the test options' key and device paths must lie in; empty:
+    // "<temp>/ztemp/" ("h:/ztemp/" on Windows).
+    std::filesystem::path test_root;
+    // The transport; empty: the Qt one (8-s deadline, the test CA if given).
+    std::function<std::unique_ptr<HttpTransport>(const std::string& extra_ca_pem)> make_transport;
+};
+
+class MarketClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* DEFAULT_KEY_PATH = "market_device.key";
+    static constexpr const char* DEFAULT_DEVICE_PATH = "market_device.id";
+    static constexpr const char* DEFAULT_PENDING_PATH = "market_pending.json";
+    static constexpr const char* DEFAULT_REPLAY_QUEUE_PATH = "market_replay_queue.json";
+    static constexpr const char* RELEASE_SERVER_URL = "https://release.quorvanth.invalid";
+    static constexpr double REQUEST_TIMEOUT = 8.0;
+    static constexpr int MAX_QUEUE = 20;
+    static constexpr double INITIAL_BACKOFF = 5.0;
+    static constexpr double MAX_BACKOFF = 300.0;
+    static constexpr double HEARTBEAT_SECONDS = 60.0;
+    static constexpr const char* OFFLINE_WARNING = "Player trading offline";
+    static constexpr const char* REJECTED_STATUS = "Market request rejected: %s";
+
+    // An inactive client: no traffic, no files (windows and tests without a server).
+    explicit MarketClient(QObject* parent = nullptr);
+    // Runs the start: activation, address, key, registration or the first requests.
+    explicit MarketClient(MarketSetup setup, QObject* parent = nullptr);
+    ~MarketClient() override;
+
+    // A plain "http://127.0.0.1:<port>" needs `local_http` (debug builds);
+    // see url_allowed in market_rules.h.
+    static bool url_allowed(const std::string& address, bool local_http) {
+        return online::url_allowed(address, local_http);
+    }
+
+    // ---- State
+    bool is_active() const { return active_; }
+    bool is_online() const { return online_; }
+    const std::string& device_id() const { return device_id_; }
+    bool is_registered() const { return !device_id_.empty() && key_.has_value(); }
+    const std::string& server_url() const { return server_url_; }
+    const std::filesystem::path& key_path() const { return key_path_; }
+    const std::filesystem::path& device_path() const { return device_path_; }
+    const std::filesystem::path& pending_path() const { return pending_path_; }
+    const std::filesystem::path& replay_queue_path() const { return replay_queue_path_; }
+    QString status_message() const { return status_message_; }
+    QString status_detail() const { return status_detail_; }
+    const std::string& name_error() const { return name_error_; }
+    const std::deque<MarketRequest>& _queue() const { return queue_; }
+    const std::optional<MarketRequest>& _current() const { return current_; }
+    double backoff_left() const { return backoff_left_; }
+    double next_backoff() const { return backoff_next_; }
+    double heartbeat_left() const { return heartbeat_left_; }
+
+    // ---- Members the market windows read
+    const Json& listings() const { return listings_; }
+    const Json& my_listings() const { return my_listings_; }
+    const Json& trades() const { return trades_; }
+    const Json& watchlist() const { return watchlist_; }
+    const Json& vault_items() const { return vault_items_; }
+    const Json& reward_items() const { return reward_items_; }
+    const Json& open_rewards() const { return open_rewards_; }
+    const Json& price_history() const { return price_history_; }
+    const Json& wallet() const { return wallet_; }
+    const Json& heartbeat() const { return heartbeat_; }
+
+    // ---- The launcher account (not linked here) and its cloud save
+    bool is_launcher_linked() const { return false; }
+    bool queue_cloud_save(const std::string&, bool = false) { return false; }
+    // Stores `request` as the pending write for a forced upload at quit or
+    // log-out: it takes the slot over a stored heartbeat (which is dropped;
+    // the next one follows a minute later). False when another write holds it.
+    bool hold_forced_write(const MarketRequest& request);
+
+    // ---- Per frame
+    void step(double dt);
+
+    // ---- Queue (every request operation goes through it)
+    bool _enqueue(const std::string& method, const std::string& path, const Json& body, const std::string& tag,
+                  bool is_signed);
+    void _set_status(const QString& message, const QString& detail = {});
+    void set_status(const QString& message, const QString& detail = {}) { _set_status(message, detail); }
+    void _set_online(bool value, const std::string& warning = {});
+    // Whether the status is to read "Update required" (the replay verdicts
+    // of this version were declared stale); false until replays exist.
+    void set_update_required_hook(std::function<bool()> hook) { update_required_ = std::move(hook); }
+
+    // ---- Request catalogue
+    void refresh_all();
+    void refresh_rewards();
+    bool request_open_rewards();
+    bool set_player_name(const std::string& name);
+    bool sync_player_name();
+    bool claim_item();
+    bool list_item(const std::string& item_id, int64_t price);
+    bool purchase_listing(const std::string& listing_id, int64_t expected_price);
+    bool cancel_listing(const std::string& listing_id);
+    bool watch_item(const std::string& item_key, bool watching);
+    bool bind_item(const std::string& item_id);
+    bool request_leaderboard(const std::string& board, const std::string& sort = "honor");
+    bool request_profile(const std::string& player_name);
+    bool request_world_boss();
+    bool claim_world_boss(const std::string& boss_id);
+    bool request_season(const std::string& board, int64_t season_id = -1);
+    bool claim_season(int64_t season_id);
+    bool request_clan();
+    bool create_clan(const std::string& clan_name);
+    bool join_clan(const std::string& code);
+    bool leave_clan();
+    bool claim_clan_boss(const std::string& week);
+
+Q_SIGNALS:
+    void online_changed(bool online);
+    void data_changed();
+    void request_finished(const std::string& tag, int status, bool success);
+    void status_changed(const QString& message, const QString& detail);
+    void leaderboard_received(const std::string& board, const nlohmann::json& body, const std::string& error);
+    void world_boss_received(const nlohmann::json& body, const std::string& error);
+    void world_boss_claimed(int status, const nlohmann::json& body, const std::string& error);
+    void season_received(const std::string& board, const nlohmann::json& body, const std::string& error);
+    void season_claimed(int status, const nlohmann::json& body, const std::string& error);
+    void launcher_response(const std::string& kind, int status, const nlohmann::json& body, const std::string& error);
+    void account_response(const std::string& kind, int status, const nlohmann::json& body, const std::string& error);
+    void name_response(int status, const nlohmann::json& body, const std::string& error);
+    void profile_received(const std::string& player_name, const nlohmann::json& body, const std::string& error);
+    void clan_received(const nlohmann::json& body, const std::string& error);
+    void clan_action(const std::string& tag, int status, const nlohmann::json& body, const std::string& error);
+
+private:
+    // Start
+    void start();
+    bool read_test_options();
+    void load_server_address();
+    void read_device_id();
+    void after_registration();
+    void send_registration();
+    void send_recovery();
+    void store_device_id(const std::string& id);
+
+    // Queue
+    void start_next();
+    HttpRequest signed_request(const MarketRequest& r);
+    void on_answer(HttpAnswer answer);
+    void general_failure(const MarketRequest& r, int status);
+    void resume();
+    void end_backoff();
+    bool registered() const { return is_registered(); }
+
+    // Pending write
+    bool store_pending(const MarketRequest& r, bool over_heartbeat = false);
+    bool clear_pending(const MarketRequest& r);
+    void resend_pending();
+
+    // Answers
+    void apply_success(const MarketRequest& r, int status, const Json& body);
+    bool apply_bind(const Json& body);
+    void apply_list_page(const ListTag& lt, const Json& body);
+    void emit_failure_signal(const std::string& tag, int status);
+    bool clan_write(const std::string& tag, const std::string& path, const Json& body);
+
+    // Hooks of the account link and the replay queue, which come with them.
+    void advance_link_polling() {}
+    void resume_replay_queue() {}
+
+    void log_warning(const std::string& line);
+
+    MarketSetup setup_;
+    std::unique_ptr<HttpTransport> transport_;
+    bool active_ = false;
+    bool test_mode_ = false;
+    bool sabotage_ = false;
+    bool key_failed_ = false;
+    bool registration_refused_ = false;  // a success answer with another status than 201: idle for the run
+    bool recovery_tried_ = false;
+    std::string server_url_ = "http://127.0.0.1:8787";
+    std::string test_ca_pem_;
+    std::filesystem::path key_path_;
+    std::filesystem::path device_path_;
+    std::filesystem::path pending_path_;
+    std::filesystem::path replay_queue_path_;
+    std::optional<DeviceKey> key_;
+    std::string device_id_;
+
+    std::deque<MarketRequest> queue_;
+    std::optional<MarketRequest> current_;
+    double backoff_left_ = 0.0;
+    double backoff_next_ = INITIAL_BACKOFF;
+    double heartbeat_left_ = HEARTBEAT_SECONDS;
+    bool online_ = false;
+    QString status_message_;
+    QString status_detail_;
+    std::string name_error_;
+    std::function<bool()> update_required_;
+
+    Json listings_ = Json::array();
+    Json my_listings_ = Json::array();
+    Json trades_ = Json::array();
+    Json watchlist_ = Json::array();
+    Json vault_items_ = Json::array();
+    Json reward_items_ = Json::array();
+    Json open_rewards_ = Json::array();
+    Json price_history_ = Json::object();
+    Json wallet_ = Json::object();
+    Json heartbeat_ = Json::object();
+    std::map<std::string, int64_t> epochs_;
+    // A weak mark the transport's callbacks test, so an answer after the
+    // client is gone is dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace qv::online

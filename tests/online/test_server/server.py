@@ -1,0 +1,499 @@
+#!/usr/bin/env python3
+"""A local market server for the market client's tests.
+
+Listens on 127.0.0.1 only, on a port the system picks (or --port on a
+restart), with a self-signed certificate for the IP 127.0.0.1 made at each
+start. Prints one ready line:
+
+    READY market=<port> control=<port> ca=<path of the certificate>
+
+Market role: devices and their recovery, every signature checked on its own
+(known device, timestamp within the window of the server's clock, a fresh
+nonce, the hash of the raw body), idempotency (the same key and request give
+the first answer again, another request under a used key 422), and the
+endpoints the client uses, with their records. The state lives in --state
+(a folder) and survives a restart.
+
+Control role (plain HTTP on its own port, 127.0.0.1): set the clock, the
+lists and the vault; misbehave for the next N matching requests; read the
+record of every request (line, ordered headers, raw body, verdict).
+"""
+
+import argparse
+import base64
+import datetime
+import hashlib
+import http.server
+import json
+import os
+import re
+import socket
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+from cryptography import x509
+from cryptography.exceptions import InvalidSignature
+from cryptography.hazmat.primitives import hashes, serialization
+from cryptography.hazmat.primitives.asymmetric import ec, padding
+from cryptography.x509.oid import NameOID
+import ipaddress
+
+WINDOW_SECONDS = 300
+LOCK = threading.RLock()
+
+
+def make_certificate(folder):
+    """A new certificate for 127.0.0.1, or the one of this state folder's last run."""
+    cert_path = os.path.join(folder, "ca.pem")
+    key_path = os.path.join(folder, "server_key.pem")
+    if os.path.exists(cert_path) and os.path.exists(key_path):
+        return cert_path, key_path
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "market test server")])
+    now = datetime.datetime.utcnow()
+    cert = (
+        x509.CertificateBuilder()
+        .subject_name(name)
+        .issuer_name(name)
+        .public_key(key.public_key())
+        .serial_number(x509.random_serial_number())
+        .not_valid_before(now - datetime.timedelta(days=1))
+        .not_valid_after(now + datetime.timedelta(days=7))
+        .add_extension(x509.SubjectAlternativeName([x509.IPAddress(ipaddress.ip_address("127.0.0.1"))]), critical=False)
+        .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)
+        .sign(key, hashes.SHA256())
+    )
+    with open(key_path, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                  serialization.NoEncryption()))
+    with open(cert_path, "wb") as f:
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    return cert_path, key_path
+
+
+class State:
+    """Everything that survives a restart, written whole after each change."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "state.json")
+        self.data = {
+            "devices": {},          # id -> public key PEM
+            "next_device": 1,
+            "nonces": [],
+            "idempotency": {},      # key -> {"fingerprint", "status", "body"}
+            "purchases_applied": 0,
+            "heartbeats": [],       # {"device", "server_time", "body"}
+            "names": {},            # device -> name
+            "taken_names": [],
+            "lists": {},            # path -> array of entries
+            "page_size": 0,         # 0: one page
+            "vault": {},            # item id -> item
+            "listings": {},         # listing id -> {"price", ...}
+            "binds": 0,
+            "clock": None,          # None: the real time
+        }
+        if os.path.exists(self.path):
+            with open(self.path) as f:
+                self.data.update(json.load(f))
+
+    def save(self):
+        tmp = self.path + ".tmp"
+        with open(tmp, "w") as f:
+            json.dump(self.data, f)
+            f.flush()
+            os.fsync(f.fileno())
+        os.replace(tmp, self.path)
+
+    def now(self):
+        clock = self.data.get("clock")
+        return int(clock) if clock is not None else int(time.time())
+
+
+class Control:
+    """Misbehaviour rules and the request record (not kept across restarts)."""
+
+    def __init__(self):
+        self.rules = []     # {"match", "count", "mode", ...}
+        self.records = []
+
+    def take_rule(self, method, path):
+        for rule in self.rules:
+            if rule["count"] <= 0:
+                continue
+            if rule.get("method") and rule["method"] != method:
+                continue
+            if re.search(rule.get("match", ""), path):
+                rule["count"] -= 1
+                return rule
+        return None
+
+
+def json_bytes(value):
+    return json.dumps(value, separators=(",", ":"), sort_keys=True).encode()
+
+
+class MarketHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "MarketTest/1"
+
+    def log_message(self, fmt, *args):  # quiet: the record is the log
+        pass
+
+    # ---- plumbing
+
+    def read_body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def send(self, status, payload, extra_headers=()):
+        data = payload if isinstance(payload, bytes) else json_bytes(payload)
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        for k, v in extra_headers:
+            self.send_header(k, v)
+        self.end_headers()
+        self.wfile.write(data)
+        self.wfile.flush()
+
+    def handle_any(self):
+        state = self.server.state
+        control = self.server.control
+        raw = self.read_body()
+        record = {
+            "line": self.requestline,
+            "method": self.command,
+            "path": self.path,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body": raw.decode("utf-8", "replace"),
+            "verdict": "",
+            "status": 0,
+        }
+        with LOCK:
+            control.records.append(record)
+            rule = control.take_rule(self.command, self.path)
+        if rule and rule["mode"] == "drop":
+            # The answer begins and the connection ends half-way: no client
+            # can take that for an answer or quietly send the request again.
+            record["verdict"] = "dropped"
+            self.close_connection = True
+            try:
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", "100")
+                self.end_headers()
+                self.wfile.write(b'{"unlocked":')
+                self.wfile.flush()
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        if rule and rule["mode"] == "status":
+            record["verdict"] = "misbehaved"
+            record["status"] = rule["status"]
+            return self.send(rule["status"], rule.get("body", "").encode())
+        if rule and rule["mode"] == "malformed":
+            record["verdict"] = "misbehaved"
+            record["status"] = 200
+            return self.send(200, b'{"unlocked": tru')
+        if rule and rule["mode"] == "huge":
+            record["verdict"] = "misbehaved"
+            record["status"] = 200
+            size = 64 * 1024 * 1024
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            chunk = b" " * 65536
+            try:
+                for _ in range(size // len(chunk)):
+                    self.wfile.write(chunk)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if rule and rule["mode"] == "redirect":
+            record["verdict"] = "misbehaved"
+            record["status"] = 302
+            return self.send(302, b"{}", [("Location", rule.get("location", "https://127.0.0.1:1/elsewhere"))])
+
+        with LOCK:
+            status, body = self.route(raw, record)
+            record["status"] = status
+            if not record["verdict"]:
+                record["verdict"] = "ok" if status < 400 else "refused"
+        if rule and rule["mode"] == "delay":
+            # The answer is decided and stored; only its delivery waits.
+            time.sleep(float(rule.get("seconds", 9)))
+        self.send(status, body)
+
+    do_GET = do_POST = do_PUT = do_PATCH = do_DELETE = handle_any
+
+    # ---- checks
+
+    def verify_signed(self, raw, record):
+        state = self.server.state
+        h = self.headers
+        device = h.get("X-Market-Device-Id", "")
+        ts = h.get("X-Market-Timestamp", "")
+        nonce = h.get("X-Market-Nonce", "")
+        sig = h.get("X-Market-Signature", "")
+        idem = h.get("Idempotency-Key", "")
+        pem = state.data["devices"].get(device)
+        if pem is None:
+            return "unknown_device"
+        if not ts.isdigit() or abs(int(ts) - state.now()) > WINDOW_SECONDS:
+            return "stale_timestamp"
+        if not re.fullmatch(r"[0-9a-f]{32}", nonce) or nonce in state.data["nonces"]:
+            return "replayed_nonce"
+        text = "\n".join([self.command, self.path, ts, nonce, hashlib.sha256(raw).hexdigest(), idem])
+        try:
+            key = serialization.load_pem_public_key(pem.encode())
+            key.verify(base64.b64decode(sig, validate=True), text.encode(), padding.PKCS1v15(), hashes.SHA256())
+        except (InvalidSignature, ValueError, TypeError):
+            return "bad_signature"
+        if self.command != "GET" and not re.fullmatch(r"[0-9a-f]{32}", idem):
+            return "missing_idempotency"
+        if self.command == "GET" and idem:
+            return "idempotency_on_get"
+        state.data["nonces"].append(nonce)
+        record["device"] = device
+        return ""
+
+    # ---- endpoints
+
+    def route(self, raw, record):
+        state = self.server.state
+        path = self.path
+        method = self.command
+        try:
+            body = json.loads(raw) if raw else {}
+        except ValueError:
+            return 400, {"error": "bad_json"}
+        if path == "/v1/devices" and method == "POST":
+            return self.register(body)
+        if path == "/v1/devices/recover" and method == "POST":
+            return self.recover(body, record)
+        if path.startswith("/v1/profile/") and method == "GET":
+            name = urllib.parse.unquote(path[len("/v1/profile/"):])
+            return (200, {"name": name, "level": 1}) if name in state.data["names"].values() else (404, {"error": "not_found"})
+
+        problem = self.verify_signed(raw, record)
+        if problem:
+            record["verdict"] = problem
+            state.save()
+            return 401, {"error": problem}
+        idem = self.headers.get("Idempotency-Key", "")
+        if method != "GET":
+            fingerprint = "\n".join([record["device"], method, path, hashlib.sha256(raw).hexdigest()])
+            seen = state.data["idempotency"].get(idem)
+            if seen is not None:
+                if seen["fingerprint"] != fingerprint:
+                    record["verdict"] = "idempotency_mismatch"
+                    state.save()
+                    return 422, {"error": "idempotency_mismatch"}
+                record["verdict"] = "replayed"
+                state.save()
+                return seen["status"], seen["body"]
+        status, answer = self.endpoint(method, path, body, record["device"])
+        if method != "GET":
+            state.data["idempotency"][idem] = {"fingerprint": fingerprint, "status": status, "body": answer}
+        state.save()
+        return status, answer
+
+    def register(self, body):
+        state = self.server.state
+        pem = body.get("publicKey", "")
+        try:
+            serialization.load_pem_public_key(pem.encode())
+        except ValueError:
+            return 400, {"error": "bad_key"}
+        for device, known in state.data["devices"].items():
+            if known == pem:
+                return 409, {"error": "known_device", "recover": "/v1/devices/recover"}
+        device = "dev-%d" % state.data["next_device"]
+        state.data["next_device"] += 1
+        state.data["devices"][device] = pem
+        state.save()
+        return 201, {"deviceId": device}
+
+    def recover(self, body, record):
+        state = self.server.state
+        pem = body.get("publicKey", "")
+        ts = str(body.get("timestamp", ""))
+        nonce = str(body.get("nonce", ""))
+        device = next((d for d, known in state.data["devices"].items() if known == pem), None)
+        if device is None:
+            record["verdict"] = "unknown_device"
+            return 404, {"error": "unknown_device"}
+        if not ts.isdigit() or abs(int(ts) - state.now()) > WINDOW_SECONDS or nonce in state.data["nonces"]:
+            record["verdict"] = "stale_timestamp"
+            return 401, {"error": "stale"}
+        try:
+            key = serialization.load_pem_public_key(pem.encode())
+            key.verify(base64.b64decode(body.get("signature", ""), validate=True),
+                       ("recover\n%s\n%s" % (ts, nonce)).encode(), padding.PKCS1v15(), hashes.SHA256())
+        except (InvalidSignature, ValueError, TypeError):
+            record["verdict"] = "bad_signature"
+            return 401, {"error": "bad_signature"}
+        state.data["nonces"].append(nonce)
+        state.save()
+        return 200, {"deviceId": device}
+
+    def page(self, path):
+        state = self.server.state
+        base, _, query = path.partition("?")
+        entries = state.data["lists"].get(base, [])
+        size = state.data["page_size"] or max(1, len(entries))
+        cursor = urllib.parse.parse_qs(query).get("cursor", ["0"])[0]
+        start = int(cursor) if cursor.isdigit() else 0
+        chunk = entries[start:start + size]
+        return chunk, (str(start + size) if start + size < len(entries) or state.data.get("endless") else None)
+
+    def endpoint(self, method, path, body, device):
+        state = self.server.state
+        base = path.partition("?")[0]
+        lists = {"/v1/listings": "listings", "/v1/me/listings": "listings", "/v1/me/trades": "trades",
+                 "/v1/me/watchlist": "watchlist", "/v1/me/items": "items", "/v1/me/rewards": "items"}
+        if method == "GET" and base in lists:
+            chunk, cursor = self.page(path)
+            answer = {lists[base]: chunk}
+            if cursor:
+                answer["nextCursor"] = cursor
+            return 200, answer
+        if method == "GET" and base == "/v1/me/wallet":
+            return 200, {"wallet": {"balance": 100}}
+        if method == "POST" and base == "/v1/me/heartbeat":
+            state.data["heartbeats"].append({"device": device, "server_time": state.now(), "body": body})
+            return 200, {"unlocked": True, "verifiedPlaytimeSeconds": 60 * len(state.data["heartbeats"]),
+                         "claimsEnabled": True}
+        if method == "PUT" and base == "/v1/me/name":
+            name = body.get("name", "")
+            if name in state.data["taken_names"]:
+                return 409, {"error": "name_taken"}
+            state.data["names"][device] = name
+            return 200, {"name": name}
+        if method == "POST" and base == "/v1/me/claims":
+            item_id = "item-%d" % (len(state.data["vault"]) + 1)
+            item = {"id": item_id, "itemKey": "blade_worn", "type": "gear",
+                    "payload": {"itemId": item_id, "art": "blade", "grade": "Worn"}}
+            state.data["vault"][item_id] = item
+            return 200, {"item": item}
+        m = re.fullmatch(r"/v1/me/items/([^/]+)/bind", base)
+        if method == "POST" and m:
+            item_id = urllib.parse.unquote(m.group(1))
+            item = state.data["vault"].get(item_id)
+            if item is None:
+                return 404, {"error": "not_found"}
+            state.data["binds"] += 1
+            return 200, {"item": item}
+        if method == "POST" and base == "/v1/listings":
+            listing_id = "lst-%d" % (len(state.data["listings"]) + 1)
+            state.data["listings"][listing_id] = {"id": listing_id, "itemId": body.get("itemId"),
+                                                  "price": body.get("price")}
+            return 200, {"listing": state.data["listings"][listing_id]}
+        m = re.fullmatch(r"/v1/listings/([^/]+)/(purchase|cancel)", base)
+        if method == "POST" and m:
+            listing_id = urllib.parse.unquote(m.group(1))
+            listing = state.data["listings"].get(listing_id)
+            if listing is None:
+                return 404, {"error": "not_found"}
+            if m.group(2) == "cancel":
+                return 200, {"ok": True}
+            if body.get("expectedPrice") != listing["price"]:
+                return 409, {"error": "price_changed"}
+            state.data["purchases_applied"] += 1
+            return 200, {"trade": {"listingId": listing_id, "price": listing["price"]}}
+        if method in ("PUT", "DELETE") and base == "/v1/me/watchlist":
+            return 200, {"ok": True}
+        m = re.fullmatch(r"/v1/defs/([^/]+)/trades", base)
+        if method == "GET" and m:
+            return 200, {"trades": [{"price": 7}, {"price": 3}], "average": 5, "count": 2}
+        if method == "GET" and base == "/v1/leaderboard":
+            return 200, {"entries": [], "me": None}
+        if method == "GET" and base in ("/v1/world-boss", "/v1/season"):
+            return 200, {"enabled": False}
+        if method == "GET" and base == "/v1/me/clan":
+            return 200, {"enabled": False, "clan": None}
+        if method == "GET" and base == "/v1/me/rewards/open":
+            return 200, {"open": []}
+        return 404, {"error": "not_found"}
+
+
+class ControlHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def answer(self, value):
+        data = json_bytes(value)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        market = self.server.market
+        with LOCK:
+            if self.path == "/records":
+                return self.answer(market.control.records)
+            if self.path == "/state":
+                return self.answer(market.state.data)
+        self.send_error(404)
+
+    def do_POST(self):
+        market = self.server.market
+        length = int(self.headers.get("Content-Length") or 0)
+        body = json.loads(self.rfile.read(length) or b"{}")
+        with LOCK:
+            if self.path == "/clock":
+                market.state.data["clock"] = body.get("now")
+            elif self.path == "/config":
+                market.state.data.update(body)
+            elif self.path == "/misbehave":
+                market.control.rules.append(body)
+            elif self.path == "/clear_records":
+                market.control.records = []
+            else:
+                return self.send_error(404)
+            market.state.save()
+        self.answer({"ok": True})
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--state", required=True)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--control-port", type=int, default=0)
+    args = parser.parse_args()
+    os.makedirs(args.state, exist_ok=True)
+    cert_path, key_path = make_certificate(args.state)
+
+    market = Server(("127.0.0.1", args.port), MarketHandler)
+    market.state = State(args.state)
+    market.control = Control()
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert_path, key_path)
+    market.socket = context.wrap_socket(market.socket, server_side=True)
+
+    control = Server(("127.0.0.1", args.control_port), ControlHandler)
+    control.market = market
+
+    threading.Thread(target=control.serve_forever, daemon=True).start()
+    print("READY market=%d control=%d ca=%s" % (market.server_address[1], control.server_address[1], cert_path),
+          flush=True)
+    market.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
