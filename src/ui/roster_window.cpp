@@ -41,6 +41,28 @@ constexpr const char* TR_KEY = "roster_tr_key";
 
 QPixmap pixmap_of(const view::Texture& t) { return t ? QPixmap::fromImage(*t) : QPixmap(); }
 
+// A label whose lines are cut with an ellipsis when they do not fit (while
+// it does not wrap).
+class ElideLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (wordWrap()) return QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.setFont(font());
+        const QFontMetrics fm(font());
+        const QRect area = contentsRect();
+        int y = area.top() + fm.ascent();
+        for (const QString& line : text().split('\n')) {
+            p.drawText(area.left(), y, fm.elidedText(line, Qt::ElideRight, area.width()));
+            y += fm.lineSpacing();
+        }
+    }
+};
+
 }  // namespace
 
 // ---- Small widgets
@@ -215,7 +237,7 @@ StyleBox RosterWindow::_formation_slot_style(bool selected) {
 }
 
 QLabel* RosterWindow::_text(const QString& text, const char* colour, int size) {
-    auto* label = new QLabel(text);
+    auto* label = new ElideLabel(text);
     label->setFont(MenuStyle::font(size));
     MenuStyle::set_text_colour(label, QColor(colour));
     label->setTextFormat(Qt::PlainText);
