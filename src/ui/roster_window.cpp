@@ -717,7 +717,9 @@ void RosterWindow::_spalten_anpassen() {
     // 6. Slot buttons
     for (size_t i = 0; i < _formation->buttons.size(); ++i) {
         QPushButton* b = _formation->buttons[i];
-        b->setProperty(MenuStyle::SKIN, _wide_formation ? "roster_slot_flat" : "roster_slot");
+        const QString skin = _wide_formation ? "roster_slot_flat" : "roster_slot";
+        const bool new_skin = b->property(MenuStyle::SKIN).toString() != skin;
+        if (new_skin) b->setProperty(MenuStyle::SKIN, skin);
         int min_h = _wide_formation ? (_bottom_tray ? 124 : 148) : (_compact ? 56 : (W >= 1000 ? 104 : 74));
         b->setMinimumHeight(min_h);
         const int icon_w = _wide_formation ? 90 : ((W >= 1000 && !_compact) ? 80 : 40);
@@ -731,8 +733,7 @@ void RosterWindow::_spalten_anpassen() {
         } else {
             b->setText(Texts::qtr_fill("Slot %d", {int64_t(i + 1)}) + "\n" + qv::ui::tr("+ Add fighter"));
         }
-        b->style()->unpolish(b);
-        b->style()->polish(b);
+        if (new_skin) b->update();
     }
     // 7. Preview and card columns
     _vorschau_scroll->setVisible(_wide_preview);
