@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/folder_data_source.h"
+#include "services/translations.h"
 #include "sim/sim_api.h"
 #include "sim/sim_json.h"
 #include "ui/dojo_window.h"
@@ -143,6 +144,31 @@ TEST(ClanLive, RecruitDeployPresetsAndDojo) {
     delete dojo;
     delete presets;
     delete clan;
+}
+
+}  // namespace
+
+namespace {
+
+// The dojo's effect lines come translated from the game, through the
+// interface's catalogue: a language switch shows in the next snapshot.
+TEST(ClanLive, DojoEffectFollowsTheLanguage) {
+    qv::services::Translations catalogue;
+    platform::FolderDataSource data{std::filesystem::path(QV_SOURCE_DIR)};
+    sim::NullLogSink log;
+    ASSERT_TRUE(catalogue.load(data, log));
+    sim::FakeClock clock;
+    sim::SimEnv env{data, log, clock, [&catalogue](std::string_view key) { return catalogue.translate(key); }};
+    sim::SimAPI game(env);
+    game.start();
+    std::string english;
+    for (const auto& [id, b] : game.dojo())
+        if (b.effect_text.find("damage per level") != std::string::npos) english = id;
+    ASSERT_FALSE(english.empty());
+    catalogue.set_language("de");
+    EXPECT_NE(game.dojo().at(english).effect_text.find("Schaden pro Stufe"), std::string::npos);
+    catalogue.set_language("en");
+    EXPECT_NE(game.dojo().at(english).effect_text.find("damage per level"), std::string::npos);
 }
 
 }  // namespace
