@@ -124,6 +124,71 @@ QImage armory_sheet() {
     Grain grain(0xa2e0001ull);
     plaque(g, QRectF(974, 146, 208, 48), QColor(104, 34, 26), QColor(226, 186, 108), grain);   // title
     plaque(g, QRectF(1184, 146, 208, 48), QColor(46, 32, 26), QColor(140, 110, 64), grain);    // navigation
+    // The party member's card and the gear slot of the clan window.
+    lacquer_plate(g, QRectF(974, 568, 96, 80), QColor(92, 40, 30), QColor(52, 22, 18), QColor(176, 128, 64), grain);
+    slot_frame(g, QRectF(1490, 654, 104, 80), QColor(176, 140, 88), grain);
+    return img;
+}
+
+// The hero frame of the clan window's preview: a tall lacquer frame with a
+// dark well, at x 592, y 118, 264 x 370 of an otherwise empty sheet.
+QImage hero_blank() {
+    QImage img = blank(1024, 600);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x4e40b1ull);
+    const QRectF r(592, 118, 264, 370);
+    QLinearGradient well(r.topLeft(), r.bottomLeft());
+    well.setColorAt(0.0, QColor(42, 26, 22, 250));
+    well.setColorAt(1.0, QColor(18, 11, 10, 250));
+    g.setPen(Qt::NoPen);
+    g.setBrush(well);
+    g.drawRoundedRect(r.adjusted(2, 2, -2, -2), 12, 12);
+    QRadialGradient glow(r.center() + QPointF(0, 60), r.width() * 0.6);
+    glow.setColorAt(0.0, QColor(120, 60, 36, 90));
+    glow.setColorAt(1.0, QColor(120, 60, 36, 0));
+    g.setBrush(glow);
+    g.drawEllipse(r.center() + QPointF(0, 110), r.width() * 0.42, 26);
+    streaks(g, r.adjusted(12, 12, -12, -12), grain, QColor(190, 130, 96), 40);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(196, 150, 78), 4.0));
+    g.drawRoundedRect(r.adjusted(3, 3, -3, -3), 11, 11);
+    g.setPen(QPen(QColor(240, 214, 162, 130), 1.0));
+    g.drawRoundedRect(r.adjusted(9, 9, -9, -9), 7, 7);
+    return img;
+}
+
+// The dojo window's backdrop: dusk hills and a mist band behind the path,
+// drawn dark (the window darkens it further).
+QImage rune_path_backdrop() {
+    const int w = 900, h = 430;
+    QImage img = blank(w, h);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0xd0c0ba7ull);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(70, 46, 52));
+    sky.setColorAt(0.6, QColor(120, 72, 54));
+    sky.setColorAt(1.0, QColor(60, 40, 30));
+    g.fillRect(img.rect(), sky);
+    for (int layer = 0; layer < 3; ++layer) {
+        QPainterPath hill;
+        const double base = h * (0.45 + 0.16 * layer);
+        hill.moveTo(0, h);
+        hill.lineTo(0, base);
+        for (int x = 0; x <= w; x += 30) {
+            const double y = base - 40.0 * std::sin(x * (0.006 + 0.003 * layer) + layer) - 18.0 * grain.next();
+            hill.lineTo(x, y);
+        }
+        hill.lineTo(w, h);
+        hill.closeSubpath();
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor(40 - 10 * layer, 28 - 6 * layer, 26 - 6 * layer, 220));
+        g.drawPath(hill);
+    }
+    g.setBrush(QColor(230, 200, 170, 40));
+    g.drawEllipse(QPointF(w * 0.78, h * 0.22), 46, 46);
+    streaks(g, QRectF(0, h * 0.35, w, h * 0.2), grain, QColor(240, 220, 200), 120);
     return img;
 }
 
@@ -236,7 +301,8 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
     const std::vector<std::pair<std::string, QImage>> sheets = {
         {"ui/dock_icons_v3", dock_icons()},       {"ui/world_original", world_sheet()},
         {"ui/armory_original", armory_sheet()},   {"ui/salvage_original", salvage_sheet()},
-        {"ui/lacquer_frame_v1", window_frame()},
+        {"ui/lacquer_frame_v1", window_frame()},   {"ui/hero_blank_original", hero_blank()},
+        {"ui/rune_path_backdrop_2026_09_25", rune_path_backdrop()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

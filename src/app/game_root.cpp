@@ -17,6 +17,7 @@
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
 #include "ui/first_run_windows.h"
+#include "ui/hero_windows.h"
 #include "audio/audio.h"
 #include "ui/hud_script.h"
 #include "ui/main_window.h"
@@ -43,6 +44,8 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 }
 
 GameRoot::~GameRoot() {
+    // The hero windows reach the game through the port, which goes with the root.
+    if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
 }
@@ -57,6 +60,16 @@ bool GameRoot::debug_build() {
 
 ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
+    {
+        ui::HeroWindowServices hw;
+        hw.sim = port_.get();
+        hw.settings = &d_.settings;
+        if (audio::Audio* a = d_.audio) {
+            hw.channel_enabled = [a](std::string_view c) { return a->channel_enabled(c); };
+            hw.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
+        }
+        ui::HeroWindows::services() = hw;
+    }
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;

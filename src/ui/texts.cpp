@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "services/number_format.h"
 #include "ui/tr.h"
@@ -111,7 +113,11 @@ const std::string& Texts::language() { return current_language(); }
 void Texts::switch_language(std::string_view language) {
     current_language() = language == "de" ? "de" : "en";
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    for (QWidget* w : QApplication::allWidgets()) {
+    // A handler may rebuild its controls and free some of the listed widgets.
+    std::vector<QPointer<QWidget>> widgets;
+    for (QWidget* w : QApplication::allWidgets()) widgets.emplace_back(w);
+    for (const QPointer<QWidget>& w : widgets) {
+        if (!w) continue;
         QEvent ev(QEvent::LanguageChange);
         QCoreApplication::sendEvent(w, &ev);
     }

@@ -7,7 +7,11 @@
 #include <map>
 
 #include "ui/aux_window_layout.h"
+#include "ui/dojo_window.h"
+#include "ui/formation_presets_window.h"
+#include "ui/hero_windows.h"
 #include "ui/menu_style.h"
+#include "ui/roster_window.h"
 #include "ui/tr.h"
 #include "ui/w2_window_scroll.h"
 
@@ -52,8 +56,23 @@ void WindowOpeners::set_opener(const std::string& destination, Opener opener) {
 
 QWidget* WindowOpeners::oeffnen(const std::string& destination, QWidget* parent) {
     if (auto it = openers().find(destination); it != openers().end() && it->second) return it->second(parent);
+    if (HeroWindows::ready()) {
+        if (destination == "roster") return RosterWindow::oeffnen(parent);
+        if (destination == "dojo") return DojoWindowScript::oeffnen(parent);
+    }
     const WindowSpec* s = spec(destination);
     return s ? PlaceholderWindow::oeffnen(*s, parent) : nullptr;
+}
+
+QWidget* WindowOpeners::roster(QWidget* parent, bool add_fighter) {
+    if (auto it = openers().find("roster"); it != openers().end() && it->second) return it->second(parent);
+    if (HeroWindows::ready()) return RosterWindow::oeffnen(parent, add_fighter);
+    return oeffnen("roster", parent);
+}
+
+QWidget* WindowOpeners::formation_presets(QWidget* parent) {
+    view::SimPort* sim = HeroWindows::services().sim;
+    return sim ? FormationPresetsWindow::oeffnen(parent, *sim) : nullptr;
 }
 
 QWidget* WindowOpeners::find_open(const QString& kind) {

@@ -34,6 +34,12 @@ public:
     static void set_opener(const std::string& destination, Opener opener);
     // The window of the destination; null for an unknown destination.
     static QWidget* oeffnen(const std::string& destination, QWidget* parent);
+    // The clan window; with `add_fighter` (the dock's add-fighter slots) its
+    // add-fighter preselection runs too. The placeholder until the program
+    // handed the hero windows a game.
+    static QWidget* roster(QWidget* parent, bool add_fighter = false);
+    // The formation presets window (raised when open); null without a game.
+    static QWidget* formation_presets(QWidget* parent);
     // The open window carrying the kind marker, or null.
     static QWidget* find_open(const QString& kind);
     // Restored when minimised, shown, raised and focused.

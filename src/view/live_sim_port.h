@@ -32,6 +32,31 @@ public:
     sim::RewardRecord reward_of(const sim::Json& entry) const override { return sim_.reward_of(entry); }
     std::vector<sim::PartySnapshot> equipment_recipients() const override { return sim_.equipment_recipients(); }
 
+    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
+    std::optional<sim::PartySnapshot> hero_details(const std::string& id) const override {
+        return sim_.hero_details(id);
+    }
+    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
+    sim::Json hero_class(const std::string& id) const override { return sim_.hero_class(id); }
+    sim::StateJson power_attack_info(const std::string& hero, const std::string& cls) const override {
+        return sim_.power_attack_info(hero, cls);
+    }
+    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
+    std::map<std::string, std::vector<std::string>> formation_presets() const override {
+        return sim_.formation_presets();
+    }
+    bool can_apply_formation(int64_t preset) const override { return sim_.can_apply_formation(preset); }
+    int64_t synergy_classes() const override { return sim_.synergy_classes(); }
+    double synergy_mult() const override { return sim_.synergy_mult(); }
+    std::vector<double> synergy_damage() const override { return sim_.synergy_damage(); }
+
+    bool unlock_hero(const std::string& id) override { return sim_.unlock_hero(id); }
+    bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
+    bool save_formation(int64_t preset) override { return sim_.save_formation(preset); }
+    bool clear_formation(int64_t preset) override { return sim_.clear_formation(preset); }
+    bool apply_formation(int64_t preset) override { return sim_.apply_formation(preset); }
+    bool upgrade_dojo(const std::string& id) override { return sim_.upgrade_dojo(id); }
+
     int64_t set_focus(int64_t foe_slot) override { return sim_.set_focus(foe_slot); }
     bool release_power(int64_t party_slot) override { return sim_.release_power(party_slot); }
     bool revive_hero(int64_t party_slot) override { return sim_.revive_hero(party_slot); }

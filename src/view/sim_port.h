@@ -6,10 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/data_tables.h"
+#include "sim/loot_records.h"
 #include "sim/records.h"
 #include "sim/sim_signals.h"
 #include "sim/snapshot_records.h"
@@ -51,7 +54,34 @@ public:
     // Party in slot order, then the bench.
     virtual std::vector<sim::PartySnapshot> equipment_recipients() const { return party(); }
 
+    // ---- hero windows (the clan, formation presets and dojo windows)
+    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
+    // The recruited hero's record (slot -1 on the bench); none when not recruited.
+    virtual std::optional<sim::PartySnapshot> hero_details(const std::string&) const { return std::nullopt; }
+    virtual std::vector<sim::LootView> loot() const { return {}; }
+    // A copy of the class record; an empty object for an unknown class.
+    virtual sim::Json hero_class(const std::string&) const { return sim::Json::object(); }
+    // {id, name, hint, damage_mult, targets, hits} of the hero's power attack.
+    virtual sim::StateJson power_attack_info(const std::string&, const std::string&) const {
+        return sim::StateJson::object();
+    }
+    virtual sim::DojoSnapshot dojo() const { return {}; }
+    // Preset slot ("0".."2") -> hero ids in party order.
+    virtual std::map<std::string, std::vector<std::string>> formation_presets() const { return {}; }
+    virtual bool can_apply_formation(int64_t) const { return false; }
+    // Distinct classes in the party, the damage factor they give, and the
+    // balance list of bonuses by class count.
+    virtual int64_t synergy_classes() const { return 0; }
+    virtual double synergy_mult() const { return 1.0; }
+    virtual std::vector<double> synergy_damage() const { return {}; }
+
     // ---- commands
+    virtual bool unlock_hero(const std::string&) { return false; }
+    virtual bool swap_party_member(int64_t, const std::string&) { return false; }
+    virtual bool save_formation(int64_t) { return false; }
+    virtual bool clear_formation(int64_t) { return false; }
+    virtual bool apply_formation(int64_t) { return false; }
+    virtual bool upgrade_dojo(const std::string&) { return false; }
     virtual int64_t set_focus(int64_t foe_slot) = 0;
     virtual bool release_power(int64_t party_slot) = 0;
     virtual bool revive_hero(int64_t party_slot) = 0;

@@ -3,7 +3,9 @@
 // commands the views issued.
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,9 +111,170 @@ public:
         }
         return false;
     }
+    // Pays the shown price when the hero is out and the gold covers it.
+    bool revive_succeeds = false;
     bool revive_hero(int64_t slot) override {
         revive_calls.push_back(slot);
+        commands.push_back("revive_hero " + std::to_string(slot));
+        if (!revive_succeeds) return false;
+        for (auto& h : party_list) {
+            if (h.slot == slot && h.is_out && economy_rec.gold >= economy_rec.next_revive_cost) {
+                economy_rec.gold -= economy_rec.next_revive_cost;
+                h.is_out = false;
+                h.is_down = false;
+                return true;
+            }
+        }
         return false;
+    }
+
+    // ---- hero windows: the roster, loot, presets and dojo as scripted; the
+    // commands are recorded ("unlock_hero id", "swap_party_member 2 id", ...)
+    // and change the lists as the game would (gold, party room, presets).
+    std::vector<sim::RosterEntry> roster_list;
+    std::vector<sim::LootView> loot_list;
+    std::map<std::string, sim::Json> classes;
+    std::map<std::string, sim::StateJson> power_infos;  // by hero id
+    sim::DojoSnapshot dojo_rec;
+    std::map<std::string, std::vector<std::string>> presets;
+    int64_t synergy_n = 0;
+    double synergy_m = 1.0;
+    std::vector<double> synergy_list{0.0, 0.0, 0.05, 0.1, 0.2};
+    std::vector<std::string> commands;
+    bool refuse_commands = false;
+
+    std::vector<sim::RosterEntry> roster() const override { return roster_list; }
+    std::optional<sim::PartySnapshot> hero_details(const std::string& id) const override {
+        for (const auto& h : party_list)
+            if (h.hero_id == id) return h;
+        for (const auto& h : bench_list)
+            if (h.hero_id == id) return h;
+        return std::nullopt;
+    }
+    std::vector<sim::LootView> loot() const override { return loot_list; }
+    sim::Json hero_class(const std::string& id) const override {
+        const auto it = classes.find(id);
+        return it == classes.end() ? sim::Json::object() : it->second;
+    }
+    sim::StateJson power_attack_info(const std::string& hero, const std::string&) const override {
+        const auto it = power_infos.find(hero);
+        return it == power_infos.end() ? sim::StateJson{{"id", "iai"}, {"name", "Iai strike"}, {"hint", "A fast draw."}}
+                                       : it->second;
+    }
+    sim::DojoSnapshot dojo() const override { return dojo_rec; }
+    std::map<std::string, std::vector<std::string>> formation_presets() const override { return presets; }
+    bool can_apply_formation(int64_t preset) const override {
+        const auto it = presets.find(std::to_string(preset));
+        if (it == presets.end() || it->second.empty() || it->second.size() != party_list.size()) return false;
+        for (const auto& id : it->second)
+            if (!hero_details(id) || std::count(it->second.begin(), it->second.end(), id) != 1) return false;
+        return true;
+    }
+    int64_t synergy_classes() const override { return synergy_n; }
+    double synergy_mult() const override { return synergy_m; }
+    std::vector<double> synergy_damage() const override { return synergy_list; }
+
+    sim::RosterEntry& add_roster(std::string id, std::string cls, int64_t cost) {
+        sim::RosterEntry e;
+        e.hero_id = std::move(id);
+        e.name = e.hero_id;
+        e.class_id = std::move(cls);
+        e.unlock_cost = cost;
+        e.flavour = "Flavour of " + e.hero_id;
+        roster_list.push_back(e);
+        return roster_list.back();
+    }
+    sim::RosterEntry* entry(const std::string& id) {
+        for (auto& e : roster_list)
+            if (e.hero_id == id) return &e;
+        return nullptr;
+    }
+    int64_t party_room() const { return economy_rec.party_max > 0 ? economy_rec.party_max : 4; }
+    void renumber() {
+        for (size_t i = 0; i < party_list.size(); ++i) party_list[i].slot = int64_t(i);
+        for (auto& e : roster_list) {
+            e.in_party = false;
+            for (const auto& h : party_list) e.in_party = e.in_party || h.hero_id == e.hero_id;
+        }
+    }
+    bool unlock_hero(const std::string& id) override {
+        commands.push_back("unlock_hero " + id);
+        sim::RosterEntry* e = entry(id);
+        if (refuse_commands || !e || e->unlocked || !e->gate.ok || economy_rec.gold < e->unlock_cost) return false;
+        economy_rec.gold -= e->unlock_cost;
+        e->unlocked = true;
+        sim::PartySnapshot h;
+        h.hero_id = id;
+        h.name = e->name;
+        h.class_id = e->class_id;
+        h.hp = h.hp_max = 100;
+        if (int64_t(party_list.size()) < party_room()) party_list.push_back(h);
+        else bench_list.push_back(h);
+        renumber();
+        return true;
+    }
+    bool swap_party_member(int64_t slot, const std::string& id) override {
+        commands.push_back("swap_party_member " + std::to_string(slot) + " " + id);
+        auto b = std::find_if(bench_list.begin(), bench_list.end(), [&](const auto& h) { return h.hero_id == id; });
+        if (refuse_commands || b == bench_list.end()) return false;
+        sim::PartySnapshot in = *b;
+        bench_list.erase(b);
+        if (slot == int64_t(party_list.size()) && slot < party_room()) {
+            party_list.push_back(in);
+        } else if (slot >= 0 && slot < int64_t(party_list.size())) {
+            sim::PartySnapshot out = party_list[size_t(slot)];
+            out.slot = -1;
+            bench_list.push_back(out);
+            party_list[size_t(slot)] = in;
+        } else {
+            bench_list.push_back(in);
+            return false;
+        }
+        renumber();
+        return true;
+    }
+    bool save_formation(int64_t p) override {
+        commands.push_back("save_formation " + std::to_string(p));
+        if (refuse_commands || p < 0 || p > 2 || party_list.empty()) return false;
+        auto& list = presets[std::to_string(p)];
+        list.clear();
+        for (const auto& h : party_list) list.push_back(h.hero_id);
+        return true;
+    }
+    bool clear_formation(int64_t p) override {
+        commands.push_back("clear_formation " + std::to_string(p));
+        return !refuse_commands && presets.erase(std::to_string(p)) > 0;
+    }
+    bool apply_formation(int64_t p) override {
+        commands.push_back("apply_formation " + std::to_string(p));
+        if (refuse_commands || !can_apply_formation(p)) return false;
+        auto all = party_list;
+        all.insert(all.end(), bench_list.begin(), bench_list.end());
+        const auto& ids = presets[std::to_string(p)];
+        if (std::all_of(ids.begin(), ids.end(), [&](const std::string& id) {
+                return std::any_of(all.begin(), all.end(), [&](const auto& h) { return h.hero_id == id && h.is_out; });
+            }))
+            return false;
+        party_list.clear();
+        bench_list.clear();
+        for (const auto& id : ids)
+            for (const auto& h : all)
+                if (h.hero_id == id) party_list.push_back(h);
+        for (const auto& h : all)
+            if (std::find(ids.begin(), ids.end(), h.hero_id) == ids.end()) bench_list.push_back(h);
+        for (auto& h : bench_list) h.slot = -1;
+        renumber();
+        return true;
+    }
+    bool upgrade_dojo(const std::string& id) override {
+        commands.push_back("upgrade_dojo " + id);
+        auto it = dojo_rec.find(id);
+        if (refuse_commands || it == dojo_rec.end() || it->second.is_max || economy_rec.gold < it->second.next_cost)
+            return false;
+        economy_rec.gold -= it->second.next_cost;
+        it->second.level += 1;
+        it->second.is_max = it->second.level >= it->second.max_level;
+        return true;
     }
 
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {

@@ -1,0 +1,63 @@
+#include "ui/hero_windows.h"
+
+
+namespace qv::ui {
+
+void InventoryStandIn::zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl,
+                                  const std::string& filter) {
+    _vergleich_held = hero;
+    calls.push_back("_vergleich_held " + hero);
+    _suche.clear();
+    calls.push_back("_suche");
+    _typ_filter = kind_entry;
+    calls.push_back("_typ_filter " + std::to_string(kind_entry));
+    _rarity_filter = 0;
+    calls.push_back("_rarity_filter 0");
+    _auswahl = auswahl;
+    calls.push_back("_auswahl " + std::to_string(auswahl));
+    _filter = filter;
+    calls.push_back("_filter_setzen " + filter);
+}
+
+bool InventoryStandIn::preview_equipment(int64_t index) {
+    calls.push_back("preview_equipment " + std::to_string(index));
+    if (index < 0) return false;
+    _auswahl = index;
+    return true;
+}
+
+HeroWindowServices& HeroWindows::services() {
+    static HeroWindowServices s;
+    return s;
+}
+
+StandInLog& HeroWindows::stand_ins() {
+    static StandInLog log;
+    return log;
+}
+
+QString HeroWindows::_kurz(int64_t n) {
+    // QString::number is independent of the process locale.
+    if (n >= 1000000) return QString::number(double(n) / 1000000.0, 'f', 1) + "M";
+    if (n >= 1000) return QString::number(double(n) / 1000.0, 'f', 1) + "k";
+    return QString::number(n);
+}
+
+std::string_view HeroWindows::building_name(std::string_view id) {
+    for (const auto& [key, name] : BUILDING_NAMES)
+        if (key == id) return name;
+    return {};
+}
+
+void HeroWindows::inventory_oeffnen(QWidget*) { stand_ins().inventory.oeffnen(); }
+
+void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
+    stand_ins().calls.push_back("equipment_sets.open " + hero_id);
+}
+
+void HeroWindows::skills_oeffnen(QWidget*, const std::string& hero_id) {
+    stand_ins().calls.push_back("skills.oeffnen");
+    stand_ins().calls.push_back("skills.preview_hero " + hero_id);
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,109 @@
+// Pictures of the clan window (1200 x 780, 1500 x 900 and the add-fighter
+// size 760 x 500), the formation presets and the dojo window over the real
+// game loaded from the mid-game save, written to the build folder for a
+// look: portraits on the cards, the drawn formation stage, the stone path.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/folder_data_source.h"
+#include "sim/sim_api.h"
+#include "sim/sim_json.h"
+#include "ui/dojo_window.h"
+#include "ui/formation_presets_window.h"
+#include "ui/roster_window.h"
+#include "ui/w2_window_scroll.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#include "view/live_sim_port.h"
+
+namespace {
+
+using namespace qv;
+
+struct FixtureLoader final : sim::SaveLoader {
+    sim::StateJson image;
+    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
+};
+
+struct Game {
+    platform::FolderDataSource data{std::filesystem::path(QV_SOURCE_DIR)};
+    sim::NullLogSink log;
+    sim::FakeClock clock;
+    sim::SimEnv env{data, log, clock};
+    FixtureLoader loader;
+    std::unique_ptr<sim::SimAPI> sim;
+    std::unique_ptr<view::LiveSimPort> port;
+    Game() {
+        clock.set_unix_ms(1'767'225'600'000);
+        std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        loader.image = sim::sim_json::parse(text.str()).value_or(sim::StateJson::object());
+        sim::SimOptions options;
+        options.save_loader = &loader;
+        options.tool_run = true;
+        sim = std::make_unique<sim::SimAPI>(env, options);
+        sim->start();
+        port = std::make_unique<view::LiveSimPort>(*sim);
+    }
+};
+
+bool save(QWidget* w, const char* name) {
+    // Let the scroll wrapper's passes (every 0.1 s) and the layouts settle, as on screen.
+    QTest::qWait(350);
+    const QString path = QString(QV_SHOT_DIR) + "/" + name;
+    return w->grab().save(path);
+}
+
+TEST(ClanShots, WritesThePictures) {
+    Game g;
+    for (const QSize size : {QSize(1200, 780), QSize(1500, 900), QSize(760, 500)}) {
+        auto* w = new ui::RosterWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(size);
+        // As the window service does for every window of the game.
+        ui::W2WindowScroll::install(w);
+        w->show();
+        if (size.width() == 760) w->_open_add_fighter();
+        const std::string name = "clan_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+        EXPECT_TRUE(save(w, name.c_str())) << name;
+        if (size.width() == 1500) {
+            EXPECT_TRUE(w->_formation->formation_stage_active());
+        }
+        delete w;
+    }
+    g.sim->save_formation(0);
+    auto* presets = new ui::FormationPresetsWindow(*g.port);
+    presets->setAttribute(Qt::WA_DeleteOnClose, false);
+    presets->resize(520, 440);
+    ui::W2WindowScroll::install(presets);
+    presets->show();
+    EXPECT_TRUE(save(presets, "presets.png"));
+    delete presets;
+    auto* dojo = new ui::DojoWindowScript(*g.port);
+    dojo->setAttribute(Qt::WA_DeleteOnClose, false);
+    ui::W2WindowScroll::install(dojo);
+    dojo->show();
+    QApplication::processEvents();
+    dojo->set_hover(1);
+    EXPECT_TRUE(save(dojo, "dojo.png"));
+    delete dojo;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    view::BundledFont::register_fonts(QV_PACKAGE_DIR);
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
