@@ -34,8 +34,10 @@ public:
     static void set_opener(const std::string& destination, Opener opener);
     // The window of the destination; null for an unknown destination.
     static QWidget* oeffnen(const std::string& destination, QWidget* parent);
-    // The open window carrying the kind marker, or null.
+    // The open window carrying the kind marker, or null. A window the dock
+    // hid (tagged HIDDEN_BY_DOCK) still counts: its button brings it back.
     static QWidget* find_open(const QString& kind);
+    static constexpr const char* HIDDEN_BY_DOCK = "w2_dock_hidden";
     // Restored when minimised, shown, raised and focused.
     static QWidget* bring_up(QWidget* window);
 };
