@@ -16,8 +16,10 @@
 #include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
+#include "ui/dock_open_guard.h"
 #include "ui/first_run_windows.h"
 #include "ui/hero_windows.h"
+#include "ui/starter_window.h"
 #include "audio/audio.h"
 #include "ui/hud_script.h"
 #include "ui/main_window.h"
@@ -150,6 +152,8 @@ ui::HudScript* GameRoot::_build_view() {
 
 void GameRoot::normal_start() {
     ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
+    // The dock's click log goes to the user data folder (none in a tool run).
+    if (!d_.args.is_tool_run()) ui::DockOpenGuard::user_dir() = d_.user_dir;
     ui::HudScript* hud = _build_view();
     // 2. The market server's refusals of a name re-open the name dialog.
     if (d_.market && !name_connected_) {

@@ -77,14 +77,19 @@ bool SimCore::unlock_hero(const std::string& hero_id) {
     return true;
 }
 
-bool SimCore::recruit_next_hero() {
+std::string SimCore::next_recruit() const {
     for (const Json& def : d.hero_list()) {
         const std::string id = jr::text_or(def, "id", "");
         if (id.empty() || contains(unlocked, id) || !_hero_gate_ok(def)) continue;
-        // The first eligible hero decides: no later one is tried when gold is short.
-        return unlock_hero(id);
+        return id;
     }
-    return false;
+    return {};
+}
+
+bool SimCore::recruit_next_hero() {
+    // The first eligible hero decides: no later one is tried when gold is short.
+    const std::string id = next_recruit();
+    return !id.empty() && unlock_hero(id);
 }
 
 // ---- Party swaps ------------------------------------------------------------------------

@@ -236,6 +236,8 @@ public:
     EquipmentSnapshot equipment() const;
     DojoSnapshot dojo() const;
     std::vector<RosterEntry> roster() const;
+    // The hero recruit_next_hero would take (its id), "" when none may be recruited.
+    std::string next_recruit() const;
     int64_t dojo_visual_tier() const;
     std::vector<GoalEntry> next_goals(int64_t count = 5) const;
     RewardRecord reward_of(const Json& achievement_entry) const;

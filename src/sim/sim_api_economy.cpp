@@ -17,6 +17,7 @@ WorldSnapshot SimAPI::world() const { return core_->world_snapshot(); }
 EquipmentSnapshot SimAPI::equipment() const { return core_->equipment_snapshot(); }
 DojoSnapshot SimAPI::dojo() const { return core_->dojo_snapshot(); }
 std::vector<RosterEntry> SimAPI::roster() const { return core_->roster_snapshot(); }
+std::string SimAPI::next_recruit() const { return core_->next_recruit(); }
 int64_t SimAPI::dojo_visual_tier() const { return core_->dojo_visual_tier(); }
 std::vector<GoalEntry> SimAPI::next_goals(int64_t count) const { return core_->next_goals(count); }
 RewardRecord SimAPI::reward_of(const Json& achievement_entry) const { return SimCore::reward_of(achievement_entry); }

@@ -640,6 +640,9 @@ public:
     std::string harmony_material() const;
 
     bool unlock_hero(const std::string& hero_id);
+    // The hero recruit_next_hero takes: the first locked hero of the hero
+    // list whose gate is open; "" when there is none.
+    std::string next_recruit() const;
     bool recruit_next_hero();
     bool swap_party_member(int64_t party_slot, const std::string& hero_id);
     bool save_formation(int64_t preset);

@@ -26,6 +26,7 @@ void centre_over(QWidget* w, QWidget* parent) {
 }  // namespace
 
 void set_first_run_services(FirstRunServices services) { g_services = services; }
+const FirstRunServices& first_run_services() { return g_services; }
 
 PlayerNameDialog::PlayerNameDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("PlayerNameDialog");
@@ -78,38 +79,6 @@ bool PlayerNameDialog::accept_name(const std::string& raw) {
     hide();
     deleteLater();
     return true;
-}
-
-StarterWindow::StarterWindow() : QWidget(nullptr) {
-    setObjectName("StarterWindow");
-    setWindowTitle(ui::tr("Choose your first fighter"));
-    auto* layout = new QVBoxLayout(this);
-    if (g_services.sim) {
-        for (const auto* hero : g_services.sim->starter_heroes()) {
-            if (!hero || !hero->is_object()) continue;
-            const std::string id = hero->value("id", std::string());
-            const std::string name = hero->value("name", id);
-            auto* b = new QPushButton(QString::fromStdString(name), this);
-            b->setObjectName(QString::fromStdString("Starter_" + id));
-            connect(b, &QPushButton::clicked, this, [this, id] { pick(id); });
-            layout->addWidget(b);
-        }
-    }
-}
-
-bool StarterWindow::pick(const std::string& hero_id) {
-    if (!g_services.sim || !g_services.sim->choose_starter(hero_id)) return false;
-    g_services.sim->set_paused(false);
-    if (g_services.save) g_services.save->write_now();
-    hide();
-    deleteLater();
-    return true;
-}
-
-void StarterWindow::closeEvent(QCloseEvent* event) {
-    // Closing only hides it: the start prompt can bring it back.
-    hide();
-    event->ignore();
 }
 
 }  // namespace qv::ui

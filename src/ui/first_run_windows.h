@@ -1,13 +1,12 @@
-// Stand-ins for the two windows of the first-run flow until the hero and
-// market windows are built, with the contract the start-up relies on:
+// The services of the first-run windows, and the stand-in of the
+// player-name dialog until the market windows are built, with the contract
+// the start-up relies on:
 //  - PlayerNameDialog::open (parent, must_choose, error code) reuses a dialog
 //    that is already a child of the parent, else makes one; a required
 //    dialog offers no Cancel; name_accepted fires after a valid name was
 //    stored ("profile/player_name", not yet synced, written at once), then
 //    the dialog closes and frees itself.
-//  - StarterWindow, made without arguments, lists the starter heroes; a pick
-//    calls choose_starter of the game, unpauses it, writes the save at once
-//    and frees the window (leaving the scene). Closing it does not free it.
+// The starter window is StarterWindow (starter_window.h).
 #pragma once
 
 #include <QDialog>
@@ -37,6 +36,7 @@ struct FirstRunServices {
     services::SaveGame* save = nullptr;
 };
 void set_first_run_services(FirstRunServices services);
+const FirstRunServices& first_run_services();
 
 class PlayerNameDialog : public QDialog {
     Q_OBJECT
@@ -60,18 +60,6 @@ private:
     QLineEdit* edit_ = nullptr;
     QLabel* message_ = nullptr;
     QPushButton* cancel_ = nullptr;
-};
-
-class StarterWindow : public QWidget {
-    Q_OBJECT
-
-public:
-    StarterWindow();
-    // Picks the starter as the player's click does; false when refused.
-    bool pick(const std::string& hero_id);
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };
 
 }  // namespace qv::ui

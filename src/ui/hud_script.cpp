@@ -15,6 +15,7 @@
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "ui/click_feel.h"
+#include "ui/dock_button.h"
 #include "ui/draw_layer.h"
 #include "ui/hitbox_overlay.h"
 #include "ui/main_window.h"
@@ -127,12 +128,14 @@ void HudScript::build() {
     _title->setAttribute(Qt::WA_TransparentForMouseEvents);
     build_music_toggle();
     build_update_notice();
+    _build_bottom_bar();
     build_start_prompt();
     _grip = new ResizeGrip([this] { return window() ? window()->size() : size(); },
                            [this](QSize s) {
                                if (d_.wm) d_.wm->resize_to(s);
                            },
                            this);
+    _build_expanded_close();
     fit();
     // 5. Stored pause and mute.
     d_.sim.set_paused(d_.settings.get_bool(K::SIM_PAUSED, false));
@@ -260,26 +263,15 @@ void HudScript::build_update_notice() {
     _update_notice->hide();
 }
 
-void HudScript::build_start_prompt() {
-    if (!d_.sim.starter_selection_pending() || has_arg("--screenshot")) return;
-    _start_prompt = new QPushButton(this);
-    _start_prompt->setObjectName("StartPrompt");
-    _start_prompt->setFont(view::BundledFont::font(13));
-    _start_prompt->setStyleSheet(
-        "QPushButton { color: #ffe6a3; background: rgba(18,14,10,220); border: 1px solid #b5965c;"
-        " border-radius: 6px; padding: 4px 12px; }");
-    _start_prompt->hide();
-    connect(_start_prompt, &QPushButton::clicked, this, [this] { Q_EMIT start_requested(); });
-    ClickFeel::knopf(_start_prompt);
-    set_start_step("start");
-}
-
 void HudScript::wire_buttons() {
     for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
         b->installEventFilter(this);
         if (d_.wm) d_.wm->join_click_group(b);
     }
-    if (d_.wm) d_.wm->join_click_group(_grip);
+    if (d_.wm) {
+        d_.wm->join_click_group(_grip);
+        d_.wm->join_click_group(_expanded_catcher);
+    }
     _grip->installEventFilter(this);
 }
 
@@ -327,16 +319,9 @@ void HudScript::connect_signals() {
         _saved_glow = 1.0;
         update();
     }));
-    add(s.gold_changed.connect_scoped([this](int64_t, int64_t) { _refresh(); }));
-    add(s.danger_changed.connect_scoped([this](bool danger, double) {
-        if (danger && !_danger) {
-            _danger_pulse = 0.0;
-            _add_toast("PARTY IN DANGER", "press + — heals 60%%, costs %s", TOAST_TIME, false, false, {},
-                       {_compact(d_.sim.economy().heal_wave_cost)});
-        }
-        _danger = danger;
-        update();
-    }));
+    add(s.gold_changed.connect_scoped([this](int64_t gold, int64_t delta) { _on_gold(gold, delta); }));
+    add(s.danger_changed.connect_scoped([this](bool danger, double left) { _on_danger(danger, left); }));
+    _hole_gefahr_nach();
     for (sim::Signal<>* sig : {&s.formation_changed})
         add(sig->connect_scoped([this] { _refresh(); }));
     add(s.wave_started.connect_scoped([this](const std::string&, int64_t, bool, int64_t) { _refresh(); }));
@@ -357,8 +342,9 @@ void HudScript::fit() {
     }
     if (_music_button) _music_button->move(w - 20 - 28, h - 82 - 28);
     if (_grip) _grip->move(w - ResizeGrip::SIZE, h - ResizeGrip::SIZE);
-    if (_start_prompt)
-        _start_prompt->move((w - _start_prompt->width()) / 2, (h - _start_prompt->height()) / 2);
+    if (_start_button)
+        _start_button->move((w - _start_button->width()) / 2, (h - _start_button->height()) / 2);
+    place_band();
     place_update_notice();
     // The hitbox overlay stays anchored to the window's four edges.
     if (_hitbox_ebene && window()) {
@@ -395,26 +381,51 @@ void HudScript::_shift_arena(int top_y) {
 // ---- start prompt, information step -------------------------------------------
 
 void HudScript::show_start_prompt(bool show) {
-    if (!_start_prompt) return;
-    _start_prompt->setVisible(show);
-    if (show) _start_prompt->setFocus();
+    if (!_start_button) return;
+    _start_button->setVisible(show);
+    if (!show) return;
+    _start_button->raise();
+    QPointer<QPushButton> b(_start_button);
+    QTimer::singleShot(0, this, [b] {
+        if (b && b->isVisible()) b->setFocus();
+    });
 }
 
 void HudScript::set_start_step(const std::string& step) {
     step_ = step;
-    if (!_start_prompt) return;
-    QString text;
+    if (!_start_button) return;
+    QStringList lines;
+    QString tip;
+    QSize size;
     if (step == "name") {
-        text = tr("Please enter your name to start") + "\n" + tr("Click here to open it");
+        lines = {tr("Please enter your name to start"), tr("Click here to open it")};
+        tip = tr("Open the player name window");
+        size = {320, 58};
     } else if (step == "fighter") {
-        text = tr("Choose your first fighter to start") + "\n" + tr("Click here to open it");
+        lines = {tr("Choose your first fighter to start"), tr("Click here to open it")};
+        tip = tr("Open the fighter choice window");
+        size = {320, 58};
     } else {
-        text = tr("START NOW");
+        lines = {tr("START NOW")};
+        tip = tr("Enter a name and choose your fighter to start");
+        size = {176, 48};
     }
-    _start_prompt->setText(text);
-    _start_prompt->setToolTip(text);
-    _start_prompt->adjustSize();
-    _start_prompt->move((width() - _start_prompt->width()) / 2, (height() - _start_prompt->height()) / 2);
+    // 22 px where it fits; a longer line (a translation, the two-line steps)
+    // steps the font down so that nothing is cut.
+    int px = 22;
+    const int room_w = size.width() - 20;
+    const int room_h = size.height() - 6;
+    for (; px > 10; --px) {
+        const QFontMetrics fm(view::BundledFont::font(px));
+        int widest = 0;
+        for (const QString& l : lines) widest = std::max(widest, fm.horizontalAdvance(l));
+        if (widest <= room_w && fm.lineSpacing() * int(lines.size()) <= room_h) break;
+    }
+    _start_button->setFont(view::BundledFont::font(px));
+    _start_button->setText(lines.join('\n'));
+    _start_button->setToolTip(tip);
+    _start_button->setFixedSize(size);
+    _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
 
 bool HudScript::_show_bug_report_hint(bool) {
@@ -492,8 +503,6 @@ void HudScript::raise_save_error_toast() {
 
 // ---- refresh and update notice ----------------------------------------------------
 
-void HudScript::_refresh() { update(); }
-
 void HudScript::_next_page() { ++_page; }
 
 void HudScript::_on_market_status(const QString& message, const QString&) {
@@ -543,7 +552,9 @@ void HudScript::frame(double dt) {
     apply_music_slash();
     // 2. The performance readout.
     update_performance(dt);
-    // 3.-4. Dock badges and add-fighter slots belong to the dock.
+    // 3.-4. Dock badges every 0.18 s, the add-fighter pulse.
+    dock_badge_tick(dt);
+    step_add_fighter_pulse(dt);
     // 5. The shown toast.
     if (queue_.age(dt)) update();
     // 6.-7. Save glow and power glow.
@@ -601,18 +612,6 @@ void HudScript::update_performance(double dt) {
 
 // ---- drawing ----------------------------------------------------------------------
 
-void HudScript::paintEvent(QPaintEvent*) {
-    text_.begin_pass();
-    QPainter p(this);
-    view::QtCanvas canvas(p);
-    StripShare share = d_.read_strip ? d_.read_strip() : StripShare{};
-    const QPoint origin = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
-    ToastDrawing::_draw_toasts(canvas, text_, queue_.shown(), width(), height(), {double(origin.x()), double(origin.y())},
-                               share, d_.now_ms());
-    if (d_.write_strip) d_.write_strip(share);
-    draw_performance(canvas);
-}
-
 void HudScript::draw_performance(view::Canvas& canvas) {
     if (!_performance_visible) return;
     canvas.rect({8, 8, 176, 40}, Color{0.025, 0.02, 0.018, 0.92});
@@ -632,6 +631,8 @@ bool HudScript::event(QEvent* e) {
         if (_update_website) _update_website->setText(tr("Website"));
         if (_update_collapse) _update_collapse->setToolTip(tr("Collapse update notice"));
         set_start_step(step_);
+        retranslate_dock();
+        _refresh();
         _refresh_update_notice();
     }
     return QWidget::event(e);
@@ -658,12 +659,34 @@ bool HudScript::eventFilter(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != _grip && !isAncestorOf(w))) return false;
     if ((t == QEvent::Show || t == QEvent::Hide) && d_.wm) d_.wm->refresh_passthrough();
+    if (watched == _add_fighter_layer && t == QEvent::Resize) {
+        _layout_add_fighter_slots();
+        return false;
+    }
+    // The Party & goals catcher: a left press anywhere closes the view.
+    if (watched == _expanded_catcher && (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
+        if (static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) _set_expanded(false);
+        e->accept();
+        return true;
+    }
+    // Focus in and out of the dock's icon buttons drive the focus hint.
+    if (w->property(DockButton::TAG_FOCUS_HINT).toBool()) {
+        if (t == QEvent::FocusIn) _dock_focus_show(qobject_cast<QAbstractButton*>(w));
+        if (t == QEvent::FocusOut) {
+            QPointer<HudScript> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (!self) return;
+                QWidget* f = QApplication::focusWidget();
+                if (!f || !f->property(DockButton::TAG_FOCUS_HINT).toBool()) self->_dock_focus_hide();
+            });
+        }
+    }
     // The HUD's buttons act when the button goes down.
     if ((t == QEvent::MouseButtonPress || t == QEvent::MouseButtonDblClick)) {
         auto* b = qobject_cast<QAbstractButton*>(w);
         auto* m = static_cast<QMouseEvent*>(e);
-        if (b && m->button() == Qt::LeftButton && b->isEnabled()) {
-            b->click();
+        if (b && m->button() == Qt::LeftButton) {
+            _dock_mouse_focus_clear(m, b);
             return true;
         }
     }
@@ -682,7 +705,11 @@ bool HudScript::handle_unhandled_key(QKeyEvent* k) {
         return true;
     }
     if (k->key() == Qt::Key_Escape) {
-        if (d_.wm) d_.wm->set_size_preset(services::SizePreset::SMALL);
+        if (_expanded_open) {
+            _set_expanded(false);
+        } else if (d_.wm) {
+            d_.wm->set_size_preset(services::SizePreset::SMALL);
+        }
         return true;
     }
     // A navigation key with nothing focused gives the Heroes button the focus.

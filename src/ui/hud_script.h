@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -28,6 +29,8 @@
 
 #include "services/save_game.h"
 #include "sim/signal.h"
+#include "sim/snapshot_records.h"
+#include "view/canvas.h"
 #include "ui/menu_row.h"
 #include "ui/texts.h"
 #include "ui/toast_drawing.h"
@@ -50,8 +53,11 @@ class MarketClient;
 
 namespace qv::ui {
 
+class DockButton;
 class HitboxOverlay;
 using MarketClient = online::MarketClient;
+class MenuPanel;
+struct DockOpenResult;
 class OutlinedGlyph;
 class RegistrationClient;
 class ResizeGrip;
@@ -115,8 +121,75 @@ public:
     void show_start_prompt(bool show);
     void set_start_step(const std::string& step);
     const std::string& start_step() const { return step_; }
-    QPushButton* start_prompt() const { return _start_prompt; }
+    QPushButton* start_prompt() const { return _start_button; }
     bool _show_bug_report_hint(bool exit_after);
+
+    // ---- bottom band: dock, heal row, add-fighter slots (hud_dock.cpp)
+    static constexpr double EXPANDED_MIN_H = 260.0;
+    static constexpr double DOCK_BADGE_SECONDS = 0.18;
+    static constexpr int BAND_H = 118;
+    static constexpr const char* C_GOLD_HEX = "f5b62b";
+    static constexpr const char* C_DIM_HEX = "8a8880";
+    struct Symbol {
+        const char* button;
+        const char* icon;
+    };
+    static constexpr Symbol KNOPF_SYMBOLE[] = {{"_heal", "heal"}, {"_heal1", "hero"}, {"_revive", "recruit"}};
+    // A dock label's window lookup word ("Heroes" -> "roster_window").
+    static std::string dock_search_word(const std::string& label);
+    // A dock icon id's label ("formation" -> "Menu").
+    static std::string dock_label_of_icon(const std::string& icon_id);
+    // The add-fighter slot size and left edges for a band width.
+    static int add_slot_size(int band_width) { return band_width < 650 ? 32 : 44; }
+    static int add_slot_x(int band_width, int i) { return 16 + i * (add_slot_size(band_width) + 8); }
+
+    using Opener = std::function<QWidget*()>;
+    void _dock_open(const std::string& label, Opener opener);
+    QWidget* _open_dock_window(const std::string& label) const;
+    void _refresh_dock_open_state();
+    QWidget* _open_inventory_from_dock();
+    void _refresh_buttons(int64_t gold);
+    int64_t _erster_ausgefallener() const;
+    void _draw_slot_icons(view::Canvas& canvas);
+    int64_t _next_recruit_cost() const;
+    void _refresh_add_fighter_slots(int64_t gold);
+    void _layout_add_fighter_slots();
+    void _hide_add_slots();
+    void _open_add_fighter();
+    void _set_expanded(bool opened);
+    bool _ausgeklappt() const;
+    void _draw_dock_fade(view::Canvas& canvas);
+    QRect dock_safe_rect_screen() const;
+    void _dock_focus_show(QAbstractButton* button);
+    void _dock_focus_hide();
+    // The hover recovery of every HUD button at a left press; true when it fired the press.
+    bool _dock_mouse_focus_clear(QMouseEvent* event, QAbstractButton* button);
+    // Called with every click-log line the dock writes (tests, info log).
+    std::function<void(const std::string& label, const DockOpenResult&)> on_dock_logged;
+    // The badge of an icon button, or null.
+    QWidget* dock_badge(const std::string& key) const;
+
+    // ---- drawing (hud_drawing.cpp)
+    static constexpr int KIRI_FONT_SIZE = 13;
+    static constexpr double KIRI_H = 20.0;
+    void _build_loot_badge();
+    void _refresh_loot_badge();
+    static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
+    QRect kiri_marke_rect() const;
+    QLabel* _loot_badge = nullptr;
+    double _party_hp_y(double bar_h) const;
+    void _draw_party_hp(view::Canvas& canvas);
+    void _draw_expanded(view::Canvas& canvas);
+    void _draw_party_row(view::Canvas& canvas, const view::Rect& rect, const sim::PartySnapshot& hero);
+    void _draw_goal_row(view::Canvas& canvas, const view::Rect& rect, const sim::GoalEntry& goal);
+    void _draw_glows(view::Canvas& canvas);
+    std::string _kopf_stufe(const sim::WorldSnapshot& world) const;
+
+    // ---- menus (hud_menus.cpp)
+    QWidget* _open_menu_at_button();
+    QWidget* _open_settings_at_button();
+    QPointer<MenuPanel> _offenes_menu;
+    std::string _offenes_menu_von;
 
     // ---- toasts and number texts
     void _add_toast(const std::string& name_text, const std::string& hint, double life = TOAST_TIME,
@@ -146,14 +219,19 @@ public:
     };
     static SaveBand save_band(services::SaveGame::Problem problem);
 
-    // ---- refresh, pages and menus (the dock's issue fills these in)
+    // ---- refresh, pages and menus
     void _refresh();
     void _next_page();
     int _page = 0;
+    MenuRows _hub_rows() const;
     MenuRows _menu_rows() const { return {}; }
-    MenuRows _settings_rows() const { return {}; }
+    MenuRows _settings_rows() const;
     MenuRows _chronicle_rows() const { return {}; }
+    void _on_menu_pick(const std::string& id);
     bool _danger = false;
+    void _on_gold(int64_t gold, int64_t delta);
+    void _on_danger(bool active, double seconds_left);
+    void _hole_gefahr_nach();
 
     // ---- frame
     // The per-frame update with the frame time.
@@ -171,7 +249,7 @@ public:
     bool capture_run() const { return capture_; }
 
     // ---- members reached by name
-    std::map<std::string, QPushButton*> _buttons;
+    std::map<std::string, QAbstractButton*> _buttons;
     QWidget* _title = nullptr;
     ResizeGrip* _grip = nullptr;
     QPushButton* _music_button = nullptr;
@@ -183,7 +261,32 @@ public:
     QPushButton* _update_collapse = nullptr;
     bool _update_collapsed = false;
     bool _update_latched = false;
-    QPushButton* _start_prompt = nullptr;
+    QPushButton* _start_button = nullptr;
+    QWidget* _band = nullptr;
+    QWidget* _bar = nullptr;
+    QLabel* _gold = nullptr;
+    QWidget* _heal_row = nullptr;
+    QWidget* _dock_row = nullptr;
+    DockButton* _roster_button = nullptr;
+    DockButton* _bag_button = nullptr;
+    DockButton* _skills_button = nullptr;
+    DockButton* _more_button = nullptr;
+    DockButton* _gear_button = nullptr;
+    DockButton* _map_button = nullptr;
+    DockButton* _dojo_button = nullptr;
+    std::map<QAbstractButton*, QWidget*> _dock_badges;
+    double _dock_refresh_left = DOCK_BADGE_SECONDS;
+    QLabel* _dock_focus_hint = nullptr;
+    QWidget* _add_fighter_layer = nullptr;
+    std::vector<DockButton*> _add_fighter_buttons;
+    bool _add_fighter_pulse = false;
+    double _add_fighter_pulse_time = 0.0;
+    bool _recruit_was_affordable = false;
+    int64_t _known_unlocked = -1;
+    bool _expanded_open = false;
+    QWidget* _expanded_catcher = nullptr;
+    QPushButton* _expanded_close = nullptr;
+    view::Texture _dock_fade_tex;
     RegistrationClient* _registration_client = nullptr;
     QPoint _zieh_start{-1, -1};
     bool _zieht = false;
@@ -219,6 +322,17 @@ private:
     void build_music_toggle();
     void build_update_notice();
     void build_start_prompt();
+    void _build_bottom_bar();
+    void _build_expanded_close();
+    DockButton* make_icon_button(const std::string& key, const char* tooltip, const char* icon, QWidget* parent);
+    void place_band();
+    void place_badges();
+    void apply_expanded_visibility();
+    void step_add_fighter_pulse(double dt);
+    void dock_badge_tick(double dt);
+    void retranslate_dock();
+    QRect anchor_of(const QWidget* button) const;
+    QWidget* closed_marker();
     void wire_buttons();
     void connect_signals();
     void fit();

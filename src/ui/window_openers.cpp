@@ -81,7 +81,9 @@ QWidget* WindowOpeners::find_open(const QString& kind) {
         for (QObject* child : main->children())
             if (child->isWidgetType()) candidates.append(static_cast<QWidget*>(child));
     for (QWidget* w : candidates)
-        if (w->property(W2WindowScroll::KIND).toString() == kind && w->isVisible()) return w;
+        if (w->property(W2WindowScroll::KIND).toString() == kind &&
+            (w->isVisible() || w->property(HIDDEN_BY_DOCK).toBool()))
+            return w;
     return nullptr;
 }
 

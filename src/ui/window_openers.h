@@ -40,8 +40,10 @@ public:
     static QWidget* roster(QWidget* parent, bool add_fighter = false);
     // The formation presets window (raised when open); null without a game.
     static QWidget* formation_presets(QWidget* parent);
-    // The open window carrying the kind marker, or null.
+    // The open window carrying the kind marker, or null. A window the dock
+    // hid (tagged HIDDEN_BY_DOCK) still counts: its button brings it back.
     static QWidget* find_open(const QString& kind);
+    static constexpr const char* HIDDEN_BY_DOCK = "w2_dock_hidden";
     // Restored when minimised, shown, raised and focused.
     static QWidget* bring_up(QWidget* window);
 };

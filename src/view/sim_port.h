@@ -53,6 +53,17 @@ public:
     virtual sim::RewardRecord reward_of(const sim::Json&) const { return {}; }
     // Party in slot order, then the bench.
     virtual std::vector<sim::PartySnapshot> equipment_recipients() const { return party(); }
+    // The dock, the heal row and the upgrades pages.
+    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
+    // The hero recruit_next_hero would take; "" when none may be recruited.
+    virtual std::string next_recruit() const { return {}; }
+    virtual sim::DojoSnapshot dojo() const { return {}; }
+    virtual std::vector<sim::LootView> loot() const { return {}; }
+    virtual std::vector<sim::GoalEntry> next_goals(int64_t) const { return {}; }
+    virtual std::vector<sim::ChronicleEntry> chronicle() const { return {}; }
+    virtual double card_bonus(const std::string&) const { return 0.0; }
+    virtual int64_t heal_focus_cost() const { return 1; }
+    virtual bool in_danger() const { return false; }
 
     // ---- hero windows (the clan, formation presets and dojo windows)
     virtual std::vector<sim::RosterEntry> roster() const { return {}; }
@@ -87,6 +98,19 @@ public:
     virtual bool revive_hero(int64_t party_slot) = 0;
     virtual int64_t release_all_power() { return 0; }
     virtual void set_paused(bool) {}
+    virtual bool use_heal_wave() { return false; }
+    virtual bool use_heal_focus() { return false; }
+    virtual void mark_loot_seen() {}
+    virtual bool buy_equipment(const std::string&) { return false; }
+    virtual bool upgrade_dojo(const std::string&) { return false; }
+    virtual bool recruit_next_hero() { return false; }
+    virtual bool swap_party_member(int64_t, const std::string&) { return false; }
+    virtual bool take_card(int64_t, const std::string&) { return false; }
+    virtual bool buy_auto_revives(int64_t) { return false; }
+    virtual bool sell_loot(int64_t) { return false; }
+    virtual int64_t sell_loot_many(const std::vector<int64_t>&) { return 0; }
+    virtual bool equip_loot(int64_t, const std::string&) { return false; }
+    virtual bool unequip_loot(int64_t) { return false; }
 };
 
 }  // namespace qv::view

@@ -1,6 +1,7 @@
 // The root of the scene on the offscreen platform: the view and the HUD's
-// layer in the main window, the first-run flow with the stand-in windows,
+// layer in the main window, the first-run flow (name dialog, starter window),
 // name responses and the capture.
+#include <filesystem>
 #include <QApplication>
 #include <QImage>
 
@@ -10,6 +11,7 @@
 #include "desktop_support.h"
 #include "sim/core_door.h"
 #include "ui/first_run_windows.h"
+#include "ui/starter_window.h"
 #include "ui/hud_script.h"
 #include "ui/menu_panel.h"
 #include "ui/texts.h"
@@ -80,7 +82,12 @@ TEST(GameRoot, BuildViewPutsTheArenaThenTheHudIntoTheWindow) {
     r.main->show();
     // The HUD covers the window and takes its mouse events; it hands each
     // one on to the arena.
-    EXPECT_EQ(r.main->childAt(100, 150), hud);
+    EXPECT_EQ(r.main->childAt(100, 60), hud);
+    // In the bottom band the press lands on the band's empty box, which
+    // passes it on to the HUD.
+    QWidget* band = r.main->childAt(100, 150);
+    ASSERT_NE(band, nullptr);
+    EXPECT_TRUE(band == hud || hud->isAncestorOf(band));
     // The view connected itself to the game.
     EXPECT_GE(r.sim->simulated.handler_count(), 1u);
 }
@@ -122,10 +129,16 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     EXPECT_EQ(visible, 1);
     const auto heroes = r.sim->starter_heroes();
     ASSERT_FALSE(heroes.empty());
-    ASSERT_TRUE(starters.front()->pick(heroes.front()->value("id", std::string())));
+    // The player's press on the first card's Deploy.
+    const auto deploy = starters.front()->deploy_buttons();
+    ASSERT_EQ(deploy.size(), heroes.size());
+    deploy.front()->click();
     settle();
     EXPECT_FALSE(r.sim->starter_selection_pending());
     EXPECT_FALSE(r.sim->is_paused());
+    ASSERT_EQ(r.sim->party().size(), 1u);
+    EXPECT_EQ(r.sim->party().front().hero_id, heroes.front()->value("id", std::string()));
+    EXPECT_TRUE(fs::exists(r.dir.path() / "save.json")) << "the choice is saved at once";
     EXPECT_FALSE(hud->start_prompt()->isVisibleTo(hud));
     EXPECT_EQ(r.wm->size_preset(), SizePreset::SMALL);
     EXPECT_EQ(r.main->height(), 220);

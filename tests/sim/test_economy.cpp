@@ -223,6 +223,32 @@ TEST(EconomyRoster, RecruitWalksTheListAndStopsAtTheFirstEligibleHero) {
     EXPECT_FALSE(cmd(c, "unlock_hero", {"nobody"}));
 }
 
+// next_recruit names the hero recruit_next_hero takes: list order, gated
+// heroes skipped, a cheaper later hero not preferred.
+TEST(EconomyRoster, NextRecruitIsTheHeroTheRecruitTakes) {
+    Game g;
+    SimCore& c = g.c();
+    EXPECT_EQ(c.next_recruit(), "chiyo");
+    c.gold = 300;
+    ASSERT_TRUE(cmd(c, "recruit_next_hero"));
+    // dai (league 1) and emi (level 10) are gated; fumi comes before goro.
+    EXPECT_EQ(c.next_recruit(), "fumi");
+    c.gold = 1000;
+    ASSERT_TRUE(cmd(c, "recruit_next_hero"));
+    EXPECT_EQ(c.party.size() + c.bench.size(), 4u);
+    EXPECT_EQ(c.next_recruit(), "goro");
+    c.best_league = 1;
+    EXPECT_EQ(c.next_recruit(), "dai");
+    for (const char* id : {"dai", "goro"}) {
+        c.gold = 1000;
+        ASSERT_TRUE(cmd(c, "unlock_hero", {id}));
+    }
+    // Only the level-gated hero is left: nobody may be recruited.
+    EXPECT_EQ(c.next_recruit(), "");
+    c.gold = 1000;
+    EXPECT_FALSE(cmd(c, "recruit_next_hero"));
+}
+
 TEST(EconomyRoster, GatesOfLeagueAndLevel) {
     Game g;
     SimCore& c = g.c();

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "../desktop/desktop_support.h"
-#include "../view/fake_sim_port.h"
+#include "hud_fake_port.h"
 #include "services/settings_keys.h"
 #include "ui/hud_script.h"
 #include "ui/update_client.h"
@@ -18,7 +18,7 @@ namespace hud_test {
 
 struct HudRig {
     desktop_test::Rig rig;
-    qv::view::testing::FakeSimPort port;
+    HudPort port;
     qv::ui::UpdateClient update;
     qv::ui::MarketClient market;
     qv::ui::StripShare strip;

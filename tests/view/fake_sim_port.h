@@ -13,7 +13,7 @@
 
 namespace qv::view::testing {
 
-class FakeSimPort final : public SimPort {
+class FakeSimPort : public SimPort {
 public:
     std::vector<sim::PartySnapshot> party_list;
     std::vector<sim::FoeRecord> foe_list;

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <cstring>
 #include <fstream>
 #include <regex>
 
@@ -102,11 +103,12 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     xdo(server, "windowfocus --sync " + std::to_string(name));
     xdo(server, "type --delay 20 Kenji");
     xdo(server, "key Return");
-    // 3. The first fighter: the first button of the starter window.
+    // 3. The first fighter: the Deploy button at the foot of the first card.
     const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);
     ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_file(out);
     const Rect sg = server.geometry(starter);
-    ASSERT_TRUE(server.click(sg.x + sg.w / 2, sg.y + 24));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(server.click(sg.x + sg.w / 6, sg.y + sg.h - 40));
 
     // 4. A wave toast within a minute.
     const std::regex wave("HUD: Wave %d cleared in %d s");
@@ -117,7 +119,9 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     //    window where it is, 40 px move it.
     ASSERT_TRUE(wait_for([&] { return server.geometry(w).w == 480; }, 5000));
     g = server.geometry(w);
-    const int px = g.x + 100, py = g.y + 160;
+    // A point of the bare HUD surface: above the bottom band (its add-fighter
+    // slots and dock take their own presses) and inside the click area.
+    const int px = g.x + 200, py = g.y + 96;
     auto drag = [&](int dx) {
         xdo(server, "mousemove " + std::to_string(px) + " " + std::to_string(py));
         xdo(server, "mousedown 1");

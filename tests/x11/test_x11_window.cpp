@@ -51,8 +51,9 @@ TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
     EXPECT_EQ(server.geometry(w), (Rect{1428, 848, 480, 220}));
     EXPECT_EQ(server.motif_decorations(w), std::optional<uint32_t>(0u));
 
-    // The server holds the band: the window takes clicks from y = 88 down.
-    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 88, 480, 132}}; }, 5000))
+    // The server holds the band: the window takes clicks from y = 80 down
+    // (a new game's "START NOW", 48 px high at the centre, starts at y = 86).
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, 5000))
         << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
     server.presses_within(50);
 

@@ -257,6 +257,26 @@ public:
         return std::system(cmd.c_str()) == 0;
     }
 
+    // The screen's pixels in the rectangle, as 32-bit RGB (the server's
+    // 24-bit depth stores one pixel in four bytes, blue first).
+    std::vector<uint32_t> pixels(const Rect& r) const {
+        std::vector<uint32_t> out;
+        if (r.w <= 0 || r.h <= 0) return out;
+        xcb_get_image_reply_t* img = xcb_get_image_reply(
+            conn_, xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, int16_t(r.x), int16_t(r.y), uint16_t(r.w),
+                                 uint16_t(r.h), ~0u),
+            nullptr);
+        if (!img) return out;
+        const int len = xcb_get_image_data_length(img);
+        if (len >= r.w * r.h * 4) {
+            out.resize(size_t(r.w) * size_t(r.h));
+            std::memcpy(out.data(), xcb_get_image_data(img), out.size() * 4);
+            for (uint32_t& p : out) p |= 0xff000000u;
+        }
+        std::free(img);
+        return out;
+    }
+
 private:
     std::unique_ptr<Process> xvfb_;
     std::string display_;

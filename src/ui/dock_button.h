@@ -1,0 +1,54 @@
+// DockButton: an icon button of the HUD's dock. No text; the icon of the
+// dock atlas fills the button up to 80 % of its size, multiplied per state
+// (brighter on hover and focus, darker while held) through the shared tint
+// cache, since the painter alone only darkens. The keyboard focus draws the
+// hexagon ring of the hero buttons with a transparent fill. A text whose
+// first line is empty ("\n+", the add-fighter slots) is drawn as one line
+// under the icon. The HUD makes it act when the mouse button goes down.
+#pragma once
+
+#include <QAbstractButton>
+#include <array>
+#include <string>
+
+#include "view/canvas.h"
+
+namespace qv::ui {
+
+class DockButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    static constexpr const char* TAG_FOCUS_HINT = "dock_focus_hint";
+    static constexpr const char* TAG_ICON = "dock_icon";
+    static constexpr std::array<double, 3> HOVER{1.35, 1.3, 1.2};
+    static constexpr std::array<double, 3> PRESSED{0.8, 0.78, 0.74};
+    static constexpr std::array<double, 3> FOCUSED{1.2, 1.17, 1.1};
+
+    // The icon id of the dock atlas; the button is `size` × `size` at least.
+    DockButton(const std::string& icon_id, int size, QWidget* parent = nullptr);
+
+    const std::string& icon_id() const { return icon_id_; }
+    // The colour multiplier of the current state.
+    std::array<double, 3> state_tint() const;
+    // A colour multiplier over the state's (the add-fighter slots pulse with it).
+    void set_modulate(const view::Color& c);
+    const view::Color& modulate() const { return modulate_; }
+    // The icon's largest side in px.
+    void set_icon_max(int px) { icon_max_ = px; }
+    QSize sizeHint() const override { return minimumSize(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    std::string icon_id_;
+    view::Texture icon_;
+    int icon_max_ = 28;
+    bool hovered_ = false;
+    view::Color modulate_ = view::Color::white();
+};
+
+}  // namespace qv::ui

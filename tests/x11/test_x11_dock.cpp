@@ -1,0 +1,142 @@
+// The dock in the real program under Xvfb: a fresh player presses
+// "START NOW", gives a name and deploys a starter; the running fight shows
+// the dock and the party's health line; a press on Heroes opens the roster
+// window with the "^" badge over its button, and the click log in the user
+// data folder holds a line per press. Pictures of the window go to renders/.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "x11_support.h"
+
+using namespace x11_test;
+
+namespace {
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool xdo(const Server& s, const std::string& args) {
+    const std::string cmd = "DISPLAY=" + s.display() + " xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
+    xcb_window_t found = 0;
+    wait_for(
+        [&] {
+            for (xcb_window_t w : s.windows_named(title))
+                if (s.geometry(w).w > 10) found = w;
+            return found != 0;
+        },
+        ms);
+    return found;
+}
+
+// The window's part of the screen, saved as a PNG.
+QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
+    const std::vector<uint32_t> px = s.pixels(g);
+    if (px.empty()) return {};
+    QImage img(g.w, g.h, QImage::Format_RGB32);
+    for (int y = 0; y < g.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(g.w), size_t(g.w) * 4);
+    img.save(QString::fromStdString(file.string()));
+    return img;
+}
+
+// Pixels of the gold badge colour (f5b62b, roughly) in a rectangle.
+int gold_pixels(const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += qRed(p) > 200 && qGreen(p) > 150 && qGreen(p) < 210 && qBlue(p) < 90;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsLogged) {
+    Server server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    qv::test::TempDir home;
+    const fs::path out = home.path() / "stdout.txt";
+    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
+    Process game({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
+                                          {"XDG_DATA_HOME", home.path().string()},
+                                          {"QT_QPA_PLATFORM", std::nullopt},
+                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                          {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear";
+    Rect g = server.geometry(w);
+    ASSERT_EQ(g.w, 480);
+    fs::create_directories(QV_RENDER_DIR);
+    const fs::path renders(QV_RENDER_DIR);
+
+    // 1. "START NOW" in the middle of the window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    shoot(server, g, renders / "xvfb_dock_start_now.png");
+    ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
+    // 2. The name.
+    const xcb_window_t name = wait_window(server, "Player name", 5000);
+    ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_text(out);
+    const Rect ng = server.geometry(name);
+    xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
+    xdo(server, "windowfocus --sync " + std::to_string(name));
+    xdo(server, "type --delay 20 Kenji");
+    xdo(server, "key Return");
+    // 3. The starter window: the first card's Deploy button, at its foot.
+    const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);
+    ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_text(out);
+    const Rect sg = server.geometry(starter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    shoot(server, sg, renders / "xvfb_dock_starter_window.png");
+    ASSERT_TRUE(server.click(sg.x + sg.w / 6, sg.y + sg.h - 40));
+    ASSERT_TRUE(wait_for([&] { return server.windows_named("Choose your first fighter").empty(); }, 5000))
+        << "the starter window stayed";
+
+    // 4. Back at the small size; the fight runs with the dock below it.
+    ASSERT_TRUE(wait_for([&] { return server.geometry(w).w == 480; }, 5000));
+    g = server.geometry(w);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const QImage fight = shoot(server, g, renders / "xvfb_dock_fight.png");
+    ASSERT_FALSE(fight.isNull());
+
+    // 5. Heroes: the fifth button from the right of the dock, whose right
+    //    edge stands 18 px in from the window's.
+    const int heroes_x = g.x + g.w - 18 - 4 * 39 - 18, dock_y = g.y + g.h - 18;
+    const QRect badge_area(heroes_x - g.x - 18, g.h - 36 - 8, 36, 18);
+    const int gold_before = gold_pixels(fight, badge_area);
+    ASSERT_TRUE(server.click(heroes_x, dock_y));
+    const xcb_window_t roster = wait_window(server, "Quorvanth — Clan", 5000);
+    ASSERT_NE(roster, 0u) << "no roster window; output:\n" << read_text(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const QImage with_badge = shoot(server, g, renders / "xvfb_dock_heroes_badge.png");
+    shoot(server, server.geometry(roster), renders / "xvfb_dock_roster_window.png");
+    EXPECT_GT(gold_pixels(with_badge, badge_area), gold_before + 4) << "no \"^\" over the Heroes button";
+
+    // 6. A second press hides it again.
+    ASSERT_TRUE(server.click(heroes_x, dock_y));
+    EXPECT_TRUE(wait_for([&] { return server.windows_named("Quorvanth — Clan").empty(); }, 3000))
+        << "the second press did not hide the roster";
+
+    // 7. One log line per press.
+    const fs::path log = home.path() / "quorvanth" / "logs" / "ui_clicks.log";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(log); }, 3000)) << "no click log";
+    std::istringstream lines(read_text(log));
+    std::vector<std::string> all;
+    for (std::string l; std::getline(lines, l);) all.push_back(l);
+    ASSERT_EQ(all.size(), 2u) << read_text(log);
+    EXPECT_NE(all[0].find("\ticon=Heroes\t"), std::string::npos);
+    EXPECT_NE(all[0].find("\topened=yes\t"), std::string::npos);
+    EXPECT_NE(all[1].find("\topened=no\tposition=(0, 0)\tsize=(0, 0)\terror=\tfallback=no"), std::string::npos);
+    ::kill(game.pid(), SIGTERM);
+}
