@@ -299,6 +299,15 @@ TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
     HudScript* hud = r.root->_build_view();
     r.main->resize(480, 220);
     r.main->show();
+    // Toasts raised by the start itself (a recruit notice) stand before the
+    // capture's own.
+    const auto toast_names = [hud] {
+        std::vector<std::string> out;
+        for (const auto& t : hud->_toasts) out.push_back(t.name);
+        for (const auto& t : hud->toast_queue()._toast_queue) out.push_back(t.name);
+        return out;
+    };
+    const size_t before = toast_names().size();
     r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs(r.args)));
     // The first hero is out and the game holds still for the picture; the
     // frame of the capture shows its revive button.
@@ -311,10 +320,11 @@ TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
     // The widest achievement name and hint as one toast, then the found piece.
-    std::vector<std::string> names;
-    for (const auto& t : hud->_toasts) names.push_back(t.name);
-    for (const auto& t : hud->toast_queue()._toast_queue) names.push_back(t.name);
-    ASSERT_EQ(names.size(), 2u);
+    std::vector<std::string> names = toast_names();
+    names.erase(names.begin(), names.begin() + std::ptrdiff_t(before));
+    std::string listed;
+    for (const auto& n : names) listed += "[" + n + "]";
+    ASSERT_EQ(names.size(), 2u) << listed;
     EXPECT_EQ(names.back(), "Worn Blade");
     double widest = 0;
     std::string widest_name;
