@@ -320,6 +320,16 @@ void GameRoot::_capture_after(double seconds, const std::string& path, bool rich
     for (QObject* child : d_.window.children()) {
         if (auto* v = qobject_cast<view::ArenaView*>(child)) v->clear_overlays();
     }
+    // The HUD's notices of the start (a recruit notice, say) would cover the
+    // status strip's league and wave; "--band" raises its own afterwards.
+    if (hud_) {
+        ui::ToastQueue& q = hud_->toast_queue();
+        q._toasts.clear();
+        q._toast_queue.clear();
+        q._toasts_hidden = 0;
+        q.sync();
+        hud_->update();
+    }
     // 7. to 10. over the HUD.
     CaptureOptions o = capture_options(d_.args);
     o.clan = clan;

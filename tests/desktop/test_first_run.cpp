@@ -355,6 +355,29 @@ TEST(GameRoot, CaptureOfAWaitingGameSaysWhy) {
     EXPECT_EQ(waits, !GameRoot::debug_build()) << said;
 }
 
+// The start's own notices (the recruit notice of a fresh game) leave the
+// picture, so the strip shows league and wave; "--band" still raises its own.
+TEST(GameRoot, CaptureClearsTheStartsToastsButNotTheBand) {
+    for (const bool band : {false, true}) {
+        RootRig r;
+        r.args = {"--screenshot", "x.png", "--warten", "0"};
+        if (band) r.args.push_back("--band");
+        r.start();
+        r.make_root();
+        const auto heroes = r.sim->starter_heroes();
+        ASSERT_TRUE(r.sim->choose_starter(heroes.front()->value("id", std::string())));
+        HudScript* hud = r.root->_build_view();
+        hud->_add_toast("You can recruit a new fighter!", "Click + to choose a fighter");
+        ASSERT_NE(hud->toast_queue().shown(), nullptr);
+        r.root->_capture_after(0, "x.png");
+        std::vector<std::string> names;
+        for (const auto& t : hud->toast_queue()._toasts) names.push_back(t.name);
+        for (const auto& t : hud->toast_queue()._toast_queue) names.push_back(t.name);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "You can recruit a new fighter!"), 0) << band;
+        EXPECT_EQ(names.size(), band ? 2u : 0u) << band;
+    }
+}
+
 TEST(GameRoot, CaptureOptions) {
     const auto o = GameRoot::capture_options(qv::tools::ToolArgs(
         {"--screenshot", "--fenster", "--breite", "820", "--warten", "20", "--reich"}));
