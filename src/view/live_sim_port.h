@@ -41,16 +41,13 @@ public:
     int64_t heal_focus_cost() const override { return sim_.heal_focus_cost(); }
     bool in_danger() const override { return sim_.in_danger(); }
 
-    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
     std::optional<sim::PartySnapshot> hero_details(const std::string& id) const override {
         return sim_.hero_details(id);
     }
-    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
     sim::Json hero_class(const std::string& id) const override { return sim_.hero_class(id); }
     sim::StateJson power_attack_info(const std::string& hero, const std::string& cls) const override {
         return sim_.power_attack_info(hero, cls);
     }
-    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
     std::map<std::string, std::vector<std::string>> formation_presets() const override {
         return sim_.formation_presets();
     }
@@ -75,9 +72,7 @@ public:
     bool use_heal_focus() override { return sim_.use_heal_focus(); }
     void mark_loot_seen() override { sim_.mark_loot_seen(); }
     bool buy_equipment(const std::string& id) override { return sim_.buy_equipment(id); }
-    bool upgrade_dojo(const std::string& id) override { return sim_.upgrade_dojo(id); }
     bool recruit_next_hero() override { return sim_.recruit_next_hero(); }
-    bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
     bool take_card(int64_t slot, const std::string& kind) override { return sim_.take_card(slot, kind); }
     bool buy_auto_revives(int64_t n) override { return sim_.buy_auto_revives(n); }
     bool sell_loot(int64_t index) override { return sim_.sell_loot(index); }

@@ -66,17 +66,14 @@ public:
     virtual bool in_danger() const { return false; }
 
     // ---- hero windows (the clan, formation presets and dojo windows)
-    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
     // The recruited hero's record (slot -1 on the bench); none when not recruited.
     virtual std::optional<sim::PartySnapshot> hero_details(const std::string&) const { return std::nullopt; }
-    virtual std::vector<sim::LootView> loot() const { return {}; }
     // A copy of the class record; an empty object for an unknown class.
     virtual sim::Json hero_class(const std::string&) const { return sim::Json::object(); }
     // {id, name, hint, damage_mult, targets, hits} of the hero's power attack.
     virtual sim::StateJson power_attack_info(const std::string&, const std::string&) const {
         return sim::StateJson::object();
     }
-    virtual sim::DojoSnapshot dojo() const { return {}; }
     // Preset slot ("0".."2") -> hero ids in party order.
     virtual std::map<std::string, std::vector<std::string>> formation_presets() const { return {}; }
     virtual bool can_apply_formation(int64_t) const { return false; }
@@ -102,9 +99,7 @@ public:
     virtual bool use_heal_focus() { return false; }
     virtual void mark_loot_seen() {}
     virtual bool buy_equipment(const std::string&) { return false; }
-    virtual bool upgrade_dojo(const std::string&) { return false; }
     virtual bool recruit_next_hero() { return false; }
-    virtual bool swap_party_member(int64_t, const std::string&) { return false; }
     virtual bool take_card(int64_t, const std::string&) { return false; }
     virtual bool buy_auto_revives(int64_t) { return false; }
     virtual bool sell_loot(int64_t) { return false; }

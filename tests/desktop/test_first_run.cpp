@@ -310,11 +310,15 @@ TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
     auto* button = r.main->findChild<QWidget*>("ReviveHero0");
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isVisible());
-    // The widest achievement name and hint as one toast, then the found piece.
+    // The widest achievement name and hint as one toast, then the found piece
+    // (the dock's recruit toast for a game that can afford one aside).
     std::vector<std::string> names;
     for (const auto& t : hud->_toasts) names.push_back(t.name);
     for (const auto& t : hud->toast_queue()._toast_queue) names.push_back(t.name);
-    ASSERT_EQ(names.size(), 2u);
+    std::erase(names, std::string("You can recruit a new fighter!"));
+    std::string all;
+    for (const auto& n : names) all += "\n  " + n;
+    ASSERT_EQ(names.size(), 2u) << all;
     EXPECT_EQ(names.back(), "Worn Blade");
     double widest = 0;
     std::string widest_name;
