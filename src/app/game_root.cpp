@@ -133,6 +133,7 @@ ui::HudScript* GameRoot::_build_view() {
     hd.log_toast = d_.log_info ? std::function<void(const std::string&)>(
                                      [log = d_.log_info](const std::string& name) { log("HUD: " + name); })
                                : std::function<void(const std::string&)>();
+    hd.user_dir = d_.user_dir;
     hd.arena = arena;
     auto* hud = new ui::HudScript(std::move(hd), &d_.window);
     d_.window.add_layer(hud);

@@ -14,6 +14,7 @@
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
+#include "ui/bug_report_client.h"
 #include "ui/click_feel.h"
 #include "ui/dock_button.h"
 #include "ui/draw_layer.h"
@@ -113,6 +114,7 @@ bool HudScript::has_arg(std::string_view flag) const {
 void HudScript::build() {
     // 1. The account client, a child for the whole run.
     _registration_client = new RegistrationClient(this);
+    _bug_report_client = d_.bug_report ? d_.bug_report : new BugReportClient(this);
     connect(_registration_client, &RegistrationClient::logout_finished, this,
             [this](bool ok, const QString& message) {
                 if (!ok) _add_toast("Log out failed", message.toStdString(), TOAST_TIME, true, true);
@@ -428,12 +430,6 @@ void HudScript::set_start_step(const std::string& step) {
     _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
 
-bool HudScript::_show_bug_report_hint(bool) {
-    // The dialog needs "--beta-hint" and the bug-report client's grant for
-    // the run; there is no bug-report client yet, so none is granted.
-    return false;
-}
-
 // ---- toasts -------------------------------------------------------------------
 
 void HudScript::_add_toast(const std::string& name_text, const std::string& hint, double, bool wichtig, bool ton,
@@ -503,8 +499,6 @@ void HudScript::raise_save_error_toast() {
 
 // ---- refresh and update notice ----------------------------------------------------
 
-void HudScript::_next_page() { ++_page; }
-
 void HudScript::_on_market_status(const QString& message, const QString&) {
     if (d_.update) d_.update->set_ranking_update_required(message == QLatin1String("Update required"));
     _refresh_update_notice();
@@ -551,7 +545,7 @@ void HudScript::frame(double dt) {
     // 1. The sound button.
     apply_music_slash();
     // 2. The performance readout.
-    update_performance(dt);
+    _update_performance(dt);
     // 3.-4. Dock badges every 0.18 s, the add-fighter pulse.
     dock_badge_tick(dt);
     step_add_fighter_pulse(dt);
@@ -574,7 +568,7 @@ void HudScript::frame(double dt) {
     if (auto* overlay = _hitbox_ebene ? _hitbox_ebene->findChild<HitboxOverlay*>() : nullptr) overlay->tick(dt);
 }
 
-void HudScript::update_performance(double dt) {
+void HudScript::_update_performance(double dt) {
     const bool mode = d_.settings.get_bool(K::UI_PERFORMANCE_MODE, false);
     if (mode != _performance_mode) {
         _performance_mode = mode;
@@ -756,9 +750,7 @@ void HudScript::handle_mouse(QMouseEvent* m) {
                 _maus_unten = true;
             } else if (m->button() == Qt::RightButton) {
                 ++context_menus_opened;
-                const MenuRows rows = _menu_rows();
-                if (!rows.empty())
-                    MenuPanel::open(this, rows, QRect(m->position().toPoint(), QSize(1, 1)), [](const std::string&) {});
+                _open_context_menu(mapTo(window(), m->position().toPoint()));
             }
             break;
         case QEvent::MouseMove:

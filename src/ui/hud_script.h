@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -31,7 +32,9 @@
 #include "sim/signal.h"
 #include "sim/snapshot_records.h"
 #include "view/canvas.h"
+#include "ui/hud_menus.h"
 #include "ui/menu_row.h"
+#include "ui/upgrades_pages.h"
 #include "ui/texts.h"
 #include "ui/toast_drawing.h"
 #include "ui/toast_queue.h"
@@ -53,6 +56,7 @@ class MarketClient;
 
 namespace qv::ui {
 
+class BugReportClient;
 class DockButton;
 class HitboxOverlay;
 using MarketClient = online::MarketClient;
@@ -108,6 +112,16 @@ public:
         std::function<void(bool)> master_mute;
         // The clan crest ceremony over the HUD's window.
         std::function<void()> clan_ceremony;
+        // The clan crest view without the ceremony (the upgrades menu's row).
+        std::function<void()> clan_view;
+        // The beta hint and bug-report picture; the HUD makes a stand-in without one.
+        BugReportClient* bug_report = nullptr;
+        // Opens the launcher account dialog (the account prompt and its row).
+        std::function<void()> open_account;
+        // The user data folder (bug-report picture; screenshots without a
+        // Pictures folder) and the Pictures folder ("": the system's).
+        std::filesystem::path user_dir;
+        std::filesystem::path pictures_dir;
         // Told the name of every toast raised anew (the program's info log).
         std::function<void(const std::string&)> log_toast;
         // The battle view, which receives every mouse event of the HUD surface.
@@ -174,6 +188,9 @@ public:
     static constexpr double KIRI_H = 20.0;
     void _build_loot_badge();
     void _refresh_loot_badge();
+    // One frame of dt seconds: the performance setting, the frame-rate
+    // sample every 0.25 s and the slow-frame hint.
+    void _update_performance(double dt);
     static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
     QRect kiri_marke_rect() const;
     QLabel* _loot_badge = nullptr;
@@ -188,8 +205,35 @@ public:
     // ---- menus (hud_menus.cpp)
     QWidget* _open_menu_at_button();
     QWidget* _open_settings_at_button();
+    void _open_submenu(bool settings);
+    MenuPanel* _open_context_menu(QPoint position);
     QPointer<MenuPanel> _offenes_menu;
     std::string _offenes_menu_von;
+    std::vector<PageEntry> _menu_loot;
+    MenuState menu_state() const;
+    MenuRows _context_rows() const;
+    void _on_volume_adjust(const std::string& id, double value, bool commit);
+    void _save_screenshot();
+    void _open_bug_report();
+    void _maybe_open_registration();
+    void _open_registration();
+    void _confirm_logout();
+    void _quit();
+    void _finish_quit();
+    void switch_language();
+    BugReportClient* bug_report_client() const { return _bug_report_client; }
+    // Called with each screenshot written (its path; "" for a failure).
+    std::function<void(const std::string& path)> on_screenshot;
+
+    // ---- upgrades pages (hud_pages.cpp)
+    static constexpr int PAGE_COUNT = UpgradesPages::PAGE_COUNT;
+    static constexpr auto PAGE_NAMES = UpgradesPages::PAGE_NAMES;
+    std::vector<PageEntry> _page_entries() const { return UpgradesPages::entries(_page, d_.sim); }
+    void _on_slot(int index);
+    void _on_loot_entry(const PageEntry& entry);
+    int64_t _loot_index_of(const std::string& uid) const;
+    void _reiche_fundstueck_weiter(int64_t index);
+    void _cycle_party_slot(int64_t slot);
 
     // ---- toasts and number texts
     void _add_toast(const std::string& name_text, const std::string& hint, double life = TOAST_TIME,
@@ -224,9 +268,9 @@ public:
     void _next_page();
     int _page = 0;
     MenuRows _hub_rows() const;
-    MenuRows _menu_rows() const { return {}; }
+    MenuRows _menu_rows();
     MenuRows _settings_rows() const;
-    MenuRows _chronicle_rows() const { return {}; }
+    MenuRows _chronicle_rows() const;
     void _on_menu_pick(const std::string& id);
     bool _danger = false;
     void _on_gold(int64_t gold, int64_t delta);
@@ -288,6 +332,8 @@ public:
     QPushButton* _expanded_close = nullptr;
     view::Texture _dock_fade_tex;
     RegistrationClient* _registration_client = nullptr;
+    BugReportClient* _bug_report_client = nullptr;
+    QPointer<QWidget> _hint_box;
     QPoint _zieh_start{-1, -1};
     bool _zieht = false;
     bool _maus_unten = false;
@@ -339,7 +385,6 @@ private:
     void place_update_notice();
     void apply_mode();
     void apply_music_slash();
-    void update_performance(double dt);
     void draw_performance(view::Canvas& canvas);
     void forward_to_arena(QMouseEvent* event);
     void raise_save_error_toast();

@@ -13,19 +13,13 @@ namespace hud_test {
 
 class HudPort : public qv::view::testing::FakeSimPort {
 public:
-    std::vector<qv::sim::RosterEntry> roster_list;
     std::string next_recruit_id;
-    qv::sim::DojoSnapshot dojo_rec;
-    std::vector<qv::sim::LootView> loot_list;
     std::vector<qv::sim::GoalEntry> goal_list;
     std::vector<qv::sim::ChronicleEntry> chronicle_list;
     int64_t focus_cost = 45;
     bool danger = false;
-    std::vector<std::string> commands;
 
-    std::vector<qv::sim::RosterEntry> roster() const override { return roster_list; }
     std::string next_recruit() const override { return next_recruit_id; }
-    qv::sim::DojoSnapshot dojo() const override { return dojo_rec; }
     std::vector<qv::sim::LootView> loot() const override {
         auto out = loot_list;
         for (size_t i = 0; i < out.size(); ++i) out[i].index = int64_t(i);
@@ -52,25 +46,57 @@ public:
     bool buy_equipment(const std::string& id) override { return log(cat({"buy_equipment", id})); }
     bool upgrade_dojo(const std::string& id) override { return log(cat({"upgrade_dojo", id})); }
     bool recruit_next_hero() override { return log("recruit_next_hero"); }
+    // As the game does for the tests' cases: the bench hero takes the slot,
+    // the replaced one goes to the bench.
     bool swap_party_member(int64_t slot, const std::string& id) override {
         commands.push_back(cat({"swap_party_member", std::to_string(slot), id}));
-        return true;
+        for (auto& h : party_list) {
+            if (h.slot != slot) continue;
+            for (auto& r : roster_list) {
+                if (r.hero_id == h.hero_id) r.in_party = false;
+                if (r.hero_id == id) r.in_party = true;
+            }
+            h.hero_id = id;
+            h.name = id;
+            return true;
+        }
+        return false;
     }
     bool take_card(int64_t slot, const std::string& kind) override {
         return log(cat({"take_card", std::to_string(slot), kind}));
     }
     bool buy_auto_revives(int64_t n) override { return log(cat({"buy_auto_revives", std::to_string(n)})); }
     bool sell_loot(int64_t i) override { return log(cat({"sell_loot", std::to_string(i)})); }
+    // Sells the unlocked, unworn pieces at the indices; the gold gained.
     int64_t sell_loot_many(const std::vector<int64_t>& list) override {
         std::vector<std::string> parts{"sell_loot_many"};
         for (int64_t i : list) parts.push_back(std::to_string(i));
         commands.push_back(cat(parts));
-        return 0;
+        int64_t gold = 0;
+        std::vector<qv::sim::LootView> kept;
+        for (size_t i = 0; i < loot_list.size(); ++i) {
+            const auto& p = loot_list[i];
+            const bool sold = std::find(list.begin(), list.end(), int64_t(i)) != list.end() && !p.locked && p.held.empty();
+            if (sold) gold += p.wert;
+            else kept.push_back(p);
+        }
+        loot_list = kept;
+        return gold;
     }
     bool equip_loot(int64_t i, const std::string& id) override {
-        return log(cat({"equip_loot", std::to_string(i), id}));
+        commands.push_back(cat({"equip_loot", std::to_string(i), id}));
+        if (i < 0 || i >= int64_t(loot_list.size()) || !loot_list[size_t(i)].held.empty()) return false;
+        loot_list[size_t(i)].held = id;
+        loot_list[size_t(i)].traeger = id;
+        return true;
     }
-    bool unequip_loot(int64_t i) override { return log(cat({"unequip_loot", std::to_string(i)})); }
+    bool unequip_loot(int64_t i) override {
+        commands.push_back(cat({"unequip_loot", std::to_string(i)}));
+        if (i < 0 || i >= int64_t(loot_list.size()) || loot_list[size_t(i)].held.empty()) return false;
+        loot_list[size_t(i)].held.clear();
+        loot_list[size_t(i)].traeger.clear();
+        return true;
+    }
 
     qv::sim::RosterEntry& add_roster(std::string id, bool unlocked, bool in_party, int64_t cost = 0,
                                      bool gate_ok = true) {

@@ -29,6 +29,7 @@ struct HudRig {
     std::vector<QString> opened;
     int64_t now = 1000;
     int ceremonies = 0;
+    int account_dialogs = 0;
     qv::ui::HudScript* hud = nullptr;
 
     void start(std::vector<std::string> args = {}) {
@@ -57,6 +58,9 @@ struct HudRig {
         d.ping = [this](double g) { pings.push_back(g); };
         d.play = [this](const std::string& k, double) { sounds.push_back(k); };
         d.clan_ceremony = [this] { ++ceremonies; };
+        d.open_account = [this] { ++account_dialogs; };
+        d.user_dir = rig.dir.path();
+        d.pictures_dir = rig.dir.path() / "Pictures";
         d.arena = arena;
         hud = new qv::ui::HudScript(std::move(d), rig.main.get());
         hud->show();

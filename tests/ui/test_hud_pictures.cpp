@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "../view/fake_sim_port.h"
+#include "hud_fake_port.h"
 #include "audio/audio.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
@@ -24,7 +24,7 @@ using qv::view::ArenaView;
 
 namespace {
 
-void fight(qv::view::testing::FakeSimPort& port) {
+void fight(hud_test::HudPort& port) {
     port.add_hero(0, "crimson_ronin", "klinge", 34).name = "Kenji";
     port.add_hero(1, "dust_scout", "speer", 26);
     port.add_hero(2, "blossom_ghost", "bogen", 18);
@@ -44,7 +44,7 @@ struct Scene {
     qv::sim::FakeClock clock;
     qv::sim::MemoryLogSink log;
     qv::services::Settings settings{{}, {}, clock, log};
-    qv::view::testing::FakeSimPort port;
+    hud_test::HudPort port;
     qv::ui::UpdateClient update;
     std::unique_ptr<qv::audio::Audio> audio;
     QWidget window;
@@ -79,6 +79,11 @@ struct Scene {
         d.arena = arena;
         hud = new HudScript(std::move(d), &window);
         window.show();
+    }
+
+    void resize(int w, int h) {
+        window.resize(w, h);
+        arena->setGeometry(0, 0, w, h);
     }
 
     QImage shot(const std::string& name) {
@@ -139,4 +144,47 @@ TEST(HudPictures, MusicSlashUpdateNoticeAndHitboxes) {
     s.hud->toggle_hitboxen();
     s.shot("hud_hitboxes.png");
     EXPECT_TRUE(s.hud->hitboxen_an());
+}
+
+TEST(HudPictures, PartyAndGoalsAtTheLargeSize) {
+    Scene s;
+    for (auto& h : s.port.party_list) {
+        h.level = 12;
+        h.hp = 640;
+        h.hp_max = 900;
+        h.damage = 1830;
+        h.ki = 0.6;
+    }
+    s.port.party_list[0].cards = 2;
+    s.port.party_list[0].loot_arts = {"blade", "ki"};
+    s.port.party_list[1].is_down = true;
+    s.port.party_list[1].hp = 0;
+    s.port.party_list[2].favours = "schmiede";
+    s.port.economy_rec.honor = 420;
+    const char* names[] = {"Reach wave 30", "Defeat 5,000 foes", "Collect 50 finds", "Raise the Forge to level 8",
+                           "Earn 1,000,000 gold"};
+    for (int i = 0; i < 5; ++i) {
+        qv::sim::GoalEntry g;
+        g.name = names[i];
+        g.target = 100;
+        g.have = 20 * i + 5;
+        g.progress = g.have / 100.0;
+        s.port.goal_list.push_back(g);
+    }
+    s.resize(1200, 700);
+    s.hud->_set_expanded(true);
+    ASSERT_TRUE(s.hud->_ausgeklappt());
+    const QImage img = s.shot("hud_party_goals_1200x700.png");
+    EXPECT_EQ(img.size(), QSize(1200, 700));
+    bool party = false, goals = false;
+    for (const auto& l : s.hud->letzte_zeilen) {
+        party = party || l.text == "PARTY";
+        goals = goals || l.text == "NEXT GOALS";
+        if (l.mitwachsend) continue;
+        EXPECT_LE(l.gemessen, l.breite + 0.5) << l.text;
+        EXPECT_GE(l.oben, 0) << l.text;
+        EXPECT_LE(l.unten, 700) << l.text;
+    }
+    EXPECT_TRUE(party);
+    EXPECT_TRUE(goals);
 }

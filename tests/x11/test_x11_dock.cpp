@@ -2,7 +2,9 @@
 // "START NOW", gives a name and deploys a starter; the running fight shows
 // the dock and the party's health line; a press on Heroes opens the roster
 // window with the "^" badge over its button, and the click log in the user
-// data folder holds a line per press. Pictures of the window go to renders/.
+// data folder holds a line per press. A game loaded from the mid-game save,
+// whose inventory holds pieces not yet looked at, shows the loot badge on the
+// Inventory button. Pictures of the window go to renders/.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -60,6 +62,27 @@ int gold_pixels(const QImage& img, QRect r) {
     return n;
 }
 
+// Pixels of the loot badge's fill (5c2f2a, roughly) in a rectangle.
+int badge_pixels(const QImage& img, QRect r) {
+    int n = 0;
+    for (int y = std::max(0, r.top()); y <= std::min(img.height() - 1, r.bottom()); ++y)
+        for (int x = std::max(0, r.left()); x <= std::min(img.width() - 1, r.right()); ++x) {
+            const QRgb p = img.pixel(x, y);
+            n += std::abs(qRed(p) - 0x5c) < 14 && std::abs(qGreen(p) - 0x2f) < 14 && std::abs(qBlue(p) - 0x2a) < 14;
+        }
+    return n;
+}
+
+Process start_game(const Server& server, const qv::test::TempDir& home, const fs::path& out) {
+    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
+    return Process({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
+                                            {"XDG_DATA_HOME", home.path().string()},
+                                            {"QT_QPA_PLATFORM", std::nullopt},
+                                            {"WAYLAND_DISPLAY", std::nullopt},
+                                            {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                            {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+}
+
 }  // namespace
 
 TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsLogged) {
@@ -67,13 +90,7 @@ TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsL
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     qv::test::TempDir home;
     const fs::path out = home.path() / "stdout.txt";
-    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
-    Process game({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
-                                          {"XDG_DATA_HOME", home.path().string()},
-                                          {"QT_QPA_PLATFORM", std::nullopt},
-                                          {"WAYLAND_DISPLAY", std::nullopt},
-                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                          {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    Process game = start_game(server, home, out);
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     Rect g = server.geometry(w);
@@ -138,5 +155,33 @@ TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsL
     EXPECT_NE(all[0].find("\ticon=Heroes\t"), std::string::npos);
     EXPECT_NE(all[0].find("\topened=yes\t"), std::string::npos);
     EXPECT_NE(all[1].find("\topened=no\tposition=(0, 0)\tsize=(0, 0)\terror=\tfallback=no"), std::string::npos);
+    ::kill(game.pid(), SIGTERM);
+}
+
+TEST(DockUnderXvfb, AMidGameSaveShowsTheFightWithTheLootBadgeOnTheInventoryButton) {
+    Server server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    qv::test::TempDir home;
+    const fs::path folder = home.path() / "quorvanth";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json", folder / "save.json");
+    const fs::path out = home.path() / "stdout.txt";
+    Process game = start_game(server, home, out);
+    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << read_text(out);
+    const Rect g = server.geometry(w);
+    ASSERT_EQ(g.w, 480);
+    fs::create_directories(QV_RENDER_DIR);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const QImage fight = shoot(server, g, fs::path(QV_RENDER_DIR) / "xvfb_dock_fight_loot_badge.png");
+    ASSERT_FALSE(fight.isNull());
+    // The Inventory button is the fourth from the right; the badge sits in
+    // its top right corner.
+    const int bag_right = g.w - 18 - 3 * 39;
+    const QRect corner(bag_right - 26, g.h - 36 - 12, 32, 26);
+    const QRect heroes_corner(bag_right - 39 - 26, g.h - 36 - 12, 32, 26);
+    const int on_bag = badge_pixels(fight, corner), on_heroes = badge_pixels(fight, heroes_corner);
+    EXPECT_GT(on_bag, 20) << "no loot badge on the Inventory button";
+    EXPECT_GT(on_bag, 3 * on_heroes) << "the badge colour as much over the Heroes button";
     ::kill(game.pid(), SIGTERM);
 }
