@@ -204,7 +204,8 @@ public:
 
     // ---- menus (hud_menus.cpp)
     QWidget* _open_menu_at_button();
-    QWidget* _open_settings_at_button();
+    // Invokable: the header's System button reaches the HUD by name only.
+    Q_INVOKABLE QWidget* _open_settings_at_button();
     void _open_submenu(bool settings);
     MenuPanel* _open_context_menu(QPoint position);
     QPointer<MenuPanel> _offenes_menu;
