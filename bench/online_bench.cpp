@@ -108,9 +108,13 @@ struct FakeRig {
 void BM_ListingsRefreshTenPages(benchmark::State& state) {
     FakeRig rig;
     J page = J::array();
-    for (int i = 0; i < 100; ++i)
-        page.push_back({{"id", "l" + std::to_string(i)}, {"itemId", "i"}, {"itemKey", "k"}, {"price", i + 1},
-                        {"status", "active"}});
+    for (int i = 0; i < 100; ++i) {
+        // Appended rather than "l" + to_string: GCC 12 at -O3 warns falsely
+        // (-Wrestrict) about the concatenation.
+        std::string id = "l";
+        id += std::to_string(i);
+        page.push_back({{"id", id}, {"itemId", "i"}, {"itemKey", "k"}, {"price", i + 1}, {"status", "active"}});
+    }
     auto body_for = [&](const HttpRequest& r) -> std::string {
         if (r.url.find("/v1/listings") != std::string::npos) {
             J p = {{"listings", page}, {"nextCursor", "c"}};
