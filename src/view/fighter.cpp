@@ -43,8 +43,22 @@ namespace {
 
 using StripKey = std::tuple<std::string, std::string, std::string, bool>;
 
+// Decoded strips are kept up to this many bytes; past it the one drawn
+// longest ago goes (never one drawn in the current frame), and is decoded
+// again when it is next needed.
+constexpr std::size_t STRIP_CACHE_BYTES = 32u << 20;
+// Each cache of whole-strip copies (rim, white, halo) up to this many bytes
+// besides its count.
+constexpr std::size_t COPY_CACHE_BYTES = 8u << 20;
+
+struct StripEntry {
+    Texture tex;
+    int64_t used = 0;  // frame number of the last draw
+};
+
 struct Caches {
-    std::map<StripKey, Texture> strips;
+    std::map<StripKey, StripEntry> strips;
+    std::size_t strip_bytes = 0;
     std::map<std::string, double> step_fraction;
     std::map<std::string, Texture> masks;
     double sprint = 1.7;
@@ -70,9 +84,13 @@ public:
         if (auto it = entries_.find(key); it != entries_.end()) return it->second;
         auto copy = std::make_shared<const QImage>(make());
         if (copy->isNull()) return src;
-        if (int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX) evict_oldest();
+        const std::size_t size = std::size_t(copy->sizeInBytes());
+        while (!order_.empty() &&
+               (int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX || bytes_ + size > COPY_CACHE_BYTES))
+            evict_oldest();
         entries_.emplace(key, copy);
         order_.push_back(key);
+        bytes_ += size;
         return copy;
     }
     std::size_t retired() const { return retired_.size(); }
@@ -80,6 +98,7 @@ public:
         entries_.clear();
         order_.clear();
         retired_.clear();
+        bytes_ = 0;
     }
 
 private:
@@ -88,9 +107,12 @@ private:
         std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
         const auto oldest = order_.front();
         order_.pop_front();
-        retired_.emplace_back(entries_[oldest], now);
+        const Texture gone = entries_[oldest];
+        bytes_ -= std::size_t(gone->sizeInBytes());
+        retired_.emplace_back(gone, now);
         entries_.erase(oldest);
     }
+    std::size_t bytes_ = 0;
     std::map<std::tuple<qint64, int, int>, Texture> entries_;
     std::deque<std::tuple<qint64, int, int>> order_;
     std::vector<std::pair<Texture, int64_t>> retired_;
@@ -174,8 +196,8 @@ std::size_t Fighter::retired_count() {
 
 std::size_t Fighter::cached_bytes() {
     std::size_t total = 0;
-    for (const auto& [key, tex] : caches().strips) {
-        if (tex) total += std::size_t(tex->sizeInBytes());
+    for (const auto& [key, entry] : caches().strips) {
+        if (entry.tex) total += std::size_t(entry.tex->sizeInBytes());
     }
     return total;
 }
@@ -183,6 +205,7 @@ std::size_t Fighter::cached_bytes() {
 void Fighter::forget_caches() {
     auto& c = caches();
     c.strips.clear();
+    c.strip_bytes = 0;
     c.step_fraction.clear();
     c.masks.clear();
     rim_cache().clear();
@@ -200,8 +223,11 @@ Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_p
     const std::tuple<qint64, int, int> key{strip->cacheKey(), int(std::lround(rim_px * 8)),
                                            int(std::lround(outline_px * 8))};
     return halo_cache().get(strip, key, [&] {
-        const Texture rim = TintCache::shared().tinted(rim_copy(strip), 1.5, 1.6, 1.8);
-        const Texture dark = TintCache::shared().tinted(strip, 0.04, 0.03, 0.05);
+        // One-off copies: the halo itself is what is kept.
+        const QImage rim_img = ImageOps::multiplied(*rim_copy(strip), 1.5, 1.6, 1.8);
+        const QImage dark_img = ImageOps::multiplied(*strip, 0.04, 0.03, 0.05);
+        const QImage* rim = &rim_img;
+        const QImage* dark = &dark_img;
         QImage out(strip->size(), QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter g(&out);
@@ -230,9 +256,13 @@ Texture Fighter::white_copy(const Texture& strip) {
 Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bool mirror) {
     if (hero_id.empty()) return nullptr;
     const std::string sprite = skin_sprite(hero_id);
-    auto& strips = caches().strips;
+    Caches& c = caches();
+    auto& strips = c.strips;
     const StripKey key{hero_id, sprite, state, mirror};
-    if (auto it = strips.find(key); it != strips.end()) return it->second;
+    if (auto it = strips.find(key); it != strips.end()) {
+        it->second.used = c.frame;
+        return it->second.tex;
+    }
 
     std::string chosen;
     const std::string wanted = strip_path(sprite, state);
@@ -255,7 +285,18 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         tex = Assets::load(chosen);
         if (tex && mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
     }
-    strips.emplace(key, tex);
+    const std::size_t size = tex ? std::size_t(tex->sizeInBytes()) : 0;
+    while (c.strip_bytes + size > STRIP_CACHE_BYTES) {
+        auto oldest = strips.end();
+        for (auto it = strips.begin(); it != strips.end(); ++it)
+            if (it->second.tex && it->second.used < c.frame && (oldest == strips.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == strips.end()) break;  // everything kept is drawn in this frame
+        c.strip_bytes -= std::size_t(oldest->second.tex->sizeInBytes());
+        strips.erase(oldest);
+    }
+    strips.emplace(key, StripEntry{tex, c.frame});
+    c.strip_bytes += size;
     return tex;
 }
 

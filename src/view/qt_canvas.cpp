@@ -231,12 +231,19 @@ void QtCanvas::rect_outline(const Rect& r, const Color& c, double width) {
 void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
                             const Color& modulate) {
     if (!texture || texture->isNull() || modulate.a <= 0 || dst.w == 0 || dst.h == 0) return;
-    const Texture tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b);
+    QRectF source(src.x, src.y, src.w, src.h);
+    const bool whole_pixels = source == source.toRect();
+    // A tint copies only the drawn part (one frame of a strip, one icon of
+    // an atlas), not the whole picture.
+    Texture tex = texture;
+    if (!TintCache::is_white(modulate.r, modulate.g, modulate.b)) {
+        const QRect region = (whole_pixels ? source.toRect() : source.toAlignedRect()) & texture->rect();
+        tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b, region);
+        if (!region.isEmpty() && tex->size() == region.size()) source.translate(-region.topLeft());
+    }
     const double old = p_.opacity();
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
     const QTransform& wt = p_.worldTransform();
-    const QRectF source(src.x, src.y, src.w, src.h);
-    const bool whole_pixels = source == source.toRect();
     if (whole_pixels && wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m22() > 0) {
         // Axis-aligned: draw a copy scaled once to the device size.
         const QRectF dev = wt.mapRect(QRectF(dst.x, dst.y, dst.w, dst.h));

@@ -1,8 +1,12 @@
 // Colour-multiplied copies of textures, so that a drawn colour with channels
 // above 1 can brighten a picture (the painter alone only darkens). Keyed by
-// the source picture and the colour quantised to 1/256; bounded, oldest first
-// out. An evicted copy stays alive while a caller still holds it.
+// the source picture, the part of it that is drawn and the colour quantised
+// to 1/64 (a pulsing glow reuses a few copies instead of making one a frame);
+// bounded by count and by bytes, oldest first out. An evicted copy stays
+// alive while a caller still holds it.
 #pragma once
+
+#include <QRect>
 
 #include <cstdint>
 #include <deque>
@@ -15,15 +19,26 @@ namespace qv::view {
 
 class TintCache {
 public:
-    explicit TintCache(std::size_t capacity = 256) : capacity_(capacity) {}
-    // The texture multiplied by (r, g, b); the texture itself for white.
-    Texture tinted(const Texture& texture, double r, double g, double b);
+    static constexpr int STEPS = 64;
+    static constexpr std::size_t MAX_BYTES = 8u << 20;
+    explicit TintCache(std::size_t capacity = 256, std::size_t max_bytes = MAX_BYTES)
+        : capacity_(capacity), max_bytes_(max_bytes) {}
+    // The texture multiplied by (r, g, b), each rounded to 1/64; the texture
+    // itself for white. With a region inside the texture only that part is
+    // copied (its top-left corner becomes (0, 0)); an empty region, or one
+    // that is not inside the texture, copies the whole texture.
+    Texture tinted(const Texture& texture, double r, double g, double b, const QRect& region = {});
     std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
     static TintCache& shared();
+    // True when (r, g, b) rounds to white, so tinted() hands back the texture.
+    static bool is_white(double r, double g, double b);
 
 private:
-    using Key = std::tuple<qint64, int, int, int>;
+    using Key = std::tuple<qint64, int, int, int, int, int, int, int>;
     std::size_t capacity_;
+    std::size_t max_bytes_;
+    std::size_t bytes_ = 0;
     std::map<Key, Texture> entries_;
     std::deque<Key> order_;
 };
