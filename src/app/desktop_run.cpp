@@ -269,6 +269,8 @@ int run_desktop(int& argc, char** argv) {
 
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
+    // The performance mode's frame cap reaches the same timer.
+    if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
     QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
     // The view redraws itself when a step asks for it; the frame drives its
