@@ -14,10 +14,12 @@
 
 #include "hud_support.h"
 #include "services/settings_keys.h"
+#include "ui/bug_report_client.h"
 #include "ui/hud_menus.h"
 #include "ui/menu_panel.h"
 #include "ui/texts.h"
 #include "ui/upgrades_pages.h"
+#include "ui/window_openers.h"
 
 using namespace hud_test;
 using qv::ui::HudMenus;
@@ -615,4 +617,21 @@ TEST(UpgradesPagesParty, AutoReviveFullStockHasNoPrice) {
     const auto e = UpgradesPages::party(r.port);
     EXPECT_EQ(e.back().cost, -1);
     EXPECT_FALSE(UpgradesPages::buyable(e.back(), 1000));
+}
+
+TEST(HudMenuDispatch, BugReportOpensItsWindowWithThePictureOfTheNextFrame) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    r.hud->_on_menu_pick("bug_report");
+    QWidget* report = nullptr;
+    for (int i = 0; i < 100 && !report; ++i) {
+        QTest::qWait(10);
+        report = qv::ui::WindowOpeners::find_open("bug_report_window");
+    }
+    ASSERT_NE(report, nullptr);
+    const fs::path picture = report->property("image_path").toString().toStdString();
+    EXPECT_EQ(picture, r.rig.dir.path() / qv::ui::BugReportClient::LAST_IMAGE);
+    EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), r.rig.main->size());
+    report->close();
 }
