@@ -635,3 +635,28 @@ TEST(HudMenuDispatch, BugReportOpensItsWindowWithThePictureOfTheNextFrame) {
     EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), r.rig.main->size());
     report->close();
 }
+
+TEST(HudMenuDispatch, QuitEndsAtOnceOrAfterTheUnseenBetaHint) {
+    {
+        HudRig r;
+        r.start();
+        r.rig.main->show();
+        r.hud->_on_menu_pick("quit");
+        EXPECT_EQ(r.rig.quits, 1);
+    }
+    HudRig r;
+    r.start({"--beta-hint"});
+    r.rig.main->show();
+    // Before the start-up shows the hint: it comes first, and its dismissal ends the game.
+    r.hud->_on_menu_pick("quit");
+    EXPECT_EQ(r.rig.quits, 0);
+    auto* box = r.hud->findChild<QDialog*>("BugReportHint");
+    ASSERT_NE(box, nullptr);
+    box->findChild<QPushButton*>("Dismiss")->click();
+    for (int i = 0; i < 50 && r.rig.quits == 0; ++i) QTest::qWait(10);
+    EXPECT_EQ(r.rig.quits, 1);
+    EXPECT_EQ(r.account_dialogs, 0) << "quitting asks for no account";
+    // Seen once, a further Quit ends at once.
+    r.hud->_on_menu_pick("quit");
+    EXPECT_EQ(r.rig.quits, 2);
+}
