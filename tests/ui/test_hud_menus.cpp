@@ -274,6 +274,9 @@ TEST(HudMenuDispatch, OpenIdsNeverReachTheSecondTableAndAStaleLootOnlyRefreshes)
     r.port.party_list = {hero(0, "a"), hero(1, "b")};
     r.hud->_page = UpgradesPages::FUNDE;
     (void)r.hud->_menu_rows();
+    for (const char* bad : {"loot:", "loot:0x", "loot: 0", "loot:-0", "buy:", "buy:1.5", "buy:-2"})
+        r.hud->_on_menu_pick(bad);
+    EXPECT_TRUE(r.port.commands.empty()) << "a malformed number acts on nothing";
     r.hud->_on_menu_pick("loot:0");
     EXPECT_EQ(r.port.commands, std::vector<std::string>{"equip_loot 0 a"});
 }
