@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     qv::ui::MainWindow main;
     main.resize(480, 220);
     qv::app::GameRoot root(
-        qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs({}), nullptr, nullptr, dir.path(), nullptr, {}});
+        qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs(), nullptr, nullptr, dir.path(), nullptr, {}});
     root.normal_start();
     main.show();
     QImage picture(480, 220, QImage::Format_ARGB32_Premultiplied);

@@ -166,7 +166,7 @@ void loop_cpu(TimingApp& app, const char* argv0, int seconds, QSize size) {
     deps.sim = &sim;
     deps.input_region = shape.available() ? &shape : nullptr;
     auto* wm = new qv::services::WindowManager(&main, deps);
-    qv::app::GameRoot root(qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs({}), wm, nullptr,
+    qv::app::GameRoot root(qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs(), wm, nullptr,
                                                    dir.path(), nullptr, {}});
     // The view's step: every `simulated` handler between a probe connected
     // before the view and one connected after it.
