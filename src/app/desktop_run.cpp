@@ -46,6 +46,7 @@
 #include "ui/menu_panel.h"
 #include "ui/click_feel.h"
 #include "ui/hud_script.h"
+#include "ui/texts.h"
 #include "ui/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
@@ -112,7 +113,11 @@ int run_desktop(int& argc, char** argv) {
     }
 
     services::Settings settings(user_dir, args.list(), clock, log,
-                                [&catalogue](std::string_view language) { catalogue.set_language(language); });
+                                [&catalogue](std::string_view language) {
+                                    // The catalogue's column and the texts' number forms.
+                                    catalogue.set_language(language);
+                                    ui::Texts::switch_language(language);
+                                });
 
     services::SingleInstance::Hooks guard_hooks;
     guard_hooks.translate = [&catalogue](std::string_view key) { return catalogue.translate(key); };

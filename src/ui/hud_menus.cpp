@@ -160,7 +160,7 @@ MenuState HudScript::menu_state() const {
     s.mobile = d_.mobile;
     const sim::StateJson report = d_.sim.last_offline_report();
     s.away_report = report.is_object() && !report.empty();
-    s.language = Texts::language();
+    s.language = d_.settings.language();
     s.player_name = d_.settings.get_text(K::PROFILE_PLAYER_NAME, std::string());
     s.linked = d_.market && d_.market->is_launcher_linked();
     s.registration_pending = _registration_client && _registration_client->has_pending();
@@ -315,13 +315,14 @@ void HudScript::_on_volume_adjust(const std::string& id, double value, bool comm
 }
 
 void HudScript::switch_language() {
-    const std::string next = Texts::language().rfind("de", 0) == 0 ? "en" : "de";
+    // The settings hold the language the catalogue shows.
+    const std::string next = d_.settings.language().rfind("de", 0) == 0 ? "en" : "de";
     d_.settings.set_value(K::LOCALE, next);
     d_.settings.flush();
-    // The catalogue follows the settings' language hook; the widgets get
-    // their change event and set their texts anew.
+    // The catalogue follows the settings' language hook (which also tells the
+    // texts); the widgets get their change event and set their texts anew.
     d_.settings.set_language(next);
-    Texts::switch_language(next);
+    if (Texts::language() != next) Texts::switch_language(next);
     for (QWidget* w : QApplication::allWidgets()) w->update();
 }
 

@@ -312,16 +312,21 @@ TEST(HudMenuDispatch, PauseGlowAndTheVolumeSliderFlushingOnCommit) {
 TEST(HudMenuDispatch, LanguageTwiceReturnsAndStaysStored) {
     HudRig r;
     r.start();
-    const std::string first = qv::ui::Texts::language();
+    // The game starts in German (the stored locale applied by the settings).
+    r.rig.settings->set_language("de");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "Deutsch");
     r.hud->_on_menu_pick("language");
-    const std::string second = qv::ui::Texts::language();
-    EXPECT_NE(second.substr(0, 2), first.substr(0, 2));
-    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), second);
+    EXPECT_EQ(r.rig.settings->language(), "en");
+    EXPECT_EQ(qv::ui::Texts::language(), "en");
+    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), "en");
     EXPECT_FALSE(r.rig.settings->is_dirty());
-    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, second == "de" ? "Deutsch" : "English");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "English");
     r.hud->_on_menu_pick("language");
-    EXPECT_EQ(qv::ui::Texts::language(), first);
-    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), first);
+    EXPECT_EQ(r.rig.settings->language(), "de");
+    EXPECT_EQ(qv::ui::Texts::language(), "de");
+    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), "de");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "Deutsch");
+    qv::ui::Texts::switch_language("en");
 }
 
 TEST(HudMenuDispatch, TwoScreenshotsInASecondMakeTwoFiles) {
