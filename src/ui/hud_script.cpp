@@ -611,7 +611,8 @@ void HudScript::_update_performance(double dt) {
         qApp->installEventFilter(paint_counter_);
         paints_seen_ = 0;
     } else if (!_performance_visible && paint_counter_) {
-        delete paint_counter_;  // leaves the application's filters
+        if (qApp) qApp->removeEventFilter(paint_counter_);
+        delete paint_counter_;
         paint_counter_ = nullptr;
     }
     if (auto* counter = static_cast<PaintCounter*>(paint_counter_)) {
