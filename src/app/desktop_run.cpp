@@ -46,6 +46,7 @@
 #include "ui/menu_panel.h"
 #include "ui/click_feel.h"
 #include "ui/hud_script.h"
+#include "ui/texts.h"
 #include "ui/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
@@ -112,7 +113,11 @@ int run_desktop(int& argc, char** argv) {
     }
 
     services::Settings settings(user_dir, args.list(), clock, log,
-                                [&catalogue](std::string_view language) { catalogue.set_language(language); });
+                                [&catalogue](std::string_view language) {
+                                    // The catalogue's column and the texts' number forms.
+                                    catalogue.set_language(language);
+                                    ui::Texts::switch_language(language);
+                                });
 
     services::SingleInstance::Hooks guard_hooks;
     guard_hooks.translate = [&catalogue](std::string_view key) { return catalogue.translate(key); };
@@ -269,6 +274,8 @@ int run_desktop(int& argc, char** argv) {
 
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
+    // The performance mode's frame cap reaches the same timer.
+    if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
     QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
     // The view redraws itself when a step asks for it; the frame drives its

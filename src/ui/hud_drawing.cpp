@@ -244,20 +244,41 @@ void HudScript::_draw_goal_row(view::Canvas& canvas, const view::Rect& r, const 
     canvas.rect({x, y + 23, (w - 118) * std::clamp(goal.progress, 0.0, 1.0), 3}, alpha(C_GOLD, 0.8));
 }
 
+namespace {
+
+// A 1-unit frame inset by i from the edges, as four strips. The raster
+// engine hands a fill of more than 96 scan lines to its thread pool, whose
+// hand-over costs far more than the few pixels of a 1-unit edge: the side
+// strips go in pieces of 48 lines.
+void glow_frame(view::Canvas& canvas, double w, double h, int i, const Color& c) {
+    const double x = i, y = i, fw = w - 2.0 * i, fh = h - 2.0 * i;
+    if (fw <= 0 || fh <= 0) return;
+    canvas.rect({x, y, fw, 1}, c);
+    if (fh > 1) canvas.rect({x, y + fh - 1, fw, 1}, c);
+    constexpr double PIECE = 48;
+    for (double top = y + 1; top < y + fh - 1; top += PIECE) {
+        const double ph = std::min(PIECE, y + fh - 1 - top);
+        canvas.rect({x, top, 1, ph}, c);
+        if (fw > 1) canvas.rect({x + fw - 1, top, 1, ph}, c);
+    }
+}
+
+}  // namespace
+
 void HudScript::_draw_glows(view::Canvas& canvas) {
     const double w = width(), h = height();
     if (_power_glow > 0) {
         const double t = _power_glow / POWER_GLOW_TIME;
         for (int i = 0; i < 3; ++i) {
             const double a = t * (0.26 - 0.07 * i);
-            if (a > 0) canvas.rect_outline({double(i), double(i), w - 2.0 * i, h - 2.0 * i}, alpha(C_POWER, a), 1);
+            if (a > 0) glow_frame(canvas, w, h, i, alpha(C_POWER, a));
         }
     }
     if (_danger && d_.settings.get_bool(K::UI_GLOW, true)) {
         const double pulse = 0.45 + 0.35 * std::sin(_danger_pulse);
         for (int i = 0; i < 6; ++i) {
             const double a = pulse * (0.75 - 0.11 * i);
-            if (a > 0) canvas.rect_outline({double(i), double(i), w - 2.0 * i, h - 2.0 * i}, alpha(C_DANGER, a), 1);
+            if (a > 0) glow_frame(canvas, w, h, i, alpha(C_DANGER, a));
         }
     }
 }

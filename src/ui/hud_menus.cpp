@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
 #include "audio/audio.h"
 #include "services/settings.h"
@@ -42,6 +44,17 @@ using services::SizePreset;
 namespace {
 
 bool still_open(const QPointer<MenuPanel>& m) { return m && m->menu_window() && m->menu_window()->isVisible(); }
+
+// The number after the id's prefix: whole, decimal, 0 or more; none for
+// anything else ("buy:", "buy:2x", "loot:-1", "loot:-0").
+std::optional<int> row_number(const std::string& id, size_t prefix) {
+    int n = 0;
+    const char* first = id.data() + prefix;
+    const char* last = id.data() + id.size();
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (first == last || *first < '0' || *first > '9' || ec != std::errc() || end != last) return std::nullopt;
+    return n;
+}
 
 // A word-wrapped message with its buttons (text, object name) in the shared
 // window style: not modal, centred over the parent's window, at the given
@@ -147,7 +160,7 @@ MenuState HudScript::menu_state() const {
     s.mobile = d_.mobile;
     const sim::StateJson report = d_.sim.last_offline_report();
     s.away_report = report.is_object() && !report.empty();
-    s.language = Texts::language();
+    s.language = d_.settings.language();
     s.player_name = d_.settings.get_text(K::PROFILE_PLAYER_NAME, std::string());
     s.linked = d_.market && d_.market->is_launcher_linked();
     s.registration_pending = _registration_client && _registration_client->has_pending();
@@ -220,12 +233,13 @@ void HudScript::_on_menu_pick(const std::string& id) {
         return;
     }
     if (id.rfind("buy:", 0) == 0) {
-        _on_slot(std::atoi(id.c_str() + 4));
+        if (const auto i = row_number(id, 4)) _on_slot(*i);
+        else _refresh();
         return;
     }
     if (id.rfind("loot:", 0) == 0) {
-        const int i = std::atoi(id.c_str() + 5);
-        if (i >= 0 && i < int(_menu_loot.size())) _on_loot_entry(_menu_loot[size_t(i)]);
+        const auto i = row_number(id, 5);
+        if (i && *i < int(_menu_loot.size())) _on_loot_entry(_menu_loot[size_t(*i)]);
         _refresh();
         return;
     }
@@ -301,13 +315,14 @@ void HudScript::_on_volume_adjust(const std::string& id, double value, bool comm
 }
 
 void HudScript::switch_language() {
-    const std::string next = Texts::language().rfind("de", 0) == 0 ? "en" : "de";
+    // The settings hold the language the catalogue shows.
+    const std::string next = d_.settings.language().rfind("de", 0) == 0 ? "en" : "de";
     d_.settings.set_value(K::LOCALE, next);
     d_.settings.flush();
-    // The catalogue follows the settings' language hook; the widgets get
-    // their change event and set their texts anew.
+    // The catalogue follows the settings' language hook (which also tells the
+    // texts); the widgets get their change event and set their texts anew.
     d_.settings.set_language(next);
-    Texts::switch_language(next);
+    if (Texts::language() != next) Texts::switch_language(next);
     for (QWidget* w : QApplication::allWidgets()) w->update();
 }
 

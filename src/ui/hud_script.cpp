@@ -1,6 +1,7 @@
 #include "ui/hud_script.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -568,11 +569,30 @@ void HudScript::frame(double dt) {
     if (auto* overlay = _hitbox_ebene ? _hitbox_ebene->findChild<HitboxOverlay*>() : nullptr) overlay->tick(dt);
 }
 
+namespace {
+
+// Counts the paint events the application delivers; installed while the
+// readout shows (Qt has no draw-call counter).
+class PaintCounter : public QObject {
+public:
+    using QObject::QObject;
+    int64_t count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+}  // namespace
+
 void HudScript::_update_performance(double dt) {
     const bool mode = d_.settings.get_bool(K::UI_PERFORMANCE_MODE, false);
     if (mode != _performance_mode) {
         _performance_mode = mode;
         text_.performance_mode = mode;
+        if (frame_cap_hook_) frame_cap_hook_(mode ? 20 : default_frame_cap_);
         if (auto* b = dynamic_cast<OutlinedButton*>(_music_button)) {
             b->look.outline = mode ? 0 : 6;
             b->look.shadow = mode ? view::Vec2{0, 0} : view::Vec2{1, 2};
@@ -585,6 +605,20 @@ void HudScript::_update_performance(double dt) {
         }
         update();
     }
+    // The paint events since the last frame, counted only while the readout shows.
+    if (_performance_visible && !paint_counter_ && qApp) {
+        paint_counter_ = new PaintCounter(this);
+        qApp->installEventFilter(paint_counter_);
+        paints_seen_ = 0;
+    } else if (!_performance_visible && paint_counter_) {
+        if (qApp) qApp->removeEventFilter(paint_counter_);
+        delete paint_counter_;
+        paint_counter_ = nullptr;
+    }
+    if (auto* counter = static_cast<PaintCounter*>(paint_counter_)) {
+        last_frame_paints_ = counter->count - paints_seen_;
+        paints_seen_ = counter->count;
+    }
     perf_time_ += dt;
     ++perf_frames_;
     perf_left_ -= dt;
@@ -594,7 +628,13 @@ void HudScript::_update_performance(double dt) {
     perf_time_ = 0;
     perf_frames_ = 0;
     const double ms = 1000.0 / fps;
-    _performance_text = Texts::fill("FPS %d  %.1f ms", {int64_t(std::llround(fps)), ms}).value_or("");
+    double store_mib = 0.0;
+    if (QWidget* main = window(); main && main->backingStore()) {
+        const QSize px = main->backingStore()->size() * main->devicePixelRatioF();
+        store_mib = double(px.width()) * double(px.height()) * 4.0 / 1048576.0;
+    }
+    _performance_text = Texts::fill("FPS %d  %.1f ms", {int64_t(std::llround(fps)), ms}).value_or("") + "\n" +
+                        Texts::fill("Paints %d  Store %.1f MiB", {last_frame_paints_, store_mib}).value_or("");
     slow_time_ = (!_performance_mode && ms > 50) ? slow_time_ + 0.25 : 0.0;
     if (slow_time_ >= 10 && !d_.settings.get_bool(K::UI_PERFORMANCE_HINT_SEEN, false)) {
         d_.settings.set_value(K::UI_PERFORMANCE_HINT_SEEN, true);

@@ -191,6 +191,15 @@ public:
     // One frame of dt seconds: the performance setting, the frame-rate
     // sample every 0.25 s and the slow-frame hint.
     void _update_performance(double dt);
+    // Where the frame cap goes when the performance mode changes: 20 with it
+    // on, else `default_cap` (the main loop's timer).
+    void set_frame_cap_hook(std::function<void(int)> hook, int default_cap = 30) {
+        frame_cap_hook_ = std::move(hook);
+        default_frame_cap_ = default_cap;
+    }
+    // The readout's second line: paint events of the last frame and the
+    // main window's backing store in MiB.
+    int64_t last_frame_paints() const { return last_frame_paints_; }
     static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
     QRect kiri_marke_rect() const;
     QLabel* _loot_badge = nullptr;
@@ -401,6 +410,11 @@ private:
     double perf_left_ = 0.0;
     double perf_time_ = 0.0;
     int perf_frames_ = 0;
+    std::function<void(int)> frame_cap_hook_;
+    int default_frame_cap_ = 30;
+    QObject* paint_counter_ = nullptr;
+    int64_t paints_seen_ = 0;
+    int64_t last_frame_paints_ = 0;
     double slow_time_ = 0.0;
 };
 

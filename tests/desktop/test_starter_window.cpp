@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 
 #include "desktop_support.h"
 #include "ui/starter_window.h"
+#include "view/assets.h"
 
 namespace desktop_test {
 namespace {
@@ -105,6 +107,37 @@ TEST(StarterWindow, ClassNamesAndTheFlavourElidedAfterThreeLines) {
     for (const QString& l : lines) EXPECT_LE(fm.horizontalAdvance(l), 140) << l.toStdString();
     // A short text stays whole.
     EXPECT_EQ(ElidedLabel::wrap_elided("Short.", f, 140, 3), QStringList{"Short."});
+}
+
+}  // namespace desktop_test
+
+namespace desktop_test {
+
+TEST(StarterWindow, StillIdleFallsBackToWalkAndTheTimerRunsOnlyWhenACardAnimates) {
+    Rig r;
+    r.start();
+    const auto heroes = r.sim->starter_heroes();
+    ASSERT_FALSE(heroes.empty());
+    const std::string first = heroes[0]->value("id", std::string());
+    const fs::path old_root = qv::view::Assets::root();
+    qv::test::TempDir assets;
+    qv::view::Assets::set_root(assets.path());
+    {
+        // No strip for any hero: no portrait, no timer.
+        StarterWindow still(r.sim.get());
+        EXPECT_TRUE(still.findChildren<QLabel*>("StarterPortrait").empty());
+        EXPECT_FALSE(still.animating());
+    }
+    // One idle frame only, three walk frames: the walk animates.
+    write_strip(assets.path(), first + "_idle", 16, 16, {{2, 2}});
+    write_strip(assets.path(), first + "_walk", 48, 16, {{2, 2}, {18, 3}, {34, 4}});
+    StarterWindow w(r.sim.get());
+    EXPECT_EQ(w.findChildren<QLabel*>("StarterPortrait").size(), 1u);
+    EXPECT_TRUE(w.animating());
+    const int before = w.frame_index();
+    w._advance_portraits();
+    EXPECT_EQ(w.frame_index(), before + 1);
+    qv::view::Assets::set_root(old_root);
 }
 
 }  // namespace desktop_test

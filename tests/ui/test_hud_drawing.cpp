@@ -187,3 +187,30 @@ TEST(HudDrawing, DangerGlowOnlyWithGlowsOn) {
     r.hud->_on_menu_pick("glow");
     EXPECT_EQ(qAlpha(picture(r.hud).pixel(edge)), 0);
 }
+
+TEST(HudDrawing, PerformanceModeSetsTheFrameCapAndTheReadoutCountsPaints) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    std::vector<int> caps;
+    r.hud->set_frame_cap_hook([&](int fps) { caps.push_back(fps); }, 30);
+    r.rig.settings->set_value(K::UI_PERFORMANCE_MODE, true);
+    r.hud->_update_performance(0.01);
+    r.rig.settings->set_value(K::UI_PERFORMANCE_MODE, false);
+    r.hud->_update_performance(0.01);
+    r.hud->_update_performance(0.01);
+    EXPECT_EQ(caps, (std::vector<int>{20, 30}));
+
+    r.hud->_performance_visible = true;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.rig.main.get()));
+    r.hud->_update_performance(0.01);  // starts counting
+    r.hud->update();
+    QTest::qWait(40);
+    r.hud->_update_performance(HudScript::PERFORMANCE_SAMPLE);
+    EXPECT_GE(r.hud->last_frame_paints(), 1);
+    const std::string& text = r.hud->_performance_text;
+    ASSERT_NE(text.find('\n'), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("FPS ", 0), 0u) << text;
+    EXPECT_NE(text.find("Paints "), std::string::npos) << text;
+    EXPECT_NE(text.find(" MiB"), std::string::npos) << text;
+}

@@ -14,10 +14,12 @@
 
 #include "hud_support.h"
 #include "services/settings_keys.h"
+#include "ui/bug_report_client.h"
 #include "ui/hud_menus.h"
 #include "ui/menu_panel.h"
 #include "ui/texts.h"
 #include "ui/upgrades_pages.h"
+#include "ui/window_openers.h"
 
 using namespace hud_test;
 using qv::ui::HudMenus;
@@ -272,6 +274,9 @@ TEST(HudMenuDispatch, OpenIdsNeverReachTheSecondTableAndAStaleLootOnlyRefreshes)
     r.port.party_list = {hero(0, "a"), hero(1, "b")};
     r.hud->_page = UpgradesPages::FUNDE;
     (void)r.hud->_menu_rows();
+    for (const char* bad : {"loot:", "loot:0x", "loot: 0", "loot:-0", "buy:", "buy:1.5", "buy:-2"})
+        r.hud->_on_menu_pick(bad);
+    EXPECT_TRUE(r.port.commands.empty()) << "a malformed number acts on nothing";
     r.hud->_on_menu_pick("loot:0");
     EXPECT_EQ(r.port.commands, std::vector<std::string>{"equip_loot 0 a"});
 }
@@ -307,16 +312,21 @@ TEST(HudMenuDispatch, PauseGlowAndTheVolumeSliderFlushingOnCommit) {
 TEST(HudMenuDispatch, LanguageTwiceReturnsAndStaysStored) {
     HudRig r;
     r.start();
-    const std::string first = qv::ui::Texts::language();
+    // The game starts in German (the stored locale applied by the settings).
+    r.rig.settings->set_language("de");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "Deutsch");
     r.hud->_on_menu_pick("language");
-    const std::string second = qv::ui::Texts::language();
-    EXPECT_NE(second.substr(0, 2), first.substr(0, 2));
-    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), second);
+    EXPECT_EQ(r.rig.settings->language(), "en");
+    EXPECT_EQ(qv::ui::Texts::language(), "en");
+    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), "en");
     EXPECT_FALSE(r.rig.settings->is_dirty());
-    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, second == "de" ? "Deutsch" : "English");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "English");
     r.hud->_on_menu_pick("language");
-    EXPECT_EQ(qv::ui::Texts::language(), first);
-    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), first);
+    EXPECT_EQ(r.rig.settings->language(), "de");
+    EXPECT_EQ(qv::ui::Texts::language(), "de");
+    EXPECT_EQ(r.rig.settings->get_text(K::LOCALE), "de");
+    EXPECT_EQ(find(r.hud->_settings_rows(), "language")->value, "Deutsch");
+    qv::ui::Texts::switch_language("en");
 }
 
 TEST(HudMenuDispatch, TwoScreenshotsInASecondMakeTwoFiles) {
@@ -615,4 +625,46 @@ TEST(UpgradesPagesParty, AutoReviveFullStockHasNoPrice) {
     const auto e = UpgradesPages::party(r.port);
     EXPECT_EQ(e.back().cost, -1);
     EXPECT_FALSE(UpgradesPages::buyable(e.back(), 1000));
+}
+
+TEST(HudMenuDispatch, BugReportOpensItsWindowWithThePictureOfTheNextFrame) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    r.hud->_on_menu_pick("bug_report");
+    QWidget* report = nullptr;
+    for (int i = 0; i < 100 && !report; ++i) {
+        QTest::qWait(10);
+        report = qv::ui::WindowOpeners::find_open("bug_report_window");
+    }
+    ASSERT_NE(report, nullptr);
+    const fs::path picture = report->property("image_path").toString().toStdString();
+    EXPECT_EQ(picture, r.rig.dir.path() / qv::ui::BugReportClient::LAST_IMAGE);
+    EXPECT_EQ(QImage(QString::fromStdString(picture.string())).size(), r.rig.main->size());
+    report->close();
+}
+
+TEST(HudMenuDispatch, QuitEndsAtOnceOrAfterTheUnseenBetaHint) {
+    {
+        HudRig r;
+        r.start();
+        r.rig.main->show();
+        r.hud->_on_menu_pick("quit");
+        EXPECT_EQ(r.rig.quits, 1);
+    }
+    HudRig r;
+    r.start({"--beta-hint"});
+    r.rig.main->show();
+    // Before the start-up shows the hint: it comes first, and its dismissal ends the game.
+    r.hud->_on_menu_pick("quit");
+    EXPECT_EQ(r.rig.quits, 0);
+    auto* box = r.hud->findChild<QDialog*>("BugReportHint");
+    ASSERT_NE(box, nullptr);
+    box->findChild<QPushButton*>("Dismiss")->click();
+    for (int i = 0; i < 50 && r.rig.quits == 0; ++i) QTest::qWait(10);
+    EXPECT_EQ(r.rig.quits, 1);
+    EXPECT_EQ(r.account_dialogs, 0) << "quitting asks for no account";
+    // Seen once, a further Quit ends at once.
+    r.hud->_on_menu_pick("quit");
+    EXPECT_EQ(r.rig.quits, 2);
 }
