@@ -17,6 +17,7 @@
 
 #include "../tests/services/temp_dir.h"
 #include "app/game_root.h"
+#include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/system.h"
 #include "services/settings.h"
@@ -43,6 +44,7 @@ double resident_mb() {
 
 int main(int argc, char** argv) {
     const int hours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+    qv::platform::tune_allocator_for_pictures();  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QThreadPool::globalInstance()->setMaxThreadCount(1);

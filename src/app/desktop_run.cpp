@@ -23,6 +23,7 @@
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
+#include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -79,6 +80,7 @@ bool no_display(int argc, const char* const* argv) {
 }
 
 int run_desktop(int& argc, char** argv) {
+    platform::tune_allocator_for_pictures();
     const bool headless = no_display(argc, argv);
     // A plain QApplication aborts without a display; "minimal" runs anywhere.
     if (headless) qputenv("QT_QPA_PLATFORM", "minimal");

@@ -75,7 +75,9 @@ void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, Tex
     style.width = width;
     style.outline = (!_performance_mode() && outline > 0) ? outline : 0.0;
     style.outline_color = {0.06, 0.05, 0.05, 0.85};
-    canvas.text(baseline, text, style);
+    // The strip's lines, counters and floating texts come back frame after
+    // frame: their outlined glyphs are drawn once and kept as pictures.
+    canvas.text_cached(baseline, text, style);
 }
 
 void ArenaView::_draw_bottom_fade(Canvas& canvas, double strength) {

@@ -44,9 +44,10 @@ namespace {
 using StripKey = std::tuple<std::string, std::string, std::string, bool>;
 
 // Decoded strips are kept up to this many bytes; past it the one drawn
-// longest ago goes (never one drawn in the current frame), and is decoded
-// again when it is next needed.
+// longest ago goes if it was not drawn for KEEP_FRAMES (about three seconds),
+// and is decoded again when it is next needed.
 constexpr std::size_t STRIP_CACHE_BYTES = 32u << 20;
+constexpr int64_t KEEP_FRAMES = 90;
 // Each cache of whole-strip copies (rim, white, halo) up to this many bytes
 // besides its count.
 constexpr std::size_t COPY_CACHE_BYTES = 8u << 20;
@@ -71,9 +72,11 @@ Caches& caches() {
 }
 
 // A bounded cache of copies keyed by the source picture. When a 33rd entry
-// comes in, the oldest is retired instead of released: a frame that already
-// queued it keeps it until that frame is shown. Each later eviction releases
-// what was retired before the previous frame.
+// comes in, the one used longest ago is retired instead of released: a frame
+// that already queued it keeps it until that frame is shown. Each later
+// eviction releases what was retired before the previous frame. Past its
+// bytes only copies unused for KEEP_FRAMES go, so the copies of the fighters
+// on the stage are never made again frame after frame.
 class CopyCache {
 public:
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
@@ -81,40 +84,52 @@ public:
     }
     template <class Make>
     Texture get(const Texture& src, const std::tuple<qint64, int, int>& key, Make make) {
-        if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+        const int64_t now = caches().frame;
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            it->second.used = now;
+            return it->second.tex;
+        }
         auto copy = std::make_shared<const QImage>(make());
         if (copy->isNull()) return src;
         const std::size_t size = std::size_t(copy->sizeInBytes());
-        while (!order_.empty() &&
-               (int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX || bytes_ + size > COPY_CACHE_BYTES))
-            evict_oldest();
-        entries_.emplace(key, copy);
-        order_.push_back(key);
+        while (!entries_.empty() && int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX) evict(least_used());
+        while (!entries_.empty() && bytes_ + size > COPY_CACHE_BYTES) {
+            const auto lru = least_used();
+            if (lru->second.used >= now - KEEP_FRAMES) break;
+            evict(lru);
+        }
+        entries_.emplace(key, Entry{copy, now});
         bytes_ += size;
         return copy;
     }
     std::size_t retired() const { return retired_.size(); }
     void clear() {
         entries_.clear();
-        order_.clear();
         retired_.clear();
         bytes_ = 0;
     }
 
 private:
-    void evict_oldest() {
+    struct Entry {
+        Texture tex;
+        int64_t used = 0;
+    };
+    using Map = std::map<std::tuple<qint64, int, int>, Entry>;
+    Map::iterator least_used() {
+        auto lru = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second.used < lru->second.used) lru = it;
+        return lru;
+    }
+    void evict(Map::iterator it) {
         const int64_t now = caches().frame;
         std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
-        const auto oldest = order_.front();
-        order_.pop_front();
-        const Texture gone = entries_[oldest];
-        bytes_ -= std::size_t(gone->sizeInBytes());
-        retired_.emplace_back(gone, now);
-        entries_.erase(oldest);
+        bytes_ -= std::size_t(it->second.tex->sizeInBytes());
+        retired_.emplace_back(it->second.tex, now);
+        entries_.erase(it);
     }
     std::size_t bytes_ = 0;
-    std::map<std::tuple<qint64, int, int>, Texture> entries_;
-    std::deque<std::tuple<qint64, int, int>> order_;
+    Map entries_;
     std::vector<std::pair<Texture, int64_t>> retired_;
 };
 
@@ -289,9 +304,10 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
     while (c.strip_bytes + size > STRIP_CACHE_BYTES) {
         auto oldest = strips.end();
         for (auto it = strips.begin(); it != strips.end(); ++it)
-            if (it->second.tex && it->second.used < c.frame && (oldest == strips.end() || it->second.used < oldest->second.used))
+            if (it->second.tex && it->second.used < c.frame - KEEP_FRAMES &&
+                (oldest == strips.end() || it->second.used < oldest->second.used))
                 oldest = it;
-        if (oldest == strips.end()) break;  // everything kept is drawn in this frame
+        if (oldest == strips.end()) break;  // everything kept was drawn just now
         c.strip_bytes -= std::size_t(oldest->second.tex->sizeInBytes());
         strips.erase(oldest);
     }
