@@ -60,4 +60,8 @@ void HeroWindows::skills_oeffnen(QWidget*, const std::string& hero_id) {
     stand_ins().calls.push_back("skills.preview_hero " + hero_id);
 }
 
+void HeroWindows::progression_runes(QWidget*, const std::string& hero_id) {
+    stand_ins().calls.push_back("progression.runes " + hero_id);
+}
+
 }  // namespace qv::ui

@@ -81,6 +81,8 @@ public:
     static void inventory_oeffnen(QWidget* parent);
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
     static void skills_oeffnen(QWidget* parent, const std::string& hero_id);
+    // The progression window on one fighter's element tree ("Runes").
+    static void progression_runes(QWidget* parent, const std::string& hero_id);
 };
 
 }  // namespace qv::ui

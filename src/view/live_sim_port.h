@@ -41,16 +41,13 @@ public:
     int64_t heal_focus_cost() const override { return sim_.heal_focus_cost(); }
     bool in_danger() const override { return sim_.in_danger(); }
 
-    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
     std::optional<sim::PartySnapshot> hero_details(const std::string& id) const override {
         return sim_.hero_details(id);
     }
-    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
     sim::Json hero_class(const std::string& id) const override { return sim_.hero_class(id); }
     sim::StateJson power_attack_info(const std::string& hero, const std::string& cls) const override {
         return sim_.power_attack_info(hero, cls);
     }
-    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
     std::map<std::string, std::vector<std::string>> formation_presets() const override {
         return sim_.formation_presets();
     }
@@ -58,6 +55,22 @@ public:
     int64_t synergy_classes() const override { return sim_.synergy_classes(); }
     double synergy_mult() const override { return sim_.synergy_mult(); }
     std::vector<double> synergy_damage() const override { return sim_.synergy_damage(); }
+
+    double hero_crit_chance(const std::string& id) const override { return sim_.hero_crit_chance(id); }
+    std::vector<std::pair<int64_t, std::string>> hero_titles() const override {
+        std::vector<std::pair<int64_t, std::string>> out;
+        for (const sim::HeroTitle& t : sim_.hero_titles()) out.emplace_back(t.min_level, t.title);
+        return out;
+    }
+    sim::EngravingBonuses hero_engraving_bonuses(const std::string& id) const override {
+        return sim_.hero_engraving_bonuses(id);
+    }
+    sim::StateJson elements(const std::string& id) const override { return sim_.elements(id); }
+    int64_t element_reset_cost(const std::string& id) const override { return sim_.element_reset_cost(id); }
+    sim::StateJson element_synergies() const override { return sim_.element_synergies(); }
+    std::vector<sim::PartySnapshot> training_fighters() const override { return sim_.training_fighters(); }
+    sim::StateJson gem_catalog() const override { return sim_.gem_catalog(); }
+    std::map<std::string, int64_t> gem_stock() const override { return sim_.gem_stock(); }
 
     bool unlock_hero(const std::string& id) override { return sim_.unlock_hero(id); }
     bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
@@ -75,15 +88,19 @@ public:
     bool use_heal_focus() override { return sim_.use_heal_focus(); }
     void mark_loot_seen() override { sim_.mark_loot_seen(); }
     bool buy_equipment(const std::string& id) override { return sim_.buy_equipment(id); }
-    bool upgrade_dojo(const std::string& id) override { return sim_.upgrade_dojo(id); }
     bool recruit_next_hero() override { return sim_.recruit_next_hero(); }
-    bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
     bool take_card(int64_t slot, const std::string& kind) override { return sim_.take_card(slot, kind); }
     bool buy_auto_revives(int64_t n) override { return sim_.buy_auto_revives(n); }
     bool sell_loot(int64_t index) override { return sim_.sell_loot(index); }
     int64_t sell_loot_many(const std::vector<int64_t>& indices) override { return sim_.sell_loot_many(indices); }
     bool equip_loot(int64_t index, const std::string& id) override { return sim_.equip_loot(index, id); }
     bool unequip_loot(int64_t index) override { return sim_.unequip_loot(index); }
+    bool set_loot_locked(int64_t index, bool locked) override { return sim_.set_loot_locked(index, locked); }
+    bool store_loot(int64_t index, const std::string& uid) override { return sim_.store_loot(index, uid); }
+    bool raise_element(const std::string& id, const std::string& branch) override {
+        return sim_.raise_element(id, branch);
+    }
+    bool reset_elements(const std::string& id) override { return sim_.reset_elements(id); }
 
 private:
     sim::Sim& sim_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/data_tables.h"
@@ -66,17 +67,14 @@ public:
     virtual bool in_danger() const { return false; }
 
     // ---- hero windows (the clan, formation presets and dojo windows)
-    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
     // The recruited hero's record (slot -1 on the bench); none when not recruited.
     virtual std::optional<sim::PartySnapshot> hero_details(const std::string&) const { return std::nullopt; }
-    virtual std::vector<sim::LootView> loot() const { return {}; }
     // A copy of the class record; an empty object for an unknown class.
     virtual sim::Json hero_class(const std::string&) const { return sim::Json::object(); }
     // {id, name, hint, damage_mult, targets, hits} of the hero's power attack.
     virtual sim::StateJson power_attack_info(const std::string&, const std::string&) const {
         return sim::StateJson::object();
     }
-    virtual sim::DojoSnapshot dojo() const { return {}; }
     // Preset slot ("0".."2") -> hero ids in party order.
     virtual std::map<std::string, std::vector<std::string>> formation_presets() const { return {}; }
     virtual bool can_apply_formation(int64_t) const { return false; }
@@ -85,6 +83,22 @@ public:
     virtual int64_t synergy_classes() const { return 0; }
     virtual double synergy_mult() const { return 1.0; }
     virtual std::vector<double> synergy_damage() const { return {}; }
+
+    // ---- hero details, hero panel and element tree
+    // The hero's crit chance as a fraction, bonuses included.
+    virtual double hero_crit_chance(const std::string&) const { return 0.0; }
+    // The balance list of [minimum level, title] pairs, in its order.
+    virtual std::vector<std::pair<int64_t, std::string>> hero_titles() const { return {}; }
+    virtual sim::EngravingBonuses hero_engraving_bonuses(const std::string&) const { return {}; }
+    // {known, points_free, points_earned, levels_per_point, branches: {id: {rank, max, per_rank, effect}}}.
+    virtual sim::StateJson elements(const std::string&) const { return sim::StateJson::object(); }
+    virtual int64_t element_reset_cost(const std::string&) const { return 0; }
+    virtual sim::StateJson element_synergies() const { return sim::StateJson::object(); }
+    // Party in slot order, then the reserve (slot -1).
+    virtual std::vector<sim::PartySnapshot> training_fighters() const { return {}; }
+    // Gem id -> {stat, value, cost}; gem id -> pieces in stock.
+    virtual sim::StateJson gem_catalog() const { return sim::StateJson::object(); }
+    virtual std::map<std::string, int64_t> gem_stock() const { return {}; }
 
     // ---- commands
     virtual bool unlock_hero(const std::string&) { return false; }
@@ -102,15 +116,17 @@ public:
     virtual bool use_heal_focus() { return false; }
     virtual void mark_loot_seen() {}
     virtual bool buy_equipment(const std::string&) { return false; }
-    virtual bool upgrade_dojo(const std::string&) { return false; }
     virtual bool recruit_next_hero() { return false; }
-    virtual bool swap_party_member(int64_t, const std::string&) { return false; }
     virtual bool take_card(int64_t, const std::string&) { return false; }
     virtual bool buy_auto_revives(int64_t) { return false; }
     virtual bool sell_loot(int64_t) { return false; }
     virtual int64_t sell_loot_many(const std::vector<int64_t>&) { return 0; }
     virtual bool equip_loot(int64_t, const std::string&) { return false; }
     virtual bool unequip_loot(int64_t) { return false; }
+    virtual bool set_loot_locked(int64_t, bool) { return false; }
+    virtual bool store_loot(int64_t, const std::string&) { return false; }
+    virtual bool raise_element(const std::string&, const std::string&) { return false; }
+    virtual bool reset_elements(const std::string&) { return false; }
 };
 
 }  // namespace qv::view

@@ -96,6 +96,30 @@ TEST(ClanShots, WritesThePictures) {
     delete dojo;
 }
 
+// The hero details overlay over the mid-game save: the full layout in
+// Overview and Detailed Stats, and the compact one of the add-fighter size.
+TEST(ClanShots, WritesTheDetailsPictures) {
+    Game g;
+    const std::vector<sim::RosterEntry> roster = g.port->roster();
+    ASSERT_FALSE(roster.empty());
+    const std::string hero = roster.front().hero_id;
+    const auto shot = [&](QSize size, const char* view, const char* name) {
+        auto* w = new ui::RosterWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(size);
+        ui::W2WindowScroll::install(w);
+        w->show();
+        w->_details_oeffnen(hero);
+        w->_details_view(view);
+        EXPECT_TRUE(w->_ueberlagerung->isVisible());
+        EXPECT_TRUE(save(w, name)) << name;
+        delete w;
+    };
+    shot({1200, 780}, "Overview", "details_1200x780.png");
+    shot({1200, 780}, "Detailed Stats", "details_stats.png");
+    shot({760, 500}, "Overview", "details_760x500.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
