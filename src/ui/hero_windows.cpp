@@ -1,4 +1,5 @@
 #include "ui/hero_windows.h"
+#include "ui/progression_window.h"
 
 
 namespace qv::ui {
@@ -60,8 +61,9 @@ void HeroWindows::skills_oeffnen(QWidget*, const std::string& hero_id) {
     stand_ins().calls.push_back("skills.preview_hero " + hero_id);
 }
 
-void HeroWindows::progression_runes(QWidget*, const std::string& hero_id) {
+void HeroWindows::progression_runes(QWidget* parent, const std::string& hero_id) {
     stand_ins().calls.push_back("progression.runes " + hero_id);
+    if (ready()) ProgressionWindow::show_runes(parent, hero_id);
 }
 
 }  // namespace qv::ui

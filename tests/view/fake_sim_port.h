@@ -301,14 +301,20 @@ public:
     sim::StateJson elements(const std::string& id) const override {
         const auto it = elements_of.find(id);
         if (it != elements_of.end()) return it->second;
+        // As the game does for an unknown fighter: the data's branches at rank 0.
+        sim::StateJson branches = sim::StateJson::object();
+        for (const char* b : {"fire", "frost", "lightning", "wind"})
+            branches[b] = sim::StateJson{{"rank", 0}, {"max", 5}, {"per_rank", 0.05}, {"effect", "damage_mult"}};
         return sim::StateJson{{"known", false}, {"points_free", 0}, {"points_earned", 0}, {"levels_per_point", 2},
-                              {"branches", sim::StateJson::object()}};
+                              {"branches", branches}};
     }
     int64_t element_reset_cost(const std::string& id) const override {
         const auto it = reset_costs.find(id);
         return it == reset_costs.end() ? 0 : it->second;
     }
     std::vector<sim::PartySnapshot> training_fighters() const override { return equipment_recipients(); }
+    sim::StateJson element_synergies_table = sim::StateJson::object();
+    sim::StateJson element_synergies() const override { return element_synergies_table; }
     sim::StateJson gem_catalog() const override { return gems; }
     std::map<std::string, int64_t> gem_stock() const override { return gem_counts; }
     bool known_hero(const std::string& id) const { return hero_details(id).has_value(); }

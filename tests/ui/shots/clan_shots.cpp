@@ -16,6 +16,7 @@
 #include "sim/sim_json.h"
 #include "ui/dojo_window.h"
 #include "ui/formation_presets_window.h"
+#include "ui/progression_window.h"
 #include "ui/roster_window.h"
 #include "ui/w2_window_scroll.h"
 #include "view/assets.h"
@@ -118,6 +119,21 @@ TEST(ClanShots, WritesTheDetailsPictures) {
     shot({1200, 780}, "Overview", "details_1200x780.png");
     shot({1200, 780}, "Detailed Stats", "details_stats.png");
     shot({760, 500}, "Overview", "details_760x500.png");
+}
+
+// The progression window on the element tree of the first fighter, with one
+// rank raised where a point is free.
+TEST(ClanShots, WritesTheRunesPicture) {
+    Game g;
+    auto* w = new ui::ProgressionWindow(*g.port);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1100, 740);
+    w->show();
+    w->_select("Runes");
+    if (auto* raise = w->findChild<QPushButton*>("ElementRaise_fire"); raise && raise->isEnabled()) raise->click();
+    EXPECT_TRUE(w->_tree->isVisible());
+    EXPECT_TRUE(save(w, "progression_runes.png"));
+    delete w;
 }
 
 }  // namespace
