@@ -82,7 +82,7 @@ void ItemCard::show_item(const sim::LootView& piece, const QString& hero_name, b
     sim::StateJson j;
     sim::to_json(j, piece);
     const std::string shown =
-        j.dump() + "|" + hero_name.toStdString() + "|" + (available ? "1" : "0") + "|" + Texts::language();
+        j.dump() + "|" + hero_name.toStdString() + "|" + (available ? "1" : "0") + "|" + Texts::language() + "|" + store_refusal_;
     if (has_piece_ && shown == last_) return;
     last_ = shown;
     has_piece_ = true;
@@ -106,9 +106,14 @@ void ItemCard::show_item(const sim::LootView& piece, const QString& hero_name, b
     _equip->setEnabled(worn || available);
     _lock->setText(qv::ui::tr(piece.locked ? "Unlock item" : "Lock item"));
     _stash->setText(qv::ui::tr("Store in stash"));
-    // The stash takes no worn and no locked piece.
-    _stash->setEnabled(!worn && !piece.locked);
-    _stash->setToolTip(worn ? qv::ui::tr("Unequip it first.") : (piece.locked ? qv::ui::tr("Unlock it first.") : QString()));
+    // The stash takes no worn and no locked piece, and none while the game refuses it.
+    _stash->setEnabled(!worn && !piece.locked && store_refusal_.empty());
+    QString why;
+    if (worn) why = qv::ui::tr("Unequip it first.");
+    else if (piece.locked) why = qv::ui::tr("Unlock it first.");
+    else if (store_refusal_ == "stash full") why = qv::ui::tr("The stash is full.");
+    else if (!store_refusal_.empty()) why = qv::ui::tr("This piece cannot be stored now.");
+    _stash->setToolTip(why);
     _inspect->setText(qv::ui::tr("Inspect item"));
     for (QPushButton* b : {_equip.data(), _lock.data(), _stash.data(), _inspect.data()}) b->show();
     _choose->hide();

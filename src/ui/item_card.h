@@ -30,6 +30,9 @@ public:
     // else "Equip" ("Equip on %s"), disabled for a loose piece while the hero
     // is not available. Does nothing when nothing changed since last time.
     void show_item(const sim::LootView& piece, const QString& hero_name, bool available);
+    // The game's reason against storing the next piece shown (empty: none);
+    // set by the owner before show_item.
+    void set_store_refusal(const std::string& reason) { store_refusal_ = reason; }
     // The empty state: "%s slot is empty." or the general hint; "Choose
     // equipment" only with `can_choose`.
     void clear(const QString& slot_text, bool can_choose = false);
@@ -53,7 +56,8 @@ Q_SIGNALS:
 private:
     bool has_piece_ = false;
     int64_t index_ = -1;
-    std::string last_;  // what was shown last (piece, hero, availability, language)
+    std::string last_;
+    std::string store_refusal_;  // what was shown last (piece, hero, availability, language)
 };
 
 }  // namespace qv::ui

@@ -650,7 +650,10 @@ void RosterWindow::_details_panel_auffrischen() {
     QString hero_name;
     for (const sim::RosterEntry& e : sim_.roster())
         if (e.hero_id == _details_id) hero_name = qv::ui::tr(e.name);
-    if (piece) _details_card->show_item(*piece, hero_name, recruited);
+    if (piece) {
+        _details_card->set_store_refusal(sim_.store_refusal(piece->index, piece->uid));
+        _details_card->show_item(*piece, hero_name, recruited);
+    }
     else if (!_card_kind.empty()) _details_card->clear(ItemCard::art_name(_card_kind), recruited);
     else _details_card->clear(QString());
     _hero_panel->refresh(_details_id, _card_uid, _card_kind);

@@ -71,6 +71,9 @@ public:
     std::vector<sim::PartySnapshot> training_fighters() const override { return sim_.training_fighters(); }
     sim::StateJson gem_catalog() const override { return sim_.gem_catalog(); }
     std::map<std::string, int64_t> gem_stock() const override { return sim_.gem_stock(); }
+    std::string store_refusal(int64_t index, const std::string& uid) const override {
+        return sim_.store_refusal(index, uid);
+    }
 
     bool unlock_hero(const std::string& id) override { return sim_.unlock_hero(id); }
     bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }

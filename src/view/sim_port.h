@@ -99,6 +99,8 @@ public:
     // Gem id -> {stat, value, cost}; gem id -> pieces in stock.
     virtual sim::StateJson gem_catalog() const { return sim::StateJson::object(); }
     virtual std::map<std::string, int64_t> gem_stock() const { return {}; }
+    // Why store_loot would refuse the piece now; empty when it would store it.
+    virtual std::string store_refusal(int64_t, const std::string&) const { return {}; }
 
     // ---- commands
     virtual bool unlock_hero(const std::string&) { return false; }

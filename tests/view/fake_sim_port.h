@@ -347,6 +347,12 @@ public:
         loot_list[size_t(index)].locked = locked;
         return true;
     }
+    std::string store_refusal(int64_t index, const std::string& uid) const override {
+        if (index < 0 || index >= int64_t(loot_list.size()) || loot_list[size_t(index)].uid != uid) return "not the piece";
+        if (!loot_list[size_t(index)].held.empty()) return "assigned";
+        if (loot_list[size_t(index)].locked) return "protected";
+        return stash_room > 0 ? "" : "stash full";
+    }
     bool store_loot(int64_t index, const std::string& uid) override {
         commands.push_back("store_loot " + std::to_string(index) + " " + uid);
         if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || stash_room <= 0) return false;
