@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -229,6 +230,30 @@ TEST(ProgressionWindow, UnknownInputsAndMissingBranch) {
     p->_refresh_elements();
     EXPECT_EQ(p->_synergy_labels["fire"]->text(), "Active · 2 fighters with Fire 3+ → +10% party damage (2/2)");
     EXPECT_FALSE(p->_synergy_labels["frost"]->isVisibleTo(p.w));
+}
+
+TEST(ProgressionWindow, HeaderRunesEntry) {
+    Game g;
+    Open p(g.port, {1100, 740});
+    auto* runes = p->findChild<QAbstractButton*>("ReferenceNavRunes");
+    ASSERT_NE(runes, nullptr);
+    // From Mastery it switches this same window to Runes.
+    ASSERT_EQ(p->_section, "Mastery");
+    EXPECT_FALSE(runes->isChecked());
+    runes->click();
+    QApplication::processEvents();
+    EXPECT_EQ(p->_section, "Runes");
+    EXPECT_TRUE(runes->isChecked());
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<ProgressionWindow*>(w) && w->isVisible()) ++windows;
+    EXPECT_EQ(windows, 1);
+    // In Runes it changes nothing.
+    p->_select_path("Wind");
+    runes->click();
+    QApplication::processEvents();
+    EXPECT_EQ(p->_section, "Runes");
+    EXPECT_EQ(p->_selected_path, "Wind");
 }
 
 }  // namespace
