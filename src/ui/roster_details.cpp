@@ -470,9 +470,8 @@ void RosterWindow::_details_bauen() {
     connect(_hero_panel, &HeroPanel::runes_pressed, this, [this] { _details_runen(); });
     connect(_hero_panel, &HeroPanel::formation_pressed, this, [this] { show_formation(); });
     connect(_hero_panel, &HeroPanel::presets_pressed, this, [this] { _formation_presets_open(); });
-    connect(_hero_panel, &HeroPanel::cosmetics_pressed, this, [this] {
-        HeroWindows::stand_ins().calls.push_back("cosmetics.oeffnen " + _details_id);
-    });
+    connect(_hero_panel, &HeroPanel::cosmetics_pressed, this,
+            [this] { HeroWindows::cosmetics_oeffnen(this, _details_id); });
 
     _details_timer = new QTimer(this);
     _details_timer->setInterval(140);
@@ -705,9 +704,8 @@ void RosterWindow::_details_karte_aktion(const QString& kind, int) {
 }
 
 void RosterWindow::_details_werkstatt(const std::string& mode) {
-    std::string call = "workshop.oeffnen; _mode " + mode;
-    if (const auto piece = _loot_nach_uid(_card_uid)) call += "; _select " + std::to_string(piece->index);
-    HeroWindows::stand_ins().calls.push_back(call);
+    const auto piece = _loot_nach_uid(_card_uid);
+    HeroWindows::workshop_oeffnen(this, mode, piece ? piece->index : -1);
 }
 
 void RosterWindow::_details_runen() {

@@ -408,6 +408,19 @@ TEST(RosterDetails, PartySlotsViewsAndValues) {
     EXPECT_EQ(r->_hero_panel->header->text(), "Spearman · Locked");
 }
 
+TEST(RosterDetails, LanguageChangeShowsTheHeroAgain) {
+    Details d;
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    ASSERT_TRUE(r->_details_info->text().startsWith("Class: Swordsman"));
+    {
+        ui_test::GermanCatalogue german({{"Class: %s", "Klasse: %s"}, {"Swordsman", "Schwertkämpfer"}});
+        QApplication::processEvents();
+        EXPECT_TRUE(r->_details_info->text().startsWith("Klasse: Schwertkämpfer")) << r->_details_info->text().toStdString();
+        EXPECT_EQ(r->_details_id, "crimson_ronin");
+    }
+}
+
 TEST(RosterDetails, StatusLineAfterRecruitInGerman) {
     ui_test::GermanCatalogue german({{"Status: %s", "Stand: %s"},
                                      {"In the party", "In der Gruppe"},
@@ -593,6 +606,14 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     r->_details_oeffnen("dust_scout");
     r->_hero_panel->element_button->click();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
+    // A workshop action with a piece on the card selects it there.
+    c.piece("w1", "blade", "");
+    r->_details_oeffnen("crimson_ronin");
+    r->_details_item_waehlen("w1", "");
+    r.find<QPushButton>("HeroAction_Reforge")->click();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(calls.end() - 3, calls.end())),
+              (std::vector<std::string>{"workshop.oeffnen", "workshop._mode Reforge", "workshop._select 0"}));
     // "Formation" closes the overlay.
     r->_details_oeffnen("crimson_ronin");
     r.find<QPushButton>("HeroOpenFormation")->click();
