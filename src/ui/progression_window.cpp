@@ -363,6 +363,11 @@ ProgressionWindow::ProgressionWindow(view::SimPort& sim) : sim_(sim) {
     _timer->start();
 }
 
+ProgressionWindow::~ProgressionWindow() {
+    // No focus handler may reach this part of the object while the children go.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+}
+
 void ProgressionWindow::build() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

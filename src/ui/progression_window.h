@@ -105,6 +105,7 @@ public:
     static ProgressionWindow* show_runes(QWidget* parent, const std::string& hero_id);
 
     explicit ProgressionWindow(view::SimPort& sim);
+    ~ProgressionWindow() override;
 
     Q_INVOKABLE void _select(const QString& section);
     void _select_path(const QString& name);

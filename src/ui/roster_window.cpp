@@ -209,7 +209,13 @@ RosterWindow::RosterWindow(view::SimPort& sim) : sim_(sim) {
     languages_ready_ = true;
 }
 
-RosterWindow::~RosterWindow() { connections_.clear(); }
+RosterWindow::~RosterWindow() {
+    connections_.clear();
+    // The children go after this part of the object: no application-wide
+    // handler (focus changes, the key filter) may reach it while they do.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+}
 
 void RosterWindow::register_skins() {
     const Theme* theme = MenuStyle::theme_of(this);
