@@ -295,6 +295,127 @@ QImage dock_icons() {
     return img;
 }
 
+// The hero windows' sheet: the dusk courtyard behind the details portrait
+// at (530, 145, 618, 337).
+QImage skills_sheet() {
+    QImage img = blank(1640, 889);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x5c111eull);
+    const QRectF r(530, 145, 618, 337);
+    QLinearGradient sky(r.topLeft(), r.bottomLeft());
+    sky.setColorAt(0.0, QColor(44, 30, 40));
+    sky.setColorAt(0.55, QColor(92, 54, 44));
+    sky.setColorAt(1.0, QColor(34, 22, 20));
+    g.fillRect(r, sky);
+    g.save();
+    g.setClipRect(r);
+    // Far roofs and a gate, then the courtyard floor.
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(26, 18, 20, 230));
+    for (int k = 0; k < 4; ++k) {
+        const double x = r.left() + 40 + k * 150 + 30 * grain.next();
+        const double y = r.top() + r.height() * (0.42 + 0.06 * grain.next());
+        QPainterPath roof;
+        roof.moveTo(x - 70, y);
+        roof.quadTo(x, y - 46, x + 70, y);
+        roof.lineTo(x + 52, y + 10);
+        roof.lineTo(x - 52, y + 10);
+        roof.closeSubpath();
+        g.drawPath(roof);
+        g.drawRect(QRectF(x - 46, y + 10, 92, 60));
+    }
+    g.setBrush(QColor(120, 40, 32, 210));
+    g.drawRect(QRectF(r.center().x() - 70, r.top() + 90, 12, 150));
+    g.drawRect(QRectF(r.center().x() + 58, r.top() + 90, 12, 150));
+    g.drawRect(QRectF(r.center().x() - 92, r.top() + 84, 184, 12));
+    g.drawRect(QRectF(r.center().x() - 80, r.top() + 108, 160, 8));
+    QLinearGradient floor(QPointF(0, r.top() + r.height() * 0.7), r.bottomLeft());
+    floor.setColorAt(0.0, QColor(70, 50, 40, 240));
+    floor.setColorAt(1.0, QColor(30, 22, 18, 250));
+    g.setBrush(floor);
+    g.drawRect(QRectF(r.left(), r.top() + r.height() * 0.7, r.width(), r.height() * 0.3));
+    g.setBrush(QColor(240, 210, 170, 36));
+    g.drawEllipse(QPointF(r.right() - 90, r.top() + 60), 34, 34);
+    g.restore();
+    streaks(g, r, grain, QColor(240, 210, 180), 80);
+    return img;
+}
+
+// The market sheet's blank parchment at (780, 150, 220, 130), drawn with a
+// 12 px rim so that it stretches as a nine-slice.
+QImage market_blank_sheet() {
+    QImage img = blank(1200, 700);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x9a4c4e17ull);
+    const QRectF r(780, 150, 220, 130);
+    QRadialGradient paper(r.center(), r.width() * 0.7);
+    paper.setColorAt(0.0, QColor(232, 214, 176));
+    paper.setColorAt(1.0, QColor(204, 180, 136));
+    g.setPen(QPen(QColor(120, 86, 50), 3.0));
+    g.setBrush(paper);
+    g.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+    streaks(g, r.adjusted(12, 12, -12, -12), grain, QColor(150, 110, 70), 50);
+    g.setPen(QPen(QColor(150, 110, 66, 160), 1.0));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(r.adjusted(6, 6, -6, -6), 4, 4);
+    return img;
+}
+
+// A frame drawn as a border only (the runes frames draw no centre).
+void rune_border(QPainter& g, const QRectF& r, Grain& grain) {
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(110, 80, 44), 4.0));
+    g.drawRoundedRect(r.adjusted(2, 2, -2, -2), 6, 6);
+    g.setPen(QPen(QColor(226, 190, 120, 190), 1.0));
+    g.drawRoundedRect(r.adjusted(7, 7, -7, -7), 4, 4);
+    streaks(g, QRectF(r.left(), r.top(), r.width(), 9), grain, QColor(255, 228, 176), 16);
+    streaks(g, QRectF(r.left(), r.bottom() - 9, r.width(), 9), grain, QColor(255, 228, 176), 16);
+}
+
+// The progression window's sheet: the shrine scenery below the path buttons
+// at (0, 550, 330, 350) and the frames of the main area and the summary.
+QImage runes_sheet() {
+    QImage img = blank(1660, 900);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x2a7e5ull);
+    const QRectF scene(0, 550, 330, 350);
+    QLinearGradient sky(scene.topLeft(), scene.bottomLeft());
+    sky.setColorAt(0.0, QColor(22, 20, 30));
+    sky.setColorAt(1.0, QColor(60, 36, 34));
+    g.setPen(Qt::NoPen);
+    g.setBrush(sky);
+    g.drawRoundedRect(scene.adjusted(4, 4, -4, -4), 10, 10);
+    // A stone lantern with four element lights.
+    const QPointF base(scene.center().x(), scene.bottom() - 50);
+    g.setBrush(QColor(70, 62, 60));
+    g.drawRect(QRectF(base.x() - 50, base.y(), 100, 18));
+    g.drawRect(QRectF(base.x() - 14, base.y() - 120, 28, 120));
+    g.drawRect(QRectF(base.x() - 46, base.y() - 170, 92, 50));
+    QPainterPath cap;
+    cap.moveTo(base.x() - 70, base.y() - 170);
+    cap.lineTo(base.x(), base.y() - 220);
+    cap.lineTo(base.x() + 70, base.y() - 170);
+    cap.closeSubpath();
+    g.drawPath(cap);
+    const QColor lights[] = {QColor(216, 83, 72), QColor(100, 153, 229), QColor(225, 174, 85), QColor(112, 184, 137)};
+    for (int k = 0; k < 4; ++k) {
+        QRadialGradient glow(QPointF(base.x() - 30 + k * 20, base.y() - 145), 18);
+        QColor c = lights[k];
+        glow.setColorAt(0.0, c);
+        c.setAlpha(0);
+        glow.setColorAt(1.0, c);
+        g.setBrush(glow);
+        g.drawEllipse(QPointF(base.x() - 30 + k * 20, base.y() - 145), 18, 18);
+    }
+    streaks(g, scene, grain, QColor(240, 210, 180), 40);
+    for (const QRectF& r : {QRectF(342, 80, 950, 770), QRectF(1305, 80, 355, 610), QRectF(1305, 707, 354, 157)})
+        rune_border(g, r, grain);
+    return img;
+}
+
 }  // namespace
 
 std::vector<std::string> bake_ui_sheets(Output& out) {
@@ -303,6 +424,8 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/armory_original", armory_sheet()},   {"ui/salvage_original", salvage_sheet()},
         {"ui/lacquer_frame_v1", window_frame()},   {"ui/hero_blank_original", hero_blank()},
         {"ui/rune_path_backdrop_2026_09_25", rune_path_backdrop()},
+        {"ui/skills_original", skills_sheet()},    {"ui/market_blank_original", market_blank_sheet()},
+        {"ui/runes_original", runes_sheet()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

@@ -215,6 +215,7 @@ bool SimAPI::store_loot(int64_t i, const std::string& u, std::string* reason) {
     return _cmd_reason("store_loot", SJ::array({i, u}), reason, [&] { return core_->store_refusal(i, u); });
 }
 int64_t SimAPI::store_all_loot() { return _cmd_count("store_all_loot", SJ::array(), &loot_changed); }
+std::string SimAPI::store_refusal(int64_t i, const std::string& u) const { return core_->store_refusal(i, u); }
 bool SimAPI::take_from_stash(int64_t i, const std::string& u) { return _cmd_bool("take_from_stash", SJ::array({i, u}), &loot_changed); }
 int64_t SimAPI::take_all_from_stash() { return _cmd_count("take_all_from_stash", SJ::array(), &loot_changed); }
 bool SimAPI::sell_from_stash(int64_t i, const std::string& u) { return _cmd_bool("sell_from_stash", SJ::array({i, u}), &loot_changed); }

@@ -142,6 +142,9 @@ public:
     bool salvage_loot(int64_t index, const std::string& expected_uid);
     bool bind_market_item(const std::string& server_item_id, const StateJson& payload);
     bool store_loot(int64_t index, const std::string& expected_uid, std::string* reason = nullptr);
+    // Why store_loot would refuse that piece now ("assigned", "protected",
+    // "stash full", ...); empty when it would store it.
+    std::string store_refusal(int64_t index, const std::string& expected_uid) const;
     int64_t store_all_loot();
     bool take_from_stash(int64_t stash_index, const std::string& expected_uid);
     int64_t take_all_from_stash();

@@ -1,4 +1,8 @@
 #include "ui/hero_windows.h"
+#include "ui/progression_window.h"
+#include "ui/window_openers.h"
+
+#include <set>
 
 
 namespace qv::ui {
@@ -58,6 +62,25 @@ void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
 void HeroWindows::skills_oeffnen(QWidget*, const std::string& hero_id) {
     stand_ins().calls.push_back("skills.oeffnen");
     stand_ins().calls.push_back("skills.preview_hero " + hero_id);
+}
+
+void HeroWindows::workshop_oeffnen(QWidget* parent, const std::string& mode, int64_t index) {
+    static const std::set<std::string> modes = {"Upgrade", "Synthesis", "Engraving", "Inscription",
+                                                "Decoration", "Reforge", "Salvage"};
+    stand_ins().calls.push_back("workshop.oeffnen");
+    if (modes.count(mode)) stand_ins().calls.push_back("workshop._mode " + mode);
+    if (index >= 0) stand_ins().calls.push_back("workshop._select " + std::to_string(index));
+    if (ready()) WindowOpeners::oeffnen("workshop", parent);
+}
+
+void HeroWindows::cosmetics_oeffnen(QWidget* parent, const std::string& hero_id) {
+    stand_ins().calls.push_back("cosmetics.oeffnen " + hero_id);
+    if (ready()) WindowOpeners::oeffnen("cosmetics", parent);
+}
+
+void HeroWindows::progression_runes(QWidget* parent, const std::string& hero_id) {
+    stand_ins().calls.push_back("progression.runes " + hero_id);
+    if (ready()) ProgressionWindow::show_runes(parent, hero_id);
 }
 
 }  // namespace qv::ui

@@ -81,6 +81,15 @@ public:
     static void inventory_oeffnen(QWidget* parent);
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
     static void skills_oeffnen(QWidget* parent, const std::string& hero_id);
+    // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
+    // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with
+    // the piece at `index` selected (-1: none); the cosmetics window on a hero.
+    // They record "workshop.oeffnen", "workshop._mode <mode>", "workshop._select
+    // <index>" and "cosmetics.oeffnen <hero>" and show the stand-in window.
+    static void workshop_oeffnen(QWidget* parent, const std::string& mode, int64_t index);
+    static void cosmetics_oeffnen(QWidget* parent, const std::string& hero_id);
+    // The progression window on one fighter's element tree ("Runes").
+    static void progression_runes(QWidget* parent, const std::string& hero_id);
 };
 
 }  // namespace qv::ui

@@ -279,14 +279,16 @@ void RosterWindow::_update_revive_button(QPushButton* button, const std::string&
     button->show();
 }
 
-void RosterWindow::_revive_hero(const std::string& hero_id) {
+void RosterWindow::_revive_hero(const std::string& hero_id, QPushButton* pressed) {
     const std::vector<sim::PartySnapshot> party = sim_.party();
     const auto m = std::find_if(party.begin(), party.end(), [&](const auto& p) { return p.hero_id == hero_id; });
     if (m == party.end()) return;
     // The press pays the price the button showed: a tick may have raised it
     // since (a boss kill moves the league); then it only shows the new one.
-    const auto k = _karten.find(hero_id);
-    const QVariant shown = k != _karten.end() && k->second.revive ? k->second.revive->property("revive_preis") : QVariant();
+    QPushButton* button = pressed;
+    if (button == nullptr)
+        if (const auto k = _karten.find(hero_id); k != _karten.end() && k->second.revive) button = k->second.revive;
+    const QVariant shown = button ? button->property("revive_preis") : QVariant();
     if (shown.isValid() && shown.toLongLong() != sim_.economy().next_revive_cost) {
         _auffrischen();
         return;

@@ -90,7 +90,12 @@ void RosterWindow::_auffrischen() {
     for (const sim::RosterEntry& e : roster)
         if (auto it = _karten.find(e.hero_id); it != _karten.end() && it->second.wurzel)
             set_card_state(it->second, e, eco, party);
-    // 10. (the details overlay is not built yet)
+    // 10.
+    if (details_shown()) {
+        _details_party_auffrischen();
+        _details_gear_auffrischen();
+    }
+    _details_knopf_auffrischen();
     // 11.-12.
     _filtern();
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);
@@ -324,6 +329,11 @@ const std::vector<QImage>& RosterWindow::hell_frames(const std::string& hero_id)
 
 void RosterWindow::_tick() {
     if (!isVisible()) return;
+    // The shown overlay takes the place of the preview and strip animations.
+    if (details_shown()) {
+        _details_gear_auffrischen();
+        return;
+    }
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);
     if (_vorschau_scroll && _vorschau_scroll->isVisible() && _vorschau_bilder.size() >= 2) {
         _vorschau_bild_index = (_vorschau_bild_index + 1) % int(_vorschau_bilder.size());

@@ -209,7 +209,13 @@ RosterWindow::RosterWindow(view::SimPort& sim) : sim_(sim) {
     languages_ready_ = true;
 }
 
-RosterWindow::~RosterWindow() { connections_.clear(); }
+RosterWindow::~RosterWindow() {
+    connections_.clear();
+    // The children go after this part of the object: no application-wide
+    // handler (focus changes, the key filter) may reach it while they do.
+    QObject::disconnect(qApp, nullptr, this, nullptr);
+    qApp->removeEventFilter(this);
+}
 
 void RosterWindow::register_skins() {
     const Theme* theme = MenuStyle::theme_of(this);
@@ -403,6 +409,7 @@ void RosterWindow::build() {
     _timer->setInterval(REFRESH_MS);
     connect(_timer, &QTimer::timeout, this, [this] { _tick(); });
     _timer->start();
+    _details_bauen();
 }
 
 QWidget* RosterWindow::build_preview() {
@@ -624,6 +631,10 @@ void RosterWindow::keyPressEvent(QKeyEvent* event) {
 void RosterWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (_layout_column) _spalten_anpassen();
+    if (_ueberlagerung) {
+        _ueberlagerung->setGeometry(rect());
+        _details_layout();
+    }
 }
 
 void RosterWindow::changeEvent(QEvent* event) {
@@ -642,7 +653,10 @@ void RosterWindow::changeEvent(QEvent* event) {
         for (int i = 0; i < _verfuegbar->count(); ++i)
             _verfuegbar->setItemText(i, qv::ui::tr(_verfuegbar->itemData(i).toString().toStdString()));
     // Rebuilt after the language event has reached every control.
-    QTimer::singleShot(0, this, [this] { _equipment_tray_auffrischen(); });
+    QTimer::singleShot(0, this, [this] {
+        _equipment_tray_auffrischen();
+        if (details_shown()) _details_anzeigen();
+    });
 }
 
 void RosterWindow::paintEvent(QPaintEvent*) {
@@ -833,13 +847,9 @@ void RosterWindow::_vorschau_zeigen(const std::string& hero_id) {
 }
 
 void RosterWindow::_auswahl_zeigen(const std::string& hero_id) {
-    // The details overlay is not built yet: a selection previews.
     _vorschau_zeigen(hero_id);
-}
-
-void RosterWindow::_details_oeffnen(const std::string& hero_id) {
-    HeroWindows::stand_ins().calls.push_back("details " + hero_id);
-    _vorschau_zeigen(hero_id);
+    // Without the preview column the overlay shows the hero.
+    if (!_wide_preview) _details_oeffnen(hero_id);
 }
 
 // ---- Equipment slot buttons
@@ -858,8 +868,8 @@ std::map<std::string, QPushButton*> RosterWindow::_ausruestungsplaetze(QWidget* 
         b->setMinimumSize(80, 44);
         b->setIconSize(QSize(24, 24));
         const std::string k = key;
-        connect(b, &QPushButton::clicked, this, [this, k] {
-            const std::string hero = _vorschau_id;
+        connect(b, &QPushButton::clicked, this, [this, k, details] {
+            const std::string hero = details ? _details_id : _vorschau_id;
             if (k == "blade" || k == "guard" || k == "ki") {
                 _ausruestung_oeffnen(hero, k);
             } else if (!hero.empty() && sim_.hero_details(hero)) {

@@ -8,13 +8,14 @@
 //
 // It reads the game's views through the port and changes the game only by
 // its commands; every press handler is connected to a user action, and the
-// refreshes set states under signal blockers. The hero details overlay and
-// the item windows it hands heroes to are not built yet: a card click only
-// previews, the item openers are recorders (hero_windows.h).
+// refreshes set states under signal blockers. The hero details overlay lies
+// over the whole window while it shows one hero; the item windows it hands
+// heroes to are not built yet: their openers are recorders (hero_windows.h).
 //
 // roster_window.cpp: opening, build, layout pass, preview column, footer.
 // roster_cards.cpp: the cards, their states and the card action.
 // roster_refresh.cpp: the refresh, formation strip, filter pass, tray, timer.
+// roster_details.cpp, roster_details_values.cpp: the hero details overlay.
 #pragma once
 
 #include <QImage>
@@ -30,7 +31,9 @@
 #include <vector>
 
 #include "sim/signal.h"
+#include "sim/loot_records.h"
 #include "sim/snapshot_records.h"
+#include "ui/details_rules.h"
 #include "ui/style_box.h"
 
 class QBoxLayout;
@@ -38,7 +41,9 @@ class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -52,6 +57,8 @@ namespace qv::ui {
 
 class BoxPanel;
 class FlowLayout;
+class HeroPanel;
+class ItemCard;
 
 // A panel whose style box can change (the card skins by state).
 class SkinPanel : public QWidget {
@@ -186,7 +193,9 @@ public:
     void _spalten_anpassen();
     void _bauen();
     void _waehlen(const std::string& hero_id);
-    void _revive_hero(const std::string& hero_id);
+    // `pressed`: the revive button pressed (its shown price is the one paid);
+    // none: the hero's card button.
+    void _revive_hero(const std::string& hero_id, QPushButton* pressed = nullptr);
     void _update_revive_button(QPushButton* button, const std::string& hero_id);
     void _slot_gedrueckt(int index);
     void _tick();
@@ -255,7 +264,100 @@ public:
     std::map<std::string, QPushButton*> _ausruestungsplaetze(QWidget* parent, bool details);
     void _plaetze_auffrischen(const std::map<std::string, QPushButton*>& slots, const std::string& hero_id);
 
+    // ---- Hero details overlay (roster_details.cpp: structure, opening,
+    //      browsing, views, layout, focus and keys; roster_details_values.cpp:
+    //      texts, stats, bars, buttons and the animation preview)
+    QPointer<QWidget> _ueberlagerung;
+    std::string _details_id;
+    int _details_index = -1;
+    QPointer<QPushButton> _details_waehlen;
+    std::map<std::string, QPushButton*> _details_views;
+    std::string _details_view_name = "Overview";
+    std::string _card_uid, _card_kind;
+    bool _details_new_layout = true;
+    bool _details_show_descriptions = false;
+    QPointer<QWidget> _details_return_focus, _details_focus;
+    bool _details_focus_pending = false;
+    std::map<std::string, QLabel*> _details_stat_groups;
+    std::vector<QPushButton*> _details_party_slots;
+    std::map<std::string, QPushButton*> _details_slots;
+    // Controls
+    QPointer<SkinPanel> _details_panel;
+    QVBoxLayout* _details_panel_column = nullptr;
+    QPointer<QLabel> _details_titel;
+    QPointer<QPushButton> _details_revive, _details_prev, _details_next, _details_close;
+    QPointer<QPushButton> _details_skill_points, _details_desc_toggle;
+    QPointer<QLabel> _details_progress;
+    QPointer<QWidget> _details_body;
+    QHBoxLayout* _details_body_row = nullptr;
+    QPointer<QScrollArea> _details_scroll;
+    QVBoxLayout* _details_column = nullptr;
+    QPointer<QWidget> _details_hero_frame;
+    HeroPanel* _hero_panel = nullptr;
+    QPointer<QWidget> _details_portrait;
+    QPointer<PictureLabel> _details_bild;
+    QPointer<QPushButton> _details_portrait_equipment;
+    QPointer<ItemCard> _details_card;
+    QPointer<QWidget> _details_slots_host;
+    QPointer<QLabel> _details_info, _details_party_block, _details_title_text;
+    QPointer<QWidget> _details_stats_panel;
+    QGridLayout* _details_stats_grid = nullptr;
+    QPointer<QWidget> _details_stats_grid_host;
+    QPointer<QLabel> _details_descriptions;
+    QPointer<QProgressBar> _details_health, _details_xp;
+    QPointer<QPushButton> _details_summary;
+    QPointer<QWidget> _details_action_row;
+    std::map<std::string, QPushButton*> _details_action_buttons;
+    QPointer<QLabel> _details_frame_label;
+    QPointer<QWidget> _details_bottom_row;
+    double _details_ratio = 1.5;
+    bool _details_built = false;
+    // The info text as its nine parts (the status line last).
+    details::InfoText _details_info_parts;
+    // Animation preview
+    std::string _details_art = "idle";
+    std::vector<QImage> _details_bilder;
+    int _details_bild_index = 0;
+    std::map<std::string, std::vector<QImage>> _details_bogen_cache;
+    QPointer<QTimer> _details_timer;
+
+    void _details_bauen();
+    void _details_schliessen();
+    void show_formation();
+    void _details_blaettern(int step);
+    void _details_anzeigen();
+    void _details_item_vorwahl();
+    void _details_gear_auffrischen();
+    void _details_panel_auffrischen();
+    void _details_karte_zeigen();
+    void _details_item_waehlen(const std::string& key, const std::string& kind);
+    void _details_karte_aktion(const QString& kind, int index);
+    std::optional<sim::LootView> _loot_nach_uid(const std::string& key) const;
+    void _details_view(const std::string& name);
+    void _details_descriptions_toggle();
+    void _details_party_auffrischen();
+    void _details_party_waehlen(int index);
+    void _details_layout();
+    void _details_focus_restore();
+    QWidget* _details_first_focus(bool reversed = false) const;
+    bool _details_key(QKeyEvent* event);
+    void _details_slot_gewaehlt(const std::string& kind);
+    void _details_werkstatt(const std::string& mode);
+    void _details_runen();
+    // Values (the info text, party block, stats, title, bars, buttons)
+    void _details_info_bauen(const sim::RosterEntry& entry);
+    void _details_stats_refresh();
+    QString _title_text() const;
+    void _details_bars_refresh();
+    void _details_knopf_auffrischen();
+    std::vector<QImage> _bilder_bogen(const std::string& hero_id, const std::string& action);
+    void _details_art_waehlen(const std::string& action);
+    void _details_naechstes_bild();
+    std::map<std::string, std::vector<QImage>> _details_hell_cache;
+    bool details_shown() const;
+
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -11,6 +11,7 @@
 #include "ui/formation_presets_window.h"
 #include "ui/hero_windows.h"
 #include "ui/menu_style.h"
+#include "ui/progression_window.h"
 #include "ui/roster_window.h"
 #include "ui/tr.h"
 #include "ui/w2_window_scroll.h"
@@ -59,6 +60,7 @@ QWidget* WindowOpeners::oeffnen(const std::string& destination, QWidget* parent)
     if (HeroWindows::ready()) {
         if (destination == "roster") return RosterWindow::oeffnen(parent);
         if (destination == "dojo") return DojoWindowScript::oeffnen(parent);
+        if (destination == "progression") return ProgressionWindow::oeffnen(parent);
     }
     const WindowSpec* s = spec(destination);
     return s ? PlaceholderWindow::oeffnen(*s, parent) : nullptr;

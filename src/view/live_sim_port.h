@@ -56,6 +56,25 @@ public:
     double synergy_mult() const override { return sim_.synergy_mult(); }
     std::vector<double> synergy_damage() const override { return sim_.synergy_damage(); }
 
+    double hero_crit_chance(const std::string& id) const override { return sim_.hero_crit_chance(id); }
+    std::vector<std::pair<int64_t, std::string>> hero_titles() const override {
+        std::vector<std::pair<int64_t, std::string>> out;
+        for (const sim::HeroTitle& t : sim_.hero_titles()) out.emplace_back(t.min_level, t.title);
+        return out;
+    }
+    sim::EngravingBonuses hero_engraving_bonuses(const std::string& id) const override {
+        return sim_.hero_engraving_bonuses(id);
+    }
+    sim::StateJson elements(const std::string& id) const override { return sim_.elements(id); }
+    int64_t element_reset_cost(const std::string& id) const override { return sim_.element_reset_cost(id); }
+    sim::StateJson element_synergies() const override { return sim_.element_synergies(); }
+    std::vector<sim::PartySnapshot> training_fighters() const override { return sim_.training_fighters(); }
+    sim::StateJson gem_catalog() const override { return sim_.gem_catalog(); }
+    std::map<std::string, int64_t> gem_stock() const override { return sim_.gem_stock(); }
+    std::string store_refusal(int64_t index, const std::string& uid) const override {
+        return sim_.store_refusal(index, uid);
+    }
+
     bool unlock_hero(const std::string& id) override { return sim_.unlock_hero(id); }
     bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
     bool save_formation(int64_t preset) override { return sim_.save_formation(preset); }
@@ -79,6 +98,12 @@ public:
     int64_t sell_loot_many(const std::vector<int64_t>& indices) override { return sim_.sell_loot_many(indices); }
     bool equip_loot(int64_t index, const std::string& id) override { return sim_.equip_loot(index, id); }
     bool unequip_loot(int64_t index) override { return sim_.unequip_loot(index); }
+    bool set_loot_locked(int64_t index, bool locked) override { return sim_.set_loot_locked(index, locked); }
+    bool store_loot(int64_t index, const std::string& uid) override { return sim_.store_loot(index, uid); }
+    bool raise_element(const std::string& id, const std::string& branch) override {
+        return sim_.raise_element(id, branch);
+    }
+    bool reset_elements(const std::string& id) override { return sim_.reset_elements(id); }
 
 private:
     sim::Sim& sim_;

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim/data_tables.h"
@@ -83,6 +84,24 @@ public:
     virtual double synergy_mult() const { return 1.0; }
     virtual std::vector<double> synergy_damage() const { return {}; }
 
+    // ---- hero details, hero panel and element tree
+    // The hero's crit chance as a fraction, bonuses included.
+    virtual double hero_crit_chance(const std::string&) const { return 0.0; }
+    // The balance list of [minimum level, title] pairs, in its order.
+    virtual std::vector<std::pair<int64_t, std::string>> hero_titles() const { return {}; }
+    virtual sim::EngravingBonuses hero_engraving_bonuses(const std::string&) const { return {}; }
+    // {known, points_free, points_earned, levels_per_point, branches: {id: {rank, max, per_rank, effect}}}.
+    virtual sim::StateJson elements(const std::string&) const { return sim::StateJson::object(); }
+    virtual int64_t element_reset_cost(const std::string&) const { return 0; }
+    virtual sim::StateJson element_synergies() const { return sim::StateJson::object(); }
+    // Party in slot order, then the reserve (slot -1).
+    virtual std::vector<sim::PartySnapshot> training_fighters() const { return {}; }
+    // Gem id -> {stat, value, cost}; gem id -> pieces in stock.
+    virtual sim::StateJson gem_catalog() const { return sim::StateJson::object(); }
+    virtual std::map<std::string, int64_t> gem_stock() const { return {}; }
+    // Why store_loot would refuse the piece now; empty when it would store it.
+    virtual std::string store_refusal(int64_t, const std::string&) const { return {}; }
+
     // ---- commands
     virtual bool unlock_hero(const std::string&) { return false; }
     virtual bool swap_party_member(int64_t, const std::string&) { return false; }
@@ -106,6 +125,10 @@ public:
     virtual int64_t sell_loot_many(const std::vector<int64_t>&) { return 0; }
     virtual bool equip_loot(int64_t, const std::string&) { return false; }
     virtual bool unequip_loot(int64_t) { return false; }
+    virtual bool set_loot_locked(int64_t, bool) { return false; }
+    virtual bool store_loot(int64_t, const std::string&) { return false; }
+    virtual bool raise_element(const std::string&, const std::string&) { return false; }
+    virtual bool reset_elements(const std::string&) { return false; }
 };
 
 }  // namespace qv::view

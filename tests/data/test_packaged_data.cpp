@@ -540,6 +540,27 @@ TEST(Balance, MasteryNodesAndElementBranches) {
     }
 }
 
+// The game's views give branches and mastery nodes sorted by key while the
+// windows show them in the data's order: the two agree only while the data
+// keeps them sorted. The fixed texts of the progression window and the title
+// view state these numbers and this league.
+TEST(Balance, ProgressionOrderAndFixedTexts) {
+    for (const char* path : {"elements/branches", "mastery/nodes"}) {
+        const std::vector<std::string> keys = keys_of(at_path(balance(), path));
+        std::vector<std::string> sorted = keys;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(keys, sorted) << BALANCE << ": \"" << path << "\" must list its keys in sorted order";
+    }
+    EXPECT_EQ(balance_number("elements/levels_per_point"), 2.0)
+        << BALANCE << ": \"elements/levels_per_point\" is stated as 2 in the Runes description";
+    EXPECT_EQ(balance_number("mastery/levels_per_point"), 10.0)
+        << BALANCE << ": \"mastery/levels_per_point\" is stated as 10 in the Mastery description";
+    const Json& list = list_or_empty(at_path(leagues(), "leagues"));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(text_or(list.back().contains("name") ? &list.back()["name"] : nullptr), "Master League")
+        << LEAGUES << ": the title view names the last league \"Master League\"";
+}
+
 TEST(Balance, TitlesSynergyAndChapterRewards) {
     const Json& honour_titles = list_or_empty(at_path(balance(), "honor/titles"));
     EXPECT_GE(double(honour_titles.size()), balance_number("honor/scale_cap") + 1)

@@ -277,6 +277,119 @@ public:
         return true;
     }
 
+    // ---- hero details: values as scripted; the loot commands are recorded
+    // ("equip_loot 2 id", "unequip_loot 2", "set_loot_locked 2 1",
+    // "store_loot 2 uid") and applied as the game does.
+    std::map<std::string, double> crit;
+    std::vector<std::pair<int64_t, std::string>> titles;
+    std::map<std::string, sim::EngravingBonuses> engraving;
+    std::map<std::string, sim::StateJson> elements_of;
+    sim::StateJson gems = sim::StateJson::object();
+    std::map<std::string, int64_t> gem_counts;
+    std::map<std::string, int64_t> reset_costs;
+    int stash_room = 10;
+
+    double hero_crit_chance(const std::string& id) const override {
+        const auto it = crit.find(id);
+        return it == crit.end() ? 0.0 : it->second;
+    }
+    std::vector<std::pair<int64_t, std::string>> hero_titles() const override { return titles; }
+    sim::EngravingBonuses hero_engraving_bonuses(const std::string& id) const override {
+        const auto it = engraving.find(id);
+        return it == engraving.end() ? sim::EngravingBonuses{} : it->second;
+    }
+    sim::StateJson elements(const std::string& id) const override {
+        const auto it = elements_of.find(id);
+        if (it != elements_of.end()) return it->second;
+        // As the game does for an unknown fighter: the data's branches at rank 0.
+        sim::StateJson branches = sim::StateJson::object();
+        for (const char* b : {"fire", "frost", "lightning", "wind"})
+            branches[b] = sim::StateJson{{"rank", 0}, {"max", 5}, {"per_rank", 0.05}, {"effect", "damage_mult"}};
+        return sim::StateJson{{"known", false}, {"points_free", 0}, {"points_earned", 0}, {"levels_per_point", 2},
+                              {"branches", branches}};
+    }
+    int64_t element_reset_cost(const std::string& id) const override {
+        const auto it = reset_costs.find(id);
+        return it == reset_costs.end() ? 0 : it->second;
+    }
+    std::vector<sim::PartySnapshot> training_fighters() const override { return equipment_recipients(); }
+    sim::StateJson element_synergies_table = sim::StateJson::object();
+    sim::StateJson element_synergies() const override { return element_synergies_table; }
+    sim::StateJson gem_catalog() const override { return gems; }
+    std::map<std::string, int64_t> gem_stock() const override { return gem_counts; }
+    bool known_hero(const std::string& id) const { return hero_details(id).has_value(); }
+    void reindex_loot() {
+        for (size_t i = 0; i < loot_list.size(); ++i) loot_list[i].index = int64_t(i);
+    }
+    bool equip_loot(int64_t index, const std::string& id) override {
+        commands.push_back("equip_loot " + std::to_string(index) + " " + id);
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || !known_hero(id)) return false;
+        sim::LootView& piece = loot_list[size_t(index)];
+        if (!piece.held.empty()) return false;
+        for (sim::LootView& l : loot_list)
+            if (l.held == id && l.art == piece.art) l.held.clear(), l.traeger.clear();
+        piece.held = id;
+        piece.traeger = id;
+        return true;
+    }
+    bool unequip_loot(int64_t index) override {
+        commands.push_back("unequip_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size())) return false;
+        sim::LootView& piece = loot_list[size_t(index)];
+        if (piece.held.empty()) return false;
+        piece.held.clear();
+        piece.traeger.clear();
+        return true;
+    }
+    bool set_loot_locked(int64_t index, bool locked) override {
+        commands.push_back("set_loot_locked " + std::to_string(index) + " " + (locked ? "1" : "0"));
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size())) return false;
+        loot_list[size_t(index)].locked = locked;
+        return true;
+    }
+    std::string store_refusal(int64_t index, const std::string& uid) const override {
+        if (index < 0 || index >= int64_t(loot_list.size()) || loot_list[size_t(index)].uid != uid) return "not the piece";
+        if (!loot_list[size_t(index)].held.empty()) return "assigned";
+        if (loot_list[size_t(index)].locked) return "protected";
+        return stash_room > 0 ? "" : "stash full";
+    }
+    bool store_loot(int64_t index, const std::string& uid) override {
+        commands.push_back("store_loot " + std::to_string(index) + " " + uid);
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || stash_room <= 0) return false;
+        const sim::LootView& piece = loot_list[size_t(index)];
+        if (piece.uid != uid || !piece.held.empty() || piece.locked) return false;
+        loot_list.erase(loot_list.begin() + index);
+        reindex_loot();
+        --stash_room;
+        return true;
+    }
+    bool raise_element(const std::string& id, const std::string& branch) override {
+        commands.push_back("raise_element " + id + " " + branch);
+        auto it = elements_of.find(id);
+        if (refuse_commands || it == elements_of.end()) return false;
+        sim::StateJson& e = it->second;
+        if (!e["branches"].contains(branch) || e["points_free"].get<int64_t>() < 1) return false;
+        sim::StateJson& b = e["branches"][branch];
+        if (b["rank"].get<int64_t>() >= b["max"].get<int64_t>()) return false;
+        b["rank"] = b["rank"].get<int64_t>() + 1;
+        e["points_free"] = e["points_free"].get<int64_t>() - 1;
+        return true;
+    }
+    bool reset_elements(const std::string& id) override {
+        commands.push_back("reset_elements " + id);
+        const int64_t cost = element_reset_cost(id);
+        auto it = elements_of.find(id);
+        if (refuse_commands || it == elements_of.end() || cost <= 0 || economy_rec.gold < cost) return false;
+        economy_rec.gold -= cost;
+        int64_t spent = 0;
+        for (auto b = it->second["branches"].begin(); b != it->second["branches"].end(); ++b) {
+            spent += (*b)["rank"].get<int64_t>();
+            (*b)["rank"] = 0;
+        }
+        it->second["points_free"] = it->second["points_free"].get<int64_t>() + spent;
+        return true;
+    }
+
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {
         sim::PartySnapshot h;
         h.slot = slot;

@@ -36,6 +36,10 @@ TEST(BakedUiSheets, SizesAndRegions) {
           {1544, 514, 74, 74}, {1378, 514, 73, 74}}},
         {"armory_original.png", {1594, 734}, {{974, 146, 208, 48}, {1184, 146, 208, 48}}},
         {"lacquer_frame_v1.png", {181, 181}, {{0, 0, 181, 181}}},
+        // The hero windows: the details scenery, the stats parchment, the runes scenery.
+        {"skills_original.png", {1640, 889}, {{530, 145, 618, 337}}},
+        {"market_blank_original.png", {1000, 280}, {{780, 150, 220, 130}}},
+        {"runes_original.png", {1660, 900}, {{8, 558, 314, 334}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);
@@ -53,6 +57,13 @@ TEST(BakedUiSheets, SizesAndRegions) {
     const QRect thin(1104, 96, 513, 764);
     EXPECT_GT(covered(salvage, QRect(thin.left(), thin.top(), thin.width(), 6)), 0.5);   // a border
     EXPECT_EQ(covered(salvage, thin.adjusted(20, 20, -20, -20)), 0.0);                  // no centre
+
+    // The runes frames are borders with an open centre.
+    const QImage runes = sheet("runes_original.png");
+    for (const QRect& frame : {QRect(342, 80, 950, 770), QRect(1305, 80, 355, 610), QRect(1305, 707, 354, 157)}) {
+        EXPECT_GT(covered(runes, QRect(frame.left(), frame.top(), frame.width(), 6)), 0.5);
+        EXPECT_EQ(covered(runes, frame.adjusted(20, 20, -20, -20)), 0.0);
+    }
 
     const QImage dock = sheet("dock_icons_v3.png");
     ASSERT_FALSE(dock.isNull());

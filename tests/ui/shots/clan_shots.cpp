@@ -16,6 +16,7 @@
 #include "sim/sim_json.h"
 #include "ui/dojo_window.h"
 #include "ui/formation_presets_window.h"
+#include "ui/progression_window.h"
 #include "ui/roster_window.h"
 #include "ui/w2_window_scroll.h"
 #include "view/assets.h"
@@ -94,6 +95,45 @@ TEST(ClanShots, WritesThePictures) {
     dojo->set_hover(1);
     EXPECT_TRUE(save(dojo, "dojo.png"));
     delete dojo;
+}
+
+// The hero details overlay over the mid-game save: the full layout in
+// Overview and Detailed Stats, and the compact one of the add-fighter size.
+TEST(ClanShots, WritesTheDetailsPictures) {
+    Game g;
+    const std::vector<sim::RosterEntry> roster = g.port->roster();
+    ASSERT_FALSE(roster.empty());
+    const std::string hero = roster.front().hero_id;
+    const auto shot = [&](QSize size, const char* view, const char* name) {
+        auto* w = new ui::RosterWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(size);
+        ui::W2WindowScroll::install(w);
+        w->show();
+        w->_details_oeffnen(hero);
+        w->_details_view(view);
+        EXPECT_TRUE(w->_ueberlagerung->isVisible());
+        EXPECT_TRUE(save(w, name)) << name;
+        delete w;
+    };
+    shot({1200, 780}, "Overview", "details_1200x780.png");
+    shot({1200, 780}, "Detailed Stats", "details_stats.png");
+    shot({760, 500}, "Overview", "details_760x500.png");
+}
+
+// The progression window on the element tree of the first fighter, with one
+// rank raised where a point is free.
+TEST(ClanShots, WritesTheRunesPicture) {
+    Game g;
+    auto* w = new ui::ProgressionWindow(*g.port);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1100, 740);
+    w->show();
+    w->_select("Runes");
+    if (auto* raise = w->findChild<QPushButton*>("ElementRaise_fire"); raise && raise->isEnabled()) raise->click();
+    EXPECT_TRUE(w->_tree->isVisible());
+    EXPECT_TRUE(save(w, "progression_runes.png"));
+    delete w;
 }
 
 }  // namespace
