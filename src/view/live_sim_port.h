@@ -31,10 +31,7 @@ public:
     sim::Json achievement(const std::string& id) const override { return sim_.achievement(id); }
     sim::RewardRecord reward_of(const sim::Json& entry) const override { return sim_.reward_of(entry); }
     std::vector<sim::PartySnapshot> equipment_recipients() const override { return sim_.equipment_recipients(); }
-    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
     std::string next_recruit() const override { return sim_.next_recruit(); }
-    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
-    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
     std::vector<sim::GoalEntry> next_goals(int64_t n) const override { return sim_.next_goals(n); }
     std::vector<sim::ChronicleEntry> chronicle() const override { return sim_.chronicle(); }
     double card_bonus(const std::string& kind) const override { return sim_.card_bonus(kind); }
@@ -75,9 +72,7 @@ public:
     bool use_heal_focus() override { return sim_.use_heal_focus(); }
     void mark_loot_seen() override { sim_.mark_loot_seen(); }
     bool buy_equipment(const std::string& id) override { return sim_.buy_equipment(id); }
-    bool upgrade_dojo(const std::string& id) override { return sim_.upgrade_dojo(id); }
     bool recruit_next_hero() override { return sim_.recruit_next_hero(); }
-    bool swap_party_member(int64_t slot, const std::string& id) override { return sim_.swap_party_member(slot, id); }
     bool take_card(int64_t slot, const std::string& kind) override { return sim_.take_card(slot, kind); }
     bool buy_auto_revives(int64_t n) override { return sim_.buy_auto_revives(n); }
     bool sell_loot(int64_t index) override { return sim_.sell_loot(index); }
