@@ -55,6 +55,9 @@ MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save) {
         return false;
     };
     g.write_save = [save] { return save != nullptr && save->write_now(); };
+    g.subscribe_replays = [&sim](std::function<void(const Json&)> handler) {
+        return sim.replay_segment_ready.connect_scoped(std::move(handler));
+    };
     return g;
 }
 
@@ -80,6 +83,7 @@ void MarketClient::start() {
     const std::vector<std::string>& args = setup_.user_args;
     test_mode_ = setup_.debug_build && std::find(args.begin(), args.end(), "--market-test") != args.end();
     if (test_mode_ && !read_test_options()) return;  // invalid test options: inactive, nothing logged
+    read_replay_status();
     read_device_id();
     // Without a user data folder there is nowhere to keep the key and the id.
     active_ = test_mode_ || (args.empty() && !setup_.headless && !setup_.user_dir.empty());
@@ -109,6 +113,8 @@ void MarketClient::start() {
         return;
     }
     key_ = std::move(key.key);
+    if (setup_.game.subscribe_replays)
+        replay_connection_ = setup_.game.subscribe_replays([this](const Json& segment) { receive_replay_segment(segment); });
     if (device_id_.empty()) {
         send_registration();
         return;
@@ -253,6 +259,7 @@ void MarketClient::step(double dt) {
         const Json progress = setup_.game.heartbeat_progress ? setup_.game.heartbeat_progress() : Json::object();
         _enqueue("POST", "/v1/me/heartbeat", progress, "heartbeat", true);
         resume_replay_queue();
+        poll_replay_verdict();
     }
 }
 
@@ -368,7 +375,7 @@ void MarketClient::_set_online(bool value, const std::string& warning) {
 }
 
 void MarketClient::_set_status(const QString& message, const QString& detail) {
-    if (update_required_ && update_required_()) {
+    if (update_required() || (update_required_ && update_required_())) {
         status_message_ = QStringLiteral("Update required");
         status_detail_.clear();
     } else {

@@ -30,6 +30,7 @@
 #include "online/market_request.h"
 #include "online/market_rules.h"
 #include "sim/host.h"
+#include "sim/signal.h"
 
 namespace qv::services {
 class SaveGame;
@@ -50,6 +51,8 @@ struct MarketGame {
     std::function<bool(const std::string& id, const Json& payload)> bind;  // bind_market_item
     std::function<bool(const std::string& id)> holds_bound_piece;       // a piece carries this server id
     std::function<bool()> write_save;                                   // write_now of the save service
+    // Connects a handler to the finished replay segments of the game.
+    std::function<sim::ScopedConnection(std::function<void(const Json&)>)> subscribe_replays;
 };
 MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save);
 
@@ -98,6 +101,12 @@ public:
     static constexpr double HEARTBEAT_SECONDS = 60.0;
     static constexpr const char* OFFLINE_WARNING = "Player trading offline";
     static constexpr const char* REJECTED_STATUS = "Market request rejected: %s";
+    static constexpr int MAX_REPLAY_QUEUE = 288;
+    static constexpr int64_t REPLAY_HOLD_MSEC = 300000;
+    static constexpr const char* UPDATE_REQUIRED = "Update required";
+    static constexpr const char* REPLAY_FULL_WARNING = "Replay queue is full; newest segment was not kept";
+    static constexpr const char* REPLAY_SAVE_FAILED = "Replay segment could not be saved";
+    static constexpr const char* REPLAY_STATUS_FAILED = "Replay status could not be loaded";
 
     // An inactive client: no traffic, no files (windows and tests without a server).
     explicit MarketClient(QObject* parent = nullptr);
@@ -121,6 +130,7 @@ public:
     const std::filesystem::path& device_path() const { return device_path_; }
     const std::filesystem::path& pending_path() const { return pending_path_; }
     const std::filesystem::path& replay_queue_path() const { return replay_queue_path_; }
+    std::filesystem::path replay_status_path() const { return replay_queue_path_.string() + ".status.json"; }
     QString status_message() const { return status_message_; }
     QString status_detail() const { return status_detail_; }
     const std::string& name_error() const { return name_error_; }
@@ -150,6 +160,21 @@ public:
     // the next one follows a minute later). False when another write holds it.
     bool hold_forced_write(const MarketRequest& request);
 
+    // ---- Replay upload
+    // The simulation version the replays are made with.
+    static std::string replay_sim_version();
+    // A finished segment of the game (what replay_segment_ready carries).
+    void receive_replay_segment(const Json& segment);
+    size_t unsaved_replays() const { return unsaved_replays_.size(); }
+    // Replay ids uploaded and waiting for their verdict, oldest first, each
+    // with the simulation version of its segment.
+    const std::vector<std::pair<std::string, std::string>>& pending_replays() const { return pending_replays_; }
+    // "" or the current simulation version once the server declared it stale.
+    const std::string& update_version() const { return update_version_; }
+    bool update_required() const { return !update_version_.empty() && update_version_ == replay_sim_version(); }
+    bool replay_status_valid() const { return replay_status_valid_; }
+    int64_t replay_hold_until() const { return replay_hold_until_; }
+
     // ---- Per frame
     void step(double dt);
 
@@ -159,8 +184,8 @@ public:
     void _set_status(const QString& message, const QString& detail = {});
     void set_status(const QString& message, const QString& detail = {}) { _set_status(message, detail); }
     void _set_online(bool value, const std::string& warning = {});
-    // Whether the status is to read "Update required" (the replay verdicts
-    // of this version were declared stale); false until replays exist.
+    // A further reason for the status to read "Update required", besides
+    // the replay verdicts that declared this simulation version stale.
     void set_update_required_hook(std::function<bool()> hook) { update_required_ = std::move(hook); }
 
     // ---- Request catalogue
@@ -238,7 +263,20 @@ private:
 
     // Hooks of the account link and the replay queue, which come with them.
     void advance_link_polling() {}
-    void resume_replay_queue() {}
+    void resume_replay_queue();
+
+    // Replay upload (market_client_replay.cpp)
+    void read_replay_status();
+    bool flush_replays();
+    bool store_replay(const MarketRequest& r);
+    bool remove_replay_head(const std::string& idempotency);
+    bool write_replay_status(const std::vector<std::pair<std::string, std::string>>& pending,
+                             const std::string& update_version);
+    void poll_replay_verdict();
+    void on_replay_answer(const MarketRequest& r, int status, const Json& body);
+    // False when the status file could not be written.
+    bool close_replay_id(const std::string& id, bool stale);
+    int64_t now_ms() const { return setup_.clock ? setup_.clock->monotonic_ms() : 0; }
 
     void log_warning(const std::string& line);
 
@@ -269,6 +307,13 @@ private:
     QString status_detail_;
     std::string name_error_;
     std::function<bool()> update_required_;
+
+    std::deque<MarketRequest> unsaved_replays_;
+    std::vector<std::pair<std::string, std::string>> pending_replays_;
+    std::string update_version_;
+    bool replay_status_valid_ = true;
+    int64_t replay_hold_until_ = 0;
+    sim::ScopedConnection replay_connection_;
 
     Json listings_ = Json::array();
     Json my_listings_ = Json::array();

@@ -42,6 +42,7 @@ void MarketClient::on_answer(HttpAnswer answer) {
     // Bodies are UTF-8 JSON; anything else is no usable body.
     Json body = answer.answered ? Json::parse(answer.body, nullptr, false) : Json();
     if (body.is_discarded()) body = Json();
+    if (r.tag == "replay") return on_replay_answer(r, status, body);
     const Outcome o = classify(r.tag, r.method, status, body, {recovery_tried_, is_persistent_write(r)});
 
     auto cleared = [&] {
@@ -101,7 +102,11 @@ void MarketClient::on_answer(HttpAnswer answer) {
         finish(false);
         return;
     case Case::replay_status:
-        // The replay queue keeps or closes the id when it exists.
+        // 429 leaves the id waiting; any other refusal closes it.
+        if (!o.replay_keep_waiting && !close_replay_id(after(r.tag, "replay_status:"), o.replay_stale)) {
+            general_failure(r, 0);
+            return;
+        }
         resume();
         finish(false);
         return;
@@ -119,6 +124,13 @@ void MarketClient::on_answer(HttpAnswer answer) {
     if (r.tag == "bind" && !apply_bind(body)) {
         general_failure(r, status);  // the bind stays pending and is sent again
         return;
+    }
+    if (r.tag.starts_with("replay_status:")) {
+        const std::string& verdict = body["status"].get_ref<const std::string&>();
+        if (verdict != "pending" && !close_replay_id(after(r.tag, "replay_status:"), verdict == "stale")) {
+            general_failure(r, 0);
+            return;
+        }
     }
     if (!cleared()) return;
     if (r.method != "GET" && status_message_.startsWith(QStringLiteral("Market request rejected:")))
