@@ -258,7 +258,19 @@ int run_desktop(int& argc, char** argv) {
     market_setup.log = &log;
     market_setup.settings = &settings;
     market_setup.game = online::market_game(sim, save.get());
+    market_setup.open_url = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
     online::MarketClient market_client(std::move(market_setup));
+    // The save service offers each written save for the account's cloud
+    // copy, and lets go of the client before it ends.
+    struct CloudSaveLink {
+        services::SaveGame* save;
+        ~CloudSaveLink() {
+            if (save) save->set_cloud_save(nullptr);
+        }
+    } cloud_save_link{save.get()};
+    if (save) save->set_cloud_save(&market_client);
     GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
     root_deps.audio = &audio;
     root_deps.update = &update_client;

@@ -243,7 +243,7 @@ void MarketClient::after_registration() {
 
 void MarketClient::step(double dt) {
     if (!active_ || key_failed_) return;
-    advance_link_polling();
+    advance_link_polling(dt);
     if (backoff_left_ > 0.0) {
         backoff_left_ -= dt;
         if (backoff_left_ <= 0.0) {
@@ -310,6 +310,8 @@ HttpRequest MarketClient::signed_request(const MarketRequest& r) {
     h.url = server_url_ + r.path;
     h.body = r.body;
     h.headers.emplace_back("Content-Type", "application/json");
+    // An account save may be large; every other answer stays small.
+    if (r.tag == "account_save_download") h.max_answer_bytes = 16 * 1024 * 1024;
     if (!r.is_signed) return h;
     const std::string ts = std::to_string(setup_.clock ? setup_.clock->unix_seconds() : 0);
     const std::string nonce = random_token();

@@ -29,6 +29,7 @@
 #include "online/http_transport.h"
 #include "online/market_request.h"
 #include "online/market_rules.h"
+#include "services/cloud_save_queue.h"
 #include "sim/host.h"
 #include "sim/signal.h"
 
@@ -61,14 +62,24 @@ inline constexpr bool DEBUG_BUILD = false;
 #else
 inline constexpr bool DEBUG_BUILD = true;
 #endif
+#ifdef QV_WEB3
+inline constexpr bool WEB3_BUILD = true;
+#else
+inline constexpr bool WEB3_BUILD = false;
+#endif
 #ifdef QV_MARKET_RELEASE
 inline constexpr bool MARKET_RELEASE = true;
 #else
 inline constexpr bool MARKET_RELEASE = false;
 #endif
 
+// Opens an address in the system's web browser; whether that worked.
+using UrlOpener = std::function<bool(const std::string& url)>;
+
 struct MarketSetup {
     std::vector<std::string> user_args;
+    bool web3 = WEB3_BUILD;                  // the flavour that links launcher accounts
+    UrlOpener open_url;                      // the launcher page; empty: it cannot be opened
     bool headless = false;
     bool debug_build = DEBUG_BUILD;
     bool market_release = MARKET_RELEASE;
@@ -85,7 +96,7 @@ struct MarketSetup {
     std::function<std::unique_ptr<HttpTransport>(const std::string& extra_ca_pem)> make_transport;
 };
 
-class MarketClient : public QObject {
+class MarketClient : public QObject, public services::CloudSaveQueue {
     Q_OBJECT
 
 public:
@@ -152,9 +163,24 @@ public:
     const Json& wallet() const { return wallet_; }
     const Json& heartbeat() const { return heartbeat_; }
 
-    // ---- The launcher account (not linked here) and its cloud save
-    bool is_launcher_linked() const { return false; }
-    bool queue_cloud_save(const std::string&, bool = false) { return false; }
+    // ---- The launcher account and its cloud save
+    static constexpr int64_t CLOUD_SAVE_INTERVAL_MSEC = 300000;
+    static constexpr double LINK_POLL_SECONDS = 600.0;
+    static constexpr double LINK_CLAIM_INTERVAL = 2.0;
+    static constexpr const char* LINK_UNAVAILABLE = "Launcher linking is unavailable.";
+    static constexpr const char* LINK_PAGE_FAILED = "Could not open the launcher page.";
+    static constexpr const char* LINK_EXPIRED = "Link code expired.";
+    // The settings key "profile/launcher_linked".
+    bool is_launcher_linked() const;
+    const std::string& launcher_link_code() const { return launcher_link_code_; }
+    double link_time_left() const { return link_left_; }
+    bool request_launcher_link_start();
+    bool request_account_profile();
+    bool request_account_profile_update(const Json& profile);
+    bool request_cloud_save_download();
+    // A save upload; unless `force`, at most one per 5 minutes. A forced one
+    // is stored as the pending write at once (false when that fails).
+    bool queue_cloud_save(const sim::StateJson& image, bool force = false) override;
     // Stores `request` as the pending write for a forced upload at quit or
     // log-out: it takes the slot over a stored heartbeat (which is dropped;
     // the next one follows a minute later). False when another write holds it.
@@ -262,7 +288,9 @@ private:
     bool clan_write(const std::string& tag, const std::string& path, const Json& body);
 
     // Hooks of the account link and the replay queue, which come with them.
-    void advance_link_polling() {}
+    void advance_link_polling(double dt);
+    bool link_start_answer_ok(const MarketRequest& r, int status, const Json& body);
+    void apply_account_success(const MarketRequest& r, int status, const Json& body);
     void resume_replay_queue();
 
     // Replay upload (market_client_replay.cpp)
@@ -307,6 +335,11 @@ private:
     QString status_detail_;
     std::string name_error_;
     std::function<bool()> update_required_;
+
+    std::string launcher_link_code_;
+    double link_left_ = 0.0;
+    double link_tick_ = 0.0;
+    std::optional<int64_t> last_cloud_save_ms_;  // none yet in this run
 
     std::deque<MarketRequest> unsaved_replays_;
     std::vector<std::pair<std::string, std::string>> pending_replays_;

@@ -43,6 +43,7 @@ void MarketClient::on_answer(HttpAnswer answer) {
     Json body = answer.answered ? Json::parse(answer.body, nullptr, false) : Json();
     if (body.is_discarded()) body = Json();
     if (r.tag == "replay") return on_replay_answer(r, status, body);
+    if (!link_start_answer_ok(r, status, body)) return;
     const Outcome o = classify(r.tag, r.method, status, body, {recovery_tried_, is_persistent_write(r)});
 
     auto cleared = [&] {
@@ -69,6 +70,10 @@ void MarketClient::on_answer(HttpAnswer answer) {
         return;
     case Case::launcher_refusal:
         if (!cleared()) return;
+        if (r.tag == "launcher_link_claim" && status == 410) {
+            launcher_link_code_.clear();  // the code is gone: polling ends
+            link_left_ = 0.0;
+        }
         resume();
         Q_EMIT launcher_response(after(r.tag, "launcher_"), status, obj, translated(o.error));
         finish(false);
@@ -211,6 +216,7 @@ void MarketClient::apply_success(const MarketRequest& r, int status, const Json&
         return;
     }
     if (tag.starts_with("replay_status:")) return;
+    if (tag.starts_with("launcher_") || tag.starts_with("account_")) return apply_account_success(r, status, body);
     if (tag.starts_with("price_history:")) {
         int64_t high = 0, low = 0;
         for (const Json& t : body["trades"]) {

@@ -104,6 +104,16 @@ class State:
             "next_replay": 1,
             "verifier": None,       # path of the replay verifier, None: every upload verified
             "current_sim_version": None,
+            "link_codes": {},       # code -> claim polls so far
+            "link_after": 1,        # the claim that answers linked (1: the first)
+            "link_gone": False,     # claims answer 410
+            "link_device": False,   # a linked claim hands out a new device id for the same key
+            "link_page": None,      # the page address; None: https on this server
+            "link_code": "ABCD2345",
+            "next_link_device": 1,
+            "profile": {},
+            "save": None,           # the last uploaded save image
+            "save_uploads": [],     # {"saved_at", "version"} of each upload
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -450,6 +460,38 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return 200, {"enabled": False, "clan": None}
         if method == "GET" and base == "/v1/me/rewards/open":
             return 200, {"open": []}
+        if method == "POST" and base == "/v1/me/launcher/link-start":
+            code = state.data["link_code"]
+            state.data["link_codes"][code] = 0
+            page = state.data["link_page"] or "https://127.0.0.1:%d/link/%s" % (self.server.server_address[1], code)
+            return 200, {"code": code, "url": page}
+        if method == "GET" and base == "/v1/me/launcher/link-claim":
+            code = urllib.parse.parse_qs(path.partition("?")[2]).get("code", [""])[0]
+            if state.data["link_gone"] or code not in state.data["link_codes"]:
+                return 410, {"error": "code_expired"}
+            state.data["link_codes"][code] += 1
+            if state.data["link_codes"][code] < state.data["link_after"]:
+                return 200, {"linked": False}
+            answer = {"linked": True, "userId": "user-1"}
+            if state.data["link_device"]:
+                new_id = "dev-linked-%d" % state.data["next_link_device"]
+                state.data["next_link_device"] += 1
+                state.data["devices"][new_id] = state.data["devices"][device]
+                answer["deviceId"] = new_id
+            return 200, answer
+        if method == "GET" and base == "/v1/me/profile":
+            return 200, {"profile": state.data["profile"]}
+        if method == "PATCH" and base == "/v1/me/profile":
+            state.data["profile"].update(body)
+            return 200, {"profile": state.data["profile"]}
+        if method == "PUT" and base == "/v1/me/save":
+            state.data["save"] = body.get("save")
+            state.data["save_uploads"].append({"saved_at": body.get("saved_at"), "version": body.get("version")})
+            return 200, {"ok": True}
+        if method == "GET" and base == "/v1/me/save":
+            if state.data["save"] is None:
+                return 200, {}
+            return 200, {"save": {"data": state.data["save"]}}
         if method == "POST" and base == "/v1/me/replay":
             return self.replay_upload(body)
         m = re.fullmatch(r"/v1/me/replay/([^/]+)", base)
