@@ -134,6 +134,9 @@ ui::HudScript* GameRoot::_build_view() {
                                      [log = d_.log_info](const std::string& name) { log("HUD: " + name); })
                                : std::function<void(const std::string&)>();
     hd.arena = arena;
+    hd.account.user_dir = d_.user_dir;
+    hd.account.to_save = [&sim = d_.sim] { return sim.to_save(); };
+    hd.account.load_save = [&sim = d_.sim](const sim::StateJson& image) { return sim.from_save(image); };
     auto* hud = new ui::HudScript(std::move(hd), &d_.window);
     d_.window.add_layer(hud);
     if (arena->revive_layer()) arena->revive_layer()->raise();

@@ -112,7 +112,11 @@ bool HudScript::has_arg(std::string_view flag) const {
 
 void HudScript::build() {
     // 1. The account client, a child for the whole run.
-    _registration_client = new RegistrationClient(this);
+    RegistrationDeps account = d_.account;
+    if (!account.market) account.market = d_.market;
+    if (!account.settings) account.settings = &d_.settings;
+    if (!account.write_save && d_.save) account.write_save = [save = d_.save] { return save->write_now(); };
+    _registration_client = new RegistrationClient(std::move(account), this);
     connect(_registration_client, &RegistrationClient::logout_finished, this,
             [this](bool ok, const QString& message) {
                 if (!ok) _add_toast("Log out failed", message.toStdString(), TOAST_TIME, true, true);
@@ -548,6 +552,8 @@ void HudScript::apply_music_slash() {
 
 void HudScript::frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // The account client's resend of a pending profile.
+    if (_registration_client) _registration_client->frame(dt);
     // 1. The sound button.
     apply_music_slash();
     // 2. The performance readout.

@@ -13,6 +13,8 @@
 // end with it.
 #pragma once
 
+#include "ui/registration_client.h"
+
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -59,7 +61,6 @@ using MarketClient = online::MarketClient;
 class MenuPanel;
 struct DockOpenResult;
 class OutlinedGlyph;
-class RegistrationClient;
 class ResizeGrip;
 class UpdateClient;
 
@@ -112,6 +113,9 @@ public:
         std::function<void(const std::string&)> log_toast;
         // The battle view, which receives every mouse event of the HUD surface.
         QPointer<QWidget> arena;
+        // What the account client needs beyond the HUD's own services (its
+        // market client, settings and save are taken from above when unset).
+        RegistrationDeps account;
     };
 
     explicit HudScript(Deps deps, QWidget* parent = nullptr);
