@@ -25,6 +25,7 @@
 #include "online/market_client.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
+#include "platform/restart.h"
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/user_data_dir.h"
@@ -119,6 +120,9 @@ int run_desktop(int& argc, char** argv) {
     guard_hooks.alert = [](const std::string& title, const std::string& text) {
         QMessageBox::warning(nullptr, qstr(title), qstr(text));
     };
+    // A game restarted after an account log-out waits for the old one to end
+    // before it takes the lock.
+    platform::wait_for_previous_instance();
     services::SingleInstance guard(user_dir, clock, log, guard_hooks);
     if (!user_dir.empty() &&
         guard.prepare(headless, args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
