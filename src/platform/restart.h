@@ -40,6 +40,9 @@ int64_t start_detached(const std::filesystem::path& executable, const std::vecto
 // process's environment through restart_environment). The child's id or -1.
 int64_t start_account_restart(const std::vector<std::string>& extra_args);
 
+// Ends a process started by start_detached at once. Whether it was ended.
+bool end_process(int64_t pid);
+
 // Blocks until the process `pid` has ended or `timeout_ms` passed; true when
 // it ended (or never existed). Not for a child of the caller (that one would
 // stay until waited for).

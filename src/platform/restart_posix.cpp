@@ -3,6 +3,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 
 #include "platform/process.h"
@@ -38,6 +39,8 @@ int64_t start_account_restart(const std::vector<std::string>& extra_args) {
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     return start_detached(exe, restart_arguments(extra_args), restart_environment(env, current_pid()));
 }
+
+bool end_process(int64_t pid) { return pid > 0 && ::kill(pid_t(pid), SIGKILL) == 0; }
 
 bool wait_for_process_end(int64_t pid, int64_t timeout_ms) {
     if (pid <= 0) return true;

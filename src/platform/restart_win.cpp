@@ -60,6 +60,15 @@ int64_t start_account_restart(const std::vector<std::string>& extra_args) {
     return start_detached(exe, restart_arguments(extra_args), restart_environment(env, current_pid()));
 }
 
+bool end_process(int64_t pid) {
+    if (pid <= 0) return false;
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, DWORD(pid));
+    if (!h) return false;
+    const bool ok = TerminateProcess(h, 1) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
 bool wait_for_process_end(int64_t pid, int64_t timeout_ms) {
     if (pid <= 0) return true;
     HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <system_error>
 
 #include "online/market_client.h"
 #include "platform/durable_file.h"
 #include "services/settings.h"
+#include "services/settings_file.h"
 #include "services/settings_keys.h"
 #include "sim/json_writer.h"
 #include "ui/tr.h"
@@ -73,6 +75,7 @@ RegistrationClient::RegistrationClient(RegistrationDeps deps, QObject* parent)
     if (online::MarketClient* m = deps_.market) {
         connect(m, &online::MarketClient::launcher_response, this, &RegistrationClient::on_launcher);
         connect(m, &online::MarketClient::account_response, this, &RegistrationClient::on_account);
+        connect(m, &online::MarketClient::request_finished, this, &RegistrationClient::on_request_finished);
     }
     if (is_linked()) {
         request_account_data();
@@ -277,13 +280,163 @@ bool RegistrationClient::accept_cloud_save(const sim::StateJson& image) {
     return true;
 }
 
+// ---- Log-out
+
 bool RegistrationClient::log_out() {
-    if (!is_linked()) {
+    if (logging_out_ || !is_linked()) {
         Q_EMIT logout_finished(false, tr("No connected account to log out."));
         return false;
     }
-    Q_EMIT logout_finished(false, tr("Log out is not available in this version."));
-    return false;
+    online::MarketClient& m = *deps_.market;
+    auto upload = [](const online::MarketRequest& r) { return r.tag == "account_save_upload"; };
+    if ((m._current() && upload(*m._current())) || std::any_of(m._queue().begin(), m._queue().end(), upload)) {
+        Q_EMIT logout_finished(false, tr("An account save is still uploading. Please try again shortly."));
+        return false;
+    }
+    if (!deps_.write_save || !deps_.write_save()) {
+        Q_EMIT logout_finished(false, tr("Your save could not be stored. Log out was cancelled."));
+        return false;
+    }
+    logging_out_ = true;
+    const sim::StateJson image = deps_.to_save ? deps_.to_save() : sim::StateJson();
+    if (!m.queue_cloud_save(image, true)) {
+        logging_out_ = false;
+        Q_EMIT logout_finished(false, tr("Your account save could not be uploaded. Log out was cancelled."));
+        return false;
+    }
+    return true;
+}
+
+void RegistrationClient::on_request_finished(const std::string& tag, int, bool success) {
+    if (tag != "account_save_upload" || !logging_out_) return;
+    logging_out_ = false;
+    if (!success) {
+        Q_EMIT logout_finished(false, tr("Your account save could not be uploaded. Log out was cancelled."));
+        return;
+    }
+    complete_log_out();
+}
+
+void RegistrationClient::fail_log_out(const QString& message) { Q_EMIT logout_finished(false, message); }
+
+void RegistrationClient::move_back(const std::vector<std::pair<fs::path, fs::path>>& moves) {
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        std::error_code ec;
+        fs::rename(it->second, it->first, ec);
+    }
+}
+
+bool RegistrationClient::archive(std::vector<std::pair<fs::path, fs::path>>& moves, fs::path& folder) {
+    const fs::path root = deps_.user_dir / "account_backups";
+    const int64_t now = deps_.unix_seconds ? deps_.unix_seconds() : int64_t(std::time(nullptr));
+    std::string name = "account-" + std::to_string(now);
+    while (present(root / name)) name += "-1";
+    folder = root / name;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return false;
+    // The old account's save, queues and e-mail are its owner's only.
+    const auto owner = fs::perms::owner_all;
+    fs::permissions(root, owner, fs::perm_options::replace, ec);
+    if (ec) return false;
+    fs::permissions(folder, owner, fs::perm_options::replace, ec);
+    if (ec) return false;
+
+    std::vector<fs::path> sources = deps_.save_files;
+    if (online::MarketClient* m = deps_.market) {
+        for (const fs::path& p : {m->key_path(), m->device_path(), m->pending_path(), m->replay_queue_path(),
+                                  m->replay_status_path()})
+            sources.push_back(p);
+    }
+    sources.push_back(queue_path());
+    sources.push_back(local_backup_path());
+    if (!deps_.cosmetics_file.empty()) sources.push_back(deps_.cosmetics_file);
+    std::vector<fs::path> all;
+    for (const fs::path& s : sources) {
+        for (const char* suffix : {"", ".bak", ".tmp"}) {
+            const fs::path p = sibling(s, suffix);
+            if (std::find(all.begin(), all.end(), p) == all.end()) all.push_back(p);
+        }
+    }
+    moves.clear();
+    for (const fs::path& from : all) {
+        if (!present(from)) continue;
+        const fs::path to = folder / from.filename();
+        fs::rename(from, to, ec);
+        if (ec) {
+            move_back(moves);
+            moves.clear();
+            return false;
+        }
+        moves.emplace_back(from, to);
+    }
+    return true;
+}
+
+void RegistrationClient::complete_log_out() {
+    std::vector<std::pair<fs::path, fs::path>> moves;
+    fs::path folder;
+    if (!archive(moves, folder)) {
+        fail_log_out(tr("Your account files could not be backed up. Log out was cancelled."));
+        return;
+    }
+    services::Settings& st = *deps_.settings;
+    using Value = services::SettingValue;
+    const std::pair<std::string_view, Value> resets[] = {
+        {SettingsKeys::PROFILE_LAUNCHER_LINKED, false},       {SettingsKeys::PROFILE_LAUNCHER_PROMPTED, false},
+        {SettingsKeys::PROFILE_PLAYER_NAME, std::string()},   {SettingsKeys::PROFILE_PLAYER_NAME_SYNCED, false},
+        {SettingsKeys::PROFILE_ACCOUNT_PROFILE_COMPLETE, false}, {SettingsKeys::PROFILE_COUNTRY, std::string()},
+    };
+    std::vector<std::pair<std::string_view, std::optional<Value>>> before;
+    for (const auto& [key, value] : resets) before.emplace_back(key, st.get_value(key));
+    for (const auto& [key, value] : resets) st.set_value(key, value);
+    st.flush();
+    auto restore = [&] {
+        move_back(moves);
+        for (const auto& [key, value] : before)
+            if (value) st.set_value(key, *value);
+        st.flush();
+    };
+
+    // Only what reached the disk counts: a missing key would read as linked.
+    bool stored = false;
+    if (platform::ReadResult r = platform::read_whole_file(st.path()); r.ok()) {
+        const services::SettingsParse parsed = services::parse_settings(r.text);
+        if (parsed.ok) {
+            auto sec = parsed.doc.sections.find("arena");
+            if (sec != parsed.doc.sections.end()) {
+                auto it = sec->second.find(SettingsKeys::PROFILE_LAUNCHER_LINKED);
+                stored = it != sec->second.end() && std::holds_alternative<bool>(it->second) &&
+                         !std::get<bool>(it->second);
+            }
+        }
+    }
+    if (!stored) {
+        restore();
+        fail_log_out(tr("Account settings could not be stored. Log out was cancelled."));
+        return;
+    }
+    const int64_t pid = deps_.restart ? deps_.restart() : -1;
+    if (pid < 0) {
+        restore();
+        fail_log_out(tr("The game could not restart. Log out was cancelled."));
+        return;
+    }
+    // The archive keeps the old account's files, never its key.
+    if (online::MarketClient* m = deps_.market) {
+        for (const char* suffix : {"", ".bak", ".tmp"}) {
+            const fs::path copy = folder / sibling(m->key_path(), suffix).filename();
+            if (platform::remove_file(copy).ok()) continue;
+            if (deps_.stop_restart) deps_.stop_restart(pid);
+            restore();
+            fail_log_out(tr("Account credentials could not be removed. Log out was cancelled."));
+            return;
+        }
+    }
+    Q_EMIT logout_finished(true, tr("Account saved. Restarting for another account…"));
+    // Past the window manager's close handling, which would write the
+    // archived save file again.
+    if (deps_.quit_now) deps_.quit_now();
 }
 
 }  // namespace qv::ui

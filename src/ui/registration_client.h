@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +35,15 @@ struct RegistrationDeps {
     std::filesystem::path user_dir;       // the pending profile and the local backup live here
     std::function<sim::StateJson()> to_save;                   // the live game's save image
     std::function<bool(const sim::StateJson&)> load_save;      // the live core's save reader
+    // The log-out: the save file and its backup, the cosmetics selection,
+    // the restart (the new process's id, -1 when it did not start), ending
+    // it again, and the program's end past the close handling.
+    std::vector<std::filesystem::path> save_files;
+    std::filesystem::path cosmetics_file;
+    std::function<int64_t()> restart;
+    std::function<void(int64_t)> stop_restart;
+    std::function<void()> quit_now;
+    std::function<int64_t()> unix_seconds;
 };
 
 class RegistrationClient : public QObject {
@@ -61,12 +72,15 @@ public:
     static bool valid_email(const std::string& text);
     static bool valid_country(const std::string& text);
     bool accept_cloud_save(const sim::StateJson& image);
-    // Refused while the log-out with its restart is not part of this build.
+    // Uploads the save, then archives the account's files, resets the
+    // account settings and restarts the game; true when it waits for the upload.
     bool log_out();
+    bool logging_out() const { return logging_out_; }
 
     // Per frame: the 30-s resend of the pending submission.
     void frame(double dt);
 
+    services::Settings* settings() const { return deps_.settings; }
     std::filesystem::path queue_path() const { return deps_.user_dir / QUEUE_PATH; }
     std::filesystem::path local_backup_path() const { return deps_.user_dir / LOCAL_BACKUP_PATH; }
 
@@ -90,10 +104,18 @@ private:
     void on_launcher(const std::string& kind, int status, const nlohmann::json& body, const std::string& error);
     void on_account(const std::string& kind, int status, const nlohmann::json& body, const std::string& error);
     std::string locale() const;
+    void on_request_finished(const std::string& tag, int status, bool success);
+    void complete_log_out();
+    void fail_log_out(const QString& message);
+    // Moves the account's files into a new archive folder; the moves made.
+    bool archive(std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves,
+                 std::filesystem::path& folder);
+    static void move_back(const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& moves);
 
     RegistrationDeps deps_;
     std::optional<nlohmann::ordered_json> pending_;
     double retry_left_ = 0.0;
+    bool logging_out_ = false;
 };
 
 }  // namespace qv::ui

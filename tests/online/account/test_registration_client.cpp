@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "market_rig.h"
 #include "services/settings_keys.h"
 #include "ui/registration_client.h"
@@ -27,6 +29,10 @@ struct Account {
     bool reader_ok = true;
     std::vector<std::pair<bool, QString>> link, profile, cloud;
     std::vector<J> available;
+    std::vector<std::pair<bool, QString>> logout;
+    int64_t restart_pid = 4242;  // -1: the restart does not start
+    int restarts = 0, stops = 0, quits = 0;
+    int64_t now = 1767225600;
     std::unique_ptr<RegistrationClient> client;
 
     explicit Account(Rig& r) : rig(r) {}
@@ -47,6 +53,15 @@ struct Account {
             ++writes;
             return write_ok;
         };
+        d.save_files = {rig.dir / "user" / "save.json", rig.dir / "user" / "save.bak.json"};
+        d.cosmetics_file = rig.dir / "user" / "kosmetik.cfg";
+        d.restart = [this] {
+            ++restarts;
+            return restart_pid;
+        };
+        d.stop_restart = [this](int64_t) { ++stops; };
+        d.quit_now = [this] { ++quits; };
+        d.unix_seconds = [this] { return now; };
         client = std::make_unique<RegistrationClient>(std::move(d), nullptr);
         auto keep = [](auto& list) {
             return [&list](bool ok, const QString& m) { list.emplace_back(ok, m); };
@@ -54,6 +69,7 @@ struct Account {
         QObject::connect(client.get(), &RegistrationClient::link_changed, keep(link));
         QObject::connect(client.get(), &RegistrationClient::profile_finished, keep(profile));
         QObject::connect(client.get(), &RegistrationClient::cloud_save_loaded, keep(cloud));
+        QObject::connect(client.get(), &RegistrationClient::logout_finished, keep(logout));
         QObject::connect(client.get(), &RegistrationClient::cloud_save_available,
                          [this](const J& image) { available.push_back(image); });
         return *client;
@@ -237,6 +253,138 @@ TEST(RegistrationCloudSave, LoadsTheAccountSaveAndRestoresTheLocalOneOnEveryFail
             EXPECT_TRUE(a.loaded.empty());  // nothing touched the live game
         }
     }
+}
+
+// The files of an account that has played, with their contents.
+std::map<fs::path, std::string> account_files(Rig& rig) {
+    const fs::path u = rig.dir / "user";
+    std::map<fs::path, std::string> files = {
+        {u / "save.json", "{\"gold\":1}"}, {u / "save.bak.json", "{\"gold\":0}"},
+        {u / "kosmetik.cfg", "skin=a"},      {u / "save.pre_account.json", "{}"},
+        {rig.client->replay_status_path(), "{\"pending\":{},\"update_version\":\"\"}"},
+    };
+    for (auto& [p, text] : files) EXPECT_TRUE(qv::platform::write_file_durably(p, text));
+    for (const fs::path& p : {rig.key, rig.device}) files[p] = qv::platform::read_whole_file(p).text;
+    return files;
+}
+
+TEST(RegistrationLogOut, UploadsArchivesResetsAndRestarts) {
+    Rig rig;
+    rig.registered();
+    linked(rig);
+    rig.settings->set_value(SettingsKeys::PROFILE_PLAYER_NAME, std::string("Kai"));
+    rig.settings->set_value(SettingsKeys::PROFILE_COUNTRY, std::string("AT"));
+    rig.settings->set_value(SettingsKeys::PROFILE_ACCOUNT_PROFILE_COMPLETE, true);
+    rig.settings->set_value(SettingsKeys::UI_NOTIFICATIONS, false);
+    rig.settings->flush();
+    Account a(rig);
+    a.make();
+    ASSERT_TRUE(rig.drain());
+    const auto files = account_files(rig);
+    // A folder of this second exists already: the archive takes "-1".
+    const fs::path backups = rig.dir / "user" / "account_backups";
+    fs::create_directories(backups / "account-1767225600");
+
+    ASSERT_TRUE(a.client->log_out());
+    EXPECT_TRUE(a.client->logging_out());
+    EXPECT_EQ(a.writes, 1);
+    ASSERT_TRUE(rig.drain());
+    ASSERT_EQ(a.logout.size(), 1u);
+    EXPECT_EQ(a.logout[0], std::make_pair(true, QString("Account saved. Restarting for another account…")));
+    EXPECT_EQ(a.restarts, 1);
+    EXPECT_EQ(a.quits, 1);
+    // The uploaded save is the live one.
+    EXPECT_EQ(J::parse(rig.server.records_of("/v1/me/save").back()["body"].get<std::string>())["save"], a.live);
+
+    const fs::path archive = backups / "account-1767225600-1";
+    struct stat st {};
+    ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(backups.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    for (const auto& [p, text] : files) {
+        EXPECT_FALSE(fs::exists(p)) << p;
+        if (p == rig.key) {
+            EXPECT_FALSE(fs::exists(archive / p.filename()));  // never the key
+        } else {
+            EXPECT_EQ(qv::platform::read_whole_file(archive / p.filename()).text, text) << p;
+        }
+    }
+    // The settings on disk: the six keys reset, the rest as it was.
+    qv::services::Settings again(rig.dir / "user", {}, rig.clock, rig.log);
+    EXPECT_FALSE(again.get_bool(SettingsKeys::PROFILE_LAUNCHER_LINKED));
+    EXPECT_EQ(again.get_text(SettingsKeys::PROFILE_PLAYER_NAME), "");
+    EXPECT_EQ(again.get_text(SettingsKeys::PROFILE_COUNTRY), "");
+    EXPECT_FALSE(again.get_bool(SettingsKeys::PROFILE_ACCOUNT_PROFILE_COMPLETE));
+    EXPECT_FALSE(again.get_bool(SettingsKeys::UI_NOTIFICATIONS));
+}
+
+TEST(RegistrationLogOut, FailuresAfterTheUploadPutEverythingBack) {
+    struct Case {
+        const char* name;
+        bool settings_blocked;
+        int64_t restart_pid;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the settings cannot be written", true, 4242, "Account settings could not be stored. Log out was cancelled."},
+        {"the restart does not start", false, -1, "The game could not restart. Log out was cancelled."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Rig rig;
+        rig.registered();
+        linked(rig);
+        rig.settings->set_value(SettingsKeys::PROFILE_PLAYER_NAME, std::string("Kai"));
+        rig.settings->flush();
+        Account a(rig);
+        a.restart_pid = k.restart_pid;
+        a.make();
+        ASSERT_TRUE(rig.drain());
+        const auto files = account_files(rig);
+        if (k.settings_blocked) fs::create_directories(rig.settings->tmp_path());
+        ASSERT_TRUE(a.client->log_out());
+        ASSERT_TRUE(rig.drain());
+        ASSERT_EQ(a.logout.size(), 1u);
+        EXPECT_EQ(a.logout[0], std::make_pair(false, QString(k.message)));
+        EXPECT_EQ(a.quits, 0);
+        for (const auto& [p, text] : files) EXPECT_EQ(qv::platform::read_whole_file(p).text, text) << p;
+        EXPECT_TRUE(rig.settings->get_bool(SettingsKeys::PROFILE_LAUNCHER_LINKED));
+        EXPECT_EQ(rig.settings->get_text(SettingsKeys::PROFILE_PLAYER_NAME), "Kai");
+        if (k.settings_blocked) fs::remove(rig.settings->tmp_path());
+        rig.settings->flush();
+        qv::services::Settings again(rig.dir / "user", {}, rig.clock, rig.log);
+        EXPECT_TRUE(again.get_bool(SettingsKeys::PROFILE_LAUNCHER_LINKED));
+        // The archive folder stays behind, empty.
+        const fs::path archive = rig.dir / "user" / "account_backups" / "account-1767225600";
+        EXPECT_TRUE(fs::is_directory(archive));
+        EXPECT_TRUE(fs::is_empty(archive));
+        EXPECT_FALSE(a.client->logging_out());
+    }
+}
+
+TEST(RegistrationLogOut, RefusedWhileAnUploadWaitsOrTheSaveFails) {
+    Rig rig;
+    MarketClient& m = rig.registered();
+    linked(rig);
+    Account a(rig);
+    a.make();
+    ASSERT_TRUE(rig.drain());
+    // An upload waiting behind a slow request.
+    rig.server.misbehave({{"match", "^/v1/me/wallet"}, {"count", 1}, {"mode", "delay"}, {"seconds", 1.0}});
+    ASSERT_TRUE(m._enqueue("GET", "/v1/me/wallet", J(), "wallet", true));
+    ASSERT_TRUE(m.queue_cloud_save({{"gold", 1}}, false));
+    const auto files = account_files(rig);
+    EXPECT_FALSE(a.client->log_out());
+    ASSERT_EQ(a.logout.size(), 1u);
+    EXPECT_EQ(a.logout[0].second, "An account save is still uploading. Please try again shortly.");
+    EXPECT_EQ(a.writes, 0);
+    ASSERT_TRUE(rig.drain());
+    a.write_ok = false;
+    EXPECT_FALSE(a.client->log_out());
+    EXPECT_EQ(a.logout.back().second, "Your save could not be stored. Log out was cancelled.");
+    for (const auto& [p, text] : files) EXPECT_EQ(qv::platform::read_whole_file(p).text, text) << p;
+    EXPECT_FALSE(fs::exists(rig.dir / "user" / "account_backups"));
 }
 
 TEST(RegistrationLogOut, RefusedWithoutALinkedAccount) {
