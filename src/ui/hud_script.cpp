@@ -104,6 +104,20 @@ HudScript::~HudScript() {
     conns_.clear();
 }
 
+RegistrationDialog* HudScript::open_account_dialog() { return RegistrationDialog::open(this, _registration_client); }
+
+bool HudScript::run_account_prompt() {
+    account_prompt_pending = false;
+    services::Settings& st = d_.settings;
+    if (st.get_bool(services::SettingsKeys::PROFILE_LAUNCHER_LINKED, false) ||
+        st.get_bool(services::SettingsKeys::PROFILE_LAUNCHER_PROMPTED, false) ||
+        (_registration_client && _registration_client->has_pending()))
+        return false;
+    st.set_value(services::SettingsKeys::PROFILE_LAUNCHER_PROMPTED, true);
+    st.flush();
+    return open_account_dialog() != nullptr;
+}
+
 bool HudScript::has_arg(std::string_view flag) const {
     return std::find(d_.user_args.begin(), d_.user_args.end(), flag) != d_.user_args.end();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "ui/registration_client.h"
+#include "ui/registration_dialog.h"
 
 #include <QElapsedTimer>
 #include <QFrame>
@@ -120,6 +121,17 @@ public:
 
     explicit HudScript(Deps deps, QWidget* parent = nullptr);
     ~HudScript() override;
+
+    // ---- the launcher account
+    RegistrationClient* registration_client() const { return _registration_client; }
+    // The account dialog (the settings row "Connect account"): the open one
+    // raised, or a new one.
+    RegistrationDialog* open_account_dialog();
+    // The automatic prompt: opens the dialog only when the account is neither
+    // linked nor prompted and no profile waits; marks it prompted (written)
+    // first, so it comes once. Whether it opened.
+    bool run_account_prompt();
+    bool account_prompt_requested() const { return account_prompt_pending; }
 
     // ---- start prompt and information step (the start-up's contract)
     void show_start_prompt(bool show);
