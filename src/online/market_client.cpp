@@ -83,7 +83,8 @@ void MarketClient::start() {
     const std::vector<std::string>& args = setup_.user_args;
     test_mode_ = setup_.debug_build && std::find(args.begin(), args.end(), "--market-test") != args.end();
     if (test_mode_ && !read_test_options()) return;  // invalid test options: inactive, nothing logged
-    read_replay_status();
+    // Without a user data folder (and outside the test mode) there are no files to read.
+    if (test_mode_ || !setup_.user_dir.empty()) read_replay_status();
     read_device_id();
     // Without a user data folder there is nowhere to keep the key and the id.
     active_ = test_mode_ || (args.empty() && !setup_.headless && !setup_.user_dir.empty());
