@@ -61,7 +61,8 @@ TEST(ReplayPlayedHour, TwelveSegmentsAreVerifiedInOrderAndNoneStaysPending) {
     // The server's verdicts, in upload order.
     ASSERT_TRUE(spin_until(
         [&] {
-            for (const auto& [id, r] : rig.server.state()["replays"].items())
+            const J replays = rig.server.state()["replays"];
+            for (const auto& [id, r] : replays.items())
                 if (r["status"] == "pending") return false;
             return true;
         },
