@@ -26,6 +26,7 @@
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
+#include "platform/restart.h"
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/user_data_dir.h"
@@ -126,6 +127,9 @@ int run_desktop(int& argc, char** argv) {
     guard_hooks.alert = [](const std::string& title, const std::string& text) {
         QMessageBox::warning(nullptr, qstr(title), qstr(text));
     };
+    // A game restarted after an account log-out waits for the old one to end
+    // before it takes the lock.
+    platform::wait_for_previous_instance();
     services::SingleInstance guard(user_dir, clock, log, guard_hooks);
     if (!user_dir.empty() &&
         guard.prepare(headless, args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
@@ -265,7 +269,19 @@ int run_desktop(int& argc, char** argv) {
     market_setup.log = &log;
     market_setup.settings = &settings;
     market_setup.game = online::market_game(sim, save.get());
+    market_setup.open_url = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    };
     online::MarketClient market_client(std::move(market_setup));
+    // The save service offers each written save for the account's cloud
+    // copy, and lets go of the client before it ends.
+    struct CloudSaveLink {
+        services::SaveGame* save;
+        ~CloudSaveLink() {
+            if (save) save->set_cloud_save(nullptr);
+        }
+    } cloud_save_link{save.get()};
+    if (save) save->set_cloud_save(&market_client);
     GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
     root_deps.audio = &audio;
     root_deps.update = &update_client;

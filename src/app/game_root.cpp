@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
+#include "platform/restart.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
@@ -135,6 +137,22 @@ ui::HudScript* GameRoot::_build_view() {
                                : std::function<void(const std::string&)>();
     hd.user_dir = d_.user_dir;
     hd.arena = arena;
+    hd.account.user_dir = d_.user_dir;
+    hd.account.to_save = [&sim = d_.sim] { return sim.to_save(); };
+    hd.account.load_save = [&sim = d_.sim](const sim::StateJson& image) { return sim.from_save(image); };
+    if (d_.save) hd.account.save_files = {d_.save->path(), d_.save->backup_path()};
+    if (!d_.user_dir.empty()) hd.account.cosmetics_file = d_.user_dir / "kosmetik.cfg";
+    // The restarted game of a debug test run keeps the market test options.
+    std::vector<std::string> restart_args;
+    if (online::DEBUG_BUILD) {
+        const std::vector<std::string> user = d_.args.list();
+        if (std::find(user.begin(), user.end(), "--market-test") != user.end())
+            for (const std::string& a : user)
+                if (a.rfind("--market-", 0) == 0) restart_args.push_back(a);
+    }
+    hd.account.restart = [restart_args] { return platform::start_account_restart(restart_args); };
+    hd.account.stop_restart = [](int64_t pid) { platform::end_process(pid); };
+    hd.account.quit_now = [] { std::_Exit(0); };
     auto* hud = new ui::HudScript(std::move(hd), &d_.window);
     d_.window.add_layer(hud);
     if (arena->revive_layer()) arena->revive_layer()->raise();

@@ -55,6 +55,9 @@ MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save) {
         return false;
     };
     g.write_save = [save] { return save != nullptr && save->write_now(); };
+    g.subscribe_replays = [&sim](std::function<void(const Json&)> handler) {
+        return sim.replay_segment_ready.connect_scoped(std::move(handler));
+    };
     return g;
 }
 
@@ -80,6 +83,8 @@ void MarketClient::start() {
     const std::vector<std::string>& args = setup_.user_args;
     test_mode_ = setup_.debug_build && std::find(args.begin(), args.end(), "--market-test") != args.end();
     if (test_mode_ && !read_test_options()) return;  // invalid test options: inactive, nothing logged
+    // Without a user data folder (and outside the test mode) there are no files to read.
+    if (test_mode_ || !setup_.user_dir.empty()) read_replay_status();
     read_device_id();
     // Without a user data folder there is nowhere to keep the key and the id.
     active_ = test_mode_ || (args.empty() && !setup_.headless && !setup_.user_dir.empty());
@@ -109,6 +114,8 @@ void MarketClient::start() {
         return;
     }
     key_ = std::move(key.key);
+    if (setup_.game.subscribe_replays)
+        replay_connection_ = setup_.game.subscribe_replays([this](const Json& segment) { receive_replay_segment(segment); });
     if (device_id_.empty()) {
         send_registration();
         return;
@@ -237,7 +244,7 @@ void MarketClient::after_registration() {
 
 void MarketClient::step(double dt) {
     if (!active_ || key_failed_) return;
-    advance_link_polling();
+    advance_link_polling(dt);
     if (backoff_left_ > 0.0) {
         backoff_left_ -= dt;
         if (backoff_left_ <= 0.0) {
@@ -253,6 +260,7 @@ void MarketClient::step(double dt) {
         const Json progress = setup_.game.heartbeat_progress ? setup_.game.heartbeat_progress() : Json::object();
         _enqueue("POST", "/v1/me/heartbeat", progress, "heartbeat", true);
         resume_replay_queue();
+        poll_replay_verdict();
     }
 }
 
@@ -303,6 +311,8 @@ HttpRequest MarketClient::signed_request(const MarketRequest& r) {
     h.url = server_url_ + r.path;
     h.body = r.body;
     h.headers.emplace_back("Content-Type", "application/json");
+    // An account save may be large; every other answer stays small.
+    if (r.tag == "account_save_download") h.max_answer_bytes = 16 * 1024 * 1024;
     if (!r.is_signed) return h;
     const std::string ts = std::to_string(setup_.clock ? setup_.clock->unix_seconds() : 0);
     const std::string nonce = random_token();
@@ -368,7 +378,7 @@ void MarketClient::_set_online(bool value, const std::string& warning) {
 }
 
 void MarketClient::_set_status(const QString& message, const QString& detail) {
-    if (update_required_ && update_required_()) {
+    if (update_required() || (update_required_ && update_required_())) {
         status_message_ = QStringLiteral("Update required");
         status_detail_.clear();
     } else {

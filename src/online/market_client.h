@@ -29,7 +29,9 @@
 #include "online/http_transport.h"
 #include "online/market_request.h"
 #include "online/market_rules.h"
+#include "services/cloud_save_queue.h"
 #include "sim/host.h"
+#include "sim/signal.h"
 
 namespace qv::services {
 class SaveGame;
@@ -50,6 +52,8 @@ struct MarketGame {
     std::function<bool(const std::string& id, const Json& payload)> bind;  // bind_market_item
     std::function<bool(const std::string& id)> holds_bound_piece;       // a piece carries this server id
     std::function<bool()> write_save;                                   // write_now of the save service
+    // Connects a handler to the finished replay segments of the game.
+    std::function<sim::ScopedConnection(std::function<void(const Json&)>)> subscribe_replays;
 };
 MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save);
 
@@ -58,14 +62,24 @@ inline constexpr bool DEBUG_BUILD = false;
 #else
 inline constexpr bool DEBUG_BUILD = true;
 #endif
+#ifdef QV_WEB3
+inline constexpr bool WEB3_BUILD = true;
+#else
+inline constexpr bool WEB3_BUILD = false;
+#endif
 #ifdef QV_MARKET_RELEASE
 inline constexpr bool MARKET_RELEASE = true;
 #else
 inline constexpr bool MARKET_RELEASE = false;
 #endif
 
+// Opens an address in the system's web browser; whether that worked.
+using UrlOpener = std::function<bool(const std::string& url)>;
+
 struct MarketSetup {
     std::vector<std::string> user_args;
+    bool web3 = WEB3_BUILD;                  // the flavour that links launcher accounts
+    UrlOpener open_url;                      // the launcher page; empty: it cannot be opened
     bool headless = false;
     bool debug_build = DEBUG_BUILD;
     bool market_release = MARKET_RELEASE;
@@ -82,7 +96,7 @@ struct MarketSetup {
     std::function<std::unique_ptr<HttpTransport>(const std::string& extra_ca_pem)> make_transport;
 };
 
-class MarketClient : public QObject {
+class MarketClient : public QObject, public services::CloudSaveQueue {
     Q_OBJECT
 
 public:
@@ -98,6 +112,12 @@ public:
     static constexpr double HEARTBEAT_SECONDS = 60.0;
     static constexpr const char* OFFLINE_WARNING = "Player trading offline";
     static constexpr const char* REJECTED_STATUS = "Market request rejected: %s";
+    static constexpr int MAX_REPLAY_QUEUE = 288;
+    static constexpr int64_t REPLAY_HOLD_MSEC = 300000;
+    static constexpr const char* UPDATE_REQUIRED = "Update required";
+    static constexpr const char* REPLAY_FULL_WARNING = "Replay queue is full; newest segment was not kept";
+    static constexpr const char* REPLAY_SAVE_FAILED = "Replay segment could not be saved";
+    static constexpr const char* REPLAY_STATUS_FAILED = "Replay status could not be loaded";
 
     // An inactive client: no traffic, no files (windows and tests without a server).
     explicit MarketClient(QObject* parent = nullptr);
@@ -121,6 +141,7 @@ public:
     const std::filesystem::path& device_path() const { return device_path_; }
     const std::filesystem::path& pending_path() const { return pending_path_; }
     const std::filesystem::path& replay_queue_path() const { return replay_queue_path_; }
+    std::filesystem::path replay_status_path() const { return replay_queue_path_.string() + ".status.json"; }
     QString status_message() const { return status_message_; }
     QString status_detail() const { return status_detail_; }
     const std::string& name_error() const { return name_error_; }
@@ -142,13 +163,43 @@ public:
     const Json& wallet() const { return wallet_; }
     const Json& heartbeat() const { return heartbeat_; }
 
-    // ---- The launcher account (not linked here) and its cloud save
-    bool is_launcher_linked() const { return false; }
-    bool queue_cloud_save(const std::string&, bool = false) { return false; }
+    // ---- The launcher account and its cloud save
+    static constexpr int64_t CLOUD_SAVE_INTERVAL_MSEC = 300000;
+    static constexpr double LINK_POLL_SECONDS = 600.0;
+    static constexpr double LINK_CLAIM_INTERVAL = 2.0;
+    static constexpr const char* LINK_UNAVAILABLE = "Launcher linking is unavailable.";
+    static constexpr const char* LINK_PAGE_FAILED = "Could not open the launcher page.";
+    static constexpr const char* LINK_EXPIRED = "Link code expired.";
+    // The settings key "profile/launcher_linked".
+    bool is_launcher_linked() const;
+    const std::string& launcher_link_code() const { return launcher_link_code_; }
+    double link_time_left() const { return link_left_; }
+    bool request_launcher_link_start();
+    bool request_account_profile();
+    bool request_account_profile_update(const Json& profile);
+    bool request_cloud_save_download();
+    // A save upload; unless `force`, at most one per 5 minutes. A forced one
+    // is stored as the pending write at once (false when that fails).
+    bool queue_cloud_save(const sim::StateJson& image, bool force = false) override;
     // Stores `request` as the pending write for a forced upload at quit or
     // log-out: it takes the slot over a stored heartbeat (which is dropped;
     // the next one follows a minute later). False when another write holds it.
     bool hold_forced_write(const MarketRequest& request);
+
+    // ---- Replay upload
+    // The simulation version the replays are made with.
+    static std::string replay_sim_version();
+    // A finished segment of the game (what replay_segment_ready carries).
+    void receive_replay_segment(const Json& segment);
+    size_t unsaved_replays() const { return unsaved_replays_.size(); }
+    // Replay ids uploaded and waiting for their verdict, oldest first, each
+    // with the simulation version of its segment.
+    const std::vector<std::pair<std::string, std::string>>& pending_replays() const { return pending_replays_; }
+    // "" or the current simulation version once the server declared it stale.
+    const std::string& update_version() const { return update_version_; }
+    bool update_required() const { return !update_version_.empty() && update_version_ == replay_sim_version(); }
+    bool replay_status_valid() const { return replay_status_valid_; }
+    int64_t replay_hold_until() const { return replay_hold_until_; }
 
     // ---- Per frame
     void step(double dt);
@@ -159,8 +210,8 @@ public:
     void _set_status(const QString& message, const QString& detail = {});
     void set_status(const QString& message, const QString& detail = {}) { _set_status(message, detail); }
     void _set_online(bool value, const std::string& warning = {});
-    // Whether the status is to read "Update required" (the replay verdicts
-    // of this version were declared stale); false until replays exist.
+    // A further reason for the status to read "Update required", besides
+    // the replay verdicts that declared this simulation version stale.
     void set_update_required_hook(std::function<bool()> hook) { update_required_ = std::move(hook); }
 
     // ---- Request catalogue
@@ -237,8 +288,23 @@ private:
     bool clan_write(const std::string& tag, const std::string& path, const Json& body);
 
     // Hooks of the account link and the replay queue, which come with them.
-    void advance_link_polling() {}
-    void resume_replay_queue() {}
+    void advance_link_polling(double dt);
+    bool link_start_answer_ok(const MarketRequest& r, int status, const Json& body);
+    void apply_account_success(const MarketRequest& r, int status, const Json& body);
+    void resume_replay_queue();
+
+    // Replay upload (market_client_replay.cpp)
+    void read_replay_status();
+    bool flush_replays();
+    bool store_replay(const MarketRequest& r);
+    bool remove_replay_head(const std::string& idempotency);
+    bool write_replay_status(const std::vector<std::pair<std::string, std::string>>& pending,
+                             const std::string& update_version);
+    void poll_replay_verdict();
+    void on_replay_answer(const MarketRequest& r, int status, const Json& body);
+    // False when the status file could not be written.
+    bool close_replay_id(const std::string& id, bool stale);
+    int64_t now_ms() const { return setup_.clock ? setup_.clock->monotonic_ms() : 0; }
 
     void log_warning(const std::string& line);
 
@@ -269,6 +335,18 @@ private:
     QString status_detail_;
     std::string name_error_;
     std::function<bool()> update_required_;
+
+    std::string launcher_link_code_;
+    double link_left_ = 0.0;
+    double link_tick_ = 0.0;
+    std::optional<int64_t> last_cloud_save_ms_;  // none yet in this run
+
+    std::deque<MarketRequest> unsaved_replays_;
+    std::vector<std::pair<std::string, std::string>> pending_replays_;
+    std::string update_version_;
+    bool replay_status_valid_ = true;
+    int64_t replay_hold_until_ = 0;
+    sim::ScopedConnection replay_connection_;
 
     Json listings_ = Json::array();
     Json my_listings_ = Json::array();

@@ -42,6 +42,8 @@ void MarketClient::on_answer(HttpAnswer answer) {
     // Bodies are UTF-8 JSON; anything else is no usable body.
     Json body = answer.answered ? Json::parse(answer.body, nullptr, false) : Json();
     if (body.is_discarded()) body = Json();
+    if (r.tag == "replay") return on_replay_answer(r, status, body);
+    if (!link_start_answer_ok(r, status, body)) return;
     const Outcome o = classify(r.tag, r.method, status, body, {recovery_tried_, is_persistent_write(r)});
 
     auto cleared = [&] {
@@ -68,6 +70,10 @@ void MarketClient::on_answer(HttpAnswer answer) {
         return;
     case Case::launcher_refusal:
         if (!cleared()) return;
+        if (r.tag == "launcher_link_claim" && status == 410) {
+            launcher_link_code_.clear();  // the code is gone: polling ends
+            link_left_ = 0.0;
+        }
         resume();
         Q_EMIT launcher_response(after(r.tag, "launcher_"), status, obj, translated(o.error));
         finish(false);
@@ -101,7 +107,11 @@ void MarketClient::on_answer(HttpAnswer answer) {
         finish(false);
         return;
     case Case::replay_status:
-        // The replay queue keeps or closes the id when it exists.
+        // 429 leaves the id waiting; any other refusal closes it.
+        if (!o.replay_keep_waiting && !close_replay_id(after(r.tag, "replay_status:"), o.replay_stale)) {
+            general_failure(r, 0);
+            return;
+        }
         resume();
         finish(false);
         return;
@@ -119,6 +129,13 @@ void MarketClient::on_answer(HttpAnswer answer) {
     if (r.tag == "bind" && !apply_bind(body)) {
         general_failure(r, status);  // the bind stays pending and is sent again
         return;
+    }
+    if (r.tag.starts_with("replay_status:")) {
+        const std::string& verdict = body["status"].get_ref<const std::string&>();
+        if (verdict != "pending" && !close_replay_id(after(r.tag, "replay_status:"), verdict == "stale")) {
+            general_failure(r, 0);
+            return;
+        }
     }
     if (!cleared()) return;
     if (r.method != "GET" && status_message_.startsWith(QStringLiteral("Market request rejected:")))
@@ -199,6 +216,7 @@ void MarketClient::apply_success(const MarketRequest& r, int status, const Json&
         return;
     }
     if (tag.starts_with("replay_status:")) return;
+    if (tag.starts_with("launcher_") || tag.starts_with("account_")) return apply_account_success(r, status, body);
     if (tag.starts_with("price_history:")) {
         int64_t high = 0, low = 0;
         for (const Json& t : body["trades"]) {

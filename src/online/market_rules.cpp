@@ -186,6 +186,16 @@ std::optional<ListTag> parse_list_tag(std::string_view tag) {
     return out;
 }
 
+bool link_start_valid(const J& b, bool local_http) {
+    if (!b.is_object() || b.size() != 2 || !b.contains("code") || !b.contains("url")) return false;
+    if (!b["code"].is_string() || !b["url"].is_string()) return false;
+    const std::string& code = b["code"].get_ref<const std::string&>();
+    if (code.size() != 8) return false;
+    for (char c : code)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '2' && c <= '9'))) return false;
+    return url_allowed(b["url"].get_ref<const std::string&>(), local_http);
+}
+
 bool answer_valid(std::string_view tag, int status, const J& b) {
     if (!is_2xx(status) || !b.is_object()) return false;
     if (tag == "heartbeat") return is_bool(b, "unlocked") && is_num(b, "verifiedPlaytimeSeconds");
@@ -216,6 +226,16 @@ bool answer_valid(std::string_view tag, int status, const J& b) {
         return text_nonempty(b, "deviceId") && device_id_ok(b["deviceId"].get_ref<const std::string&>());
     if (tag == "replay" || tag.starts_with("replay_status:")) return text_nonempty(b, "id") && text_nonempty(b, "status");
     if (tag == "list" || tag == "purchase" || tag == "cancel" || tag == "watch") return !b.empty();
+    if (tag == "launcher_link_claim") {
+        if (!is_bool(b, "linked")) return false;
+        if (b["linked"].get<bool>() && !text_nonempty(b, "userId")) return false;
+        if (!b.contains("deviceId")) return true;
+        // A new device id goes into a file and the signature headers.
+        if (!b["deviceId"].is_string()) return false;
+        const std::string& id = b["deviceId"].get_ref<const std::string&>();
+        return id.empty() || device_id_ok(id);
+    }
+    if (tag == "account_save_download") return b.empty() || is_object(b, "save");
     return true;  // account and launcher answers: an object (their own checks live with them)
 }
 

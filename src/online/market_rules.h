@@ -75,6 +75,10 @@ Outcome classify(std::string_view tag, std::string_view method, int status, cons
 
 // ---- Answer records
 
+// A link-start answer: exactly "code" (8 of A-Z and 2-9) and "url", an
+// address url_allowed accepts with `local_http`.
+bool link_start_valid(const nlohmann::json& body, bool local_http);
+
 // Whether a success answer (status in 200-299) has the shape its tag needs.
 bool answer_valid(std::string_view tag, int status, const nlohmann::json& body);
 

@@ -106,6 +106,20 @@ HudScript::~HudScript() {
     conns_.clear();
 }
 
+RegistrationDialog* HudScript::open_account_dialog() { return RegistrationDialog::open(this, _registration_client); }
+
+bool HudScript::run_account_prompt() {
+    account_prompt_pending = false;
+    services::Settings& st = d_.settings;
+    if (st.get_bool(services::SettingsKeys::PROFILE_LAUNCHER_LINKED, false) ||
+        st.get_bool(services::SettingsKeys::PROFILE_LAUNCHER_PROMPTED, false) ||
+        (_registration_client && _registration_client->has_pending()))
+        return false;
+    st.set_value(services::SettingsKeys::PROFILE_LAUNCHER_PROMPTED, true);
+    st.flush();
+    return open_account_dialog() != nullptr;
+}
+
 bool HudScript::has_arg(std::string_view flag) const {
     return std::find(d_.user_args.begin(), d_.user_args.end(), flag) != d_.user_args.end();
 }
@@ -114,7 +128,11 @@ bool HudScript::has_arg(std::string_view flag) const {
 
 void HudScript::build() {
     // 1. The account client, a child for the whole run.
-    _registration_client = new RegistrationClient(this);
+    RegistrationDeps account = d_.account;
+    if (!account.market) account.market = d_.market;
+    if (!account.settings) account.settings = &d_.settings;
+    if (!account.write_save && d_.save) account.write_save = [save = d_.save] { return save->write_now(); };
+    _registration_client = new RegistrationClient(std::move(account), this);
     _bug_report_client = d_.bug_report ? d_.bug_report : new BugReportClient(this);
     connect(_registration_client, &RegistrationClient::logout_finished, this,
             [this](bool ok, const QString& message) {
@@ -543,6 +561,8 @@ void HudScript::apply_music_slash() {
 
 void HudScript::frame(double dt) {
     if (!std::isfinite(dt) || dt < 0) dt = 0;
+    // The account client's resend of a pending profile.
+    if (_registration_client) _registration_client->frame(dt);
     // 1. The sound button.
     apply_music_slash();
     // 2. The performance readout.

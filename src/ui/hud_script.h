@@ -13,6 +13,9 @@
 // end with it.
 #pragma once
 
+#include "ui/registration_client.h"
+#include "ui/registration_dialog.h"
+
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -63,7 +66,6 @@ using MarketClient = online::MarketClient;
 class MenuPanel;
 struct DockOpenResult;
 class OutlinedGlyph;
-class RegistrationClient;
 class ResizeGrip;
 class UpdateClient;
 
@@ -126,10 +128,24 @@ public:
         std::function<void(const std::string&)> log_toast;
         // The battle view, which receives every mouse event of the HUD surface.
         QPointer<QWidget> arena;
+        // What the account client needs beyond the HUD's own services (its
+        // market client, settings and save are taken from above when unset).
+        RegistrationDeps account;
     };
 
     explicit HudScript(Deps deps, QWidget* parent = nullptr);
     ~HudScript() override;
+
+    // ---- the launcher account
+    RegistrationClient* registration_client() const { return _registration_client; }
+    // The account dialog (the settings row "Connect account"): the open one
+    // raised, or a new one.
+    RegistrationDialog* open_account_dialog();
+    // The automatic prompt: opens the dialog only when the account is neither
+    // linked nor prompted and no profile waits; marks it prompted (written)
+    // first, so it comes once. Whether it opened.
+    bool run_account_prompt();
+    bool account_prompt_requested() const { return account_prompt_pending; }
 
     // ---- start prompt and information step (the start-up's contract)
     void show_start_prompt(bool show);

@@ -38,6 +38,4 @@ void UpdateClient::set_state(State state) {
     Q_EMIT state_changed();
 }
 
-void RegistrationClient::log_out() { Q_EMIT logout_finished(false, tr("No account is linked.")); }
-
 }  // namespace qv::ui

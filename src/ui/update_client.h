@@ -10,6 +10,7 @@
 #include <string>
 
 #include "online/market_client.h"
+#include "ui/registration_client.h"
 
 namespace qv::ui {
 
@@ -57,22 +58,5 @@ private:
 // The market client's status line and account state are the market
 // client's own (src/online).
 using MarketClient = online::MarketClient;
-
-// The launcher account client the HUD creates as its child
-// "RegistrationClient", standing in: no account is ever linked, so a log-out
-// fails at once with the reason.
-class RegistrationClient : public QObject {
-    Q_OBJECT
-
-public:
-    static constexpr const char* NAME = "RegistrationClient";
-    explicit RegistrationClient(QObject* parent = nullptr) : QObject(parent) { setObjectName(NAME); }
-    bool is_linked() const { return false; }
-    bool has_pending() const { return false; }
-    void log_out();
-
-Q_SIGNALS:
-    void logout_finished(bool success, const QString& message);
-};
 
 }  // namespace qv::ui

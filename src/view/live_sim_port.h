@@ -31,10 +31,7 @@ public:
     sim::Json achievement(const std::string& id) const override { return sim_.achievement(id); }
     sim::RewardRecord reward_of(const sim::Json& entry) const override { return sim_.reward_of(entry); }
     std::vector<sim::PartySnapshot> equipment_recipients() const override { return sim_.equipment_recipients(); }
-    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
     std::string next_recruit() const override { return sim_.next_recruit(); }
-    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
-    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
     std::vector<sim::GoalEntry> next_goals(int64_t n) const override { return sim_.next_goals(n); }
     std::vector<sim::ChronicleEntry> chronicle() const override { return sim_.chronicle(); }
     double card_bonus(const std::string& kind) const override { return sim_.card_bonus(kind); }

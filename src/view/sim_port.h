@@ -55,11 +55,9 @@ public:
     // Party in slot order, then the bench.
     virtual std::vector<sim::PartySnapshot> equipment_recipients() const { return party(); }
     // The dock, the heal row and the upgrades pages.
-    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
+    // (roster, dojo and loot are declared with the hero windows' views below)
     // The hero recruit_next_hero would take; "" when none may be recruited.
     virtual std::string next_recruit() const { return {}; }
-    virtual sim::DojoSnapshot dojo() const { return {}; }
-    virtual std::vector<sim::LootView> loot() const { return {}; }
     virtual std::vector<sim::GoalEntry> next_goals(int64_t) const { return {}; }
     virtual std::vector<sim::ChronicleEntry> chronicle() const { return {}; }
     virtual double card_bonus(const std::string&) const { return 0.0; }

@@ -63,6 +63,9 @@ struct Rig {
     std::vector<std::string> extra_args;
     std::unique_ptr<MarketClient> client;
     std::vector<std::tuple<std::string, int, bool>> finished;  // request_finished of the current client
+    bool web3 = true;                 // the launcher-account flavour
+    bool open_ok = true;              // whether the browser opens a page
+    std::vector<std::string> opened;  // pages handed to the browser
 
     Rig() {
         fs::create_directories(root);
@@ -90,6 +93,11 @@ struct Rig {
         s.settings = settings.get();
         s.game = game.hooks();
         s.test_root = root;
+        s.web3 = web3;
+        s.open_url = [this](const std::string& url) {
+            opened.push_back(url);
+            return open_ok;
+        };
         const int ms = deadline_ms;
         s.make_transport = [ms](const std::string& ca) -> std::unique_ptr<qv::online::HttpTransport> {
             qv::online::QtHttpTransport::Options o;

@@ -14,6 +14,11 @@ the first answer again, another request under a used key 422), and the
 endpoints the client uses, with their records. The state lives in --state
 (a folder) and survives a restart.
 
+Replays: an upload is answered {"id", "status": "pending"}; when the
+config names a "verifier" program, a worker runs it on the raw body and the
+verdict becomes "verified" or "rejected"; a segment of another simulation
+version than the config's "current_sim_version" (when set) is "stale".
+
 Control role (plain HTTP on its own port, 127.0.0.1): set the clock, the
 lists and the vault; misbehave for the next N matching requests; read the
 record of every request (line, ordered headers, raw body, verdict).
@@ -29,6 +34,7 @@ import os
 import re
 import socket
 import ssl
+import subprocess
 import sys
 import threading
 import time
@@ -94,6 +100,20 @@ class State:
             "listings": {},         # listing id -> {"price", ...}
             "binds": 0,
             "clock": None,          # None: the real time
+            "replays": {},          # id -> {"status", "sim_version", "order", "verify"}
+            "next_replay": 1,
+            "verifier": None,       # path of the replay verifier, None: every upload verified
+            "current_sim_version": None,
+            "link_codes": {},       # code -> claim polls so far
+            "link_after": 1,        # the claim that answers linked (1: the first)
+            "link_gone": False,     # claims answer 410
+            "link_device": False,   # a linked claim hands out a new device id for the same key
+            "link_page": None,      # the page address; None: https on this server
+            "link_code": "ABCD2345",
+            "next_link_device": 1,
+            "profile": {},
+            "save": None,           # the last uploaded save image
+            "save_uploads": [],     # {"saved_at", "version"} of each upload
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -267,6 +287,7 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
 
     def route(self, raw, record):
         state = self.server.state
+        self.last_raw = raw
         path = self.path
         method = self.command
         try:
@@ -303,6 +324,25 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             state.data["idempotency"][idem] = {"fingerprint": fingerprint, "status": status, "body": answer}
         state.save()
         return status, answer
+
+    def replay_upload(self, body):
+        state = self.server.state
+        replay_id = "rp-%d" % state.data["next_replay"]
+        state.data["next_replay"] += 1
+        version = body.get("sim_version", "")
+        current = state.data.get("current_sim_version")
+        replay = {"status": "pending", "sim_version": version, "order": len(state.data["replays"]),
+                  "client_version": body.get("client_version")}
+        state.data["replays"][replay_id] = replay
+        if current is not None and version != current:
+            replay["status"] = "stale"
+        elif state.data.get("verifier"):
+            raw = self.last_raw
+            threading.Thread(target=verify_replay, args=(self.server, replay_id, raw, state.data["verifier"]),
+                             daemon=True).start()
+        else:
+            replay["status"] = "verified"
+        return 200, {"id": replay_id, "status": "pending"}
 
     def register(self, body):
         state = self.server.state
@@ -420,7 +460,62 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return 200, {"enabled": False, "clan": None}
         if method == "GET" and base == "/v1/me/rewards/open":
             return 200, {"open": []}
+        if method == "POST" and base == "/v1/me/launcher/link-start":
+            code = state.data["link_code"]
+            state.data["link_codes"][code] = 0
+            page = state.data["link_page"] or "https://127.0.0.1:%d/link/%s" % (self.server.server_address[1], code)
+            return 200, {"code": code, "url": page}
+        if method == "GET" and base == "/v1/me/launcher/link-claim":
+            code = urllib.parse.parse_qs(path.partition("?")[2]).get("code", [""])[0]
+            if state.data["link_gone"] or code not in state.data["link_codes"]:
+                return 410, {"error": "code_expired"}
+            state.data["link_codes"][code] += 1
+            if state.data["link_codes"][code] < state.data["link_after"]:
+                return 200, {"linked": False}
+            answer = {"linked": True, "userId": "user-1"}
+            if state.data["link_device"]:
+                new_id = "dev-linked-%d" % state.data["next_link_device"]
+                state.data["next_link_device"] += 1
+                state.data["devices"][new_id] = state.data["devices"][device]
+                answer["deviceId"] = new_id
+            return 200, answer
+        if method == "GET" and base == "/v1/me/profile":
+            return 200, {"profile": state.data["profile"]}
+        if method == "PATCH" and base == "/v1/me/profile":
+            state.data["profile"].update(body)
+            return 200, {"profile": state.data["profile"]}
+        if method == "PUT" and base == "/v1/me/save":
+            state.data["save"] = body.get("save")
+            state.data["save_uploads"].append({"saved_at": body.get("saved_at"), "version": body.get("version")})
+            return 200, {"ok": True}
+        if method == "GET" and base == "/v1/me/save":
+            if state.data["save"] is None:
+                return 200, {}
+            return 200, {"save": {"data": state.data["save"]}}
+        if method == "POST" and base == "/v1/me/replay":
+            return self.replay_upload(body)
+        m = re.fullmatch(r"/v1/me/replay/([^/]+)", base)
+        if method == "GET" and m:
+            replay = state.data["replays"].get(urllib.parse.unquote(m.group(1)))
+            if replay is None:
+                return 404, {"error": "not_found"}
+            return 200, {"id": urllib.parse.unquote(m.group(1)), "status": replay["status"]}
         return 404, {"error": "not_found"}
+
+
+def verify_replay(server, replay_id, raw, verifier):
+    """The worker of one upload: the verifier on the raw body, its verdict kept."""
+    try:
+        done = subprocess.run([verifier], input=raw, capture_output=True, timeout=120)
+        line = json.loads(done.stdout.decode() or "{}")
+        verdict = "verified" if done.returncode == 0 and line.get("ok") is True else "rejected"
+    except (OSError, ValueError, subprocess.SubprocessError) as e:
+        line, verdict = {"error": str(e)}, "rejected"
+    with LOCK:
+        replay = server.state.data["replays"][replay_id]
+        replay["status"] = verdict
+        replay["verify"] = line
+        server.state.save()
 
 
 class ControlHandler(http.server.BaseHTTPRequestHandler):
