@@ -24,6 +24,9 @@ public:
     bool class_ranged(const std::string& class_id) const override;
     sim::SimSignals& sim_signals() override { return sim_; }
     int64_t unseen_loot() const override { return sim_.unseen_loot(); }
+    std::vector<sim::RosterEntry> roster() const override { return sim_.roster(); }
+    sim::DojoSnapshot dojo() const override { return sim_.dojo(); }
+    std::vector<sim::LootView> loot() const override { return sim_.loot(); }
 
     sim::StateJson last_offline_report() const override { return sim_.last_offline_report(); }
     bool starter_selection_pending() const override { return sim_.starter_selection_pending(); }

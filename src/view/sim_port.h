@@ -65,6 +65,9 @@ public:
     virtual bool in_danger() const { return false; }
 
     // ---- hero windows (the clan, formation presets and dojo windows)
+    virtual std::vector<sim::RosterEntry> roster() const { return {}; }
+    virtual sim::DojoSnapshot dojo() const { return {}; }
+    virtual std::vector<sim::LootView> loot() const { return {}; }
     // The recruited hero's record (slot -1 on the bench); none when not recruited.
     virtual std::optional<sim::PartySnapshot> hero_details(const std::string&) const { return std::nullopt; }
     // A copy of the class record; an empty object for an unknown class.
