@@ -402,8 +402,10 @@ void HudScript::_maybe_open_registration() {
 }
 
 void HudScript::_open_registration() {
-    // The account dialog belongs to the launcher account client.
+    // The account dialog over the HUD's registration client; a test or an
+    // embedding program may open its own instead.
     if (d_.open_account) d_.open_account();
+    else open_account_dialog();
 }
 
 void HudScript::_confirm_logout() {

@@ -187,7 +187,12 @@ void HudScript::build() {
     if (!capture_ && !has_arg("--probe") && !d_.sim.starter_selection_pending())
         QTimer::singleShot(0, this, [this] { _show_bug_report_hint(false); });
     if (std::find(d_.command_line.begin(), d_.command_line.end(), "--account-switch") != d_.command_line.end())
-        QTimer::singleShot(0, this, [this] { account_prompt_pending = true; });
+        QTimer::singleShot(0, this, [this] {
+            // A game restarted by an account log-out offers the account prompt.
+            account_prompt_pending = true;
+            _maybe_open_registration();
+            account_prompt_pending = false;
+        });
     // 9. The game's signals.
     connect_signals();
     // 10. Refresh and window mode.

@@ -30,6 +30,7 @@ struct HudRig {
     int64_t now = 1000;
     int ceremonies = 0;
     int account_dialogs = 0;
+    bool count_account_dialogs = true;  // false: the HUD opens its own account dialog
     qv::ui::HudScript* hud = nullptr;
 
     void start(std::vector<std::string> args = {}) {
@@ -58,7 +59,7 @@ struct HudRig {
         d.ping = [this](double g) { pings.push_back(g); };
         d.play = [this](const std::string& k, double) { sounds.push_back(k); };
         d.clan_ceremony = [this] { ++ceremonies; };
-        d.open_account = [this] { ++account_dialogs; };
+        if (count_account_dialogs) d.open_account = [this] { ++account_dialogs; };
         d.user_dir = rig.dir.path();
         d.pictures_dir = rig.dir.path() / "Pictures";
         d.arena = arena;

@@ -14,19 +14,30 @@ using hud_test::HudRig;
 
 TEST(HudAccountPrompt, OpensOnceAndNotForALinkedAccount) {
     {
+        // The restart marker: the prompt opens the account dialog once the
+        // HUD is built, marked prompted and written first.
         HudRig h;
         h.start({"--account-switch"});
         QCoreApplication::processEvents();
-        EXPECT_TRUE(h.hud->account_prompt_requested());
         ASSERT_NE(h.hud->registration_client(), nullptr);
+        EXPECT_EQ(h.account_dialogs, 1);
+        EXPECT_TRUE(h.rig.settings->get_bool(SettingsKeys::PROFILE_LAUNCHER_PROMPTED));
+        EXPECT_FALSE(h.rig.settings->is_dirty());
+        EXPECT_FALSE(h.hud->account_prompt_requested());
+        EXPECT_FALSE(h.hud->run_account_prompt());  // once
+        EXPECT_EQ(h.account_dialogs, 1);
+    }
+    {
+        // Without an opener of its own the HUD opens the one account dialog.
+        HudRig h;
+        h.count_account_dialogs = false;
+        h.start();
         EXPECT_TRUE(h.hud->run_account_prompt());
         auto dialogs = h.hud->findChildren<qv::ui::RegistrationDialog*>();
         ASSERT_EQ(dialogs.size(), 1);
         EXPECT_FALSE(dialogs[0]->on_profile_page());
-        EXPECT_TRUE(h.rig.settings->get_bool(SettingsKeys::PROFILE_LAUNCHER_PROMPTED));
-        EXPECT_FALSE(h.rig.settings->is_dirty());  // written before the dialog opened
         EXPECT_EQ(h.hud->open_account_dialog(), dialogs[0]);
-        EXPECT_FALSE(h.hud->run_account_prompt());  // once
+        h.hud->_open_registration();  // the settings row, with no opener set
         EXPECT_EQ(h.hud->findChildren<qv::ui::RegistrationDialog*>().size(), 1);
     }
     {
