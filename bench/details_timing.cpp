@@ -1,0 +1,94 @@
+// The hero details overlay as a player leaves it open: the clan window at
+// 1200 x 780 on its own Xvfb server (1920 x 1080, no window manager) with the
+// overlay shown on the first hero of the mid-game save, its animation and its
+// live refresh running; the process's CPU over the given seconds, % of one
+// core. Reported, never judged (goal: <= 1 %).
+// Usage: details_timing [seconds]     (run from the build tree; default 60)
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThreadPool>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "../tests/x11/x11_support.h"
+#include "platform/folder_data_source.h"
+#include "sim/sim_api.h"
+#include "sim/sim_json.h"
+#include "ui/roster_window.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#include "view/live_sim_port.h"
+
+namespace {
+
+using namespace qv;
+
+double process_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct FixtureLoader final : sim::SaveLoader {
+    sim::StateJson image;
+    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    x11_test::Server server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 0;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);  // as the program does
+    const auto root = platform::find_package_root(argv[0]);
+    view::BundledFont::register_fonts(root);
+    view::Assets::set_root(root);
+
+    platform::FolderDataSource data(root);
+    sim::NullLogSink log;
+    sim::FakeClock clock;
+    clock.set_unix_ms(1'767'225'600'000);
+    sim::SimEnv env{data, log, clock};
+    FixtureLoader loader;
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    loader.image = sim::sim_json::parse(text.str()).value_or(sim::StateJson::object());
+    sim::SimOptions options;
+    options.save_loader = &loader;
+    options.tool_run = true;
+    sim::SimAPI game(env, options);
+    game.start();
+    view::LiveSimPort port(game);
+
+    ui::RosterWindow window(port);
+    window.resize(1200, 780);
+    window.show();
+    window._details_oeffnen(game.roster().front().hero_id);
+    // Settle: the strips are decoded and cut on the first frames.
+    QTimer::singleShot(2000, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    const double cpu0 = process_cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    const double secs = wall.elapsed() / 1000.0;
+    const double cpu = process_cpu_seconds() - cpu0;
+    std::printf("details overlay shown at 1200 x 780 over %.0f s: %.2f %% of one core (goal <= 1 %%)\n", secs,
+                100.0 * cpu / secs);
+    return 0;
+}
