@@ -3,8 +3,10 @@
 // the old process on a real one.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -28,6 +30,9 @@ TEST(Restart, ArgumentsAndEnvironment) {
               (std::vector<std::string>{"HOME=/home/p", "ORVEL_LAUNCHER_JWTX=kept", "PATH=/bin", "QV_WAIT_PID=4242"}));
 }
 
+// The process tests start and wait for POSIX processes; the Windows build
+// runs the pure ones above.
+#ifndef _WIN32
 TEST(Restart, DetachedStartPassesValuesAsArgumentsOnly) {
     const fs::path dir = fs::temp_directory_path() / ("qv_restart_" + std::to_string(current_pid()));
     fs::create_directories(dir);
@@ -94,3 +99,4 @@ TEST(Restart, StartWaitsForTheNamedProcessAndClearsTheVariable) {
     EXPECT_FALSE(wait_for_previous_instance());
     EXPECT_EQ(std::getenv("QV_WAIT_PID"), nullptr);
 }
+#endif  // _WIN32
