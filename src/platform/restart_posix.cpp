@@ -16,6 +16,10 @@ namespace qv::platform {
 int64_t start_detached(const std::filesystem::path& executable, const std::vector<std::string>& args,
                        const std::vector<std::string>& env) {
     const std::string exe = executable.string();
+    // A program that is not there or cannot run fails here: where a spawn
+    // cannot report the child's failed exec (an emulated system), it would
+    // hand back the pid of a child that ends at once.
+    if (::access(exe.c_str(), X_OK) != 0) return -1;
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
