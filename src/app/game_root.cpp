@@ -326,6 +326,15 @@ void GameRoot::_capture_after(double seconds, const std::string& path, bool rich
     // picture shows no fight (and no gold).
     if (d_.sim.starter_selection_pending())
         err << "quorvanth: the game waits for the choice of the first fighter; the picture shows no fight.\n";
+    // An offline catch-up still running finishes first (in its usual slices),
+    // so the picture shows the game and not the catch-up bar. A slice that
+    // makes no progress (processing stopped) ends the loop.
+    for (double share = d_.sim.offline_anteil(); share < 1.0;) {
+        d_.sim.frame_step(0.0);
+        const double now = d_.sim.offline_anteil();
+        if (!(now > share)) break;
+        share = now;
+    }
     // 5. The wait, fast-forwarded.
     if (rich) {
         for (int m = 0; m < int(seconds / 60); ++m) {

@@ -30,6 +30,7 @@
 #include "ui/tr.h"
 #include "ui/w2_window_scroll.h"
 #include "ui/window_openers.h"
+#include "view/arena_state.h"
 #include "view/bundled_font.h"
 #include "view/sim_port.h"
 
@@ -203,7 +204,9 @@ void HudScript::_build_bottom_bar() {
 
     // 2. The add-fighter slots: a layer over the band that takes clicks only
     //    inside its visible slots (its mask), so the dock below stays reachable.
-    _add_fighter_layer = new PassBox(_band);
+    // A child of the HUD beside the band, so the slots can stand above the
+    // band where a grown status strip needs the room.
+    _add_fighter_layer = new PassBox(this);
     _add_fighter_layer->setObjectName("AddFighterSlots");
     for (int i = 0; i < 3; ++i) {
         auto* b = new DockButton("heroes", 32, _add_fighter_layer);
@@ -280,7 +283,6 @@ void HudScript::place_band() {
     const int band_h = BAND_H + (dock_btn - DOCK_BTN);
     _band->setGeometry(0, height() - band_h, width(), band_h);
     _bar->setGeometry(0, 0, std::max(0, width() - (EDGE_PAD + ResizeGrip::SIZE)), band_h);
-    _add_fighter_layer->setGeometry(_band->rect());
     _layout_add_fighter_slots();
     if (_expanded_catcher) _expanded_catcher->setGeometry(rect());
     if (_expanded_close) _expanded_close->move(width() - 8 - 34, 8);
@@ -297,15 +299,29 @@ void HudScript::place_badges() {
     }
 }
 
+int HudScript::add_slot_y(int hud_w, int hud_h, int band_h, bool mobile) {
+    const int size = add_slot_size(hud_w);
+    const int band_top = hud_h - band_h;
+    const double text_top = view::ArenaState::status_text_top(hud_w, hud_h, mobile);
+    const int clear_bottom = int(std::floor(text_top)) - 1;
+    int y = 34;
+    if (band_top + y + size > clear_bottom) y = clear_bottom - size - band_top;
+    return std::max(y, -band_top);
+}
+
 void HudScript::_layout_add_fighter_slots() {
-    if (!_add_fighter_layer) return;
-    const int w = _add_fighter_layer->width();
+    if (!_add_fighter_layer || !_band) return;
+    const int w = _band->width();
     const int size = add_slot_size(w);
+    // The layer covers the band and, when the slots stand higher, the rows above it.
+    const int y = add_slot_y(width(), height(), _band->height(), d_.mobile);
+    const int above = std::max(0, -y);
+    _add_fighter_layer->setGeometry(_band->x(), _band->y() - above, w, _band->height() + above);
     QRegion visible;
     for (int i = 0; i < int(_add_fighter_buttons.size()); ++i) {
         DockButton* b = _add_fighter_buttons[size_t(i)];
         b->setMinimumSize(size, size);
-        b->setGeometry(add_slot_x(w, i), 34, size, size);
+        b->setGeometry(add_slot_x(w, i), y + above, size, size);
         b->set_icon_max(std::min(30, size - 14));
         if (auto* hide = b->findChild<QPushButton*>("HideAddSlots")) hide->move(size - 18, 0);
         if (b->isVisibleTo(_add_fighter_layer)) visible += b->geometry();

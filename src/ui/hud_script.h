@@ -172,6 +172,9 @@ public:
     // The add-fighter slot size and left edges for a band width.
     static int add_slot_size(int band_width) { return band_width < 650 ? 32 : 44; }
     static int add_slot_x(int band_width, int i) { return 16 + i * (add_slot_size(band_width) + 8); }
+    // The slots' top, measured from the band's top: 34 px, or higher where the
+    // grown stage's status text would lie under them (negative: above the band).
+    static int add_slot_y(int hud_w, int hud_h, int band_h, bool mobile);
 
     using Opener = std::function<QWidget*()>;
     void _dock_open(const std::string& label, Opener opener);

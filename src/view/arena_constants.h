@@ -14,6 +14,9 @@ constexpr double STAGE_TOP = -34.0;
 constexpr double BAR_H = 0.0;
 constexpr double GROUND_Y = 136.0;
 constexpr double WEGBALKEN_Y = STAGE_H - 22.0;
+// Baseline and text size of the status strip's lines (stage units).
+constexpr double STATUS_BASELINE = 125.0;
+constexpr double STATUS_TEXT_SIZE = 10.0;
 constexpr double CTRL_MARGIN = 78.0;
 constexpr double HUD_H = 26.0;  // px
 constexpr double MOBILE_ZOOM = 1.65;

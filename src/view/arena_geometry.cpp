@@ -17,10 +17,18 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 ArenaState::ArenaState(SimPort& port) : port_(port) {}
 
-double ArenaState::stage_scale() const {
+double ArenaState::stage_scale() const { return stage_scale_for(window_w, window_h, mobile); }
+
+double ArenaState::stage_scale_for(double window_w, double window_h, bool mobile) {
     double s = std::min(window_w / STAGE_W, (window_h - BAR_H) / 180.0);
     if (mobile) s *= MOBILE_ZOOM;
     return s;
+}
+
+double ArenaState::status_text_top(double window_w, double window_h, bool mobile) {
+    const double s = stage_scale_for(window_w, window_h, mobile);
+    const double oy = std::max(0.0, window_h - BAR_H - STAGE_H * s);
+    return oy + (STATUS_BASELINE - STATUS_TEXT_SIZE) * s;
 }
 
 double ArenaState::stage_ox(double width, double s) const {

@@ -423,11 +423,11 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     std::string line = lines[choice.line];
     // 6. Baselines.
     bool own_line = false;
-    double line_y = 125;
+    double line_y = STATUS_BASELINE;
     if (st_.mobile && choice.line == 3) {
         line = minimal_line;
         own_line = true;
-        line_y = 125 - QFontMetricsF(BundledFont::font(10)).height();
+        line_y = STATUS_BASELINE - QFontMetricsF(BundledFont::font(10)).height();
     }
     // 7. Strip busy with the HUD's toast.
     const int64_t now = now_ms();
@@ -444,14 +444,14 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     double pt_w = 0.0;
     _zeit_rechts = -1;
     if (!pt.empty() && lead + cw + 6 + canvas.text_width(gap + pt, 10) <= room) {
-        _txt(canvas, {left, 125}, pt, TextAlign::Right, room, 10, STRIP_TEXT, false, 2);
+        _txt(canvas, {left, STATUS_BASELINE}, pt, TextAlign::Right, room, 10, STRIP_TEXT, false, 2);
         _zeit_rechts = int(std::lround(left + room));
         pt_w = canvas.text_width(pt, 10);
     }
     // 10. Counters.
     const double right_end = _zeit_rechts >= 0 ? (left + room) - pt_w - 5 : left + room;
     const double counters_x = std::max(left, right_end - cw);
-    _draw_combat_counters(canvas, origin, s, counters_x, 125, counters);
+    _draw_combat_counters(canvas, origin, s, counters_x, STATUS_BASELINE, counters);
     // The gold change stands on the gold line, right-aligned to just left
     // of the gold figure, and the subline gives way to it while it shows.
     // (Above the figure it would sit on the play time, which ends at the

@@ -135,6 +135,11 @@ public:
 
     // ---- stage geometry
     double stage_scale() const;
+    static double stage_scale_for(double window_w, double window_h, bool mobile);
+    // Top of the status strip's text (its line of size 10 at baseline 125),
+    // in window pixels, for a view of that size: what the HUD's bottom-left
+    // controls keep clear of.
+    static double status_text_top(double window_w, double window_h, bool mobile);
     double stage_ox(double width, double s) const;
     double stage_oy(double s) const;
     // The transform of a pass without camera shake; stored in buehne.

@@ -14,6 +14,7 @@
 #include "ui/dock_open_guard.h"
 #include "ui/menu_panel.h"
 #include "ui/window_openers.h"
+#include "view/arena_state.h"
 #include "../services/temp_dir.h"
 
 using namespace hud_test;
@@ -284,21 +285,42 @@ TEST(DockSlots, HiddenByTheCrossUntilAFurtherHeroIsUnlocked) {
     EXPECT_TRUE(r.visible()[0]) << "a newly unlocked hero brings them back";
 }
 
-TEST(DockSlots, LayoutNarrowAndWide) {
-    for (auto [width, size, xs] : {std::tuple{640, 32, std::vector<int>{16, 56, 96}},
-                                   std::tuple{650, 44, std::vector<int>{16, 68, 120}}}) {
+TEST(DockSlots, LayoutNarrowAndWideKeepsTheStatusTextFree) {
+    // y is measured from the band's top; a grown stage's status text would lie
+    // under slots at 34, so they stand above it (negative: above the band).
+    struct Case {
+        int width, height, size;
+        std::vector<int> xs;
+        int band_y;
+    } cases[] = {
+        {480, 220, 32, {16, 56, 96}, 34},     // the companion window: as laid out
+        {640, 300, 32, {16, 56, 96}, 34},
+        {650, 300, 44, {16, 68, 120}, 31},    // text top 258.7 px: 3 px higher
+        {1200, 700, 44, {16, 68, 120}, -5},   // text top 622.5 px, band top 582
+        {1920, 1040, 44, {16, 68, 120}, -51}, // text top 916 px, band top 922
+    };
+    for (const Case& c : cases) {
         SlotRig r;
         r.party(1);
         r.port.economy_rec.party_max = 4;
         r.start();
         r.rig.main->show();
-        r.rig.main->resize(width, 300);
+        r.rig.main->resize(c.width, c.height);
+        r.hud->setGeometry(r.rig.main->rect());
         QApplication::processEvents();
         r.hud->_layout_add_fighter_slots();
+        const int band_top = c.height - qv::ui::HudScript::BAND_H;
+        const double text_top = qv::view::ArenaState::status_text_top(c.width, c.height, false);
         for (int i = 0; i < 3; ++i) {
             auto* b = r.hud->_add_fighter_buttons[size_t(i)];
-            EXPECT_EQ(b->geometry(), QRect(xs[size_t(i)], 34, size, size)) << width << " slot " << i;
+            const QRect at(b->mapTo(r.hud, QPoint(0, 0)), b->size());
+            EXPECT_EQ(at, QRect(c.xs[size_t(i)], band_top + c.band_y, c.size, c.size)) << c.width << " slot " << i;
+            EXPECT_LT(at.bottom() + 1, text_top) << c.width << " slot " << i << " covers the status text";
+            EXPECT_GE(at.top(), 0) << c.width;
         }
+        // The slots stay clickable where they stand (the lower left, clear of the cross).
+        auto* first = r.hud->_add_fighter_buttons[0];
+        EXPECT_EQ(r.hud->childAt(first->mapTo(r.hud, QPoint(4, first->height() - 4))), first) << c.width;
     }
 }
 
