@@ -3,6 +3,7 @@
 // its actions, the party slot buttons, the hero panel's requests, the focus
 // trap and the keys.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -754,6 +755,20 @@ void RosterWindow::_details_descriptions_toggle() {
 void RosterWindow::_details_party_auffrischen() {
     const std::vector<sim::PartySnapshot> party = sim_.party();
     const int pmax = party_max();
+    // The name's room: the text starts 21 px in, beside the figure.
+    const auto room_of = [](const QPushButton* b) { return std::max(24, std::max(b->width(), b->minimumWidth()) - 23); };
+    const auto name_of = [&party](size_t i) {
+        return i < party.size() ? party[i].name : std::string("Empty");
+    };
+    // One font for the row: the smaller one once any name would not fit.
+    QFont font = MenuStyle::font(14);
+    for (size_t i = 0; i < _details_party_slots.size(); ++i) {
+        const QString full = Texts::qtr_fill("%s", {name_of(i)});
+        if (QFontMetrics(font).horizontalAdvance(full) > room_of(_details_party_slots[i])) {
+            font = MenuStyle::font(12);
+            break;
+        }
+    }
     for (size_t i = 0; i < _details_party_slots.size(); ++i) {
         QPushButton* b = _details_party_slots[i];
         const QSignalBlocker block(b);
@@ -763,8 +778,12 @@ void RosterWindow::_details_party_auffrischen() {
         b->setProperty("hero_id", QString::fromStdString(id));
         const QImage img = occupied ? portrait_look(id, false) : QImage();
         b->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
-        const std::string name = occupied ? party[i].name : std::string("Empty");
-        b->setText(Texts::qtr_fill("%d\n%s", {int64_t(i + 1), name}));
+        const std::string name = name_of(i);
+        // Still too wide at the smaller font: an ellipsis; the tooltip keeps the whole name.
+        b->setFont(font);
+        const QString shown =
+            QFontMetrics(font).elidedText(Texts::qtr_fill("%s", {name}), Qt::ElideRight, room_of(b));
+        b->setText(QString::number(i + 1) + QLatin1Char('\n') + shown);
         b->setToolTip(Texts::qtr_fill("Party slot %d · %s", {int64_t(i + 1), name}));
         b->setEnabled(occupied);
         b->setChecked(occupied && id == _details_id);

@@ -380,6 +380,16 @@ TEST(RosterDetails, PartySlotsViewsAndValues) {
     EXPECT_TRUE(r->_details_party_slots[0]->isChecked());
     EXPECT_EQ(r->_details_party_slots[1]->text(), "2\nblossom_ghost");
     EXPECT_FALSE(r->_details_party_slots[2]->isEnabled());
+    // A name too wide even at the smaller font is cut with an ellipsis; the tooltip keeps it.
+    const std::string long_name = "Crimson Ronin of the Long Road";
+    c.port.party_list[1].name = long_name;
+    r->_details_party_auffrischen();
+    QPushButton* second = r->_details_party_slots[1];
+    const QString shown_name = second->text().section('\n', 1);
+    EXPECT_TRUE(second->text().startsWith("2\n"));
+    EXPECT_TRUE(shown_name.endsWith(QChar(0x2026))) << shown_name.toStdString();
+    EXPECT_LE(QFontMetrics(second->font()).horizontalAdvance(shown_name), std::max(second->width(), second->minimumWidth()) - 23);
+    EXPECT_TRUE(second->toolTip().contains(QString::fromStdString(long_name)));
     r->_details_party_slots[1]->click();
     EXPECT_EQ(r->_details_id, "blossom_ghost");
     EXPECT_TRUE(r->_details_party_slots[1]->isChecked());
