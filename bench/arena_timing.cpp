@@ -25,6 +25,7 @@
 #include <fstream>
 
 #include "../tests/x11/x11_support.h"
+#include "xvfb_timing.h"
 #include "app/game_root.h"
 #include "app/main_loop.h"
 #include "bench_support.h"
@@ -46,11 +47,7 @@ using namespace x11_test;
 
 namespace {
 
-double process_cpu_seconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench_xvfb::process_cpu_seconds;
 
 int64_t thread_cpu_ns() {
     timespec t{};
@@ -83,29 +80,10 @@ bool window_drawn(const Server& server, xcb_window_t w) {
 }
 
 void start_times(const Server& server) {
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        qv::test::TempDir home;
-        const auto t0 = Clock::now();
-        auto game = Game::start(server, home.path());
-        const bool drawn = wait_for(
-            [&] {
-                const auto windows = server.windows_named("Quorvanth");
-                return !windows.empty() && window_drawn(server, windows.back());
-            },
-            20000);
-        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (drawn) ms.push_back(elapsed);
-        game->signal(SIGTERM);
-        game->wait(10000);
-    }
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty()) {
-        std::printf("start to the first drawn arena frame: none seen\n");
-        return;
-    }
-    std::printf("start to the first drawn arena frame: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+    bench_xvfb::print_start_times(server, "the first drawn arena frame", "none seen", [](const Server& sv) {
+        const auto windows = sv.windows_named("Quorvanth");
+        return !windows.empty() && window_drawn(sv, windows.back());
+    });
 }
 
 // ---- CPU of the live window, split

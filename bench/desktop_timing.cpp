@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "../tests/x11/x11_support.h"
+#include "xvfb_timing.h"
 #include "app/main_loop.h"
 #include "platform/folder_data_source.h"
 #include "platform/system.h"
@@ -28,33 +29,13 @@ using namespace x11_test;
 
 namespace {
 
-double cpu_seconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench_xvfb::process_cpu_seconds;
 
 void start_times(const Server& server) {
-    std::vector<double> ms;
-    for (int i = 0; i < 5; ++i) {
-        qv::test::TempDir home;
-        const auto t0 = Clock::now();
-        auto game = Game::start(server, home.path());
-        const bool shown = wait_for([&] { return !server.windows_named("Quorvanth").empty() &&
-                                                 server.geometry(server.windows_named("Quorvanth").back()).w > 10; },
-                                    20000);
-        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-        if (shown) ms.push_back(elapsed);
-        game->signal(SIGTERM);
-        game->wait(10000);
-    }
-    std::sort(ms.begin(), ms.end());
-    if (ms.empty()) {
-        std::printf("start to first shown window: no window\n");
-        return;
-    }
-    std::printf("start to first shown window: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n",
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+    bench_xvfb::print_start_times(server, "first shown window", "no window", [](const Server& sv) {
+        const auto windows = sv.windows_named("Quorvanth");
+        return !windows.empty() && sv.geometry(windows.back()).w > 10;
+    });
 }
 
 void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
@@ -83,13 +64,13 @@ void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
         loop.set_fps_cap(fps);
         loop.start();
         const int64_t frames0 = loop.frames();
-        const double cpu0 = cpu_seconds();
+        const double cpu0 = process_cpu_seconds();
         QElapsedTimer wall;
         wall.start();
         QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         loop.stop();
-        const double cpu = cpu_seconds() - cpu0;
+        const double cpu = process_cpu_seconds() - cpu0;
         const double secs = wall.elapsed() / 1000.0;
         std::printf("loop at %d fps with the battle view: %.2f %% of one core over %.0f s (%.1f frames/s)\n", fps,
                     100.0 * cpu / secs, secs, (loop.frames() - frames0) / secs);

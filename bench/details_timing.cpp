@@ -4,8 +4,6 @@
 // live refresh running; the process's CPU over the given seconds, % of one
 // core. Reported, never judged (goal: <= 1 %).
 // Usage: details_timing [seconds]     (run from the build tree; default 60)
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -13,13 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "../tests/x11/x11_support.h"
-#include "platform/folder_data_source.h"
+#include "midgame_game.h"
+#include "xvfb_timing.h"
 #include "sim/sim_api.h"
-#include "sim/sim_json.h"
 #include "ui/roster_window.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
@@ -29,16 +25,7 @@ namespace {
 
 using namespace qv;
 
-double process_cpu_seconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-struct FixtureLoader final : sim::SaveLoader {
-    sim::StateJson image;
-    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
-};
+using bench_xvfb::process_cpu_seconds;
 
 }  // namespace
 
@@ -57,22 +44,9 @@ int main(int argc, char** argv) {
     view::BundledFont::register_fonts(root);
     view::Assets::set_root(root);
 
-    platform::FolderDataSource data(root);
-    sim::NullLogSink log;
-    sim::FakeClock clock;
-    clock.set_unix_ms(1'767'225'600'000);
-    sim::SimEnv env{data, log, clock};
-    FixtureLoader loader;
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    loader.image = sim::sim_json::parse(text.str()).value_or(sim::StateJson::object());
-    sim::SimOptions options;
-    options.save_loader = &loader;
-    options.tool_run = true;
-    sim::SimAPI game(env, options);
-    game.start();
-    view::LiveSimPort port(game);
+    fixtures::MidgameGame fixture;
+    sim::SimAPI& game = *fixture.sim;
+    view::LiveSimPort& port = *fixture.port;
 
     ui::RosterWindow window(port);
     window.resize(1200, 780);

@@ -10,58 +10,22 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-
-#include "platform/folder_data_source.h"
 #include "services/translations.h"
-#include "sim/sim_api.h"
-#include "sim/sim_json.h"
 #include "ui/dojo_window.h"
 #include "ui/formation_presets_window.h"
 #include "ui/hero_windows.h"
 #include "ui/roster_window.h"
 #include "view/assets.h"
+#include "midgame_game.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
 
-struct FixtureLoader final : sim::SaveLoader {
-    sim::StateJson image;
-    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
-};
-
-sim::StateJson fixture(int64_t gold) {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<sim::StateJson> image = sim::sim_json::parse(text.str());
-    EXPECT_TRUE(image.has_value());
-    if (!image) return sim::StateJson::object();
-    (*image)["gold"] = gold;
-    return *image;
-}
-
-struct LiveGame {
-    platform::FolderDataSource data{std::filesystem::path(QV_SOURCE_DIR)};
-    sim::NullLogSink log;
-    sim::FakeClock clock;
-    sim::SimEnv env{data, log, clock};
-    FixtureLoader loader;
-    std::unique_ptr<sim::SimAPI> sim;
-    std::unique_ptr<view::LiveSimPort> port;
-
-    explicit LiveGame(int64_t gold) {
-        clock.set_unix_ms(1'767'225'600'000);
-        loader.image = fixture(gold);
-        sim::SimOptions options;
-        options.save_loader = &loader;
-        options.tool_run = true;
-        sim = std::make_unique<sim::SimAPI>(env, options);
-        sim->start();
-        port = std::make_unique<view::LiveSimPort>(*sim);
+struct LiveGame : fixtures::MidgameGame {
+    explicit LiveGame(int64_t gold) : MidgameGame(gold) {
+        EXPECT_FALSE(loader.image.empty()) << "the mid-game save could not be read";
         view::Assets::set_root(QV_PACKAGE_DIR);
     }
     ~LiveGame() { view::Assets::set_root({}); }

@@ -1,0 +1,49 @@
+// Shared pieces of the benchmarks that time the real program under Xvfb: the
+// process's CPU time, and the median time from a start to the first moment a
+// condition on the display holds.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "../tests/x11/x11_support.h"
+
+namespace bench_xvfb {
+
+inline double process_cpu_seconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Five starts of the game in fresh data folders; prints "start to <what>:
+// median …" over the starts in which `ready` (polled) came true within 20 s,
+// else "start to <what>: <none>".
+template <class Ready>
+void print_start_times(const x11_test::Server& server, const char* what, const char* none, Ready ready) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    for (int i = 0; i < 5; ++i) {
+        qv::test::TempDir home;
+        const auto t0 = Clock::now();
+        auto game = x11_test::Game::start(server, home.path());
+        const bool seen = x11_test::wait_for([&] { return ready(server); }, 20000);
+        const double elapsed = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (seen) ms.push_back(elapsed);
+        game->signal(SIGTERM);
+        game->wait(10000);
+    }
+    std::sort(ms.begin(), ms.end());
+    if (ms.empty()) {
+        std::printf("start to %s: %s\n", what, none);
+        return;
+    }
+    std::printf("start to %s: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n", what,
+                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+}  // namespace bench_xvfb
