@@ -41,7 +41,7 @@ const std::array<int, 10> Fighter::ORIGINAL_WALK_SEQUENCE = {0, 0, 1, 2, 2, 3, 3
 
 namespace {
 
-using StripKey = std::tuple<std::string, std::string, std::string, bool>;
+using StripKey = std::tuple<std::string, std::string, std::string, bool, int>;
 
 // Decoded strips are kept up to this many bytes; past it the one drawn
 // longest ago goes if it was not drawn for KEEP_FRAMES (about three seconds),
@@ -54,13 +54,29 @@ constexpr std::size_t COPY_CACHE_BYTES = 8u << 20;
 
 struct StripEntry {
     Texture tex;
-    int64_t used = 0;  // frame number of the last draw
+    int64_t used = 0;       // frame number of the last draw
+    int original_side = 0;  // the baked frame side
 };
+
+// The strip with each of its square frames scaled down to `side` pixels.
+QImage frames_scaled(const QImage& strip, int side) {
+    const int F = strip.height();
+    const int n = std::max(1, strip.width() / F);
+    QImage out(n * side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter g(&out);
+    for (int f = 0; f < n; ++f) {
+        const QImage frame = strip.copy(f * F, 0, F, F).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        g.drawImage(f * side, 0, frame);
+    }
+    g.end();
+    return out;
+}
 
 struct Caches {
     std::map<StripKey, StripEntry> strips;
     std::size_t strip_bytes = 0;
-    std::map<std::string, double> step_fraction;
+    std::map<std::string, std::pair<double, int>> step_fraction;  // fraction, baked walk frame side
     std::map<std::string, Texture> masks;
     double sprint = 1.7;
     int64_t frame = 0;
@@ -268,14 +284,24 @@ Texture Fighter::white_copy(const Texture& strip) {
     return white_cache().get(strip, &ImageOps::white_copy);
 }
 
-Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bool mirror) {
+int Fighter::strip_side_for(double device_px) {
+    if (!(device_px > 0) || device_px > 8192) return 0;
+    int side = 32;
+    while (side < device_px) side *= 2;
+    return side;
+}
+
+Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bool mirror, int side,
+                        int* original_side) {
+    if (original_side) *original_side = 0;
     if (hero_id.empty()) return nullptr;
     const std::string sprite = skin_sprite(hero_id);
     Caches& c = caches();
     auto& strips = c.strips;
-    const StripKey key{hero_id, sprite, state, mirror};
+    const StripKey key{hero_id, sprite, state, mirror, std::max(0, side)};
     if (auto it = strips.find(key); it != strips.end()) {
         it->second.used = c.frame;
+        if (original_side) *original_side = it->second.original_side;
         return it->second.tex;
     }
 
@@ -296,9 +322,16 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         }
     }
     Texture tex;
+    int baked = 0;
     if (!chosen.empty()) {
         tex = Assets::load(chosen);
-        if (tex && mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
+        if (tex && tex->height() > 0) {
+            baked = tex->height();
+            // Kept at the drawn size: a baked frame is several times larger
+            // than the figure on the screen.
+            if (side > 0 && side < baked) tex = std::make_shared<const QImage>(frames_scaled(*tex, side));
+            if (mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
+        }
     }
     const std::size_t size = tex ? std::size_t(tex->sizeInBytes()) : 0;
     while (c.strip_bytes + size > STRIP_CACHE_BYTES) {
@@ -311,8 +344,9 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         c.strip_bytes -= std::size_t(oldest->second.tex->sizeInBytes());
         strips.erase(oldest);
     }
-    strips.emplace(key, StripEntry{tex, c.frame});
+    strips.emplace(key, StripEntry{tex, c.frame, baked});
     c.strip_bytes += size;
+    if (original_side) *original_side = baked;
     return tex;
 }
 
@@ -377,15 +411,15 @@ void Fighter::_blit(Canvas& canvas, const Texture& texture, Vec2 c, double angle
 }
 
 double Fighter::schritt_px(const std::string& hero_id, double height) {
-    const Texture walk = _sheet(hero_id, "walk", false);
-    if (!walk || walk->height() <= 0) return SCHRITT_FALLBACK * height;
     const std::string sprite = skin_sprite(hero_id);
     auto& fractions = caches().step_fraction;
     auto it = fractions.find(sprite);
     if (it == fractions.end()) {
-        const int F = walk->height();
-        const int n = std::max(1, walk->width() / F);
+        // Measured once per sprite on the baked walk strip, which is not kept.
+        int F = 0;
+        const Texture walk = _sheet(hero_id, "walk", false, 0, &F);
         double fraction = 0.0;
+        const int n = walk && F > 0 ? std::max(1, walk->width() / F) : 0;
         if (n >= 2) {
             const int band = std::max(2, int(0.06 * F));
             int lo = INT32_MAX, hi = -1;
@@ -401,10 +435,15 @@ double Fighter::schritt_px(const std::string& hero_id, double height) {
             }
             if (hi >= 0) fraction = std::clamp(2.0 * (hi - lo) / F, 0.12, 0.9);
         }
-        it = fractions.emplace(sprite, fraction).first;
+        Caches& c = caches();
+        if (auto e = c.strips.find(StripKey{hero_id, sprite, "walk", false, 0}); e != c.strips.end()) {
+            if (e->second.tex) c.strip_bytes -= std::size_t(e->second.tex->sizeInBytes());
+            c.strips.erase(e);
+        }
+        it = fractions.emplace(sprite, std::pair{fraction, F}).first;
     }
-    if (it->second == 0.0) return SCHRITT_FALLBACK * height;
-    return it->second * height / fill_for(hero_id, walk->height());
+    if (it->second.first == 0.0) return SCHRITT_FALLBACK * height;
+    return it->second.first * height / fill_for(hero_id, it->second.second);
 }
 
 void Fighter::draw(Canvas& canvas, Vec2 feet, double height, const Color& col,
@@ -444,12 +483,17 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
                           const FighterOptions& opt, double t, double rate) {
     const std::string state =
         _sprite_state(hero_id, down, attack, opt.attack_clip, opt.hit_progress, opt.moving);
-    const Texture strip = _sheet(hero_id, state, facing > 0);
-    if (!strip || strip->height() <= 0) return false;
+    // The strip at about the size the figure takes on the screen.
+    const Transform at = canvas.transform();
+    const double zoom = std::max(std::abs(at.scale.x), std::abs(at.scale.y));
+    int F0 = 0;
+    const Texture strip =
+        _sheet(hero_id, state, facing > 0, strip_side_for(zoom * height / fill_for(hero_id, 0)), &F0);
+    if (!strip || strip->height() <= 0 || F0 <= 0) return false;
     const int F = strip->height();
     const int n = std::max(1, strip->width() / F);
     const int i = _sprite_frame(hero_id, state, n, attack, opt.hit_progress, opt.death_progress, t, rate);
-    const double fill = fill_for(hero_id, F);
+    const double fill = fill_for(hero_id, F0);
     const double s = height / fill;
     Rect target{feet.x - s / 2, feet.y - s * 240.0 / 256.0, s, s};
     if (state == "walk" && n == 6) {
@@ -460,7 +504,7 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
                 const double s2 = s * it->second.reference_height / visible;
                 const double phase = fract(t * 0.75 * rate);
                 const double bob = std::sin(2 * PI * phase) * std::min(2.0, 0.0125 * s);
-                target = {feet.x - s2 / 2, feet.y + bob - (rows[1] / double(F)) * s2, s2, s2};
+                target = {feet.x - s2 / 2, feet.y + bob - (rows[1] / double(F0)) * s2, s2, s2};
             }
         }
     }

@@ -68,7 +68,15 @@ public:
     static double fill_for(const std::string& hero_id, int frame_side);
 
     // Strip lookup with its fallbacks; mirrored strips face right.
-    static Texture _sheet(const std::string& hero_id, const std::string& state, bool mirror = true);
+    // `side` > 0 asks for frames of at most that many pixels (the strip is
+    // scaled down once, frame by frame, and kept at that size); 0 keeps the
+    // baked size. `original_side` receives the baked frame side.
+    static Texture _sheet(const std::string& hero_id, const std::string& state, bool mirror = true, int side = 0,
+                          int* original_side = nullptr);
+    // The frame side a strip is kept at for a figure drawn `device_px` wide on
+    // the screen: the next power of two at or above it (at least 32), 0 for
+    // no size.
+    static int strip_side_for(double device_px);
     static std::string _sprite_state(const std::string& hero_id, bool down, double attack,
                                      const std::string& attack_clip, double hit_progress,
                                      bool moving);
