@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -123,6 +124,36 @@ TEST(FighterStrips, TargetSquareSitsOnTheFeet) {
     EXPECT_EQ(c.of_kind(OpKind::Polygon).size(), 3u);
     // One composed rim-and-outline copy, then the figure.
     EXPECT_EQ(c.of_kind(OpKind::Texture).size(), 2u);
+}
+
+TEST(FighterStrips, KeptAtAboutTheDrawnSize) {
+    EXPECT_EQ(Fighter::strip_side_for(0), 0);
+    EXPECT_EQ(Fighter::strip_side_for(-3), 0);
+    EXPECT_EQ(Fighter::strip_side_for(std::nan("")), 0);
+    EXPECT_EQ(Fighter::strip_side_for(20), 32);
+    EXPECT_EQ(Fighter::strip_side_for(64), 64);
+    EXPECT_EQ(Fighter::strip_side_for(64.5), 128);
+    StripFixture fx;
+    fx.strip("k_idle", 3, 256);
+    // 60 px tall at fill 0.8: 75 px on the screen, so 128-px frames; the
+    // figure lands where the baked strip would put it.
+    RecordingCanvas small;
+    Fighter::draw(small, {100, 120}, 60, Color::white(), "klinge", -1, 0, false, {.hero_id = "k", .gang_phase = 0});
+    const DrawOp* fig = figure_op(small);
+    ASSERT_TRUE(fig);
+    EXPECT_EQ(fig->texture_h, 128);
+    EXPECT_EQ(fig->texture_w, 3 * 128);
+    EXPECT_EQ(fig->src.w, 128);
+    const double s = 60 / 0.8;
+    EXPECT_NEAR(fig->dst.y, 120 - s * 240 / 256, 1e-9);
+    EXPECT_NEAR(fig->dst.w, s, 1e-9);
+    // Drawn four times larger (a large window's stage), the baked frames: never scaled up.
+    RecordingCanvas large;
+    large.set_transform({{0, 0}, {4, 4}});
+    Fighter::draw(large, {100, 120}, 60, Color::white(), "klinge", -1, 0, false, {.hero_id = "k", .gang_phase = 0});
+    fig = figure_op(large);
+    ASSERT_TRUE(fig);
+    EXPECT_EQ(fig->texture_h, 256);
 }
 
 TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
