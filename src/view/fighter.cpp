@@ -46,11 +46,11 @@ using StripKey = std::tuple<std::string, std::string, std::string, bool, int>;
 // Decoded strips are kept up to this many bytes; past it the one drawn
 // longest ago goes if it was not drawn for KEEP_FRAMES (about three seconds),
 // and is decoded again when it is next needed.
-constexpr std::size_t STRIP_CACHE_BYTES = 32u << 20;
+constexpr std::size_t STRIP_CACHE_BYTES = 12u << 20;
 constexpr int64_t KEEP_FRAMES = 90;
 // Each cache of whole-strip copies (rim, white, halo) up to this many bytes
 // besides its count.
-constexpr std::size_t COPY_CACHE_BYTES = 8u << 20;
+constexpr std::size_t COPY_CACHE_BYTES = 4u << 20;
 
 struct StripEntry {
     Texture tex;
