@@ -429,6 +429,9 @@ void HudScript::_quit() {
 }
 
 void HudScript::_finish_quit() {
+    // A linked account gets the game as it stands now: a forced upload is
+    // kept as the pending write, so it is sent even when the game ends at once.
+    if (d_.market && d_.account.to_save) d_.market->queue_cloud_save(d_.account.to_save(), true);
     // The window manager's close path: position, settings, replay segment
     // and save written, or the quit-anyway question when the save fails.
     if (QWidget* main = window()) main->close();
