@@ -31,7 +31,18 @@ void centre(QWidget* w) {
     const QRect area = over ? over->geometry()
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                 : QRect(0, 0, 800, 600));
-    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    // move() places the frame; it counts for what fits.
+    const QSize size = w->frameGeometry().size();
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    // Over a small window in a corner of the screen, centred would put the
+    // buttons off the screen: the dialog stays within the screen's work area.
+    const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect work = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - size.height())));
+    }
+    w->move(at);
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
