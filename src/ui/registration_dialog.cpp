@@ -280,6 +280,9 @@ void RegistrationDialog::offer_cloud_save(const nlohmann::json& image) {
                                 QMessageBox::NoButton, this);
     box->setObjectName("AccountSaveFound");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Its own window takes the dialog's colours, or its text stays dark on
+    // the dark background it inherits.
+    MenuStyle::apply_to(box);
     QPushButton* load = box->addButton(tr("Load account save"), QMessageBox::AcceptRole);
     load->setObjectName("LoadAccountSave");
     box->addButton(QMessageBox::Cancel);
