@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "services/settings.h"
@@ -43,6 +44,15 @@ void centre(QWidget* w) {
         at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - size.height())));
     }
     w->move(at);
+}
+
+// 1.4 times the size and bold; the dialog's style gives its font in pixels,
+// where the point size reads -1.
+QFont heading_font(QFont f) {
+    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * 1.4);
+    else if (f.pixelSize() > 0) f.setPixelSize(int(std::lround(f.pixelSize() * 1.4)));
+    f.setBold(true);
+    return f;
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
@@ -155,10 +165,7 @@ void RegistrationDialog::build_connect_page() {
     auto* v = new QVBoxLayout(page_);
     auto* heading = new QLabel(tr("Connect your Orvellin account"), page_);
     heading->setObjectName("Heading");
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
+    heading->setFont(heading_font(heading->font()));
     v->addWidget(heading);
     v->addWidget(wrapped(tr("Use the same Orvellin Launcher account for your profile and save backup."), page_));
     v->addWidget(wrapped(tr("The game remains fully playable without an account."), page_));
@@ -191,10 +198,7 @@ void RegistrationDialog::build_profile_page() {
     auto* heading = new QLabel(tr("Complete your profile"), page_);
     heading->setObjectName("Heading");
     heading->setIndent(16);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
+    heading->setFont(heading_font(heading->font()));
     v->addWidget(heading);
     v->addWidget(
         wrapped(tr("Your Orvellin account is connected. Add the required profile details below."), page_));

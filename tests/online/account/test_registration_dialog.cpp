@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
@@ -75,6 +76,11 @@ TEST(RegistrationDialog, ConnectPageAndOneDialogPerParent) {
     f.find<QCheckBox>(d, "News")->setChecked(true);
     f.shot(d, "account_profile.png");
     f.find<QCheckBox>(d, "News")->setChecked(false);
+    // Both pages' headings stand out: larger than the name field's text.
+    auto* heading = f.find<QLabel>(d, "Heading");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_GT(QFontInfo(heading->font()).pixelSize(), QFontInfo(f.find<QLineEdit>(d, "Name")->font()).pixelSize());
     f.find<QPushButton>(d, "Later")->click();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
