@@ -51,7 +51,11 @@ bool queue_entry_valid(const Json& e) {
         if (!e.contains(key) || !e[key].is_string()) return false;
     if (e["method"] != "POST" || e["path"] != REPLAY_PATH || e["tag"] != "replay") return false;
     if (e["idempotency"].get_ref<const std::string&>().empty()) return false;
-    return Json::parse(e["body"].get_ref<const std::string&>(), nullptr, false).is_object();
+    // A JSON object: checked without building it (the file holds up to 288
+    // segments and is read at every store).
+    const std::string& body = e["body"].get_ref<const std::string&>();
+    const size_t first = body.find_first_not_of(" \t\r\n");
+    return first != std::string::npos && body[first] == '{' && Json::accept(body);
 }
 
 bool queue_valid(const Json& j) {
@@ -228,6 +232,9 @@ void MarketClient::resume_replay_queue() {
     if (device_id_.empty() || !key_ || backoff_left_ > 0.0 || now_ms() < replay_hold_until_) return;
     // Without a readable status file no verdict could be kept: nothing goes out.
     if (!replay_status_valid_) return;
+    // One upload at a time: while one is out or waiting, the file need not be read.
+    auto upload = [](const MarketRequest& o) { return o.tag == "replay"; };
+    if ((current_ && upload(*current_)) || std::any_of(queue_.begin(), queue_.end(), upload)) return;
     std::optional<std::vector<MarketRequest>> queue = read_queue(replay_queue_path_);
     if (!queue || queue->empty()) return;
     const MarketRequest& head = queue->front();

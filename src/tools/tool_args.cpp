@@ -9,7 +9,9 @@ namespace qv::tools {
 ToolArgs ToolArgs::from_main(int argc, const char* const* argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) {
-        if (argv[i] != nullptr) args.emplace_back(argv[i]);
+        // The start marker of a game restarted by an account log-out is no
+        // user argument: that run saves, locks and goes online as any other.
+        if (argv[i] != nullptr && std::string_view(argv[i]) != ACCOUNT_SWITCH_MARKER) args.emplace_back(argv[i]);
     }
     return ToolArgs(std::move(args));
 }

@@ -13,11 +13,16 @@
 
 namespace qv::tools {
 
+// The marker the game restarted by an account log-out is started with; it
+// stays on the command line but is not a user argument.
+inline constexpr std::string_view ACCOUNT_SWITCH_MARKER = "--account-switch";
+
 class ToolArgs {
 public:
     ToolArgs() = default;
     explicit ToolArgs(std::vector<std::string> args) : args_(std::move(args)) {}
-    // argv[1..argc-1]; the program name is not a user argument.
+    // argv[1..argc-1] without ACCOUNT_SWITCH_MARKER; the program name is not
+    // a user argument.
     static ToolArgs from_main(int argc, const char* const* argv);
 
     const std::vector<std::string>& list() const { return args_; }

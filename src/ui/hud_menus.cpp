@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -85,8 +86,18 @@ QDialog* message_dialog(QWidget* parent, const char* name, const QString& title,
     MenuStyle::apply_to(box);
     box->resize(size);
     box->show();
-    if (QWidget* main = parent ? parent->window() : nullptr)
-        box->move(main->mapToGlobal(main->rect().center()) - QPoint(size.width() / 2, size.height() / 2));
+    if (QWidget* main = parent ? parent->window() : nullptr) {
+        QPoint at = main->mapToGlobal(main->rect().center()) - QPoint(size.width() / 2, size.height() / 2);
+        // Over the small window in a corner of the screen it stays on the
+        // screen's work area, its buttons with it.
+        if (const QScreen* screen = main->screen()) {
+            const QRect work = screen->availableGeometry();
+            const QSize frame = box->frameGeometry().size();
+            at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - frame.width())));
+            at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height())));
+        }
+        box->move(at);
+    }
     return box;
 }
 
@@ -429,6 +440,9 @@ void HudScript::_quit() {
 }
 
 void HudScript::_finish_quit() {
+    // A linked account gets the game as it stands now: a forced upload is
+    // kept as the pending write, so it is sent even when the game ends at once.
+    if (d_.market && d_.account.to_save) d_.market->queue_cloud_save(d_.account.to_save(), true);
     // The window manager's close path: position, settings, replay segment
     // and save written, or the quit-anyway question when the save fails.
     if (QWidget* main = window()) main->close();

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "services/settings.h"
@@ -31,7 +32,27 @@ void centre(QWidget* w) {
     const QRect area = over ? over->geometry()
                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                                 : QRect(0, 0, 800, 600));
-    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    // move() places the frame; it counts for what fits.
+    const QSize size = w->frameGeometry().size();
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    // Over a small window in a corner of the screen, centred would put the
+    // buttons off the screen: the dialog stays within the screen's work area.
+    const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect work = screen->availableGeometry();
+        at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - size.height())));
+    }
+    w->move(at);
+}
+
+// 1.4 times the size and bold; the dialog's style gives its font in pixels,
+// where the point size reads -1.
+QFont heading_font(QFont f) {
+    if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * 1.4);
+    else if (f.pixelSize() > 0) f.setPixelSize(int(std::lround(f.pixelSize() * 1.4)));
+    f.setBold(true);
+    return f;
 }
 
 QLabel* wrapped(const QString& text, QWidget* parent) {
@@ -144,10 +165,7 @@ void RegistrationDialog::build_connect_page() {
     auto* v = new QVBoxLayout(page_);
     auto* heading = new QLabel(tr("Connect your Orvellin account"), page_);
     heading->setObjectName("Heading");
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
+    heading->setFont(heading_font(heading->font()));
     v->addWidget(heading);
     v->addWidget(wrapped(tr("Use the same Orvellin Launcher account for your profile and save backup."), page_));
     v->addWidget(wrapped(tr("The game remains fully playable without an account."), page_));
@@ -180,10 +198,7 @@ void RegistrationDialog::build_profile_page() {
     auto* heading = new QLabel(tr("Complete your profile"), page_);
     heading->setObjectName("Heading");
     heading->setIndent(16);
-    QFont f = heading->font();
-    f.setPointSizeF(f.pointSizeF() * 1.4);
-    f.setBold(true);
-    heading->setFont(f);
+    heading->setFont(heading_font(heading->font()));
     v->addWidget(heading);
     v->addWidget(
         wrapped(tr("Your Orvellin account is connected. Add the required profile details below."), page_));
@@ -269,6 +284,9 @@ void RegistrationDialog::offer_cloud_save(const nlohmann::json& image) {
                                 QMessageBox::NoButton, this);
     box->setObjectName("AccountSaveFound");
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Its own window takes the dialog's colours, or its text stays dark on
+    // the dark background it inherits.
+    MenuStyle::apply_to(box);
     QPushButton* load = box->addButton(tr("Load account save"), QMessageBox::AcceptRole);
     load->setObjectName("LoadAccountSave");
     box->addButton(QMessageBox::Cancel);

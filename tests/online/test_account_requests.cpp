@@ -314,3 +314,23 @@ TEST(CloudSave, VersionIsKeptWithinOneToAThousand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CloudSave, AnAccountSaveOverTheUsualAnswerLimitArrives) {
+    Rig rig;
+    MarketClient& c = rig.registered();
+    Answers a(c);
+    link(rig);
+    // 5 MiB: over the 2 MiB other answers may have, under the 16 MiB of a save.
+    const J image = {{"version", 3}, {"blob", std::string(5 * 1024 * 1024, 'x')}};
+    rig.server.configure({{"save", image}});
+    ASSERT_TRUE(c.request_cloud_save_download());
+    ASSERT_TRUE(rig.drain(30000));
+    ASSERT_EQ(a.account.size(), 1u);
+    EXPECT_EQ(a.account[0].status, 200);
+    EXPECT_EQ(a.account[0].body["save"]["data"], image);
+    EXPECT_TRUE(c.is_online());
+}
+
+}  // namespace

@@ -19,6 +19,14 @@ TEST(ToolArgs, FlagValueIsTheElementAfterTheFirstOccurrence) {
     EXPECT_TRUE(ToolArgs({"--whatever"}).is_tool_run());  // any argument, known or not
 }
 
+TEST(ToolArgs, TheAccountSwitchMarkerAloneIsANormalRun) {
+    const char* restarted[] = {"quorvanth", "--account-switch"};
+    EXPECT_FALSE(ToolArgs::from_main(2, restarted).is_tool_run());
+    EXPECT_EQ(pick_tool_mode(ToolArgs::from_main(2, restarted)), ToolMode::Normal);
+    const char* test_run[] = {"quorvanth", "--account-switch", "--market-test", "--account-switch=x"};
+    EXPECT_EQ(ToolArgs::from_main(4, test_run).list(), (std::vector<std::string>{"--market-test", "--account-switch=x"}));
+}
+
 TEST(ToolArgs, NumbersAreReadOnlyWhenWrittenInFull) {
     EXPECT_EQ(parse_whole("42"), 42);
     EXPECT_EQ(parse_whole("-3"), -3);

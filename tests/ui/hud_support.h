@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "../desktop/desktop_support.h"
@@ -31,6 +32,8 @@ struct HudRig {
     int ceremonies = 0;
     int account_dialogs = 0;
     bool count_account_dialogs = true;  // false: the HUD opens its own account dialog
+    qv::ui::MarketClient* live_market = nullptr;  // a working market client in place of `market`
+    std::function<void(qv::ui::HudScript::Deps&)> adjust;  // last changes to the HUD's services
     qv::ui::HudScript* hud = nullptr;
 
     void start(std::vector<std::string> args = {}) {
@@ -50,7 +53,7 @@ struct HudRig {
         d.wm = rig.wm;
         d.audio = rig.audio.get();
         d.update = &update;
-        d.market = &market;
+        d.market = live_market ? live_market : &market;
         d.user_args = user_args;
         d.command_line = user_args;
         d.now_ms = [this] { return now; };
@@ -63,6 +66,7 @@ struct HudRig {
         d.user_dir = rig.dir.path();
         d.pictures_dir = rig.dir.path() / "Pictures";
         d.arena = arena;
+        if (adjust) adjust(d);
         hud = new qv::ui::HudScript(std::move(d), rig.main.get());
         hud->show();
     }

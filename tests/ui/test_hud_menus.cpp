@@ -4,6 +4,9 @@
 // question; the five pages over the scripted game and what a pick does.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <QDateTime>
 #include <QDialog>
 #include <QLabel>
@@ -433,6 +436,16 @@ TEST(HudMenuDispatch, LogoutConfirmationAndItsFailureToast) {
     box->findChild<QPushButton*>("Confirm")->click();
     QTest::qWait(20);
     EXPECT_TRUE(r.has_toast("Log out failed"));
+
+    // Over the small window in the screen's bottom right corner the question
+    // stays on the screen.
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    r.rig.main->move(work.right() + 1 - r.rig.main->frameGeometry().width(),
+                     work.bottom() + 1 - r.rig.main->frameGeometry().height());
+    r.hud->_on_menu_pick("logout");
+    box = r.hud->findChild<QDialog*>("LogoutConfirmation");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(work.contains(box->frameGeometry())) << box->frameGeometry().x() << ", " << box->frameGeometry().y();
 }
 
 // ---- pages -------------------------------------------------------------------

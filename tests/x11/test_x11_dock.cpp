@@ -9,8 +9,6 @@
 
 #include <QImage>
 
-#include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "x11_support.h"
@@ -18,38 +16,6 @@
 using namespace x11_test;
 
 namespace {
-
-std::string read_text(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool xdo(const Server& s, const std::string& args) {
-    const std::string cmd = "DISPLAY=" + s.display() + " xdotool " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
-    xcb_window_t found = 0;
-    wait_for(
-        [&] {
-            for (xcb_window_t w : s.windows_named(title))
-                if (s.geometry(w).w > 10) found = w;
-            return found != 0;
-        },
-        ms);
-    return found;
-}
-
-// The window's part of the screen, saved as a PNG.
-QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
-    const std::vector<uint32_t> px = s.pixels(g);
-    if (px.empty()) return {};
-    QImage img(g.w, g.h, QImage::Format_RGB32);
-    for (int y = 0; y < g.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(g.w), size_t(g.w) * 4);
-    img.save(QString::fromStdString(file.string()));
-    return img;
-}
 
 // Pixels of the gold badge colour (f5b62b, roughly) in a rectangle.
 int gold_pixels(const QImage& img, QRect r) {
@@ -73,16 +39,6 @@ int badge_pixels(const QImage& img, QRect r) {
     return n;
 }
 
-Process start_game(const Server& server, const qv::test::TempDir& home, const fs::path& out) {
-    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
-    return Process({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
-                                            {"XDG_DATA_HOME", home.path().string()},
-                                            {"QT_QPA_PLATFORM", std::nullopt},
-                                            {"WAYLAND_DISPLAY", std::nullopt},
-                                            {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                            {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
-}
-
 }  // namespace
 
 TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsLogged) {
@@ -90,7 +46,7 @@ TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsL
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     qv::test::TempDir home;
     const fs::path out = home.path() / "stdout.txt";
-    Process game = start_game(server, home, out);
+    Process game = start_logged(server, home.path(), out);
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     Rect g = server.geometry(w);
@@ -166,7 +122,7 @@ TEST(DockUnderXvfb, AMidGameSaveShowsTheFightWithTheLootBadgeOnTheInventoryButto
     fs::create_directories(folder);
     fs::copy_file(fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json", folder / "save.json");
     const fs::path out = home.path() / "stdout.txt";
-    Process game = start_game(server, home, out);
+    Process game = start_logged(server, home.path(), out);
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << read_text(out);
     const Rect g = server.geometry(w);

@@ -6,8 +6,6 @@
 
 #include <QImage>
 
-#include <cstring>
-#include <fstream>
 #include <regex>
 
 #include "x11_support.h"
@@ -16,49 +14,7 @@ using namespace x11_test;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool xdo(const Server& s, const std::string& args) {
-    const std::string cmd = "DISPLAY=" + s.display() + " xdotool " + args + " >/dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
-    xcb_window_t found = 0;
-    wait_for(
-        [&] {
-            for (xcb_window_t w : s.windows_named(title))
-                if (s.geometry(w).w > 10) found = w;
-            return found != 0;
-        },
-        ms);
-    return found;
-}
-
 // Mean of (green - red) over a rectangle of a screenshot.
-// The whole screen of the test's server, read through its xcb connection
-// (a 24-bit Xvfb screen holds 32-bit pixels, the layout of RGB32).
-QImage grab_screen(const x11_test::Server& server) {
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(server.conn())).data;
-    xcb_get_image_reply_t* r = xcb_get_image_reply(
-        server.conn(),
-        xcb_get_image(server.conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, server.root(), 0, 0, screen->width_in_pixels,
-                      screen->height_in_pixels, ~0u),
-        nullptr);
-    QImage out;
-    if (r && r->depth == 24 &&
-        xcb_get_image_data_length(r) == int(screen->width_in_pixels) * screen->height_in_pixels * 4) {
-        out = QImage(xcb_get_image_data(r), screen->width_in_pixels, screen->height_in_pixels,
-                     screen->width_in_pixels * 4, QImage::Format_RGB32)
-                  .copy();
-    }
-    std::free(r);
-    return out;
-}
-
 double greenness(const QImage& img, QRect r) {
     double sum = 0;
     int n = 0;
@@ -80,13 +36,7 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     qv::test::TempDir home;
     const fs::path out = home.path() / "stdout.txt";
     // Line-buffered output, so the HUD's toast lines arrive as they happen.
-    const std::string cmd = std::string("exec stdbuf -oL '") + QV_PROGRAM + "' > '" + out.string() + "' 2>&1";
-    Process game({"/bin/sh", "-c", cmd}, {{"DISPLAY", server.display()},
-                                          {"XDG_DATA_HOME", home.path().string()},
-                                          {"QT_QPA_PLATFORM", std::nullopt},
-                                          {"WAYLAND_DISPLAY", std::nullopt},
-                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                          {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    Process game = start_logged(server, home.path(), out);
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     Rect g = server.geometry(w);
@@ -97,7 +47,7 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
     // 2. The player's name.
     const xcb_window_t name = wait_window(server, "Player name", 5000);
-    ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_file(out);
+    ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_text(out);
     const Rect ng = server.geometry(name);
     xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
     xdo(server, "windowfocus --sync " + std::to_string(name));
@@ -105,15 +55,15 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     xdo(server, "key Return");
     // 3. The first fighter: the Deploy button at the foot of the first card.
     const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);
-    ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_file(out);
+    ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_text(out);
     const Rect sg = server.geometry(starter);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(server.click(sg.x + sg.w / 6, sg.y + sg.h - 40));
 
     // 4. A wave toast within a minute.
     const std::regex wave("HUD: Wave %d cleared in %d s");
-    EXPECT_TRUE(wait_for([&] { return std::regex_search(read_file(out), wave); }, 60000))
-        << "no wave toast; output:\n" << read_file(out);
+    EXPECT_TRUE(wait_for([&] { return std::regex_search(read_text(out), wave); }, 60000))
+        << "no wave toast; output:\n" << read_text(out);
 
     // 5. The drag: back at the small size in its corner, 6 px leave the
     //    window where it is, 40 px move it.

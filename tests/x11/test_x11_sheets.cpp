@@ -15,11 +15,6 @@ using namespace x11_test;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 fs::path find_file(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
@@ -42,7 +37,7 @@ QImage run_sheet(const std::string& flag, const std::string& file, std::string* 
                                           {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                                           {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
     const std::optional<int> status = game.wait(90000);
-    *output = read_file(out);
+    *output = read_text(out);
     EXPECT_EQ(status, 0) << *output;
     const fs::path picture = find_file(home.path(), file);
     EXPECT_FALSE(picture.empty()) << "no " << file << "; output:\n" << *output;

@@ -13,11 +13,6 @@ using namespace x11_test;
 
 namespace {
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class GameUnderXvfb : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.ok()) << "Xvfb did not start"; }
@@ -70,16 +65,16 @@ TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
 
 TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
     ASSERT_NE(start_game(), 0u);
-    const std::string lock = read_file(data() / "instance.lock");
+    const std::string lock = read_text(data() / "instance.lock");
     EXPECT_EQ(lock, std::to_string(game->pid()));
 
     std::unique_ptr<Process> second = Game::start(server, home.path());
     EXPECT_TRUE(wait_for([&] { return !server.windows_named("Already running").empty(); }, 15000));
-    EXPECT_EQ(read_file(data() / "instance.lock"), lock);
+    EXPECT_EQ(read_text(data() / "instance.lock"), lock);
     EXPECT_EQ(server.windows_named("Quorvanth").size(), 1u);  // no second game window
     second->signal(SIGTERM);
     EXPECT_TRUE(second->wait(5000).has_value());
-    EXPECT_EQ(read_file(data() / "instance.lock"), lock);
+    EXPECT_EQ(read_text(data() / "instance.lock"), lock);
     EXPECT_TRUE(game->running());
 }
 
@@ -95,7 +90,7 @@ TEST_F(GameUnderXvfb, ClosingOrSigtermWritesSettingsAndSave) {
         EXPECT_EQ(game->wait(10000), std::optional<int>(0));
         EXPECT_TRUE(fs::is_regular_file(data() / "settings.cfg"));
         EXPECT_TRUE(fs::is_regular_file(data() / "save.json"));
-        EXPECT_NE(read_file(data() / "settings.cfg").find("window/position=(1428, 848)"), std::string::npos);
+        EXPECT_NE(read_text(data() / "settings.cfg").find("window/position=(1428, 848)"), std::string::npos);
         EXPECT_FALSE(fs::exists(data() / "instance.lock"));
     }
 }
@@ -133,7 +128,7 @@ TEST_F(GameUnderXvfb, WithoutASoundDeviceTheSilentOutputServesAndTheBankIsBuilt)
     EXPECT_TRUE(wait_for([&] { return !server.windows_named("Quorvanth").empty(); }, 15000));
     game.signal(SIGTERM);
     EXPECT_EQ(game.wait(10000), std::optional<int>(0));
-    const std::string out = read_file(log);
+    const std::string out = read_text(log);
     EXPECT_NE(out.find("[audio] no sound device; playing silently"), std::string::npos) << out;
     const std::regex bank(R"(\[audio\] \d+ Klänge in \d+ ms erzeugt)");
     EXPECT_TRUE(std::regex_search(out, bank)) << out;
@@ -172,7 +167,7 @@ TEST(GameWithoutDisplay, WithoutAUserDataFolderNothingIsWritten) {
     game.signal(SIGTERM);
     EXPECT_EQ(game.wait(10000), std::optional<int>(0));
     EXPECT_TRUE(fs::is_empty(cwd.path()));
-    const std::string out = read_file(log);
+    const std::string out = read_text(log);
     fs::remove(log);
     EXPECT_NE(out.find("no user data folder"), std::string::npos) << out;
 }

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -24,6 +26,11 @@
 #include <vector>
 
 #include "../services/temp_dir.h"
+
+// The picture helpers need QtGui; they are there for the tests that link it.
+#ifdef QT_GUI_LIB
+#include <QImage>
+#endif
 
 namespace x11_test {
 
@@ -38,6 +45,12 @@ inline bool wait_for(const std::function<bool()>& ready, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return ready();
+}
+
+// The whole file as text; empty when it cannot be read.
+inline std::string read_text(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A child process with its own environment additions and removals.
@@ -283,6 +296,91 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
 };
+
+// xdotool with these arguments on the server's display; true when it succeeded.
+inline bool xdo(const Server& s, const std::string& args) {
+    const std::string cmd = "DISPLAY=" + s.display() + " xdotool " + args + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// The last viewable top-level window of that title wider than 10 px that
+// shows within `ms`; 0 when none does.
+inline xcb_window_t wait_window(const Server& s, const std::string& title, int ms) {
+    xcb_window_t found = 0;
+    wait_for(
+        [&] {
+            for (xcb_window_t w : s.windows_named(title))
+                if (s.geometry(w).w > 10) found = w;
+            return found != 0;
+        },
+        ms);
+    return found;
+}
+
+#ifdef QT_GUI_LIB
+// The window's part of the screen, saved as a PNG.
+inline QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
+    const std::vector<uint32_t> px = s.pixels(g);
+    if (px.empty()) return {};
+    QImage img(g.w, g.h, QImage::Format_RGB32);
+    for (int y = 0; y < g.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(g.w), size_t(g.w) * 4);
+    img.save(QString::fromStdString(file.string()));
+    return img;
+}
+
+// The whole screen of the server, read through its xcb connection (a 24-bit
+// Xvfb screen holds 32-bit pixels, the layout of RGB32).
+inline QImage grab_screen(const Server& server) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(server.conn())).data;
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        server.conn(),
+        xcb_get_image(server.conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, server.root(), 0, 0, screen->width_in_pixels,
+                      screen->height_in_pixels, ~0u),
+        nullptr);
+    QImage out;
+    if (r && r->depth == 24 &&
+        xcb_get_image_data_length(r) == int(screen->width_in_pixels) * screen->height_in_pixels * 4) {
+        out = QImage(xcb_get_image_data(r), screen->width_in_pixels, screen->height_in_pixels,
+                     screen->width_in_pixels * 4, QImage::Format_RGB32)
+                  .copy();
+    }
+    std::free(r);
+    return out;
+}
+#endif
+
+// The program on a server with its user data folder, its output going
+// line-buffered into `out` (so lines arrive as they happen); `args` follow
+// the program's path and `env` adds to or overrides its environment.
+inline Process start_logged(const Server& server, const fs::path& data_home, const fs::path& out,
+                            const std::vector<std::string>& args = {},
+                            const std::map<std::string, std::optional<std::string>>& env = {}) {
+    // Each word in single quotes for the shell (a quote inside closes,
+    // escapes and reopens). Appended piece by piece: GCC 12 warns falsely
+    // (-Wrestrict) about a literal added before a string.
+    auto quoted = [](std::string& cmd, const std::string& v) {
+        cmd += " '";
+        for (char c : v) {
+            if (c == '\'') cmd += "'\\''";
+            else cmd += c;
+        }
+        cmd += '\'';
+    };
+    std::string cmd = "exec stdbuf -oL";
+    quoted(cmd, QV_PROGRAM);
+    for (const std::string& a : args) quoted(cmd, a);
+    cmd += " >";
+    quoted(cmd, out.string());
+    cmd += " 2>&1";
+    std::map<std::string, std::optional<std::string>> all{{"DISPLAY", server.display()},
+                                                          {"XDG_DATA_HOME", data_home.string()},
+                                                          {"QT_QPA_PLATFORM", std::nullopt},
+                                                          {"WAYLAND_DISPLAY", std::nullopt},
+                                                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                          {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}};
+    for (const auto& [k, v] : env) all[k] = v;
+    return Process({"/bin/sh", "-c", cmd}, all);
+}
 
 // The program on a server, with its user data folder.
 struct Game {

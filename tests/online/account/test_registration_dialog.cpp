@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -73,6 +76,11 @@ TEST(RegistrationDialog, ConnectPageAndOneDialogPerParent) {
     f.find<QCheckBox>(d, "News")->setChecked(true);
     f.shot(d, "account_profile.png");
     f.find<QCheckBox>(d, "News")->setChecked(false);
+    // Both pages' headings stand out: larger than the name field's text.
+    auto* heading = f.find<QLabel>(d, "Heading");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_GT(QFontInfo(heading->font()).pixelSize(), QFontInfo(f.find<QLineEdit>(d, "Name")->font()).pixelSize());
     f.find<QPushButton>(d, "Later")->click();
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -141,6 +149,38 @@ TEST(RegistrationDialog, AccountSaveConfirmationClosesWithTheDialog) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(box);
+}
+
+TEST(RegistrationDialog, OverASmallWindowInTheCornerItStaysOnTheScreen) {
+    Fixture f;
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred where it fits; pushed in where centred would cross an edge.
+    struct Case {
+        const char* name;
+        QRect parent;
+    };
+    const Case cases[] = {
+        {"centre of the screen", QRect(work.center() - QPoint(240, 110), QSize(480, 220))},
+        {"bottom right corner", QRect(work.right() + 1 - 480, work.bottom() + 1 - 220, 480, 220)},
+        {"top left corner", QRect(work.topLeft(), QSize(480, 220))},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        f.parent.setGeometry(k.parent);
+        RegistrationDialog* d = RegistrationDialog::open(&f.parent, f.client.get());
+        const QRect frame = d->frameGeometry();
+        const QRect centred(k.parent.center() - QPoint(frame.width() / 2, frame.height() / 2), frame.size());
+        if (work.contains(centred)) {
+            EXPECT_LE((frame.center() - centred.center()).manhattanLength(), 2);
+        }
+        EXPECT_TRUE(work.contains(d->frameGeometry())) << d->frameGeometry().x() << ", " << d->frameGeometry().y();
+        Q_EMIT f.client->cloud_save_available({{"version", 2}});
+        ASSERT_TRUE(d->confirmation());
+        EXPECT_TRUE(work.contains(d->confirmation()->frameGeometry()));
+        d->close();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(RegistrationDialog, CountriesAndLocale) {
