@@ -118,9 +118,22 @@ inline std::ostream& operator<<(std::ostream& o, const Rect& r) {
 // window manager, and an xcb connection to it.
 class Server {
 public:
+    // Two servers started at the same moment can pick the same display and
+    // one of them gives up ("server already running"): a few more tries.
     Server() {
+        for (int attempt = 0; attempt < 5 && !try_start(); ++attempt) {
+            xvfb_.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + 97 * attempt + ::getpid() % 50));
+        }
+    }
+    ~Server() {
+        if (conn_) xcb_disconnect(conn_);
+    }
+
+private:
+    bool try_start() {
         int fds[2];
-        if (::pipe(fds) != 0) return;
+        if (::pipe(fds) != 0) return false;
         xvfb_ = std::make_unique<Process>(
             std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
                                      "-nolisten", "tcp", "-noreset"},
@@ -130,19 +143,19 @@ public:
         char c = 0;
         while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        if (number.empty()) return;
+        if (number.empty()) return false;
         display_ = ":" + number;
         conn_ = xcb_connect(display_.c_str(), nullptr);
         if (xcb_connection_has_error(conn_)) {
             xcb_disconnect(conn_);
             conn_ = nullptr;
-            return;
+            return false;
         }
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        return true;
     }
-    ~Server() {
-        if (conn_) xcb_disconnect(conn_);
-    }
+
+public:
 
     bool ok() const { return conn_ != nullptr; }
     const std::string& display() const { return display_; }
