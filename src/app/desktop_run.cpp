@@ -27,6 +27,7 @@
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
 #include "platform/restart.h"
+#include "platform/source_tree.h"
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/user_data_dir.h"
@@ -41,6 +42,9 @@
 #include "tools/tool_args.h"
 #include "tools/tool_dispatch.h"
 #include "tools/tool_mode.h"
+#include "tools/selftest.h"
+#include "view/arena_constants.h"
+#include "view/fighter.h"
 #include "ui/frame_services.h"
 #include "ui/main_window.h"
 #include "view/bundled_font.h"
@@ -202,6 +206,16 @@ int run_desktop(int& argc, char** argv) {
             if (tool_root || context.ops.build_view()) tool_root->capture_now(path);
         };
         context.ops.mobile = args.has("--mobile");
+        // The headless self-check: its own save files, the view's effect
+        // classes and power kinds, and the source tree when it runs from one.
+        tools::SelftestEnv selftest_env;
+        selftest_env.save = save.get();
+        selftest_env.user_dir = user_dir;
+        selftest_env.source_root = platform::source_tree_root(argc > 0 ? argv[0] : nullptr);
+        selftest_env.pid = platform::current_pid();
+        selftest_env.fx_classes.emplace(view::Fighter::FX_CLASSES.begin(), view::Fighter::FX_CLASSES.end());
+        selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
+        context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
         const int status = tools::run_tool_mode(mode, args, context);
         std::cout.flush();
         if (tool_loop) tool_loop->stop();
