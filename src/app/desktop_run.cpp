@@ -213,7 +213,10 @@ int run_desktop(int& argc, char** argv) {
         selftest_env.user_dir = user_dir;
         selftest_env.source_root = platform::source_tree_root(argc > 0 ? argv[0] : nullptr);
         selftest_env.pid = platform::current_pid();
+        // A caster class draws its attack as one of the ranged kinds.
         selftest_env.fx_classes.emplace(view::Fighter::FX_CLASSES.begin(), view::Fighter::FX_CLASSES.end());
+        selftest_env.fx_classes->insert(selftest_env.fx_classes->end(), view::arena::RANGED_ATTACK_KINDS.begin(),
+                                        view::arena::RANGED_ATTACK_KINDS.end());
         selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
         context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
         const int status = tools::run_tool_mode(mode, args, context);

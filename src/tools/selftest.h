@@ -30,8 +30,9 @@ struct SelftestEnv {
     std::filesystem::path user_dir;
     // The source tree the program runs from; none in a packaged build.
     std::optional<std::filesystem::path> source_root;
-    // The fighter renderer's effect classes and the battle view's power
-    // kinds; none when the view is not part of the build.
+    // The fighter renderer's effect classes (with the battle view's ranged
+    // attack kinds, which the renderer draws for the caster classes) and the
+    // battle view's power kinds; none when the view is not part of the build.
     std::optional<std::vector<std::string>> fx_classes;
     std::optional<std::vector<std::string>> power_kinds;
     int64_t pid = 0;
@@ -73,6 +74,10 @@ void run_selftest_steps(SelftestRun& run, const std::vector<SelftestStep>& steps
 // a load takes the path of a save read back by such a reader. None for text
 // that is not JSON.
 std::optional<sim::StateJson> plain_json(std::string_view text);
+
+// The 8-hour cap of an offline report: its "seconds_counted" at most
+// 8 x 3600; a report without the figure (read as -1) fails.
+bool offline_cap_holds(const sim::StateJson& report);
 
 // A private core that emits on the live facade, reset with the seed.
 std::unique_ptr<sim::SimCore> private_core(sim::SimAPI& sim, int64_t seed);

@@ -3,8 +3,6 @@
 // catch-up and their saving; and the hero list's art and price plan.
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "sim/json_writer.h"
@@ -114,14 +112,7 @@ KaderPlan kader_plan(const std::vector<int64_t>& actual) {
 void _check_kader_dauert_monate(SelftestRun& run) {
     ToolContext& c = run.c;
     std::optional<StateJson> file;
-    {
-        std::ifstream in(c.package_root / "data" / "heroes.json", std::ios::binary);
-        std::ostringstream s;
-        if (in) {
-            s << in.rdbuf();
-            file = plain_json(s.str());
-        }
-    }
+    if (const auto text = c.sim.env().data.read_text("data/heroes.json")) file = plain_json(*text);
     const bool readable = file && file->is_object();
     _check(c, "Kader: heroes.json ist lesbar", readable);
     if (!readable) return;

@@ -83,6 +83,14 @@ std::optional<StateJson> plain_json(std::string_view text) {
     return v;
 }
 
+bool offline_cap_holds(const StateJson& report) {
+    // A report without the counted seconds proves nothing about the cap.
+    const int64_t counted = report.is_object() && report.contains("seconds_counted") && report["seconds_counted"].is_number()
+                                ? whole(report, "seconds_counted")
+                                : -1;
+    return counted >= 0 && counted <= 8 * 3600;
+}
+
 std::unique_ptr<sim::SimCore> bare_core(sim::SimAPI& sim) { return std::make_unique<sim::SimCore>(sim.env(), sim); }
 
 std::unique_ptr<sim::SimCore> private_core(sim::SimAPI& sim, int64_t seed) {
@@ -106,9 +114,11 @@ void step_save_and_reload(SelftestRun& run) {
 
     bool exists = false;
     if (run.env.save != nullptr) {
-        run.env.save->write_now();
+        // The write's own answer counts too: a file that outlived the
+        // clean-up must not pass for this run's write.
+        const bool written = run.env.save->write_now();
         std::error_code ec;
-        exists = fs::is_regular_file(run.env.save->path(), ec);
+        exists = written && fs::is_regular_file(run.env.save->path(), ec);
     }
     _check(c, "Speicherdatei angelegt", exists);
     std::optional<StateJson> image;
@@ -154,9 +164,7 @@ void step_offline_report(SelftestRun& run) {
     if (!report.is_object()) report = StateJson::object();
     _check(c, "Offline-Bericht kommt", !report.empty());
     _check(c, "Offline bringt Gold", loaded && core->gold > gold_before);
-    // A report without the counted seconds proves nothing about the cap.
-    const int64_t counted = report.contains("seconds_counted") ? whole(report, "seconds_counted") : -1;
-    _check(c, "Offline gedeckelt auf 8 h", counted >= 0 && counted <= 8 * 3600);
+    _check(c, "Offline gedeckelt auf 8 h", offline_cap_holds(report));
     run.offline_report = std::move(report);
 }
 
