@@ -115,6 +115,16 @@ void _check_formation_nach_klasse(SelftestRun& run);
 void _check_alle_power_loesen_aus(SelftestRun& run);
 void _check_heilwelle(SelftestRun& run);
 
+// ---- Loot and item checks
+void _check_loot(SelftestRun& run);
+void _check_besser_markierung(SelftestRun& run);
+void _check_sammelverkauf(SelftestRun& run);
+void _check_arten_einheitlich(SelftestRun& run);
+void _check_zaehler_steigen(SelftestRun& run);
+// The checks that run after the loot check, in their order (pending rows
+// for families this build does not carry).
+std::vector<SelftestStep> loot_chain();
+
 // ---- Death, revival and roster pacing checks
 void _check_tod_und_wiederbelebung(SelftestRun& run);
 void _check_kader_dauert_monate(SelftestRun& run);

@@ -371,7 +371,7 @@ std::vector<SelftestStep> selftest_steps() {
         pending(29, "Build und Hintergrund", "the build checks"),
         pending(30, "Nachholen", "the offline and catch-up checks"),
         pending(31, "Ersatzbild und Kontur", "the art asset checks"),
-        pending(32, "Beute", "the loot and item checks"),
+        {32, "Beute und Zähler", all(_check_loot, _check_zaehler_steigen), ""},
         pending(33, "Autoplay", "the progression checks"),
         pending(34, "Chronik übersetzt", "the translation checks"),
         {35, "Boss und Haltelinie", all(_check_boss_threat, _check_party_holds_line), ""},

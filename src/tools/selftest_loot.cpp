@@ -1,0 +1,291 @@
+// Loot and item checks of the headless self-check: drops, equipping,
+// selling and the saved inventory, the upgrade mark, bulk sales, the item
+// kinds and the achievement counters; and the chain of further checks that
+// runs after the loot check.
+#include <algorithm>
+#include <set>
+
+#include "sim/core_door.h"
+#include "tools/check_harness.h"
+#include "tools/selftest.h"
+#include "tools/tool_text.h"
+
+namespace qv::tools {
+
+using sim::LootItem;
+using sim::SimCore;
+
+namespace {
+
+// A piece as a drop makes it, with the core's next uid (a saved piece needs one).
+LootItem piece(SimCore& k, const std::string& art, int64_t grad, double bonus, const std::string& held = {}) {
+    LootItem p;
+    p.uid = k._allocate_loot_uid();
+    p.art = art;
+    p.grad = grad;
+    p.bonus = bonus;
+    p.held = held;
+    return p;
+}
+
+// Kills a copy of the first foe, as a boss or as a normal foe.
+void staged_kill(SimCore& k, bool boss) {
+    if (k.foes.empty()) k._spawn_wave();
+    if (k.foes.empty()) return;
+    sim::FoeRecord copy = k.foes.front();
+    copy.is_boss = boss;
+    k.foes.push_back(copy);
+    k._kill_foe(static_cast<int64_t>(k.foes.size()) - 1);
+}
+
+int worn_by(const SimCore& k, const std::string& hero) {
+    int n = 0;
+    for (const LootItem& p : k.loot) n += p.held == hero ? 1 : 0;
+    return n;
+}
+
+std::string party_loot_art(const SimCore& k, const std::string& hero) {
+    for (const sim::PartySnapshot& p : k.party_snapshot())
+        if (p.hero_id == hero) return p.loot_art;
+    return {};
+}
+
+}  // namespace
+
+void _check_loot(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 4251);
+    SimCore& k = *core;
+    if (k.party.empty()) {
+        _check(c, "Fund: Truppe für den Test", false);
+        return;
+    }
+    const std::string h = k.party[0].hero_id;
+    _check(c, "Fund: Ablage startet leer", k.loot.empty());
+    staged_kill(k, true);
+    _check(c, strf("Fund: Boss hinterlässt ein Stück (%d)", static_cast<int>(k.loot.size())), k.loot.size() == 1);
+    const std::string art = k.loot.empty() ? std::string() : k.loot[0].art;
+    _check(c, strf("Fund: Stück hat eine Art (%s)", art.c_str()), art == "blade" || art == "guard" || art == "ki");
+    const double bonus = k.loot.empty() ? 0.0 : k.loot[0].bonus;
+    _check(c, strf("Fund: Stück bringt einen Bonus (%.2f)", bonus), bonus > 0.0);
+    const std::size_t size = k.loot.size();
+    staged_kill(k, false);
+    _check(c, "Fund: normaler Gegner lässt nichts fallen", k.loot.size() == size);
+    if (k.loot.empty()) k.loot.push_back(piece(k, "blade", 0, 0.25));
+    k.loot[0].art = "blade";
+    k.loot[0].bonus = 0.25;
+    k.loot[0].held.clear();
+    k.stat_inputs_changed();
+    const double d0 = k.hero_damage(k.party[0]);
+    _check(c, "Fund: anlegen gelingt", k.lege_loot_an(0, h));
+    const double d1 = k.hero_damage(k.party[0]);
+    _check(c, strf("Fund: Klinge wirkt (%.0f → %.0f)", d0, d1), d1 > 1.2 * d0);
+    _check(c, "Fund: abgelegt wirkt es nicht mehr", k.lege_loot_ab(0) && k.hero_damage(k.party[0]) == d0);
+    k.lege_loot_an(0, h);
+    k.loot.push_back(piece(k, "guard", 0, 0.1));
+    k.stat_inputs_changed();
+    k.lege_loot_an(static_cast<int64_t>(k.loot.size()) - 1, h);
+    _check(c, strf("Fund: Klinge und Schild bleiben angelegt (%d)", worn_by(k, h)), worn_by(k, h) == 2);
+    const int64_t value = k.loot_wert(0);
+    _check(c, strf("Fund: Verkaufswert ist positiv (%lld)", static_cast<long long>(value)), value > 0);
+    const int64_t gold = k.gold;
+    const std::size_t before_sale = k.loot.size();
+    _check(c, "Fund: verkaufen gelingt", k.verkaufe_loot(0));
+    _check(c, strf("Fund: Gold steigt um genau %lld", static_cast<long long>(value)), k.gold == gold + value);
+    _check(c, "Fund: Stück ist aus der Ablage", k.loot.size() + 1 == before_sale);
+    for (LootItem& p : k.loot) p.held.clear();
+    k.loot.push_back(piece(k, "ki", 2, 0.2, h));
+    k.stat_inputs_changed();
+    {
+        auto loaded = bare_core(c.sim);
+        const bool ok = loaded->from_save(k.to_save());
+        _check(c, "Fund: Spielstand lädt", ok);
+        _check(c, strf("Fund: Ablage übersteht Speichern (%d)", static_cast<int>(loaded->loot.size())),
+               ok && loaded->loot.size() == k.loot.size());
+        bool worn = false;
+        for (const LootItem& p : loaded->loot) worn = worn || (p.art == "ki" && p.held == h);
+        _check(c, "Fund: der Träger übersteht Speichern", ok && worn);
+    }
+    k.loot.clear();
+    k.loot.push_back(piece(k, "guard", 1, 0.12));
+    k.stat_inputs_changed();
+    const std::string art_before = party_loot_art(k, h);
+    k.lege_loot_an(0, h);
+    const std::string art_after = party_loot_art(k, h);
+    _check(c, strf("Fund: Truppenzeile meldet die Art ('%s' → '%s')", art_before.c_str(), art_after.c_str()),
+           art_before.empty() && art_after == "guard");
+    {
+        sim::StateJson image = k.to_save();
+        image["loot"] = 0;
+        auto loaded = bare_core(c.sim);
+        _check(c, "Fund: `loot: 0` wird abgelehnt statt zu crashen", !loaded->from_save(image));
+    }
+    for (const SelftestStep& s : loot_chain()) {
+        if (s.run)
+            s.run(run);
+        else
+            skip_not_built(c, s.topic, s.missing);
+    }
+}
+
+void _check_besser_markierung(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 4251);
+    SimCore& k = *core;
+    k.loot.clear();
+    for (const auto& hero : k.party) k.loot.push_back(piece(k, "blade", 0, 0.05, hero.hero_id));
+    const std::size_t strong = k.loot.size();
+    k.loot.push_back(piece(k, "blade", 3, 0.3));
+    k.loot.push_back(piece(k, "blade", 0, 0.02));
+    k.stat_inputs_changed();
+    std::vector<sim::LootView> view;
+    {
+        const sim::CoreDoor::Swap swap(c.sim, k);
+        view = c.sim.loot();
+    }
+    bool worn_marked = false;
+    for (std::size_t i = 0; i < strong && i < view.size(); ++i) worn_marked = worn_marked || view[i].besser;
+    _check(c, "Besser: das getragene Stück ist nie markiert", view.size() == k.loot.size() && !worn_marked);
+    _check(c, "Besser: das stärkere freie Stück ist markiert", view.size() > strong && view[strong].besser);
+    const bool weak = view.size() > strong + 1 && view[strong + 1].besser;
+    _check(c, strf("Besser: das schwächere freie Stück leuchtet nicht (%s)", weak ? "true" : "false"),
+           view.size() > strong + 1 && !weak);
+}
+
+void _check_sammelverkauf(SelftestRun& run) {
+    ToolContext& c = run.c;
+    {
+        auto core = private_core(c.sim, 6611);
+        SimCore& k = *core;
+        k.loot.clear();
+        for (const double b : {0.06, 0.12, 0.2, 0.32}) k.loot.push_back(piece(k, "blade", 0, b));
+        k.stat_inputs_changed();
+        const int64_t gold = k.gold;
+        const int64_t sum = k.verkaufe_viele({0, 2});
+        _check(c, strf("Sammelverkauf: zwei Stücke weg (%d übrig)", static_cast<int>(k.loot.size())), k.loot.size() == 2);
+        std::vector<std::string> left;
+        for (const LootItem& p : k.loot) left.push_back(strf("%.2f", p.bonus));
+        _check(c, strf("Sammelverkauf: die RICHTIGEN bleiben übrig (%s)", join(left).c_str()),
+               k.loot.size() == 2 && k.loot[0].bonus == 0.12 && k.loot[1].bonus == 0.32);
+        _check(c, strf("Sammelverkauf: Gold steigt um die Summe (%lld)", static_cast<long long>(sum)),
+               sum > 0 && k.gold == gold + sum);
+    }
+    auto once = private_core(c.sim, 6611);
+    auto twice = private_core(c.sim, 6611);
+    for (SimCore* k : {once.get(), twice.get()}) {
+        k->loot.clear();
+        k->loot.push_back(piece(*k, "blade", 0, 0.06));
+        k->loot.push_back(piece(*k, "blade", 0, 0.12));
+        k->stat_inputs_changed();
+    }
+    const int64_t a = once->verkaufe_viele({0});
+    const int64_t b = twice->verkaufe_viele({0, 0});
+    _check(c, strf("Sammelverkauf: doppelter Index zahlt nicht doppelt (%lld vs %lld)", static_cast<long long>(a),
+                   static_cast<long long>(b)),
+           a == b && twice->loot.size() == 1);
+}
+
+void _check_arten_einheitlich(SelftestRun& run) {
+    ToolContext& c = run.c;
+    std::vector<std::string> kinds(SimCore::ARTEN.begin(), SimCore::ARTEN.end());
+    _check(c, strf("Arten: die Quelle nennt %d Achsen (%s)", static_cast<int>(kinds.size()), join(kinds).c_str()),
+           kinds.size() >= 3);
+    std::vector<std::string> clashes;
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        for (std::size_t j = i + 1; j < kinds.size(); ++j) {
+            const std::string name = SimCore::_kind_charm_word(kinds[i]);
+            if (name == SimCore::_kind_charm_word(kinds[j]))
+                clashes.push_back(kinds[i] + " und " + kinds[j] + " heissen beide „" + name + "\"");
+        }
+    _check(c, "Arten: jede Achse hat einen eigenen Anzeigenamen" + (clashes.empty() ? "" : " — " + join(clashes)),
+           clashes.empty());
+    auto core = private_core(c.sim, 4251);
+    SimCore& k = *core;
+    bool foreign_refused = false;
+    int accepted = 0;
+    if (!k.party.empty()) {
+        k.party[0].cards = 99;
+        k.stat_inputs_changed();
+        foreign_refused = !k.take_card(0, "gibtsnicht");
+        for (const std::string& kind : kinds) accepted += k.take_card(0, kind) ? 1 : 0;
+    }
+    const int n = static_cast<int>(kinds.size());
+    _check(c,
+           strf("Arten: der Kern nimmt alle %d an und lehnt Unbekanntes ab (%d/%d, fremd abgelehnt: %s)", n, accepted, n,
+                foreign_refused ? "true" : "false"),
+           foreign_refused && accepted == n);
+}
+
+void _check_zaehler_steigen(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 4252);
+    SimCore& k = *core;
+    if (k.party.empty()) {
+        _check(c, "Zähler: Truppe für den Test", false);
+        return;
+    }
+    const std::string h = k.party[0].hero_id;
+    k.party[0].down = 0.0;
+    k.party[0].ki = 1.0;
+    k.stat_inputs_changed();
+    k._hero_strike(0);
+    int64_t released = k.power_released;
+    _check(c, "Zähler: `power_released` steigt von Hand", k.release_power(0) && k.power_released == released + 1);
+    released = k.power_released;
+    k.party[0].ki = 1.0;
+    k.stat_inputs_changed();
+    k._hero_strike(0);
+    k.fast_forward(k.d.b("power/auto_release_seconds", 4.0) + 1.0);
+    _check(c, "Zähler: `power_released` steigt NICHT von selbst (Abwesenheit zählt nicht)", k.power_released == released);
+    k.party[0].cards = 1;
+    k.stat_inputs_changed();
+    const int64_t taken = k.cards_taken;
+    _check(c, "Zähler: `cards_taken` steigt", k.take_card(0, "blade") && k.cards_taken == taken + 1);
+    const int64_t found = k.loot_found;
+    staged_kill(k, true);
+    _check(c, "Zähler: `loot_found` steigt beim Boss", k.loot_found == found + 1);
+    const int64_t newest = static_cast<int64_t>(k.loot.size()) - 1;
+    _check(c, "Zähler: `loot_worn` steigt beim Anlegen", newest >= 0 && k.lege_loot_an(newest, h) && k.loot_worn >= 1);
+    const int64_t worn = k.loot_worn;
+    if (newest >= 0) k.lege_loot_ab(newest);
+    _check(c, strf("Zähler: `loot_worn` ist ein Höchststand (%lld)", static_cast<long long>(k.loot_worn)),
+           newest >= 0 && k.loot_worn == worn);
+    std::vector<std::string> unknown;
+    for (const sim::AchievementDef& def : k.d.achievement_defs()) {
+        if (def.stat.empty()) continue;
+        const bool known = std::find(SimCore::STAT_NAMES.begin(), SimCore::STAT_NAMES.end(), def.stat) !=
+                           SimCore::STAT_NAMES.end();
+        if (!known && std::find(unknown.begin(), unknown.end(), def.stat) == unknown.end()) unknown.push_back(def.stat);
+    }
+    _check(c, "Zähler: jedes Ziel zeigt auf einen bekannten Zähler" + offenders("unbekannt", unknown), unknown.empty());
+}
+
+std::vector<SelftestStep> loot_chain() {
+    const auto pending = [](int n, const char* topic, const char* missing) { return SelftestStep{n, topic, nullptr, missing}; };
+    return {
+        pending(1, "Träger beim Laden", "the save and data-integrity checks"),
+        pending(2, "Namen aus der Tabelle", "the save and data-integrity checks"),
+        pending(3, "Prozent", "the number-format checks"),
+        pending(4, "Offline nimmt nichts", "the offline and catch-up checks"),
+        pending(5, "Signale der Nachrechnung", "the offline and catch-up checks"),
+        pending(6, "Sicherungskopie", "the save and data-integrity checks"),
+        pending(7, "Kein Werkzeug schreibt", "the save and data-integrity checks"),
+        pending(8, "Einstellungen", "the save and data-integrity checks"),
+        pending(9, "Zahlen einheitlich", "the number-format checks"),
+        pending(10, "Ansagen", "the live arena checks"),
+        pending(11, "Schadenszahlen im Bild", "the live arena checks"),
+        pending(12, "Overlays", "the live arena checks"),
+        {13, "Arten", _check_arten_einheitlich, ""},
+        pending(14, "Dojo-Gebäude", "the progression checks"),
+        pending(15, "Ausrüstungsplätze", "the progression checks"),
+        {16, "Heilwelle", _check_heilwelle, ""},
+        {17, "Power", _check_alle_power_loesen_aus, ""},
+        {18, "Besser", _check_besser_markierung, ""},
+        {19, "Sammelverkauf", _check_sammelverkauf, ""},
+        pending(20, "Startfenster", "the live window checks"),
+        pending(21, "Trailerformat", "the trailer checks"),
+        pending(22, "Bilder normiert", "the art asset checks"),
+    };
+}
+
+}  // namespace qv::tools
