@@ -117,6 +117,7 @@ void _check_heilwelle(SelftestRun& run);
 
 // ---- Loot and item checks
 void _check_loot(SelftestRun& run);
+void _check_equip_preview(SelftestRun& run);
 void _check_besser_markierung(SelftestRun& run);
 void _check_sammelverkauf(SelftestRun& run);
 void _check_arten_einheitlich(SelftestRun& run);

@@ -289,3 +289,117 @@ std::vector<SelftestStep> loot_chain() {
 }
 
 }  // namespace qv::tools
+
+namespace qv::tools {
+
+namespace {
+
+// The save image without its time stamps, to compare states.
+sim::StateJson image_without_time(SimCore& k) {
+    sim::StateJson s = k.to_save();
+    s.erase("saved_at");
+    if (s.contains("replay_checkpoint") && s["replay_checkpoint"].is_object()) s["replay_checkpoint"].erase("saved_at");
+    return s;
+}
+
+double main_value(const sim::PartySnapshot& p, const std::string& kind) {
+    if (kind == "blade") return p.damage;
+    if (kind == "guard") return p.hp_max;
+    return p.ki_rate;
+}
+
+const char* main_key(const std::string& kind) {
+    if (kind == "blade") return "damage";
+    if (kind == "guard") return "hp_max";
+    return "ki_rate";
+}
+
+std::optional<sim::PartySnapshot> party_view(const sim::SimAPI& facade, const std::string& hero) {
+    for (const sim::PartySnapshot& p : facade.party())
+        if (p.hero_id == hero) return p;
+    return std::nullopt;
+}
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+void _check_equip_preview(SelftestRun& run) {
+    ToolContext& c = run.c;
+    // A facade of its own: its calls and signals act on the private core alone.
+    sim::SimAPI facade(c.sim.env());
+    facade.start();
+    SimCore& k = sim::CoreDoor::live(facade);
+    k.debug_reset(20260910);
+    if (k.party.size() < 2) {
+        _check(c, "Preview: zwei Helden für den Test", false);
+        return;
+    }
+    const std::string h = k.party[0].hero_id;
+    const std::vector<std::string> kinds = {"blade", "guard", "ki"};
+    for (const std::string& kind : kinds) {
+        for (const std::string& worn : {std::string(), std::string("blade"), std::string("guard"), std::string("ki")}) {
+            k.loot.clear();
+            k.loot.push_back(piece(k, kind, 2, 0.35));
+            k.loot.back().seen = false;
+            if (!worn.empty()) k.loot.push_back(piece(k, worn, 1, 0.2, h));
+            k.party[0].level = 9;
+            k.party[0].card_blade = 2;
+            k.party[0].card_guard = 1;
+            k.party[0].card_ki = 3;
+            k.honor = 2;
+            k.dojo_levels["halle"] = 3;
+            k.stat_inputs_changed();
+            const std::optional<sim::PartySnapshot> before = party_view(facade, h);
+            const sim::StateJson image_before = image_without_time(k);
+            const sim::EquipPreview p = facade.equip_preview(0, h);
+            const bool unchanged = image_before == image_without_time(k);
+            const char* key = main_key(kind);
+            const bool shape = p.vorher.size() == 1 && p.nachher.size() == 1 && p.vorher.count(key) == 1 &&
+                               p.nachher.count(key) == 1;
+            const bool loses = worn == kind ? ends_with(p.verliert, SimCore::_kind_charm_word(kind)) : p.verliert.empty();
+            const bool equipped = facade.equip_loot(0, h);
+            const std::optional<sim::PartySnapshot> after = party_view(facade, h);
+            const bool real = shape && before && after && p.vorher.at(key) == main_value(*before, kind) &&
+                              p.nachher.at(key) == main_value(*after, kind);
+            _check(c,
+                   strf("Preview: %s replaces %s; %d values match real equip and query changes 0 state", kind.c_str(),
+                        worn == kind ? worn.c_str() : "nothing", 1),
+                   p.ok && p.grund.empty() && unchanged && shape && loses && equipped && real);
+        }
+    }
+    const std::string other = k.party[1].hero_id;
+    {
+        const sim::StateJson before = image_without_time(k);
+        const sim::EquipPreview p = facade.equip_preview(0, other);
+        const bool equipped = facade.equip_loot(0, other);
+        _check(c, "Preview: another hero's item rejects preview and equip; 0 state changes",
+               !p.ok && p.grund == "worn by another hero" && !equipped && before == image_without_time(k));
+    }
+    {
+        const sim::EquipPreview p = facade.equip_preview(0, h);
+        _check(c, "Preview: already worn rejects preview and equip",
+               !p.ok && p.grund == "already worn" && !facade.equip_loot(0, h));
+    }
+    k.loot[0].held.clear();
+    k.stat_inputs_changed();
+    const int64_t n = static_cast<int64_t>(k.loot.size());
+    bool all_fail = true;
+    for (const auto& [index, hero] : std::vector<std::pair<int64_t, std::string>>{{-1, h}, {n, h}, {0, "missing"}}) {
+        all_fail = all_fail && !facade.equip_preview(index, hero).ok;
+        all_fail = all_fail && !facade.equip_loot(index, hero);
+    }
+    _check(c, "Preview: invalid indices and absent hero reject preview and equip", all_fail);
+    facade.equip_loot(0, h);
+    k.party[0].ki = 0.0;
+    if (!k.foes.empty()) k.foes[0].hp = 1'000'000'000'000.0;
+    k.stat_inputs_changed();
+    const std::optional<sim::PartySnapshot> view = party_view(facade, h);
+    const double rate = view ? view->ki_rate : 0.0;
+    k._hero_strike(0);
+    _check(c, strf("Preview: ki_rate equals real Ki gained by 1 strike (%.6f)", rate), rate > 0.0 && k.party[0].ki == rate);
+}
+
+}  // namespace qv::tools

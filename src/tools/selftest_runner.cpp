@@ -341,7 +341,7 @@ std::vector<SelftestStep> selftest_steps() {
         {4, "Neustart", step_reset, ""},
         pending(5, "Ungesehene Beute", "the battle view's seal effects"),
         pending(6, "Effektkataloge", "the spell and pixel effect catalogue checks"),
-        pending(7, "Ausrüstungsvorschau", "the equipment preview check"),
+        {7, "Ausrüstungsvorschau", _check_equip_preview, ""},
         pending(8, "Bestzeiten und Fortschritt", "the progression checks"),
         {9, "Speichern", step_save_and_reload, ""},
         pending(10, "Dojo", "the progression checks"),
