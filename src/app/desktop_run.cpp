@@ -43,6 +43,10 @@
 #include "tools/tool_dispatch.h"
 #include "tools/tool_mode.h"
 #include "tools/selftest.h"
+#include "tools/frame_wait.h"
+#include "tools/memory_report.h"
+#include "view/tint_cache.h"
+#include "platform/resident.h"
 #include "view/arena_constants.h"
 #include "view/fighter.h"
 #include "ui/frame_services.h"
@@ -72,6 +76,12 @@ bool env_set(const char* name) {
 }
 
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
+
+// The memory report's wait: six seconds of game, then the report.
+tools::WaitingCheck memory_run(tools::FrameSource& frames, std::function<void()> report) {
+    co_await tools::wait_for(frames, 6.0);
+    report();
+}
 
 }  // namespace
 
@@ -219,7 +229,28 @@ int run_desktop(int& argc, char** argv) {
                                         view::arena::RANGED_ATTACK_KINDS.end());
         selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
         context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
-        const int status = tools::run_tool_mode(mode, args, context);
+        int status = 0;
+        if (mode == tools::ToolMode::Mem) {
+            // Six seconds of running game on the main loop itself (no nested
+            // loop: the frame's own work runs as in a normal run), then the report.
+            context.ops.build_view();
+            tools::FrameSource frames;
+            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(),
+                             [&frames](double dt) { frames.fire(dt); });
+            tools::WaitingCheck run = memory_run(frames, [&] {
+                tools::MemoryFigures f;
+                f.resident_bytes = platform::resident_bytes();
+                f.objects = static_cast<int64_t>(tool_window->findChildren<QObject*>().size()) + 1;
+                f.nodes = static_cast<int64_t>(QApplication::allWidgets().size());
+                f.resources = static_cast<int64_t>(view::Assets::known_count());
+                f.texture_bytes = static_cast<int64_t>(view::TintCache::shared().bytes());
+                tools::_report_memory(std::cout, f);
+            });
+            run.on_done([] { QCoreApplication::exit(0); });
+            QApplication::exec();
+        } else {
+            status = tools::run_tool_mode(mode, args, context);
+        }
         std::cout.flush();
         if (tool_loop) tool_loop->stop();
         tool_root.reset();

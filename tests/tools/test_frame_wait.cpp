@@ -94,3 +94,33 @@ TEST(FrameWait, ACheckDroppedWhileWaitingStopsListening) {
 
 }  // namespace
 }  // namespace qv::tools
+
+#include <sstream>
+
+#include "tools/memory_report.h"
+
+namespace qv::tools {
+namespace {
+
+TEST(MemoryReport, PrintsTheHeadingAndSevenLines) {
+    std::ostringstream out;
+    MemoryFigures f;
+    f.resident_bytes = 88'080'384;  // 84 MB
+    f.objects = 61;
+    f.nodes = 54;
+    f.resources = 32;
+    f.texture_bytes = 1'572'864;  // 1.5 MB
+    _report_memory(out, f);
+    EXPECT_EQ(out.str(),
+              "=== Speicher ===\n"
+              "  Engine statisch    : 84.0 MB\n"
+              "  Objekte            : 61\n"
+              "  Knoten             : 54\n"
+              "  Ressourcen         : 32\n"
+              "  Textur-VRAM        : 1.5 MB\n"
+              "  Puffer-VRAM        : 0.0 MB\n"
+              "  Klangvorrat        : ~1.8 MB (32 erzeugte Puffer, 22 kHz, 16 Bit)\n");
+}
+
+}  // namespace
+}  // namespace qv::tools
