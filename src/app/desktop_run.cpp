@@ -18,6 +18,7 @@
 
 #include "app/catalogue_translator.h"
 #include "app/sheet_capture.h"
+#include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
@@ -228,6 +229,7 @@ int run_desktop(int& argc, char** argv) {
         selftest_env.fx_classes->insert(selftest_env.fx_classes->end(), view::arena::RANGED_ATTACK_KINDS.begin(),
                                         view::arena::RANGED_ATTACK_KINDS.end());
         selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
+        selftest_env.battle_view = [&settings](sim::SimAPI& live) { return make_selftest_view(live, settings); };
         context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
         int status = 0;
         if (mode == tools::ToolMode::Mem) {

@@ -14,6 +14,7 @@
 
 #include "sim/records.h"
 #include "sim/sim_core.h"
+#include "tools/battle_view_probe.h"
 #include "tools/build_flavours.h"
 #include "tools/tool_dispatch.h"
 
@@ -35,6 +36,9 @@ struct SelftestEnv {
     // battle view's power kinds; none when the view is not part of the build.
     std::optional<std::vector<std::string>> fx_classes;
     std::optional<std::vector<std::string>> power_kinds;
+    // A battle view object for the seal and power-drawing checks; none when
+    // the view is not part of the build.
+    BattleViewFactory battle_view;
     int64_t pid = 0;
     bool steam = FLAVOUR_STEAM;
     bool web3 = FLAVOUR_WEB3;
@@ -109,6 +113,7 @@ void _check_heal_choice(SelftestRun& run);
 void _check_downed_not_counted(SelftestRun& run);
 void _check_opening_march(SelftestRun& run);
 void _check_reinforcements(SelftestRun& run);
+void _check_simultaneous_power(SelftestRun& run);
 void _check_boss_threat(SelftestRun& run);
 void _check_party_holds_line(SelftestRun& run);
 void _check_formation_nach_klasse(SelftestRun& run);
@@ -117,6 +122,7 @@ void _check_heilwelle(SelftestRun& run);
 
 // ---- Loot and item checks
 void _check_loot(SelftestRun& run);
+void _check_unseen_loot(SelftestRun& run);
 void _check_equip_preview(SelftestRun& run);
 void _check_besser_markierung(SelftestRun& run);
 void _check_sammelverkauf(SelftestRun& run);

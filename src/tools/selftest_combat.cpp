@@ -553,4 +553,33 @@ void _check_heilwelle(SelftestRun& run) {
     _check(c, "Heilwelle: die Stehenden bekommen trotzdem ihren Anteil", k.party[1].hp > 0.3 * max_of(1) + 0.01);
 }
 
+void _check_simultaneous_power(SelftestRun& run) {
+    ToolContext& c = run.c;
+    if (!run.env.battle_view) {
+        skip_not_built(c, "Power-Bild", "the battle view");
+        return;
+    }
+    std::unique_ptr<BattleViewProbe> view = run.env.battle_view(c.sim);
+    for (int i = 0; i < 4; ++i) view->on_power_attack(0, "iai", 100, 1, 1);
+    const int drawn = view->powers();
+    _check(c, strf("Power-Bild: mehrere gleichzeitig sichtbar (%d)", drawn), drawn > 1);
+    _check(c, strf("Power-Bild: gedeckelt bei %d", view->power_max()), drawn <= view->power_max());
+    {
+        // The game runs for the step; its paused state comes back on every path.
+        struct PauseGuard {
+            sim::SimAPI& sim;
+            bool paused;
+            ~PauseGuard() {
+                if (sim.is_paused() != paused) sim.set_paused(paused);
+            }
+        } guard{c.sim, c.sim.is_paused()};
+        if (c.sim.is_paused()) c.sim.set_paused(false);
+        view->step(view->power_time() + 0.1);
+    }
+    _check(c, "Power-Bild: läuft ab", view->powers() == 0);
+    view->on_power_attack(0, "nagi", 100, 3, 1);
+    view->clear_overlays();
+    _check(c, "Power-Bild: Store-Aufnahme ist frei", view->powers() == 0 && !view->newest_power());
+}
+
 }  // namespace qv::tools

@@ -403,3 +403,150 @@ void _check_equip_preview(SelftestRun& run) {
 }
 
 }  // namespace qv::tools
+
+namespace qv::tools {
+
+void _check_unseen_loot(SelftestRun& run) {
+    ToolContext& c = run.c;
+    if (!run.env.battle_view) {
+        skip_not_built(c, "Kiri", "the battle view");
+        return;
+    }
+    // A facade and core of their own; the live facade points at the core
+    // while the check runs, because the view reads the game through it.
+    sim::SimAPI facade(c.sim.env());
+    facade.start();
+    SimCore& k = sim::CoreDoor::live(facade);
+    k.debug_reset(4251);
+    const sim::CoreDoor::Swap swap(c.sim, k);
+    std::unique_ptr<BattleViewProbe> view = run.env.battle_view(c.sim);
+    std::vector<int64_t> C, K, G;
+    auto c1 = facade.loot_seen_changed.connect_scoped([&C](int64_t n) { C.push_back(n); });
+    auto c2 = facade.loot_kept.connect_scoped([&K, &view](int64_t grade, int64_t slot) {
+        K.push_back(grade);
+        view->on_loot_kept(grade, slot);
+    });
+    auto c3 = facade.gold_changed.connect_scoped([&G, &k](int64_t, int64_t) { G.push_back(k.unseen_loot()); });
+    auto c4 = facade.offline_progress_ready.connect_scoped([&view](const sim::StateJson& r) { view->on_offline_loot(r); });
+    using V = std::vector<int64_t>;
+    const auto clear_all = [&] {
+        C.clear();
+        K.clear();
+        G.clear();
+        view->clear_seals();
+    };
+    const auto set_inventory = [&k](const std::function<void(sim::Json&)>& change) {
+        sim::Json b = k.d.balance();
+        change(b["inventory"]);
+        k.d.set_balance(std::move(b));
+    };
+
+    k._beute(false);
+    _check(c, "Kiri: no drop means 0 unseen and 0 effects",
+           k.unseen_loot() == 0 && C.empty() && K.empty() && view->seals() == 0);
+    staged_kill(k, true);
+    const std::vector<sim::LootView> lv = facade.loot();
+    _check(c, "Kiri: retained drop means 1 unseen and 1 effect",
+           k.unseen_loot() == 1 && C == V{1} && K.size() == 1 && view->seals() == 1 && !lv.empty() && !lv[0].seen);
+    facade.mark_loot_seen();
+    _check(c, "Kiri: marking means 0 unseen", k.unseen_loot() == 0 && C == (V{1, 0}));
+    facade.mark_loot_seen();
+    _check(c, "Kiri: marking twice emits no extra change", C == (V{1, 0}));
+    k._beute(true);
+    _check(c, "Kiri: later drop means 1 unseen", k.unseen_loot() == 1 && C == (V{1, 0, 1}));
+    facade.sell_loot(1);
+    _check(c, "Kiri: selling unseen means 0 unseen", k.unseen_loot() == 0 && C == (V{1, 0, 1, 0}));
+    facade.sell_loot(0);
+    set_inventory([](sim::Json& inv) {
+        inv["slots"] = 0;
+        inv["stash_slots"] = -24;  // the stash holds stash_slots + 24
+    });
+    clear_all();
+    const int64_t found = k.loot_found;
+    k._beute(true);
+    _check(c, "Kiri: auto-sale counts the drop but creates 0 unseen and 0 effects",
+           k.loot_found == found + 1 && k.loot.empty() && k.unseen_loot() == 0 && C.empty() && K.empty() &&
+               view->seals() == 0 && G == V{0});
+    set_inventory([](sim::Json& inv) {
+        inv["slots"] = 1;
+        if (inv.contains("grades") && inv["grades"].is_array())
+            for (std::size_t i = 0; i < inv["grades"].size(); ++i) inv["grades"][i]["weight"] = i == 3 ? 1.0 : 0.0;
+    });
+    const int64_t rng_state = k.rng.state();
+    k._beute(true);
+    k.mark_loot_seen();
+    k.rng.set_state(rng_state);
+    clear_all();
+    k._beute(true);
+    _check(c, "Kiri: equal replacement stays unseen and Ancient",
+           k.unseen_loot() == 1 && C == V{1} && K == V{3} && view->seals() == 1 && view->ancient_seals() == 1);
+    C.clear();
+    K.clear();
+    k._beute(true);
+    _check(c, "Kiri: unseen replacement keeps count 1 and still emits its effect",
+           k.unseen_loot() == 1 && C.empty() && K == V{3});
+    sim::StateJson S = k.to_save();
+    {
+        const bool version = S.contains("version") && S["version"] == 2;
+        const bool loaded = k.from_save(S);
+        _check(c, "Kiri: unseen survives save version 2", version && loaded && k.unseen_loot() == 1);
+    }
+    k.mark_loot_seen();
+    {
+        const bool loaded = k.from_save(k.to_save());
+        _check(c, "Kiri: seen survives saving", loaded && k.unseen_loot() == 0);
+    }
+    {
+        sim::StateJson old = S;
+        if (old.contains("loot") && old["loot"].is_array())
+            for (auto& p : old["loot"]) p.erase("seen");
+        const bool loaded = k.from_save(old);
+        _check(c, "Kiri: old save without seen loads with 0 unseen",
+               loaded && k.unseen_loot() == 0 && !k.loot.empty() && k.loot[0].seen);
+    }
+    {
+        sim::StateJson odd = S;
+        if (odd.contains("loot") && odd["loot"].is_array() && !odd["loot"].empty()) odd["loot"][0]["seen"] = "false";
+        const bool loaded = k.from_save(odd);
+        _check(c, "Kiri: malformed seen defaults to seen", loaded && k.unseen_loot() == 0);
+    }
+    k.debug_reset(4251);
+    set_inventory([](sim::Json& inv) {
+        inv["slots"] = 24;
+        inv["stash_slots"] = 48;
+    });
+    C.clear();
+    for (int i = 0; i < 3; ++i) k._beute(true);
+    facade.sell_loot_many({0, 2, 2});
+    _check(c, "Kiri: bulk sale counts remaining unseen once", k.unseen_loot() == 1 && C == (V{1, 2, 3, 1}));
+
+    k.debug_reset(4251);
+    if (!k.foes.empty()) {
+        k.foes[0].is_boss = true;
+        k.foes[0].hp = 0.001;
+    }
+    k._last_saved_unix = c.sim.env().clock.unix_seconds() - 120;
+    clear_all();
+    k.apply_offline_progress(1, -1.0, 100);
+    int chunks = 1;
+    bool silent = C.empty() && K.empty() && view->seals() == 0;
+    while (k.offline_rest() > 0.0 && chunks < 10000) {
+        silent = silent && C.empty() && K.empty() && view->seals() == 0;
+        k.offline_weiter(1, 100);
+        ++chunks;
+    }
+    _check(c, strf("Kiri: catch-up chunks stay silent (%d chunks)", chunks), chunks >= 1 && silent && K.empty());
+    const sim::StateJson R = facade.last_offline_report();
+    const int64_t unseen = k.unseen_loot();
+    const int64_t kept = R.is_object() && R.contains("loot_kept") && R["loot_kept"].is_number()
+                             ? R["loot_kept"].get<int64_t>()
+                             : -1;
+    _check(c, "Kiri: catch-up counts retained loot and produces exactly 1 effect",
+           k.offline_rest() == 0.0 && unseen > 0 && kept == unseen && C == V{unseen} && view->seals() == 1);
+    k.mark_loot_seen();
+    view->clear_seals();
+    view->on_offline_loot(R);
+    _check(c, "Kiri: viewed offline loot produces no stale effect", view->seals() == 0);
+}
+
+}  // namespace qv::tools
