@@ -128,6 +128,10 @@ void _check_besser_markierung(SelftestRun& run);
 void _check_sammelverkauf(SelftestRun& run);
 void _check_arten_einheitlich(SelftestRun& run);
 void _check_zaehler_steigen(SelftestRun& run);
+// The counter scan (source tree only; prints nothing in a packaged build):
+// every achievement counts on a counter the core knows and that grows in a
+// play-through. The codex check of the data-integrity family calls it.
+void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 // The checks that run after the loot check, in their order (pending rows
 // for families this build does not carry).
 std::vector<SelftestStep> loot_chain();

@@ -3,6 +3,7 @@
 // kinds and the achievement counters; and the chain of further checks that
 // runs after the loot check.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "sim/core_door.h"
@@ -547,6 +548,114 @@ void _check_unseen_loot(SelftestRun& run) {
     view->clear_seals();
     view->on_offline_loot(R);
     _check(c, "Kiri: viewed offline loot produces no stale effect", view->seals() == 0);
+}
+
+}  // namespace qv::tools
+
+#include "tools/source_scan.h"
+
+namespace qv::tools {
+
+void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run) {
+    ToolContext& c = run.c;
+    if (!run.env.source_root) return;  // a packaged build has no sources: nothing printed
+    const std::optional<std::string> text = source_text(*run.env.source_root, "sim_core");
+    const std::vector<std::string> known = text ? known_counters(*text) : std::vector<std::string>{};
+    _check(c, strf("Ziele: Zählfelder im Kern gefunden (%d)", static_cast<int>(known.size())), known.size() >= 10);
+    if (known.size() < 10) return;
+    int counted = 0;
+    std::vector<std::string> unreachable, used;
+    if (const auto file = c.sim.env().data.read_text("data/achievements.json")) {
+        const std::optional<sim::StateJson> j = plain_json(*file);
+        const sim::StateJson list = j && j->is_object() && j->contains("achievements") && (*j)["achievements"].is_array()
+                                        ? (*j)["achievements"]
+                                        : sim::StateJson::array();
+        for (const auto& e : list) {
+            if (!e.is_object() || !e.contains("stat") || !e["stat"].is_string()) continue;
+            const std::string stat = e["stat"].get<std::string>();
+            if (stat.empty()) continue;
+            ++counted;
+            if (std::find(used.begin(), used.end(), stat) == used.end()) used.push_back(stat);
+            if (std::find(known.begin(), known.end(), stat) == known.end()) {
+                const std::string id = e.contains("id") && e["id"].is_string() ? e["id"].get<std::string>() : "?";
+                unreachable.push_back(id + " → '" + stat + "'");
+            }
+        }
+    }
+    _check(c,
+           strf("Ziele: alle %d zählen auf einem echten Feld", counted) +
+               (unreachable.empty() ? "" : strf(" — UNERREICHBAR (%d): ", static_cast<int>(unreachable.size())) + join(unreachable)),
+           counted > 0 && unreachable.empty());
+    if (!unreachable.empty()) return;
+
+    // A play-through that should raise every counter an achievement uses.
+    auto core = bare_core(c.sim);
+    SimCore& k = *core;
+    {
+        sim::Json b = k.d.balance();
+        b["progression"] = sim::Json{{"encounters_per_wave", 1}};
+        k.d.set_balance(std::move(b));
+    }
+    k.debug_reset(20260820);
+    k.gold = 100'000'000;
+    std::map<std::string, int64_t> before;
+    for (const std::string& s : used) before[s] = k._stat(s);
+    k.buy_equipment("blade");
+    k.upgrade_dojo("schmiede");
+    k.recruit_next_hero();
+    if (!k.party.empty()) {
+        k.party[0].cards = 1;
+        k.stat_inputs_changed();
+        k.take_card(0, "blade");
+        k.party[0].ki = 1.0;
+        k.stat_inputs_changed();
+        k._hero_strike(0);
+        k.release_power(0);
+    }
+    staged_kill(k, true);
+    if (!k.loot.empty() && !k.party.empty()) k.lege_loot_an(static_cast<int64_t>(k.loot.size()) - 1, k.party[0].hero_id);
+    k.fast_forward(75.0);
+    k.league = 0;
+    k.wave = k.waves_per_league() + 1;
+    k._next_wave();
+    const sim::Json& leagues = k.d.leagues();
+    const int64_t last = leagues.contains("leagues") && leagues["leagues"].is_array()
+                             ? std::max<int64_t>(0, static_cast<int64_t>(leagues["leagues"].size()) - 1)
+                             : 0;
+    k.league = last;
+    k.wave = k.waves_per_league() + 1;
+    k._next_wave();
+    k.gold = 1'000'000'000;
+    for (auto& h : k.party) h.hp = k.hero_hp_max(h) / 2.0;
+    k.stat_inputs_changed();
+    k.use_heal_wave();
+    if (!k.party.empty()) {
+        k.party[0].out = true;
+        k.stat_inputs_changed();
+        k.revive_hero(0);
+    }
+    k.buy_auto_revives(1);
+    static const std::set<std::string> raisable = {
+        "kills",        "waves",          "honor",      "gold_earned",      "power_attacks",
+        "power_released", "cards_taken",  "loot_found", "loot_worn",        "equipment_total",
+        "heroes",       "playtime_minutes", "level_max", "dojo_total",      "party_size",
+        "heal_uses",    "revive_uses",    "auto_revives", "best_league"};
+    std::vector<std::string> outside;
+    for (const std::string& s : used) {
+        if (raisable.count(s) == 0) {
+            outside.push_back(s);
+            continue;
+        }
+        const int64_t after = k._stat(s);
+        _check(c,
+               strf("Ziele: `%s` waechst im Spiel (%lld -> %lld)", s.c_str(), static_cast<long long>(before[s]),
+                    static_cast<long long>(after)),
+               after > before[s]);
+    }
+    std::sort(outside.begin(), outside.end());
+    _check(c, strf("Ziele: %d Zaehlfelder hier nicht ausloesbar", static_cast<int>(outside.size())) +
+                  (outside.empty() ? "" : " — " + join(outside)),
+           outside.empty());
 }
 
 }  // namespace qv::tools

@@ -16,6 +16,7 @@
 #include "tools/check_harness.h"
 #include "tools/clip_measure.h"
 #include "tools/selftest.h"
+#include "tools/source_scan.h"
 #include "tools_support.h"
 
 namespace qv::tools {
@@ -279,6 +280,35 @@ TEST(SelftestRun, AnEarlierRunsFileDoesNotPassForAFailedWrite) {
     EXPECT_NE(std::find(failed.begin(), failed.end(), "Laden gelingt"), failed.end());
 }
 
+TEST(SelftestCounters, TheScanReadsTheCoresCountersFromTheSourceTree) {
+    const std::optional<std::string> text = source_text(QV_SOURCE_DIR, "sim_core");
+    ASSERT_TRUE(text);
+    const std::vector<std::string> known = known_counters(*text);
+    EXPECT_EQ(known.size(), 20u);
+    EXPECT_EQ(known.front(), "kills");
+    EXPECT_EQ(known.back(), "best_stage");
+    // A name whose case is missing from the switch is no counter.
+    const std::string small = "STAT_NAMES = {\"kills\", \"waves\", \"honor\"};\n"
+                              "int64_t SimCore::_stat_at(int index) const {\n    switch (index) {\n"
+                              "        case 0: return kills;\n        case 2: return honor;\n    }\n}\n";
+    EXPECT_EQ(known_counters(small), (std::vector<std::string>{"kills", "honor"}));
+    EXPECT_TRUE(known_counters("no table here").empty());
+    EXPECT_TRUE(source_files(QV_SOURCE_DIR, "unknown").empty());
+    EXPECT_GT(source_files(QV_SOURCE_DIR, "core").size(), 50u);
+}
+
+TEST(SelftestCounters, EveryAchievementCountsOnACounterThatGrows) {
+    SelftestRig r;
+    r.env.source_root = fs::path(QV_SOURCE_DIR);
+    r.run({_check_ziele_zaehlen_auf_echten_feldern});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_GE(tools_test::lines_with(lines_of(r.out.str()), "  [ok] Ziele: `").size(), 10u);
+    // A packaged build prints nothing.
+    SelftestRig packaged;
+    packaged.run({_check_ziele_zaehlen_auf_echten_feldern});
+    EXPECT_TRUE(packaged.out.str().empty());
+}
+
 // Broken copies of the data: each turns exactly its lines into failures.
 TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
     using J = nlohmann::json;
@@ -315,6 +345,15 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
         {"no ranged setback", balance([](J& b) { b["field"]["ranged_setback"] = 0; }),
          {_check_formation_nach_klasse},
          {"Formation: der Rueckversatz steht in balance.json (0)"}},
+        {"an achievement on an unknown stat",
+         [](spine_test::OverlaySource& s) {
+             s.edit("data/achievements.json", [](J& j) { j["achievements"][0]["stat"] = "unfug"; });
+         },
+         {_check_zaehler_steigen, [](SelftestRun& run) {
+              run.env.source_root = fs::path(QV_SOURCE_DIR);
+              _check_ziele_zaehlen_auf_echten_feldern(run);
+          }},
+         {}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
@@ -329,6 +368,11 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
             ASSERT_EQ(failed.size(), 2u) << r.out.str();
             EXPECT_EQ(failed[0].rfind("Kader: die Preise steigen durchweg (1 Abfaelle: ", 0), 0u) << failed[0];
             EXPECT_EQ(failed[1].rfind("Kader: alle 26 Preise folgen der gemessenen Kurve — Held 7: ", 0), 0u) << failed[1];
+        } else if (std::string(row.what) == "an achievement on an unknown stat") {
+            ASSERT_EQ(failed.size(), 2u) << r.out.str();
+            EXPECT_EQ(failed[0], "Zähler: jedes Ziel zeigt auf einen bekannten Zähler — unbekannt: unfug");
+            EXPECT_EQ(failed[1].rfind("Ziele: alle ", 0), 0u) << failed[1];
+            EXPECT_NE(failed[1].find(" — UNERREICHBAR (1): "), std::string::npos) << failed[1];
         } else {
             EXPECT_EQ(failed, row.failing) << row.what << "\n" << r.out.str();
         }
