@@ -234,6 +234,24 @@ TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
     EXPECT_FALSE(fs::exists(r.user / std::string(SELFTEST_LOCK_NAME)));
 }
 
+TEST(SelftestRun, AnUnwritableUserFolderFailsTheSaveLinesAndTheRunGoesOn) {
+    SelftestRig r;
+    // The folder is gone and a file holds its name: nothing can be written there.
+    fs::remove_all(r.user);
+    std::ofstream(r.user) << "not a folder";
+    EXPECT_EQ(r.run_all(), 1);
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    const std::vector<std::string> failed = r.failed();
+    for (const char* label : {"Speicherdatei angelegt", "Speicherstand ist gültiges JSON", "Laden gelingt", "Gold erhalten",
+                              "Ehre erhalten", "Kills erhalten", "Party is present in saved data", "Dojo erhalten"})
+        EXPECT_NE(std::find(failed.begin(), failed.end(), label), failed.end()) << label;
+    // The run reaches its end and counts every failed line.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "  [ok] Replay: keine Eingabe mitten im Takt (0)");
+    EXPECT_EQ(lines.back(), "SELFTEST failures=" + std::to_string(failed.size()));
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "Sperre: _take() meldet Erfolg zurück"), failed.end());
+}
+
 TEST(SelftestRun, CoverageNamesTheClassesAndPowerKindsWithoutAnEffect) {
     SelftestRig r;
     r.env.fx_classes = std::vector<std::string>{"klinge", "speer", "bogen", "waechter", "magier"};
