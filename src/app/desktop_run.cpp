@@ -208,11 +208,8 @@ int run_desktop(int& argc, char** argv) {
             make_root();
             app::show_sheet(*tool_window, view::VfxSheet::WIDTH, view::VfxSheet::HEIGHT, app::vfx_sheet_paint());
         };
-        context.ops.wait = [&](double seconds) {
-            QEventLoop wait_loop;
-            QTimer::singleShot(std::max(1, int(seconds * 1000)), &wait_loop, &QEventLoop::quit);
-            wait_loop.exec();
-        };
+        // No nested event loop waits here: a mode that waits for frames
+        // awaits them on the main loop (tools/frame_wait.h), as --mem does.
         context.ops.capture = [&](const std::string& path) {
             if (tool_root || context.ops.build_view()) tool_root->capture_now(path);
         };

@@ -64,6 +64,7 @@ struct SelftestStep {
     std::string topic;
     std::function<void(SelftestRun&)> run;  // empty: pending
     std::string missing;                    // what a pending row lacks
+    bool packaged_only = false;             // runs only without the source tree
 };
 
 // The 40 steps in their order.

@@ -127,6 +127,20 @@ TEST(SelftestHarness, ThreeFailuresGiveStatusOneAndPendingRowsCountNothing) {
                                                               "SELFTEST failures=3"}));
 }
 
+TEST(SelftestHarness, APackagedOnlyRowIsLeftOutFromTheSourceTree) {
+    tools_test::LiveGame game;
+    const std::vector<SelftestStep> table = {{17, "Übersetzung", nullptr, "the translation checks", true}};
+    for (const bool from_tree : {false, true}) {
+        std::ostringstream out, err;
+        ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+        SelftestEnv env;
+        if (from_tree) env.source_root = fs::path(QV_SOURCE_DIR);
+        SelftestRun r{c, env, std::nullopt, sim::StateJson::object(), nullptr};
+        run_selftest_steps(r, table);
+        EXPECT_EQ(out.str(), from_tree ? "" : "  [SKIP] Übersetzung: not built yet (the translation checks)\n");
+    }
+}
+
 TEST(SelftestHarness, TheTableHoldsFortyStepsInOrder) {
     const std::vector<SelftestStep> steps = selftest_steps();
     std::set<int> numbers;
