@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "platform/source_tree.h"
 #include "services/save_game.h"
+#include "sim/sim_hash.h"
 #include "tools/check_harness.h"
 #include "tools/clip_measure.h"
 #include "tools/selftest.h"
@@ -285,6 +286,29 @@ TEST(SelftestRun, CoverageNamesTheClassesAndPowerKindsWithoutAnEffect) {
     EXPECT_EQ(bare.fails, 0);
     EXPECT_EQ(tools_test::lines_with(lines_of(bare.out.str()), "  [SKIP] ").size(), 2u);
     EXPECT_TRUE(tools_test::lines_with(lines_of(bare.out.str()), "  [ok] ").empty());
+}
+
+TEST(SelftestRun, PrivateCoreChecksLeaveTheLiveGameAsItWas) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const std::string before = sim::state_hash(r.sim->core());
+    r.run({_check_money_invariants, _check_power_release, _check_level_cards, _check_focus_target, _check_heal_choice,
+           _check_downed_not_counted, _check_opening_march, _check_reinforcements, _check_formation_nach_klasse,
+           _check_tod_und_wiederbelebung, _check_loot, _check_zaehler_steigen, _check_equip_preview});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(sim::state_hash(r.sim->core()), before);
+}
+
+TEST(SelftestRun, TheBossCheckPutsTheBalanceAndTheWaveBack) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const sim::Json balance = r.sim->core().d.balance();
+    const int64_t wave = r.sim->core().wave;
+    r.run({_check_boss_threat});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(r.sim->core().d.balance(), balance);
+    EXPECT_EQ(r.sim->core().wave, wave);
+    EXPECT_FALSE(r.sim->core().foes.empty()) << "a fresh spawn of the old wave";
 }
 
 TEST(SelftestRun, TheLockLinesLeaveThePlayersLockAlone) {
