@@ -18,6 +18,7 @@
 
 #include "app/catalogue_translator.h"
 #include "app/sheet_capture.h"
+#include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
@@ -27,6 +28,7 @@
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
 #include "platform/restart.h"
+#include "platform/source_tree.h"
 #include "platform/system.h"
 #include "platform/termination.h"
 #include "platform/user_data_dir.h"
@@ -41,6 +43,13 @@
 #include "tools/tool_args.h"
 #include "tools/tool_dispatch.h"
 #include "tools/tool_mode.h"
+#include "tools/selftest.h"
+#include "tools/frame_wait.h"
+#include "tools/memory_report.h"
+#include "view/tint_cache.h"
+#include "platform/resident.h"
+#include "view/arena_constants.h"
+#include "view/fighter.h"
 #include "ui/frame_services.h"
 #include "ui/main_window.h"
 #include "view/bundled_font.h"
@@ -68,6 +77,12 @@ bool env_set(const char* name) {
 }
 
 QString qstr(const std::string& s) { return QString::fromStdString(s); }
+
+// The memory report's wait: six seconds of game, then the report.
+tools::WaitingCheck memory_run(tools::FrameSource& frames, std::function<void()> report) {
+    co_await tools::wait_for(frames, 6.0);
+    report();
+}
 
 }  // namespace
 
@@ -193,16 +208,48 @@ int run_desktop(int& argc, char** argv) {
             make_root();
             app::show_sheet(*tool_window, view::VfxSheet::WIDTH, view::VfxSheet::HEIGHT, app::vfx_sheet_paint());
         };
-        context.ops.wait = [&](double seconds) {
-            QEventLoop wait_loop;
-            QTimer::singleShot(std::max(1, int(seconds * 1000)), &wait_loop, &QEventLoop::quit);
-            wait_loop.exec();
-        };
+        // No nested event loop waits here: a mode that waits for frames
+        // awaits them on the main loop (tools/frame_wait.h), as --mem does.
         context.ops.capture = [&](const std::string& path) {
             if (tool_root || context.ops.build_view()) tool_root->capture_now(path);
         };
         context.ops.mobile = args.has("--mobile");
-        const int status = tools::run_tool_mode(mode, args, context);
+        // The headless self-check: its own save files, the view's effect
+        // classes and power kinds, and the source tree when it runs from one.
+        tools::SelftestEnv selftest_env;
+        selftest_env.save = save.get();
+        selftest_env.user_dir = user_dir;
+        selftest_env.source_root = platform::source_tree_root(argc > 0 ? argv[0] : nullptr);
+        selftest_env.pid = platform::current_pid();
+        // A caster class draws its attack as one of the ranged kinds.
+        selftest_env.fx_classes.emplace(view::Fighter::FX_CLASSES.begin(), view::Fighter::FX_CLASSES.end());
+        selftest_env.fx_classes->insert(selftest_env.fx_classes->end(), view::arena::RANGED_ATTACK_KINDS.begin(),
+                                        view::arena::RANGED_ATTACK_KINDS.end());
+        selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
+        selftest_env.battle_view = [&settings](sim::SimAPI& live) { return make_selftest_view(live, settings); };
+        context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
+        int status = 0;
+        if (mode == tools::ToolMode::Mem) {
+            // Six seconds of running game on the main loop itself (no nested
+            // loop: the frame's own work runs as in a normal run), then the report.
+            context.ops.build_view();
+            tools::FrameSource frames;
+            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(),
+                             [&frames](double dt) { frames.fire(dt); });
+            tools::WaitingCheck run = memory_run(frames, [&] {
+                tools::MemoryFigures f;
+                f.resident_bytes = platform::resident_bytes();
+                f.objects = static_cast<int64_t>(tool_window->findChildren<QObject*>().size()) + 1;
+                f.nodes = static_cast<int64_t>(QApplication::allWidgets().size());
+                f.resources = static_cast<int64_t>(view::Assets::known_count());
+                f.texture_bytes = static_cast<int64_t>(view::TintCache::shared().bytes());
+                tools::_report_memory(std::cout, f);
+            });
+            run.on_done([] { QCoreApplication::exit(0); });
+            QApplication::exec();
+        } else {
+            status = tools::run_tool_mode(mode, args, context);
+        }
         std::cout.flush();
         if (tool_loop) tool_loop->stop();
         tool_root.reset();

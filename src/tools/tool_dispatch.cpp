@@ -1,6 +1,7 @@
 #include "tools/tool_dispatch.h"
 
 #include "tools/balance_run.h"
+#include "tools/check_harness.h"
 #include "tools/offline_vergleich.h"
 #include "tools/tool_text.h"
 
@@ -41,9 +42,7 @@ std::string path_arg(const ToolArgs& args, std::string_view flag, const char* fa
 
 void check_keine_eingabe_im_takt(ToolContext& c) {
     const int64_t n = c.sim.core().eingaben_im_takt;
-    if (n == 0) return;
-    c.out << strf("[FEHLER] %lld Befehle kamen während eines Takts an", static_cast<long long>(n)) << "\n";
-    ++c.fails;
+    _check(c, strf("Replay: keine Eingabe mitten im Takt (%lld)", static_cast<long long>(n)), n == 0);
 }
 
 int run_tool_mode(ToolMode mode, const ToolArgs& args, ToolContext& c) {

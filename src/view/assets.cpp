@@ -53,6 +53,8 @@ std::optional<std::string> Assets::read_text(const std::string& path) {
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+std::size_t Assets::known_count() { return exists_cache().size(); }
+
 void Assets::forget() { exists_cache().clear(); }
 
 }  // namespace qv::view

@@ -21,6 +21,8 @@ public:
     static Texture load(const std::string& path);
     // A packaged text file (at most 4 MB), or none when it is missing or unreadable.
     static std::optional<std::string> read_text(const std::string& path);
+    // Packaged files looked up so far (the memory report).
+    static std::size_t known_count();
     // Forget what exists (the root changed).
     static void forget();
 };

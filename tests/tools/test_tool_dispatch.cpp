@@ -57,7 +57,7 @@ TEST(ToolDispatch, AModeThatIsNotBuiltSaysSoAndFails) {
     // A self-check whose suite is missing counts that as a failure.
     const Outcome o = dispatch({"--selftest"});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, std::vector<std::string>{"SELFTEST failures=1"});
+    EXPECT_EQ(o.out, (std::vector<std::string>{"  [ok] Replay: keine Eingabe mitten im Takt (0)", "SELFTEST failures=1"}));
     EXPECT_EQ(o.err, "quorvanth: the self-check suite is not built yet.\n");
 }
 
@@ -148,7 +148,8 @@ TEST(ToolDispatch, ACommandInsideATickFailsTheCheck) {
     sim::CoreDoor::live(*game.sim).eingaben_im_takt = 2;
     check_keine_eingabe_im_takt(c);
     EXPECT_EQ(c.fails, 1);
-    EXPECT_EQ(out.str(), "[FEHLER] 2 Befehle kamen während eines Takts an\n");
+    EXPECT_EQ(out.str(),
+              "  [ok] Replay: keine Eingabe mitten im Takt (0)\n  [FEHLER] Replay: keine Eingabe mitten im Takt (2)\n");
 }
 
 TEST(ToolDispatch, CaptureSizeOfBreite) {

@@ -1,0 +1,440 @@
+// The headless self-check: its harness, the ordered table with pending rows,
+// the measuring helpers, the source-tree marker, whole runs over the packaged
+// data, and broken copies of the data that must turn exactly their lines
+// into failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <set>
+
+#include "../services/temp_dir.h"
+#include "platform/process.h"
+#include "platform/source_tree.h"
+#include "services/save_game.h"
+#include "sim/sim_hash.h"
+#include "tools/check_harness.h"
+#include "tools/clip_measure.h"
+#include "tools/selftest.h"
+#include "tools/source_scan.h"
+#include "tools_support.h"
+
+namespace qv::tools {
+namespace {
+
+using tools_test::lines_of;
+namespace fs = std::filesystem;
+
+// A live game as the program makes it for --selftest: a tool run over the
+// packaged data (a copy with edits for the broken fixtures), its save
+// service in a fresh user folder, and a package folder holding a walk image
+// for every hero.
+struct SelftestRig {
+    explicit SelftestRig(const std::function<void(spine_test::OverlaySource&)>& edit = {})
+        : rig(spine_test::packaged_data()) {
+        if (edit) edit(rig.source);
+        user = tmp / "user";
+        fs::create_directories(user);
+        save = std::make_unique<services::SaveGame>(user, std::vector<std::string>{"--selftest"}, rig.clock, rig.log);
+        sim::SimOptions options;
+        options.tool_run = true;
+        options.save_loader = save.get();
+        sim = rig.sim(options);
+        sim->start();
+        package = tmp / "package";
+        const sim::Json& heroes = sim->core().d.heroes();
+        fs::create_directories(package / "assets" / "fighters");
+        for (const auto& h : heroes["heroes"]) std::ofstream(package / "assets" / "fighters" / (h["id"].get<std::string>() + "_walk.png"));
+        env.save = save.get();
+        env.user_dir = user;
+        env.pid = platform::current_pid();  // the lock names a running process
+        env.fx_classes = std::vector<std::string>{"klinge", "speer", "bogen", "waechter", "magier", "beam", "feuer", "frost"};
+    }
+    ~SelftestRig() {
+        if (save) save->forget_core();
+    }
+
+    // Runs the whole table through the dispatch; returns the exit status.
+    int run_all() {
+        ToolContext c{*sim, out, err, package, {}};
+        c.ops.run_selftest = [this](ToolContext& ctx) { run_selftest(ctx, env); };
+        const ToolArgs args({"--selftest"});
+        status = run_tool_mode(pick_tool_mode(args), args, c);
+        return status;
+    }
+    // Runs only the given steps.
+    void run(const std::vector<std::function<void(SelftestRun&)>>& steps) {
+        ToolContext c{*sim, out, err, package, {}};
+        SelftestRun r{c, env, std::nullopt, sim::StateJson::object(), nullptr};
+        for (const auto& s : steps) s(r);
+        fails = c.fails;
+    }
+    std::vector<std::string> failed() const {
+        std::vector<std::string> f;
+        for (const std::string& l : lines_of(out.str()))
+            if (l.rfind("  [FEHLER] ", 0) == 0) f.push_back(l.substr(11));
+        return f;
+    }
+
+    test::TempDir tmp;
+    spine_test::Rig rig;
+    fs::path user, package;
+    std::unique_ptr<services::SaveGame> save;
+    std::unique_ptr<sim::SimAPI> sim;
+    SelftestEnv env;
+    std::ostringstream out, err;
+    int status = -1;
+    int fails = 0;
+};
+
+TEST(SelftestHarness, PrintsTheLineFormsAndCountsOnlyFailures) {
+    tools_test::LiveGame game;
+    std::ostringstream out, err;
+    ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+    _check(c, "Geld: Kauf bei 0 Gold scheitert", true);
+    _check(c, "Ton ist normalisiert", false);
+    skip_not_built(c, "Beute", "the loot checks");
+    _check(c, "Jede Klasse hat eine eigene Angriffswirkung" + offenders("ohne", {"beam", "frost"}), false);
+    _check(c, "Kader: keine" + offenders("ohne", {}), true);
+    EXPECT_EQ(c.fails, 2);
+    EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{
+                                       "  [ok] Geld: Kauf bei 0 Gold scheitert",
+                                       "  [FEHLER] Ton ist normalisiert",
+                                       "  [SKIP] Beute: not built yet (the loot checks)",
+                                       "  [FEHLER] Jede Klasse hat eine eigene Angriffswirkung — ohne: beam, frost",
+                                       "  [ok] Kader: keine",
+                                   }));
+}
+
+TEST(SelftestHarness, ThreeFailuresGiveStatusOneAndPendingRowsCountNothing) {
+    tools_test::LiveGame game;
+    std::ostringstream out, err;
+    ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+    SelftestEnv env;
+    c.ops.run_selftest = [&env](ToolContext& ctx) {
+        SelftestRun r{ctx, env, std::nullopt, sim::StateJson::object(), nullptr};
+        const auto fail = [](const char* label) { return [label](SelftestRun& run) { _check(run.c, label, false); }; };
+        run_selftest_steps(r, {{1, "a", fail("eins"), ""},
+                               {2, "Wartet", nullptr, "its issue"},
+                               {3, "b", fail("zwei"), ""},
+                               {4, "c", fail("drei"), ""}});
+    };
+    const ToolArgs args({"--selftest"});
+    EXPECT_EQ(run_tool_mode(pick_tool_mode(args), args, c), 1);
+    EXPECT_EQ(lines_of(out.str()), (std::vector<std::string>{"  [FEHLER] eins", "  [SKIP] Wartet: not built yet (its issue)",
+                                                              "  [FEHLER] zwei", "  [FEHLER] drei",
+                                                              "  [ok] Replay: keine Eingabe mitten im Takt (0)",
+                                                              "SELFTEST failures=3"}));
+}
+
+TEST(SelftestHarness, APackagedOnlyRowIsLeftOutFromTheSourceTree) {
+    tools_test::LiveGame game;
+    const std::vector<SelftestStep> table = {{17, "Übersetzung", nullptr, "the translation checks", true}};
+    for (const bool from_tree : {false, true}) {
+        std::ostringstream out, err;
+        ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+        SelftestEnv env;
+        if (from_tree) env.source_root = fs::path(QV_SOURCE_DIR);
+        SelftestRun r{c, env, std::nullopt, sim::StateJson::object(), nullptr};
+        run_selftest_steps(r, table);
+        EXPECT_EQ(out.str(), from_tree ? "" : "  [SKIP] Übersetzung: not built yet (the translation checks)\n");
+    }
+}
+
+TEST(SelftestHarness, TheTableHoldsFortyStepsInOrder) {
+    const std::vector<SelftestStep> steps = selftest_steps();
+    std::set<int> numbers;
+    int last = 0;
+    for (const SelftestStep& s : steps) {
+        EXPECT_GE(s.number, last) << s.topic;
+        last = s.number;
+        numbers.insert(s.number);
+        EXPECT_TRUE(s.run || !s.missing.empty()) << "a pending row says what it lacks: " << s.topic;
+    }
+    EXPECT_EQ(numbers.size(), 40u);
+    EXPECT_EQ(*numbers.begin(), 1);
+    EXPECT_EQ(*numbers.rbegin(), 40);
+}
+
+std::vector<int16_t> sine_with_lag(int lag, std::size_t n) {
+    std::vector<int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<int16_t>(std::lround(16000.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / lag)));
+    return s;
+}
+
+TEST(SelftestClips, PitchByAutocorrelationAndItsBound) {
+    // Whole lags measure exactly: 22050 / 50 = 441 Hz.
+    struct Row {
+        int lag;
+        double hz;
+    };
+    for (const Row r : {Row{50, 441.0}, Row{25, 882.0}, Row{100, 220.5}, Row{315, 70.0}})
+        EXPECT_DOUBLE_EQ(_measure_hz(sine_with_lag(r.lag, 11025), 22050), r.hz) << r.lag;
+    // Equal sums everywhere (silence): the smallest lag, 20, wins.
+    EXPECT_DOUBLE_EQ(_measure_hz(std::vector<int16_t>(11025, 0), 22050), 22050.0 / 20);
+    for (const double hz : {441.0, 432.0}) EXPECT_TRUE(pitch_hits_440(hz)) << hz;
+    for (const double hz : {418.0, 462.0}) EXPECT_FALSE(pitch_hits_440(hz)) << hz;
+}
+
+TEST(SelftestClips, PeaksOfTheWholeClipAndOfItsLastTenth) {
+    std::vector<int16_t> s(100, 0);
+    s[10] = -16384;  // 0.5
+    s[95] = 8192;    // 0.25
+    EXPECT_DOUBLE_EQ(_peak(s), 0.5);
+    EXPECT_DOUBLE_EQ(_peak_of_last_tenth(s), 0.25);
+    EXPECT_DOUBLE_EQ(_peak({}), 0.0);
+    EXPECT_EQ(_samples(s)[95], 0.25);
+}
+
+TEST(SelftestPacing, ThePricePlanFollowsTheIncomeCurve) {
+    EXPECT_DOUBLE_EQ(_kader_einkommen_bis(1.0), (5000.0 + 5157.0) / 2.0);
+    EXPECT_DOUBLE_EQ(_kader_einkommen_bis(50.0) - _kader_einkommen_bis(49.0), 576362.0);  // flat after 48 h
+    EXPECT_EQ(_kader_gold_auf_zwei_stellen(1'649'999.0), 1'600'000);
+    EXPECT_EQ(_kader_gold_auf_zwei_stellen(1'650'000.0), 1'700'000);  // halves away from zero
+    EXPECT_NEAR(_kader_einkommen_bis(_kader_stunden_fuer_einkommen(1e6)), 1e6, 1.0);
+
+    const KaderPlan planned = kader_plan(std::vector<int64_t>(26, 0));
+    ASSERT_EQ(planned.planned.size(), 26u);
+    EXPECT_EQ(planned.planned.front(), 1'600'000);
+    EXPECT_EQ(planned.planned.back(), 37'000'000);
+    // A roster priced on the plan reaches hero 5 on day 7 and the last just after day 120.
+    const KaderPlan on_plan = kader_plan(planned.planned);
+    EXPECT_NEAR(on_plan.first_day, 7.0, 0.05);
+    EXPECT_GT(on_plan.last_day, 120.0);
+    EXPECT_LT(on_plan.last_day, 121.0);
+}
+
+TEST(SelftestOffline, TheCapNeedsTheCountedSeconds) {
+    using J = sim::StateJson;
+    EXPECT_TRUE(offline_cap_holds(J{{"seconds_counted", 7200}}));
+    EXPECT_TRUE(offline_cap_holds(J{{"seconds_counted", 28800.0}}));
+    EXPECT_FALSE(offline_cap_holds(J{{"seconds_counted", 28801}}));
+    EXPECT_FALSE(offline_cap_holds(J{{"seconds_away", 7200}}));  // missing reads -1
+    EXPECT_FALSE(offline_cap_holds(J::object()));
+}
+
+TEST(SelftestSourceTree, MarkerAndOverride) {
+    test::TempDir tmp;
+    const fs::path tree = tmp / "tree";
+    fs::create_directories(tree / "src" / "sim");
+    const fs::path bin = tmp / "bin";
+    fs::create_directories(bin);
+    EXPECT_FALSE(platform::source_tree_from(bin, nullptr)) << "installed: no marker";
+    std::ofstream(bin / std::string(platform::SOURCE_MARKER_NAME)) << tree.string() << "\n";
+    EXPECT_EQ(platform::source_tree_from(bin, nullptr), tree);
+    EXPECT_FALSE(platform::source_tree_from(bin, "none")) << "the override turns the tree off";
+    EXPECT_EQ(platform::source_tree_from(tmp / "elsewhere", tree.string().c_str()), tree);
+    EXPECT_FALSE(platform::source_tree_from(bin, (tmp / "no_tree").string().c_str()));
+}
+
+TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
+    SelftestRig r;
+    ASSERT_EQ(r.run_all(), 0) << r.out.str();
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "=== Selbsttest ===");
+    EXPECT_EQ(lines[1], "  [build] steam=false web3=false mobile=false");
+    EXPECT_EQ(lines[lines.size() - 2], "  [ok] Replay: keine Eingabe mitten im Takt (0)");
+    EXPECT_EQ(lines.back(), "SELFTEST failures=0");
+    EXPECT_TRUE(r.failed().empty());
+    EXPECT_EQ(tools_test::lines_with(lines, "  Offline: 7200 s abwesend").size(), 1u);
+    EXPECT_EQ(tools_test::lines_with(lines, "  Loadout: ").size(), 1u);
+    // The test files are written, the player's save and lock are not.
+    EXPECT_TRUE(fs::exists(r.user / "selftest_save.json"));
+    EXPECT_TRUE(fs::exists(r.user / "save_broken_test.json"));
+    EXPECT_FALSE(fs::exists(r.user / "save.json"));
+    EXPECT_FALSE(fs::exists(r.user / "instance.lock"));
+    EXPECT_FALSE(fs::exists(r.user / std::string(SELFTEST_LOCK_NAME)));
+}
+
+TEST(SelftestRun, AnUnwritableUserFolderFailsTheSaveLinesAndTheRunGoesOn) {
+    SelftestRig r;
+    // The folder is gone and a file holds its name: nothing can be written there.
+    fs::remove_all(r.user);
+    std::ofstream(r.user) << "not a folder";
+    EXPECT_EQ(r.run_all(), 1);
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    const std::vector<std::string> failed = r.failed();
+    for (const char* label : {"Speicherdatei angelegt", "Speicherstand ist gültiges JSON", "Laden gelingt", "Gold erhalten",
+                              "Ehre erhalten", "Kills erhalten", "Party is present in saved data", "Dojo erhalten"})
+        EXPECT_NE(std::find(failed.begin(), failed.end(), label), failed.end()) << label;
+    // The run reaches its end and counts every failed line.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "  [ok] Replay: keine Eingabe mitten im Takt (0)");
+    EXPECT_EQ(lines.back(), "SELFTEST failures=" + std::to_string(failed.size()));
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "Sperre: _take() meldet Erfolg zurück"), failed.end());
+}
+
+TEST(SelftestRun, CoverageNamesTheClassesAndPowerKindsWithoutAnEffect) {
+    SelftestRig r;
+    r.env.fx_classes = std::vector<std::string>{"klinge", "speer", "bogen", "waechter", "magier"};
+    std::vector<std::string> kinds;
+    for (const auto& [key, entry] : r.sim->core().d.balance()["power"]["attacks"].items())
+        if (key != "lotus_burst" && !key.starts_with("_")) kinds.push_back(key);
+    r.env.power_kinds = kinds;
+    r.run({step_coverage});
+    EXPECT_EQ(r.failed(), (std::vector<std::string>{
+                              "Jede Klasse hat eine eigene Angriffswirkung — ohne: beam, feuer, frost",
+                              "Jeder Power-Angriff hat eine eigene Wirkung (20) — stumm: lotus_burst",
+                          }));
+    // Without the view in the build both lines are skip lines, not passes.
+    SelftestRig bare;
+    bare.env.fx_classes.reset();
+    bare.run({step_coverage});
+    EXPECT_EQ(bare.fails, 0);
+    EXPECT_EQ(tools_test::lines_with(lines_of(bare.out.str()), "  [SKIP] ").size(), 2u);
+    EXPECT_TRUE(tools_test::lines_with(lines_of(bare.out.str()), "  [ok] ").empty());
+}
+
+TEST(SelftestRun, PrivateCoreChecksLeaveTheLiveGameAsItWas) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const std::string before = sim::state_hash(r.sim->core());
+    r.run({_check_money_invariants, _check_power_release, _check_level_cards, _check_focus_target, _check_heal_choice,
+           _check_downed_not_counted, _check_opening_march, _check_reinforcements, _check_formation_nach_klasse,
+           _check_tod_und_wiederbelebung, _check_loot, _check_zaehler_steigen, _check_equip_preview});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(sim::state_hash(r.sim->core()), before);
+}
+
+TEST(SelftestRun, TheBossCheckPutsTheBalanceAndTheWaveBack) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const sim::Json balance = r.sim->core().d.balance();
+    const int64_t wave = r.sim->core().wave;
+    r.run({_check_boss_threat});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(r.sim->core().d.balance(), balance);
+    EXPECT_EQ(r.sim->core().wave, wave);
+    EXPECT_FALSE(r.sim->core().foes.empty()) << "a fresh spawn of the old wave";
+}
+
+TEST(SelftestRun, TheLockLinesLeaveThePlayersLockAlone) {
+    SelftestRig r;
+    std::ofstream(r.user / "instance.lock") << "31337";
+    r.run({_check_stille_fehler});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    std::ifstream in(r.user / "instance.lock");
+    std::string text;
+    std::getline(in, text);
+    EXPECT_EQ(text, "31337");
+    EXPECT_FALSE(fs::exists(r.user / std::string(SELFTEST_LOCK_NAME)));
+}
+
+TEST(SelftestRun, AnEarlierRunsFileDoesNotPassForAFailedWrite) {
+    SelftestRig r;
+    // An earlier run's test save, and a write that cannot replace it: the
+    // temporary file's name is taken by a folder that is not empty.
+    std::ofstream(r.user / "selftest_save.json") << "{}";
+    fs::create_directories(r.user / "selftest_save.json.tmp" / "held");
+    r.run({[](SelftestRun& run) { run.env.save->use_test_paths(); }, step_save_and_reload});
+    const std::vector<std::string> failed = r.failed();
+    ASSERT_FALSE(failed.empty()) << r.out.str();
+    EXPECT_EQ(failed.front(), "Speicherdatei angelegt");
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "Laden gelingt"), failed.end());
+}
+
+TEST(SelftestCounters, TheScanReadsTheCoresCountersFromTheSourceTree) {
+    const std::optional<std::string> text = source_text(QV_SOURCE_DIR, "sim_core");
+    ASSERT_TRUE(text);
+    const std::vector<std::string> known = known_counters(*text);
+    EXPECT_EQ(known.size(), 20u);
+    EXPECT_EQ(known.front(), "kills");
+    EXPECT_EQ(known.back(), "best_stage");
+    // A name whose case is missing from the switch is no counter.
+    const std::string small = "STAT_NAMES = {\"kills\", \"waves\", \"honor\"};\n"
+                              "int64_t SimCore::_stat_at(int index) const {\n    switch (index) {\n"
+                              "        case 0: return kills;\n        case 2: return honor;\n    }\n}\n";
+    EXPECT_EQ(known_counters(small), (std::vector<std::string>{"kills", "honor"}));
+    EXPECT_TRUE(known_counters("no table here").empty());
+    EXPECT_TRUE(source_files(QV_SOURCE_DIR, "unknown").empty());
+    EXPECT_GT(source_files(QV_SOURCE_DIR, "core").size(), 50u);
+}
+
+TEST(SelftestCounters, EveryAchievementCountsOnACounterThatGrows) {
+    SelftestRig r;
+    r.env.source_root = fs::path(QV_SOURCE_DIR);
+    r.run({_check_ziele_zaehlen_auf_echten_feldern});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_GE(tools_test::lines_with(lines_of(r.out.str()), "  [ok] Ziele: `").size(), 10u);
+    // A packaged build prints nothing.
+    SelftestRig packaged;
+    packaged.run({_check_ziele_zaehlen_auf_echten_feldern});
+    EXPECT_TRUE(packaged.out.str().empty());
+}
+
+// Broken copies of the data: each turns exactly its lines into failures.
+TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
+    using J = nlohmann::json;
+    struct Row {
+        const char* what;
+        std::function<void(spine_test::OverlaySource&)> edit;
+        std::vector<std::function<void(SelftestRun&)>> steps;
+        std::vector<std::string> failing;
+    };
+    const auto balance = [](std::function<void(J&)> f) {
+        return [f](spine_test::OverlaySource& s) { s.edit("data/balance.json", f); };
+    };
+    const std::vector<Row> rows = {
+        {"equal neighbouring unlock costs",
+         [](spine_test::OverlaySource& s) {
+             s.edit("data/heroes.json", [](J& j) { j["heroes"][6]["unlock_cost"] = j["heroes"][5]["unlock_cost"]; });
+         },
+         {_check_kader_dauert_monate},
+         {}},
+        {"auto revive cap 25", balance([](J& b) { b["economy"]["auto_revive_cap"] = 25; }),
+         {_check_tod_und_wiederbelebung},
+         {"Tod: der Vorrat ist gedeckelt (25, Ebrinth sagte hoechstens 20)"}},
+        {"stalemate retreat after one defeat", balance([](J& b) { b["combat"]["wipe_stuck_retreat"] = 1; }),
+         {_check_tod_und_wiederbelebung},
+         {"Tod: Patt-Rueckzug braucht mehrere Niederlagen (1)"}},
+        {"bogen not ranged",
+         [](spine_test::OverlaySource& s) { s.edit("data/classes.json", [](J& j) { j["bogen"]["ranged"] = false; }); },
+         {_check_formation_nach_klasse},
+         {"Formation: `bogen` gilt als Fernkampf, `klinge` nicht",
+          "Formation: Platz 0 — Bogen 60 steht hinter Klinge 60 (0 zurueck)",
+          "Formation: Platz 1 — Bogen 53 steht hinter Klinge 53 (0 zurueck)",
+          "Formation: Platz 2 — Bogen 46 steht hinter Klinge 46 (0 zurueck)",
+          "Formation: Platz 3 — Bogen 39 steht hinter Klinge 39 (0 zurueck)"}},
+        {"no ranged setback", balance([](J& b) { b["field"]["ranged_setback"] = 0; }),
+         {_check_formation_nach_klasse},
+         {"Formation: der Rueckversatz steht in balance.json (0)"}},
+        {"an achievement on an unknown stat",
+         [](spine_test::OverlaySource& s) {
+             s.edit("data/achievements.json", [](J& j) { j["achievements"][0]["stat"] = "unfug"; });
+         },
+         {_check_zaehler_steigen, [](SelftestRun& run) {
+              run.env.source_root = fs::path(QV_SOURCE_DIR);
+              _check_ziele_zaehlen_auf_echten_feldern(run);
+          }},
+         {}},
+        {"boss cooldown equal to the foe cooldown",
+         balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
+         {_check_boss_threat},
+         {"Bosstakt kommt aus den Daten (1.20 s, Wache 1.20 s)"}},
+    };
+    for (const Row& row : rows) {
+        SelftestRig r(row.edit);
+        r.run(row.steps);
+        std::vector<std::string> failed = r.failed();
+        if (std::string(row.what) == "equal neighbouring unlock costs") {
+            // The fall names the hero; the price plan then misses that hero's cost.
+            ASSERT_EQ(failed.size(), 2u) << r.out.str();
+            EXPECT_EQ(failed[0].rfind("Kader: die Preise steigen durchweg (1 Abfaelle: ", 0), 0u) << failed[0];
+            EXPECT_EQ(failed[1].rfind("Kader: alle 26 Preise folgen der gemessenen Kurve — Held 7: ", 0), 0u) << failed[1];
+        } else if (std::string(row.what) == "an achievement on an unknown stat") {
+            ASSERT_EQ(failed.size(), 2u) << r.out.str();
+            EXPECT_EQ(failed[0], "Zähler: jedes Ziel zeigt auf einen bekannten Zähler — unbekannt: unfug");
+            EXPECT_EQ(failed[1].rfind("Ziele: alle ", 0), 0u) << failed[1];
+            EXPECT_NE(failed[1].find(" — UNERREICHBAR (1): "), std::string::npos) << failed[1];
+        } else {
+            EXPECT_EQ(failed, row.failing) << row.what << "\n" << r.out.str();
+        }
+        EXPECT_EQ(r.fails, static_cast<int>(failed.size())) << row.what;
+    }
+}
+
+}  // namespace
+}  // namespace qv::tools
