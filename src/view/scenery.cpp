@@ -150,22 +150,34 @@ QImage Scenery::adjusted_world(const QImage& picture) {
 }
 
 void Scenery::load(double stage_scale) {
+    load_scale_ = stage_scale;
     // Position 0 takes no part in the drawing: its place stays empty, so the
     // positions of the others stay fixed.
     for (std::size_t i = 0; i < BG_LAYERS.size(); ++i) {
         world_[i] = {};
-        if (i == 0) continue;
-        SceneryLayer& l = world_[i];
-        if (!l.read("assets/bg/" + std::string(BG_LAYERS[i]) + ".png", true)) continue;
-        const double k = PAINTED_H / l.pic_h;
-        l.at(int(std::lround(l.pic_w * k * stage_scale)), int(std::lround(PAINTED_H * stage_scale)), false,
-             Color::white());
+        world_pending_[i] = i > 1;
     }
+    read_world(1);
     props_.clear();
     for (std::string_view name : PROP_NAMES) {
         SceneryLayer l;
         if (l.read("assets/props/" + std::string(name) + ".png", false)) props_.emplace_back(std::string(name), std::move(l));
     }
+}
+
+void Scenery::read_world(std::size_t i) {
+    world_pending_[i] = false;
+    SceneryLayer& l = world_[i];
+    if (!l.read("assets/bg/" + std::string(BG_LAYERS[i]) + ".png", true)) return;
+    const double k = PAINTED_H / l.pic_h;
+    l.at(int(std::lround(l.pic_w * k * load_scale_)), int(std::lround(PAINTED_H * load_scale_)), false,
+         Color::white());
+}
+
+SceneryLayer& Scenery::world(int position) {
+    const std::size_t i = std::size_t(std::clamp(position, 0, int(world_.size()) - 1));
+    if (world_pending_[i]) read_world(i);
+    return world_[i];
 }
 
 void Scenery::step(double dt, bool boss_wave) {
@@ -350,9 +362,9 @@ void Scenery::draw(Canvas& canvas, const SceneryFrame& f) {
                       &map_to->layouts, league);
         return;
     }
-    SceneryLayer* pic = !world_[1 + v].empty() ? &world_[1 + v] : &world_[1];
+    SceneryLayer* pic = !world(1 + v).empty() ? &world(1 + v) : &world(1);
     if (!pic->empty()) {
-        const bool temple = v == 2 && !world_[3].empty();
+        const bool temple = v == 2 && !world(3).empty();
         draw_bg_layer(canvas, f, *pic, speed, PAINTED_H, 0.8 * (1 - halle), DAEMPFUNG_NAH,
                       temple ? 20 * PAINTED_H / 724 : 0.0);
         draw_halle(canvas, f, PAINTED_H);

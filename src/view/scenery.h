@@ -99,6 +99,9 @@ public:
 
     // The world pictures (adjusted, kept at the painted height for a stage
     // scale, so the originals need not stay) and the props, once at start.
+    // Only the first world picture is read then (its presence sets the foot
+    // line); the others are read when first drawn, as most games show the
+    // league maps instead.
     void load(double stage_scale = 1.0);
     // Decoded bytes held by the world pictures and the map scenes.
     std::size_t layer_bytes() const;
@@ -134,12 +137,16 @@ public:
     std::optional<MapScene> map_from, map_to;
     std::string scene_key;
     const SceneryLayer& world(int position) const { return world_[position]; }
-    SceneryLayer& world(int position) { return world_[position]; }
+    // Reads a picture not read yet.
+    SceneryLayer& world(int position);
     const std::vector<std::pair<std::string, SceneryLayer>>& props() const { return props_; }
 
 private:
     void set_scene_path(const std::string& path, nlohmann::json layouts);
     std::array<SceneryLayer, 9> world_;
+    std::array<bool, 9> world_pending_{};  // to be read at its first use
+    double load_scale_ = 1.0;
+    void read_world(std::size_t position);
     std::vector<std::pair<std::string, SceneryLayer>> props_;
     std::optional<SceneryLayer> hall_;
     std::map<std::string, SceneryLayer> kulissen_;  // chosen backdrops by path

@@ -201,6 +201,21 @@ TEST_F(SceneryTest, LayoutFileFailures) {
     }
 }
 
+TEST_F(SceneryTest, WorldPicturesBeyondTheFirstAreReadAtTheirFirstUse) {
+    Scenery s;
+    s.load();
+    const Scenery& seen = s;
+    ASSERT_FALSE(seen.world(1).empty()) << "the first picture sets the foot line: read at start";
+    EXPECT_TRUE(seen.world(5).empty()) << "present in the package, not read yet";
+    const std::size_t at_start = s.layer_bytes();
+    // The drawing asks for the picture it shows (the league maps take the
+    // stage here, so a direct ask reads it).
+    EXPECT_FALSE(s.world(5).empty());
+    EXPECT_FALSE(seen.world(5).empty());
+    EXPECT_GT(s.layer_bytes(), at_start);
+    EXPECT_TRUE(s.world(6).empty()) << "a picture the package lacks stays empty";
+}
+
 TEST_F(SceneryTest, GrassPropsAndHall) {
     Scenery s;
     s.load();
