@@ -19,6 +19,7 @@
 #include "app/catalogue_translator.h"
 #include "app/sheet_capture.h"
 #include "app/main_loop.h"
+#include "app/release_services.h"
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
@@ -256,10 +257,23 @@ int run_desktop(int& argc, char** argv) {
     // The root of the scene: the battle view, the HUD's layer, the first run
     // and the screenshot capture.
     view::Assets::set_root(root);
-    // The online clients: the update client is still a stand-in; the market
-    // client starts here, after the save and the simulation it reads.
-    ui::UpdateClient update_client;
-    update_client.set_opener([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    // The online clients: the release server's (updates, usage) and the
+    // market client start here, after the save and the simulation they read.
+    ReleaseServices::Setup release_setup;
+    release_setup.user_args = args.list();
+    release_setup.tool_run = args.is_tool_run();
+    release_setup.headless = headless;
+    release_setup.user_dir = user_dir;
+    release_setup.settings = &settings;
+    release_setup.opener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    release_setup.quit = [] { QCoreApplication::exit(0); };
+    ReleaseServices release(std::move(release_setup));
+    ui::UpdateClient& update_client = release.update();
+    // The menu row "Anonymous usage statistics" starts a session after its flip.
+    ui::MenuPanel::services().begin_usage_session = [&release] { release.usage().begin_session(); };
+    struct UsageRowLink {
+        ~UsageRowLink() { ui::MenuPanel::services().begin_usage_session = {}; }
+    } usage_row_link;
     online::MarketSetup market_setup;
     market_setup.user_args = args.list();
     market_setup.headless = headless;
@@ -289,6 +303,7 @@ int run_desktop(int& argc, char** argv) {
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
     GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
+    release.start();
 
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
@@ -296,6 +311,7 @@ int run_desktop(int& argc, char** argv) {
     if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
     QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
+    QObject::connect(&loop, &MainLoop::frame, &loop, [&release](double dt) { release.frame(dt); });
     // The view redraws itself when a step asks for it; the frame drives its
     // click animations and the HUD's toasts.
     QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {

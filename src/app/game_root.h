@@ -42,10 +42,13 @@ class LiveSimPort;
 namespace qv::online {
 class MarketClient;
 }
+namespace qv::services {
+class UpdateClient;
+}
 namespace qv::ui {
 class HudScript;
 using MarketClient = online::MarketClient;
-class UpdateClient;
+using UpdateClient = services::UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
 class StarterWindow;

@@ -172,8 +172,8 @@ MenuState HudScript::menu_state() const {
     s.fx = d_.settings.get_bool(K::UI_FX, true);
     s.paused = d_.settings.get_bool(K::SIM_PAUSED, false);
     if (d_.update) {
-        s.update_label = d_.update->settings_label().toStdString();
-        s.update_value = d_.update->settings_value().toStdString();
+        s.update_label = ui::tr(d_.update->settings_label().toStdString()).toStdString();
+        s.update_value = ui::tr(d_.update->settings_value().toStdString()).toStdString();
     }
     s.on_top = !d_.wm || d_.wm->always_on_top();
     s.click_through = d_.settings.get_bool(K::WINDOW_CLICK_THROUGH, true);

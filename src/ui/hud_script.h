@@ -56,6 +56,9 @@ class SimPort;
 namespace qv::online {
 class MarketClient;
 }
+namespace qv::services {
+class UpdateClient;
+}
 
 namespace qv::ui {
 
@@ -67,7 +70,7 @@ class MenuPanel;
 struct DockOpenResult;
 class OutlinedGlyph;
 class ResizeGrip;
-class UpdateClient;
+using UpdateClient = services::UpdateClient;
 
 class HudScript : public QWidget {
     Q_OBJECT
