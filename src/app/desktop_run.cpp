@@ -299,6 +299,7 @@ int run_desktop(int& argc, char** argv) {
     GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
     root_deps.audio = &audio;
     root_deps.update = &update_client;
+    root_deps.bug_report = &release.add_bug_reports(&market_client, &sim);
     root_deps.market = &market_client;
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
     GameRoot game_root(std::move(root_deps));

@@ -40,6 +40,7 @@ class ArenaView;
 class LiveSimPort;
 }  // namespace qv::view
 namespace qv::online {
+class BugReportClient;
 class MarketClient;
 }
 namespace qv::services {
@@ -80,6 +81,7 @@ public:
         audio::Audio* audio = nullptr;
         // The online clients the HUD shows (stand-ins until the online services).
         ui::UpdateClient* update = nullptr;
+        online::BugReportClient* bug_report = nullptr;
         ui::MarketClient* market = nullptr;
         // The program's info log (the HUD names every new toast there).
         std::function<void(const std::string&)> log_info = {};

@@ -48,7 +48,7 @@ std::optional<ReleaseTestOptions> release_test_options(const std::vector<std::st
 ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
     test_ = release_test_options(setup_.user_args, DEBUG_BUILD);
     // Requests go out in a normal run with a display, or in the test mode.
-    const bool network = test_ || (!setup_.tool_run && !setup_.headless && !setup_.user_dir.empty());
+    const bool network = network_ = test_ || (!setup_.tool_run && !setup_.headless && !setup_.user_dir.empty());
 
     services::UpdateClient::Setup u;
     if (test_) {
@@ -79,6 +79,19 @@ ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
     s.settings = setup_.settings;
     s.active = network;
     usage_ = std::make_unique<services::UsageStats>(std::move(s));
+}
+
+online::BugReportClient& ReleaseServices::add_bug_reports(const online::MarketClient* market, const sim::SimAPI* sim) {
+    online::BugReportClient::Setup b;
+    b.user_dir = setup_.user_dir;
+    b.version = services::UpdateClient::build_version();
+    b.server_base = online::BugReportClient::server_base(market, DEBUG_BUILD);
+    if (test_ && b.server_base == online::BugReportClient::RELEASE_SERVER_URL) b.server_base = test_->url;
+    b.extra_ca_pem = test_ ? test_->ca_pem : std::string();
+    b.network = network_;
+    b.sim = sim;
+    bugs_ = std::make_unique<online::BugReportClient>(std::move(b));
+    return *bugs_;
 }
 
 void ReleaseServices::start() {

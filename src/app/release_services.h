@@ -13,11 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "online/bug_report_client.h"
 #include "services/update_client.h"
 #include "services/usage_stats.h"
 
 namespace qv::services {
 class Settings;
+}
+namespace qv::online {
+class MarketClient;
+}
+namespace qv::sim {
+class SimAPI;
 }
 
 namespace qv::app {
@@ -47,10 +54,17 @@ public:
 
     services::UpdateClient& update() { return *update_; }
     services::UsageStats& usage() { return *usage_; }
+    // The bug-report client, made once the market client (whose address it
+    // may use) exists.
+    online::BugReportClient& add_bug_reports(const online::MarketClient* market, const sim::SimAPI* sim);
+    online::BugReportClient* bug_reports() { return bugs_.get(); }
     // At the end of the start-up frame: the marker, the first check, the
     // session's usage events.
     void start();
-    void frame(double dt) { usage_->step(dt); }
+    void frame(double dt) {
+        usage_->step(dt);
+        if (bugs_) bugs_->step(dt);
+    }
     bool test_mode() const { return test_.has_value(); }
 
 private:
@@ -58,6 +72,8 @@ private:
     std::optional<ReleaseTestOptions> test_;
     std::unique_ptr<services::UpdateClient> update_;
     std::unique_ptr<services::UsageStats> usage_;
+    std::unique_ptr<online::BugReportClient> bugs_;
+    bool network_ = false;
 };
 
 }  // namespace qv::app

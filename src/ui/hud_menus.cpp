@@ -356,7 +356,9 @@ void HudScript::_save_screenshot() {
 
 void HudScript::_open_bug_report() {
     QPointer<HudScript> self(this);
-    _bug_report_client->capture_last_frame(window(), d_.user_dir, [self](const std::string& path) {
+    QPointer<QWidget> main(window());
+    auto grab = [main] { return main ? main->grab().toImage() : QImage(); };
+    _bug_report_client->capture_last_frame(grab, [self](const std::string& path) {
         if (!self) return;
         if (QWidget* w = WindowOpeners::oeffnen("bug_report", self)) w->setProperty("image_path", QString::fromStdString(path));
     });

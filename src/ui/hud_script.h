@@ -54,6 +54,7 @@ namespace qv::view {
 class SimPort;
 }
 namespace qv::online {
+class BugReportClient;
 class MarketClient;
 }
 namespace qv::services {
@@ -62,7 +63,6 @@ class UpdateClient;
 
 namespace qv::ui {
 
-class BugReportClient;
 class DockButton;
 class HitboxOverlay;
 using MarketClient = online::MarketClient;
@@ -70,6 +70,7 @@ class MenuPanel;
 struct DockOpenResult;
 class OutlinedGlyph;
 class ResizeGrip;
+using BugReportClient = online::BugReportClient;
 using UpdateClient = services::UpdateClient;
 
 class HudScript : public QWidget {
