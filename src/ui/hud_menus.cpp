@@ -23,6 +23,7 @@
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "ui/bug_report_client.h"
+#include "ui/bug_report_window.h"
 #include "ui/dock_button.h"
 #include "ui/first_run_windows.h"
 #include "ui/hud_script.h"
@@ -360,7 +361,7 @@ void HudScript::_open_bug_report() {
     auto grab = [main] { return main ? main->grab().toImage() : QImage(); };
     _bug_report_client->capture_last_frame(grab, [self](const std::string& path) {
         if (!self) return;
-        if (QWidget* w = WindowOpeners::oeffnen("bug_report", self)) w->setProperty("image_path", QString::fromStdString(path));
+        BugReportWindow::open(self, path, self->_bug_report_client);
     });
 }
 
