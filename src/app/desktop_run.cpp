@@ -24,6 +24,7 @@
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
+#include "online/profile_session.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
@@ -251,6 +252,22 @@ int run_desktop(int& argc, char** argv) {
     deps.input_region = shape && shape->available() ? shape.get() : nullptr;
     deps.headless = headless;
     deps.mobile = args.has("--mobile");
+    // The launcher's play session: with an access token the close path ends
+    // the session and the program quits on the end answer (or its 10-s limit).
+    online::ProfileSession::Setup session_setup = online::ProfileSession::from_environment();
+    session_setup.debug_build = online::DEBUG_BUILD;
+    session_setup.quit = [] { QCoreApplication::exit(0); };
+    session_setup.quit_dialog_open = [] {
+        const QString name = QString::fromUtf8(services::SaveGame::QUIT_DIALOG_NAME.data(),
+                                               qsizetype(services::SaveGame::QUIT_DIALOG_NAME.size()));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return true;
+        return false;
+    };
+    online::ProfileSession profile_session(std::move(session_setup));
+    deps.quit = [&profile_session] {
+        if (!profile_session.take_close_request()) QCoreApplication::exit(0);
+    };
     auto* wm = new services::WindowManager(&main_window, deps);
     main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
 
@@ -312,7 +329,10 @@ int run_desktop(int& argc, char** argv) {
     if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
     QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
-    QObject::connect(&loop, &MainLoop::frame, &loop, [&release](double dt) { release.frame(dt); });
+    QObject::connect(&loop, &MainLoop::frame, &loop, [&release, &profile_session](double dt) {
+        release.frame(dt);
+        profile_session.step(dt);
+    });
     // The view redraws itself when a step asks for it; the frame drives its
     // click animations and the HUD's toasts.
     QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {
