@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -265,7 +266,10 @@ int run_desktop(int& argc, char** argv) {
         return false;
     };
     online::ProfileSession profile_session(std::move(session_setup));
-    deps.quit = [&profile_session] {
+    // Set once the bug-report client exists: its hint marker on the way out.
+    std::function<void()> before_quit;
+    deps.quit = [&profile_session, &before_quit] {
+        if (before_quit) before_quit();
         if (!profile_session.take_close_request()) QCoreApplication::exit(0);
     };
     auto* wm = new services::WindowManager(&main_window, deps);
@@ -317,6 +321,13 @@ int run_desktop(int& argc, char** argv) {
     root_deps.audio = &audio;
     root_deps.update = &update_client;
     root_deps.bug_report = &release.add_bug_reports(&market_client, &sim);
+    before_quit = [&release] {
+        if (online::BugReportClient* bugs = release.bug_reports()) bugs->note_hint_pending();
+    };
+    struct BeforeQuitLink {
+        std::function<void()>& hook;
+        ~BeforeQuitLink() { hook = {}; }
+    } before_quit_link{before_quit};
     root_deps.market = &market_client;
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
     GameRoot game_root(std::move(root_deps));
