@@ -327,6 +327,11 @@ void UpdateClient::on_signature(online::HttpAnswer sig) {
 
 bool UpdateClient::update_now() {
     if (state_ != State::available || !setup_.windows || !setup_.package_transport) return false;
+    // Only a classified manifest can be downloaded (an offer made for a
+    // picture has no package).
+    if (!manifest_.contains("size") || !manifest_["size"].is_number_integer() || !manifest_.contains("url") ||
+        !manifest_["url"].is_string() || !manifest_.contains("sha256") || !manifest_["sha256"].is_string())
+        return false;
     std::error_code ec;
     fs::create_directories(updates_dir(), ec);
     if (ec || !fs::is_directory(updates_dir(), ec)) {

@@ -410,6 +410,14 @@ TEST(UpdateClient, RejectedDownloadsLeaveNothing) {
     }
 }
 
+TEST(UpdateClient, OfferWithoutPackageIsNotDownloaded) {
+    Rig rig(true);
+    rig.client->offer("1.2.400");
+    EXPECT_FALSE(rig.client->update_now());
+    EXPECT_EQ(rig.client->state(), State::available);
+    EXPECT_EQ(rig.packages.started, 0);
+}
+
 TEST(UpdateClient, DownloadThatCannotStartFails) {
     Rig rig(true);
     rig.offer(package_manifest("abc"));
