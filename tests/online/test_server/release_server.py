@@ -194,7 +194,9 @@ def main():
     release.role = "release"
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert_path, key_path)
-    release.socket = context.wrap_socket(release.socket, server_side=True)
+    # The handshake happens in each connection's own thread (on its first
+    # read), so a client that connects and waits cannot stall the others.
+    release.socket = context.wrap_socket(release.socket, server_side=True, do_handshake_on_connect=False)
     launcher = Server(("127.0.0.1", 0), Handler)
     launcher.role = "launcher"
     control = Server(("127.0.0.1", 0), ControlHandler)
