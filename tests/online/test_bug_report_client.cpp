@@ -369,3 +369,62 @@ TEST(BugReportClient, CaptureWritesThePicture) {
 }
 
 }  // namespace
+
+#include "online/market_client.h"
+#include "sim/host.h"
+
+namespace {
+
+// Only the market client's data file, as the market tests read it.
+class BalanceOnly final : public qv::sim::DataSource {
+public:
+    explicit BalanceOnly(std::string text) : text_(std::move(text)) {}
+    std::optional<std::string> read_text(std::string_view) const override { return text_; }
+    std::optional<std::vector<std::string>> list_dir(std::string_view) const override { return std::nullopt; }
+
+private:
+    std::string text_;
+};
+
+// A transport that never answers.
+class Silent final : public qv::online::HttpTransport {
+public:
+    bool start(const qv::online::HttpRequest&, Done) override { return true; }
+};
+
+TEST(BugReportClient, ServerIsTheMarketOnlyWhileThatClientIsActive) {
+    EXPECT_EQ(BugReportClient::server_base(nullptr, true), BugReportClient::RELEASE_SERVER_URL);
+    struct Case {
+        const char* name;
+        const char* balance;
+        bool debug;
+        const char* base;
+    };
+    const Case cases[] = {
+        {"active https market", R"({"market":{"server_url":"https://market.example/"}})", false,
+         "https://market.example"},
+        // The start value "http://127.0.0.1:8787" counts only where that client
+        // runs with it (a debug build), not as the address of an inactive one.
+        {"no market section, release build", R"({})", false, BugReportClient::RELEASE_SERVER_URL},
+        {"no market section, debug build", R"({})", true, "http://127.0.0.1:8787"},
+        {"http market refused by the client", R"({"market":{"server_url":"http://market.example"}})", false,
+         BugReportClient::RELEASE_SERVER_URL},
+    };
+    for (const Case& c : cases) {
+        qv::test::TempDir dir;
+        qv::sim::FakeClock clock;
+        qv::sim::MemoryLogSink log;
+        BalanceOnly data(c.balance);
+        qv::online::MarketSetup s;
+        s.debug_build = c.debug;
+        s.user_dir = dir.path();
+        s.data = &data;
+        s.clock = &clock;
+        s.log = &log;
+        s.make_transport = [](const std::string&) { return std::make_unique<Silent>(); };
+        qv::online::MarketClient market(std::move(s));
+        EXPECT_EQ(BugReportClient::server_base(&market, c.debug), c.base) << c.name;
+    }
+}
+
+}  // namespace
