@@ -10,6 +10,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -20,10 +21,12 @@
 #include "app/sheet_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
+#include "app/release_services.h"
 #include "audio/audio.h"
 #include "audio/audio_engine.h"
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
+#include "online/profile_session.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
@@ -297,16 +300,48 @@ int run_desktop(int& argc, char** argv) {
     deps.input_region = shape && shape->available() ? shape.get() : nullptr;
     deps.headless = headless;
     deps.mobile = args.has("--mobile");
+    // The launcher's play session: with an access token the close path ends
+    // the session and the program quits on the end answer (or its 10-s limit).
+    online::ProfileSession::Setup session_setup = online::ProfileSession::from_environment();
+    session_setup.debug_build = online::DEBUG_BUILD;
+    session_setup.quit = [] { QCoreApplication::exit(0); };
+    session_setup.quit_dialog_open = [] {
+        const QString name = QString::fromUtf8(services::SaveGame::QUIT_DIALOG_NAME.data(),
+                                               qsizetype(services::SaveGame::QUIT_DIALOG_NAME.size()));
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name && w->isVisible()) return true;
+        return false;
+    };
+    online::ProfileSession profile_session(std::move(session_setup));
+    // Set once the bug-report client exists: its hint marker on the way out.
+    std::function<void()> before_quit;
+    deps.quit = [&profile_session, &before_quit] {
+        if (before_quit) before_quit();
+        if (!profile_session.take_close_request()) QCoreApplication::exit(0);
+    };
     auto* wm = new services::WindowManager(&main_window, deps);
     main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
 
     // The root of the scene: the battle view, the HUD's layer, the first run
     // and the screenshot capture.
     view::Assets::set_root(root);
-    // The online clients: the update client is still a stand-in; the market
-    // client starts here, after the save and the simulation it reads.
-    ui::UpdateClient update_client;
-    update_client.set_opener([](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    // The online clients: the release server's (updates, usage) and the
+    // market client start here, after the save and the simulation they read.
+    ReleaseServices::Setup release_setup;
+    release_setup.user_args = args.list();
+    release_setup.tool_run = args.is_tool_run();
+    release_setup.headless = headless;
+    release_setup.user_dir = user_dir;
+    release_setup.settings = &settings;
+    release_setup.opener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    release_setup.quit = [] { QCoreApplication::exit(0); };
+    ReleaseServices release(std::move(release_setup));
+    ui::UpdateClient& update_client = release.update();
+    // The menu row "Anonymous usage statistics" starts a session after its flip.
+    ui::MenuPanel::services().begin_usage_session = [&release] { release.usage().begin_session(); };
+    struct UsageRowLink {
+        ~UsageRowLink() { ui::MenuPanel::services().begin_usage_session = {}; }
+    } usage_row_link;
     online::MarketSetup market_setup;
     market_setup.user_args = args.list();
     market_setup.headless = headless;
@@ -332,10 +367,19 @@ int run_desktop(int& argc, char** argv) {
     GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
     root_deps.audio = &audio;
     root_deps.update = &update_client;
+    root_deps.bug_report = &release.add_bug_reports(&market_client, &sim);
+    before_quit = [&release] {
+        if (online::BugReportClient* bugs = release.bug_reports()) bugs->note_hint_pending();
+    };
+    struct BeforeQuitLink {
+        std::function<void()>& hook;
+        ~BeforeQuitLink() { hook = {}; }
+    } before_quit_link{before_quit};
     root_deps.market = &market_client;
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
     GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
+    release.start();
 
     MainLoop loop(sim, settings, save.get());
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
@@ -343,6 +387,10 @@ int run_desktop(int& argc, char** argv) {
     if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
     QObject::connect(&loop, &MainLoop::frame, &loop, [&audio](double dt) { audio.frame(dt); });
     QObject::connect(&loop, &MainLoop::frame, &market_client, [&market_client](double dt) { market_client.step(dt); });
+    QObject::connect(&loop, &MainLoop::frame, &loop, [&release, &profile_session](double dt) {
+        release.frame(dt);
+        profile_session.step(dt);
+    });
     // The view redraws itself when a step asks for it; the frame drives its
     // click animations and the HUD's toasts.
     QObject::connect(&loop, &MainLoop::frame, &main_window, [&game_root](double dt) {

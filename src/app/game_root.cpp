@@ -109,6 +109,7 @@ ui::HudScript* GameRoot::_build_view() {
     hd.wm = d_.wm;
     hd.audio = d_.audio;
     hd.update = d_.update;
+    if (d_.bug_report) hd.bug_report = d_.bug_report;
     hd.market = d_.market;
     hd.user_args = d_.args.list();
     for (const QString& a : QCoreApplication::arguments()) hd.command_line.push_back(a.toStdString());

@@ -40,12 +40,16 @@ class ArenaView;
 class LiveSimPort;
 }  // namespace qv::view
 namespace qv::online {
+class BugReportClient;
 class MarketClient;
+}
+namespace qv::services {
+class UpdateClient;
 }
 namespace qv::ui {
 class HudScript;
 using MarketClient = online::MarketClient;
-class UpdateClient;
+using UpdateClient = services::UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
 class StarterWindow;
@@ -77,6 +81,7 @@ public:
         audio::Audio* audio = nullptr;
         // The online clients the HUD shows (stand-ins until the online services).
         ui::UpdateClient* update = nullptr;
+        online::BugReportClient* bug_report = nullptr;
         ui::MarketClient* market = nullptr;
         // The program's info log (the HUD names every new toast there).
         std::function<void(const std::string&)> log_info = {};

@@ -55,6 +55,7 @@ struct QtHttpTransport::Flight {
     Done done;
     std::unique_ptr<Deadline> deadline;
     int64_t cap = 0;
+    std::function<bool(std::string_view)> sink;
     std::string problem;  // set when the transport itself ends the request
 };
 
@@ -113,6 +114,7 @@ bool QtHttpTransport::start(const HttpRequest& request, Done done) {
     f->reply = reply;
     f->done = std::move(done);
     f->cap = request.max_answer_bytes;
+    f->sink = request.sink;
     flights_.push_back(std::move(flight));
 
     auto stop = [reply, f](const char* why) {
@@ -129,6 +131,13 @@ bool QtHttpTransport::start(const HttpRequest& request, Done done) {
     connect(reply, &QNetworkReply::downloadProgress, this, [f, stop](qint64 received, qint64) {
         if (received > f->cap) stop("answer too large");
     });
+    if (f->sink) {
+        connect(reply, &QNetworkReply::readyRead, this, [reply, f, stop] {
+            if (!f->problem.empty()) return;
+            const QByteArray chunk = reply->readAll();
+            if (!f->sink(std::string_view(chunk.constData(), size_t(chunk.size())))) stop("answer not stored");
+        });
+    }
     connect(reply, &QNetworkReply::finished, this, [this, reply, f] {
         HttpAnswer answer;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -137,11 +146,18 @@ bool QtHttpTransport::start(const HttpRequest& request, Done done) {
         } else if (!status.isValid()) {
             answer.problem = reply->errorString().toStdString();
         } else {
-            const QByteArray body = reply->readAll();
+            QByteArray body = reply->readAll();
+            if (f->sink) {
+                if (!body.isEmpty() && !f->sink(std::string_view(body.constData(), size_t(body.size()))))
+                    f->problem = "answer not stored";
+                body.clear();
+            }
             const bool broken = reply->error() == QNetworkReply::RemoteHostClosedError ||
                                 reply->error() == QNetworkReply::NetworkSessionFailedError ||
                                 reply->error() == QNetworkReply::UnknownNetworkError;
-            if (body.size() > f->cap) {
+            if (!f->problem.empty()) {
+                answer.problem = f->problem;
+            } else if (body.size() > f->cap) {
                 answer.problem = "answer too large";
             } else if (broken) {
                 answer.problem = reply->errorString().toStdString();

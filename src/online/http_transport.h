@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct HttpRequest {
     std::vector<std::pair<std::string, std::string>> headers;  // sent in this order
     std::string body;
     int64_t max_answer_bytes = 2 * 1024 * 1024;
+    // When set, the answer body goes here chunk by chunk as it arrives (and
+    // HttpAnswer::body stays empty), so a large download never sits in memory;
+    // a sink that returns false ends the request as a transport failure.
+    std::function<bool(std::string_view chunk)> sink;
 };
 
 struct HttpAnswer {

@@ -24,6 +24,7 @@
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "ui/bug_report_client.h"
+#include "ui/bug_report_window.h"
 #include "ui/dock_button.h"
 #include "ui/first_run_windows.h"
 #include "ui/hud_script.h"
@@ -183,8 +184,8 @@ MenuState HudScript::menu_state() const {
     s.fx = d_.settings.get_bool(K::UI_FX, true);
     s.paused = d_.settings.get_bool(K::SIM_PAUSED, false);
     if (d_.update) {
-        s.update_label = d_.update->settings_label().toStdString();
-        s.update_value = d_.update->settings_value().toStdString();
+        s.update_label = ui::tr(d_.update->settings_label().toStdString()).toStdString();
+        s.update_value = ui::tr(d_.update->settings_value().toStdString()).toStdString();
     }
     s.on_top = !d_.wm || d_.wm->always_on_top();
     s.click_through = d_.settings.get_bool(K::WINDOW_CLICK_THROUGH, true);
@@ -367,9 +368,11 @@ void HudScript::_save_screenshot() {
 
 void HudScript::_open_bug_report() {
     QPointer<HudScript> self(this);
-    _bug_report_client->capture_last_frame(window(), d_.user_dir, [self](const std::string& path) {
+    QPointer<QWidget> main(window());
+    auto grab = [main] { return main ? main->grab().toImage() : QImage(); };
+    _bug_report_client->capture_last_frame(grab, [self](const std::string& path) {
         if (!self) return;
-        if (QWidget* w = WindowOpeners::oeffnen("bug_report", self)) w->setProperty("image_path", QString::fromStdString(path));
+        BugReportWindow::open(self, path, self->_bug_report_client);
     });
 }
 

@@ -133,7 +133,15 @@ void HudScript::build() {
     if (!account.settings) account.settings = &d_.settings;
     if (!account.write_save && d_.save) account.write_save = [save = d_.save] { return save->write_now(); };
     _registration_client = new RegistrationClient(std::move(account), this);
-    _bug_report_client = d_.bug_report ? d_.bug_report : new BugReportClient(this);
+    if (d_.bug_report) {
+        _bug_report_client = d_.bug_report;
+    } else {
+        // Without the program's client: one that keeps its picture in the
+        // user folder and sends nothing.
+        online::BugReportClient::Setup bug;
+        bug.user_dir = d_.user_dir;
+        _bug_report_client = new BugReportClient(std::move(bug), this);
+    }
     connect(_registration_client, &RegistrationClient::logout_finished, this,
             [this](bool ok, const QString& message) {
                 if (!ok) _add_toast("Log out failed", message.toStdString(), TOAST_TIME, true, true);

@@ -54,12 +54,15 @@ namespace qv::view {
 class SimPort;
 }
 namespace qv::online {
+class BugReportClient;
 class MarketClient;
+}
+namespace qv::services {
+class UpdateClient;
 }
 
 namespace qv::ui {
 
-class BugReportClient;
 class DockButton;
 class HitboxOverlay;
 using MarketClient = online::MarketClient;
@@ -67,7 +70,8 @@ class MenuPanel;
 struct DockOpenResult;
 class OutlinedGlyph;
 class ResizeGrip;
-class UpdateClient;
+using BugReportClient = online::BugReportClient;
+using UpdateClient = services::UpdateClient;
 
 class HudScript : public QWidget {
     Q_OBJECT
