@@ -144,6 +144,8 @@ public:
     void _open_equipment(const std::string& hero_id, const std::string& kind = "");
     void _show_selected_fighter(bool focus = false);
     void _start_attack_preview(const std::string& hero_id);
+    // One tick of the 7 fps portrait timer.
+    void advance_frame();
 
     // ---- State other parts and tests read
     std::map<std::string, SkillsRow> _rows;
@@ -190,7 +192,6 @@ private:
     void refresh_battle(SkillsRow& row, const sim::PartySnapshot& f, bool foes, int64_t gold, int64_t revive_cost);
     void refresh_values(SkillsRow& row, const sim::PartySnapshot& f);
     void sync_portrait();
-    void advance_frame();
     void show_frame(const std::string& hero_id, const std::vector<QImage>& frames, int index);
     const std::vector<QImage>& frames_of(const std::string& hero_id, const std::string& action);
     void heal(bool focus);
