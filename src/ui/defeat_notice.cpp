@@ -172,7 +172,9 @@ void DefeatNotice::open_path(const std::string& hero_id, const std::string& kind
         const auto offer = sim_.fighter_upgrade_offer(hero_id, kind);
         QPointer<SkillsWindow> target(skills);
         const int64_t rank = offer ? offer->rank : 0;
-        QTimer::singleShot(0, skills, [target, hero_id, kind, rank] {
+        // After the window's own reveal of the fighter, which takes the focus
+        // to his selector one frame later.
+        const auto focus = [target, hero_id, kind, rank] {
             if (!target) return;
             const auto row = target->_rows.find(hero_id);
             if (row == target->_rows.end()) return;
@@ -181,6 +183,9 @@ void DefeatNotice::open_path(const std::string& hero_id, const std::string& kind
             const auto& buttons = path->second.buttons;
             const size_t i = std::min(size_t(std::max<int64_t>(rank, 0)), buttons.size() - 1);
             buttons[i]->setFocus(Qt::OtherFocusReason);
+        };
+        QTimer::singleShot(0, skills, [target, focus] {
+            if (target) QTimer::singleShot(0, target, focus);
         });
     }
     if (_offer) _offer->close();
