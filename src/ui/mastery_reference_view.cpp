@@ -33,6 +33,7 @@ QLabel* text_label(const char* name, bool wrap = true) {
     l->setObjectName(name);
     l->setWordWrap(wrap);
     l->setTextFormat(Qt::PlainText);
+    MenuStyle::set_text_colour(l, QColor("#d8cfc0"));
     return l;
 }
 
@@ -176,13 +177,14 @@ MasteryReferenceView::MasteryReferenceView(view::SimPort& sim, QWidget* parent) 
     prow->setSpacing(12);
     _portrait_frame = new BoxPanel(MenuStyle::box(QColor("#18151b"), QColor("#78613c")));
     _portrait_frame->setObjectName("MasteryPortraitFrame");
-    _portrait_frame->setMinimumSize(140, 170);
+    _portrait_frame->setFixedSize(140, 170);
     auto* stack = new QStackedLayout(_portrait_frame);
     stack->setStackingMode(QStackedLayout::StackAll);
     auto* scenery = new QLabel;
     scenery->setObjectName("MasteryPortraitScenery");
     scenery->setScaledContents(true);
     scenery->setAttribute(Qt::WA_TransparentForMouseEvents);
+    scenery->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     if (const view::Texture sheet = view::Assets::load(SkillsWindow::SHEET))
         scenery->setPixmap(QPixmap::fromImage(sheet->copy(SkillsWindow::BACKDROP)));
     auto* fade = new QGraphicsOpacityEffect(scenery);
@@ -191,19 +193,25 @@ MasteryReferenceView::MasteryReferenceView(view::SimPort& sim, QWidget* parent) 
     _portrait = new QLabel;
     _portrait->setObjectName("MasteryPortrait");
     _portrait->setAlignment(Qt::AlignCenter);
+    _portrait->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     _portrait_missing = new QLabel(qv::ui::tr("Portrait\nunavailable"));
     _portrait_missing->setObjectName("MasteryPortraitMissing");
     _portrait_missing->setAlignment(Qt::AlignCenter);
     stack->addWidget(scenery);
     stack->addWidget(_portrait);
     stack->addWidget(_portrait_missing);
+    // Scenery at the back, the portrait and its fallback text over it.
+    _portrait->raise();
+    _portrait_missing->raise();
     prow->addWidget(_portrait_frame);
     _stats = text_label("ActualFighterProgress");
     prow->addWidget(_stats, 1, Qt::AlignVCenter);
     fighter->addLayout(prow);
     _equipment = text_label("MasteryEquipment");
     fighter->addWidget(_equipment);
-    fighter->addWidget(new QLabel(qv::ui::tr("Earned training is separate from passive mastery.")));
+    auto* note = text_label("MasteryTrainingNote");
+    note->setText(qv::ui::tr("Earned training is separate from passive mastery."));
+    fighter->addWidget(note);
     _open_training = new QPushButton(qv::ui::tr("Open fighter training"));
     _open_training->setObjectName("MasteryOpenTraining");
     _open_training->setFixedHeight(44);
@@ -360,7 +368,7 @@ bool MasteryReferenceView::eventFilter(QObject* watched, QEvent* event) {
 
 void MasteryReferenceView::relayout() {
     _regions->setDirection(width() < STACK_BELOW ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    _portrait_frame->setMinimumSize(width() >= 1400 ? QSize(205, 225) : QSize(140, 170));
+    _portrait_frame->setFixedSize(width() >= 1400 ? QSize(205, 225) : QSize(140, 170));
 }
 
 void MasteryReferenceView::resizeEvent(QResizeEvent* event) {

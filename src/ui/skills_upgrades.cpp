@@ -353,9 +353,11 @@ QWidget* SkillsWindow::build_slots(SkillsRow& row, const std::string& hero_id) {
         hh->addWidget(cell.label, 1);
         cell.option = new QComboBox;
         cell.option->setObjectName(QString("SkillSlotOption_%1").arg(i));
+        // The list takes the cell's width and elides its text; it asks for none.
         cell.option->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        cell.option->setMinimumContentsLength(6);
-        cell.option->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        cell.option->setMinimumContentsLength(4);
+        cell.option->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        cell.option->setMinimumWidth(72);
         for (const std::string& kind : pool)
             cell.option->addItem(qv::ui::tr(sim_.skill_kind_name(kind)), QString::fromStdString(kind));
         if (i > 0) cell.option->addItem(qv::ui::tr("Empty"), QString());

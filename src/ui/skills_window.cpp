@@ -83,6 +83,26 @@ StyleBox sheet_box(const QRect& region, int slice, int content, bool centre) {
     return b;
 }
 
+// The moonlit backdrop behind a portrait: the picture scaled to cover the
+// area, cut at its edges; it asks for no size of its own.
+class BackdropArea : public QWidget {
+public:
+    explicit BackdropArea(QImage image) : image_(std::move(image)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (image_.isNull()) return;
+        QPainter p(this);
+        p.setClipRect(rect());
+        const QSize cover = image_.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(QPoint((width() - cover.width()) / 2, (height() - cover.height()) / 2), cover);
+        p.drawImage(target, image_);
+    }
+
+private:
+    QImage image_;
+};
+
 QImage brightened(const QImage& src, double f) {
     QImage img = src.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < img.height(); ++y) {
@@ -236,7 +256,9 @@ void SkillsWindow::build_frame() {
     col->addWidget(heals);
 
     auto* toolbar = new QHBoxLayout;
-    _progression_button = own_button(qv::ui::tr("Mastery & runes"), "SkillsProgressionNavigation", "skills");
+    // "&" would mark a shortcut letter in a button text.
+    _progression_button = own_button(qv::ui::tr("Mastery & runes").replace("&", "&&"), "SkillsProgressionNavigation",
+                                     "skills");
     connect(_progression_button, &QPushButton::clicked, this, [this] {
         if (ProgressionWindow* p = ProgressionWindow::oeffnen(this)) p->preview_mastery_fighter(_selected);
     });
@@ -379,10 +401,9 @@ QWidget* SkillsWindow::build_portrait_column(SkillsRow& row, const sim::PartySna
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     // The moonlit backdrop behind the portrait, clipped at the area's edges.
-    auto* area = new QLabel;
+    const view::Texture sheet = view::Assets::load(SHEET);
+    auto* area = new BackdropArea(sheet ? sheet->copy(BACKDROP) : QImage());
     area->setObjectName("SkillsPortraitArea");
-    area->setScaledContents(true);
-    if (const view::Texture sheet = view::Assets::load(SHEET)) area->setPixmap(QPixmap::fromImage(sheet->copy(BACKDROP)));
     row.portrait_area = area;
     auto* al = new QVBoxLayout(area);
     al->setContentsMargins(4, 4, 4, 4);
@@ -390,8 +411,13 @@ QWidget* SkillsWindow::build_portrait_column(SkillsRow& row, const sim::PartySna
     row.portrait->setObjectName(plain("SkillPortrait_" + f.hero_id));
     row.portrait->setAlignment(Qt::AlignCenter);
     row.portrait->setMinimumSize(104, 120);
+    row.portrait->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const QImage first = SpriteStrip::portrait(SpriteStrip::strip(f.hero_id, "idle"));
-    if (!first.isNull()) row.portrait->setPixmap(QPixmap::fromImage(brightened(first, PORTRAIT_BRIGHT)));
+    if (!first.isNull()) {
+        const QImage bright = brightened(first, PORTRAIT_BRIGHT);
+        row.portrait->setProperty("first_picture", bright);
+        row.portrait->setPixmap(QPixmap::fromImage(bright.scaled(QSize(104, 120), Qt::KeepAspectRatio)));
+    }
     al->addWidget(row.portrait);
     v->addWidget(area);
 
@@ -459,10 +485,11 @@ QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::StateJson& 
     };
     int r = 0;
     for (const auto& [caption, name, value] : rows) {
-        grid->addWidget(label(qv::ui::tr(caption)), r, 0);
-        grid->addWidget(label(value, name), r, 1);
+        grid->addWidget(label(qv::ui::tr(caption), nullptr, true), r, 0);
+        grid->addWidget(label(value, name, true), r, 1);
         ++r;
     }
+    grid->setColumnStretch(1, 1);
     h->addLayout(grid, 1);
     v->addLayout(h);
     v->addWidget(label(qv::ui::tr("Manual release at full Ki. Damage applies per target and per hit."), nullptr, true));
@@ -613,12 +640,14 @@ void SkillsWindow::refresh() {
 void SkillsWindow::layout_page(SkillsRow& row) {
     const int w = width(), h = height();
     const QString mode = (w >= 1500 && h >= 700) ? "reference" : (w >= 1000 && h >= 600) ? "wide" : "narrow";
-    if (mode == "narrow") {
-        row.portrait->setMinimumSize(104, 120);
-    } else if (mode == "wide") {
-        row.portrait->setMinimumSize(220, std::max(266, h - 374));
-    } else {
-        row.portrait->setMinimumSize(360, std::max(380, h - 440));
+    const QSize portrait = mode == "narrow" ? QSize(104, 120)
+                           : mode == "wide" ? QSize(220, std::max(266, h - 374))
+                                            : QSize(360, std::max(380, h - 440));
+    if (row.portrait->minimumSize() != portrait) {
+        row.portrait->setMinimumSize(portrait);
+        // The still picture follows the size; an animated one is redrawn by its timer.
+        const QImage first = row.portrait->property("first_picture").value<QImage>();
+        if (!first.isNull()) row.portrait->setPixmap(QPixmap::fromImage(first.scaled(portrait, Qt::KeepAspectRatio)));
     }
     if (mode == row.layout) return;
     row.layout = mode;
@@ -863,8 +892,7 @@ void SkillsWindow::show_frame(const std::string& hero_id, const std::vector<QIma
     if (it == _rows.end() || frames.empty()) return;
     QLabel* p = it->second.portrait;
     const QImage& img = frames[size_t(index) % frames.size()];
-    const QSize room = p->size().expandedTo(p->minimumSize());
-    p->setPixmap(QPixmap::fromImage(img.scaled(room, Qt::KeepAspectRatio, Qt::FastTransformation)));
+    p->setPixmap(QPixmap::fromImage(img.scaled(p->minimumSize(), Qt::KeepAspectRatio, Qt::FastTransformation)));
     p->setProperty("frame_index", index % int(frames.size()));
 }
 
