@@ -431,6 +431,59 @@ TEST(SkillsPages, PreviewHeroAndSelectors) {
     EXPECT_EQ(o->_selected, "crimson_ronin");
 }
 
+TEST(SkillsPages, ReleaseButtonSaysWhyItWaits) {
+    struct Case {
+        const char* name;
+        std::function<void(qv::sim::PartySnapshot&, Skills&)> setup;
+        QString text;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"ready", [](auto& h, Skills& s) { h.power_ready = true, s.port.foe_list.resize(1); }, "Release ability", true},
+        {"out", [](auto& h, Skills& s) { h.is_out = h.is_down = true, s.port.foe_list.resize(1); }, "Fighter defeated", false},
+        {"down",
+         [](auto& h, Skills& s) {
+             h.is_down = h.power_ready = true;
+             h.revive_in = 2.25;
+             s.port.foe_list.resize(1);
+         },
+         "Recovering · 2.2 s", false},
+        {"no foes", [](auto& h, Skills&) { h.power_ready = true; }, "Waiting for enemies", false},
+        {"charging", [](auto&, Skills& s) { s.port.foe_list.resize(1); }, "Charging Ki", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Skills s;
+        c.setup(s.hero("crimson_ronin"), s);
+        Open o(s.port);
+        QPushButton* release = o->_rows["crimson_ronin"].release;
+        EXPECT_EQ(release->text(), c.text);
+        EXPECT_EQ(release->isEnabled(), c.enabled);
+        EXPECT_EQ(release->toolTip(), c.enabled ? QString() : "Not ready yet: " + c.text);
+    }
+}
+
+TEST(SkillsPages, DeathsLineAndTheHeaderShowSkillsAsCurrent) {
+    Skills s;
+    s.port.world_rec.deaths = 4;
+    s.port.world_rec.wave_deaths = 2;
+    s.port.world_rec.attempt_gold = 75;
+    Open o(s.port);
+    EXPECT_EQ(o->_deaths->text(), "Deaths: 4 · This wave: 2 · At risk: 75 gold");
+    EXPECT_EQ(o->windowTitle(), "Quorvanth — Skills & training");
+    QPushButton* nav = o->findChild<QPushButton*>("ReferenceNavSkills");
+    ASSERT_NE(nav, nullptr);
+    EXPECT_TRUE(nav->isChecked());
+    EXPECT_EQ(o->property("reference_navigation_active").toString(), "Skills");
+    // Pressing the current entry changes nothing.
+    const int windows = QApplication::topLevelWidgets().size();
+    QTest::mouseClick(nav, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(nav->isChecked());
+    EXPECT_TRUE(o->isVisible());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+}
+
 TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
     Skills s;
     s.hero("crimson_ronin").power_ready = true;
