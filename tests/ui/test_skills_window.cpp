@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "skills_support.h"
+#include "ui_support.h"
 #include "ui/lock_mark.h"
 #include "ui/skills_window.h"
 #include "ui/sprite_strip.h"
@@ -482,6 +483,29 @@ TEST(SkillsPages, DeathsLineAndTheHeaderShowSkillsAsCurrent) {
     EXPECT_TRUE(nav->isChecked());
     EXPECT_TRUE(o->isVisible());
     EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+}
+
+TEST(SkillsPages, LanguageChangeRebuildsThePagesAndKeepsTheSelection) {
+    Skills s;
+    Open o(s.port);
+    ASSERT_TRUE(o->preview_hero("blossom_ghost"));
+    o->_act("blossom_ghost", "release");  // an action's message
+    QPushButton* old_selector = o->_selectors["blossom_ghost"];
+    QPointer<QPushButton> watch(old_selector);
+    {
+        ui_test::GermanCatalogue de({{"Include reserve fighters", "Reservekämpfer einbeziehen"},
+                                     {"Training and abilities for %s.", "Training und Fähigkeiten für %s."},
+                                     {"Release ability", "Fähigkeit entfesseln"}});
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(o->_include_reserve->text(), "Reservekämpfer einbeziehen");
+        EXPECT_FALSE(watch) << "the pages are rebuilt";
+        EXPECT_EQ(o->_selected, "blossom_ghost");
+        EXPECT_EQ(o->_status->text(), "Training und Fähigkeiten für blossom_ghost.");
+    }
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(o->_include_reserve->text(), "Include reserve fighters");
 }
 
 TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
