@@ -185,8 +185,8 @@ MasteryReferenceView::MasteryReferenceView(view::SimPort& sim, QWidget* parent) 
     scenery->setScaledContents(true);
     scenery->setAttribute(Qt::WA_TransparentForMouseEvents);
     scenery->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    if (const view::Texture sheet = view::Assets::load(SkillsWindow::SHEET))
-        scenery->setPixmap(QPixmap::fromImage(sheet->copy(SkillsWindow::BACKDROP)));
+    if (const QImage cut = SkillsWindow::sheet_region(SkillsWindow::BACKDROP); !cut.isNull())
+        scenery->setPixmap(QPixmap::fromImage(cut));
     auto* fade = new QGraphicsOpacityEffect(scenery);
     fade->setOpacity(0.65);
     scenery->setGraphicsEffect(fade);

@@ -33,6 +33,14 @@ constexpr const char* TRAIN_TIP = "Spend one earned training point on this fight
 StyleBox highlighted() { return MenuStyle::box(QColor("#1d1a14"), QColor("#d2a666")); }
 StyleBox plain_cell() { return MenuStyle::box(QColor("#15161a"), QColor("#3d3a35")); }
 
+// The text colour through the palette, set only when it changes (a palette
+// change re-polishes the widget, and the refresh runs five times a second).
+void tint(QWidget* w, const char* colour) {
+    if (w->property("tint").toString() == colour) return;
+    w->setProperty("tint", QString(colour));
+    MenuStyle::set_text_colour(w, QColor(colour));
+}
+
 QString filled(std::string_view pattern, const TextArgs& args) {
     const auto out = Texts::fill(pattern, args);
     return QString::fromStdString(out ? *out : std::string(pattern));
@@ -144,9 +152,7 @@ void SkillsWindow::_refresh_gold_paths(SkillsRow& row, const std::string& hero_i
             const bool next = int64_t(i) == offer->rank && offer->available;
             b->setText(bought ? QString("✓ %1").arg(i + 1) : QString::number(i + 1));
             b->setEnabled(next && offer->affordable);
-            const char* tint = bought ? "#e6bc73" : next ? "#ffffff" : "#777777";
-            b->setProperty("tint", QString(tint));
-            MenuStyle::set_text_colour(b, QColor(tint));
+            tint(b, bought ? "#e6bc73" : next ? "#ffffff" : "#777777");
             if (bought) b->setToolTip(qv::ui::tr("Unlocked"));
             else if (next)
                 b->setToolTip(filled("Buy rank %d for %d gold: +%.0f%% %s",
@@ -201,8 +207,7 @@ QWidget* SkillsWindow::build_training(SkillsRow& row, const std::string& hero_id
     card_box.region = CARD_FRAME;
     card_box.slice = QMargins(6, 6, 6, 6);
     card_box.content = QMargins(8, 8, 8, 8);
-    if (const view::Texture sheet = view::Assets::load(SHEET))
-        card_box.texture = std::make_shared<const QImage>(sheet->copy(CARD_FRAME));
+    if (const QImage cut = sheet_region(CARD_FRAME); !cut.isNull()) card_box.texture = std::make_shared<const QImage>(cut);
     for (const char* kind : KINDS) {
         const TrainingLabels names = labels_of(kind);
         auto* card = new SkillCellBox(card_box);
@@ -303,7 +308,7 @@ void SkillsWindow::_refresh_tiers(SkillsRow& row, const sim::PartySnapshot& f) {
         cell.label->setText(qv::ui::tr(name) + " " + range);
         const bool locked = f.level < min_level;
         const bool is_current = cell.id == current;
-        MenuStyle::set_text_colour(cell.label, QColor(is_current ? CURRENT_GOLD : locked ? LOCKED_DIM : OPEN_PALE));
+        tint(cell.label, is_current ? CURRENT_GOLD : locked ? LOCKED_DIM : OPEN_PALE);
         cell.lock->setVisible(locked);
         const bool was = cell.panel->property("current").toBool();
         if (was != is_current || !cell.panel->property("current").isValid()) {
@@ -424,7 +429,7 @@ void SkillsWindow::_refresh_slots(SkillsRow& row, const sim::PartySnapshot& f) {
                                                         text_of(s, "tier_name")}));
         cell.lock->setVisible(!open);
         cell.label->setText(Texts::qtr_fill("Slot %s", {std::string(SLOT_NAMES[i])}));
-        MenuStyle::set_text_colour(cell.label, QColor(open ? OPEN_PALE : LOCKED_DIM));
+        tint(cell.label, open ? OPEN_PALE : LOCKED_DIM);
         QString look = "open";
         if (!open) look = "locked";
         else if (!next_taken && kind == next) {

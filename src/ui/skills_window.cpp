@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "ui/aux_window_layout.h"
 #include "ui/box_panel.h"
@@ -78,8 +80,8 @@ StyleBox sheet_box(const QRect& region, int slice, int content, bool centre) {
     b.slice = QMargins(slice, slice, slice, slice);
     b.content = QMargins(content, content, content, content);
     b.draw_center = centre;
-    if (const view::Texture sheet = view::Assets::load(SkillsWindow::SHEET))
-        b.texture = std::make_shared<const QImage>(sheet->copy(region));
+    const QImage cut = SkillsWindow::sheet_region(region);
+    if (!cut.isNull()) b.texture = std::make_shared<const QImage>(cut);
     return b;
 }
 
@@ -144,6 +146,15 @@ void SkillCellBox::paintEvent(QPaintEvent*) {
 }
 
 // ---- Opening
+
+QImage SkillsWindow::sheet_region(const QRect& region) {
+    static std::map<std::tuple<std::string, int, int, int, int>, QImage> cache;
+    const auto key = std::make_tuple(view::Assets::root().string(), region.x(), region.y(), region.width(), region.height());
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    const view::Texture sheet = view::Assets::load(SHEET);
+    if (!sheet) return {};
+    return cache.emplace(key, sheet->copy(region)).first->second;
+}
 
 std::string SkillsWindow::ability_icon(const std::string& kind) {
     if (kind == "iai" || kind == "nagi") return "blade";
@@ -401,8 +412,7 @@ QWidget* SkillsWindow::build_portrait_column(SkillsRow& row, const sim::PartySna
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     // The moonlit backdrop behind the portrait, clipped at the area's edges.
-    const view::Texture sheet = view::Assets::load(SHEET);
-    auto* area = new BackdropArea(sheet ? sheet->copy(BACKDROP) : QImage());
+    auto* area = new BackdropArea(sheet_region(BACKDROP));
     area->setObjectName("SkillsPortraitArea");
     row.portrait_area = area;
     auto* al = new QVBoxLayout(area);

@@ -11,6 +11,7 @@
 // blockers, and a slot is set only when the player picks an entry.
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -132,6 +133,9 @@ public:
     static SkillsWindow* oeffnen(QWidget* parent);
     // The icon id of a power kind.
     static std::string ability_icon(const std::string& kind);
+    // A region of the art sheet, decoded once for the run (a null image when
+    // the sheet is missing, which is looked up again next time).
+    static QImage sheet_region(const QRect& region);
 
     explicit SkillsWindow(view::SimPort& sim);
     ~SkillsWindow() override;
