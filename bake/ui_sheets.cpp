@@ -339,6 +339,21 @@ QImage skills_sheet() {
     g.drawEllipse(QPointF(r.right() - 90, r.top() + 60), 34, 34);
     g.restore();
     streaks(g, r, grain, QColor(240, 210, 180), 80);
+    // The page frame at (1176, 55, 464, 834): a 10 px rim, drawn without a
+    // centre; the training-card frame at (1306, 220, 67, 67) sits inside it.
+    const QRectF page(1176, 55, 464, 834);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(96, 70, 40), 6.0));
+    g.drawRoundedRect(page.adjusted(3, 3, -3, -3), 8, 8);
+    g.setPen(QPen(QColor(196, 150, 90, 200), 1.5));
+    g.drawRoundedRect(page.adjusted(8, 8, -8, -8), 5, 5);
+    const QRectF card(1306, 220, 67, 67);
+    g.setPen(QPen(QColor(120, 90, 52), 2.0));
+    g.setBrush(QColor(24, 21, 18, 240));
+    g.drawRoundedRect(card.adjusted(1, 1, -1, -1), 5, 5);
+    g.setPen(QPen(QColor(200, 160, 100, 150), 1.0));
+    g.setBrush(Qt::NoBrush);
+    g.drawRoundedRect(card.adjusted(4, 4, -4, -4), 3, 3);
     return img;
 }
 

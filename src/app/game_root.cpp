@@ -23,6 +23,7 @@
 #include "ui/hero_windows.h"
 #include "ui/starter_window.h"
 #include "audio/audio.h"
+#include "ui/defeat_notice.h"
 #include "ui/hud_script.h"
 #include "ui/main_window.h"
 #include "ui/menu_panel.h"
@@ -52,6 +53,7 @@ GameRoot::~GameRoot() {
     if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
+    delete defeat_notice_.data();
 }
 
 bool GameRoot::debug_build() {
@@ -167,6 +169,9 @@ ui::HudScript* GameRoot::_build_view() {
         });
     }
     hud_ = hud;
+    // One defeat notice for the run, built with the HUD (tool runs that build
+    // the view get it too).
+    if (!defeat_notice_) defeat_notice_ = new ui::DefeatNotice(*port_, this);
     return hud;
 }
 

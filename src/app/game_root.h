@@ -21,6 +21,7 @@
 #include "sim/records.h"
 #include "tools/tool_args.h"
 #include "ui/first_run_windows.h"
+#include "ui/defeat_notice.h"
 #include "ui/hud_script.h"
 #include "view/arena_view.h"
 
@@ -155,6 +156,7 @@ private:
     std::unique_ptr<view::LiveSimPort> port_;
     QPointer<view::ArenaView> arena_;
     QPointer<ui::HudScript> hud_;
+    QPointer<ui::DefeatNotice> defeat_notice_;
     bool start_connected_ = false;
     bool name_connected_ = false;
     QPointer<ui::StarterWindow> starter_;

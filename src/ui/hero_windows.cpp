@@ -1,5 +1,6 @@
 #include "ui/hero_windows.h"
 #include "ui/progression_window.h"
+#include "ui/skills_window.h"
 #include "ui/window_openers.h"
 
 #include <set>
@@ -59,9 +60,11 @@ void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
     stand_ins().calls.push_back("equipment_sets.open " + hero_id);
 }
 
-void HeroWindows::skills_oeffnen(QWidget*, const std::string& hero_id) {
+void HeroWindows::skills_oeffnen(QWidget* parent, const std::string& hero_id) {
     stand_ins().calls.push_back("skills.oeffnen");
     stand_ins().calls.push_back("skills.preview_hero " + hero_id);
+    if (!ready()) return;
+    if (SkillsWindow* w = SkillsWindow::oeffnen(parent)) w->preview_hero(hero_id);
 }
 
 void HeroWindows::workshop_oeffnen(QWidget* parent, const std::string& mode, int64_t index) {

@@ -3,8 +3,9 @@
 // its port, the settings (the pause toggle) and the sound channels. Also
 // the small helpers they share (the dojo building names, the short number
 // form), and the recorders that stand in for the windows they open but that
-// are not built yet (the inventory, the equipment sets, the skills window):
-// each records what it was asked and opens nothing.
+// are not built yet (the inventory, the equipment sets): each records what it
+// was asked and opens nothing. The skills opener records its calls too and
+// opens the skills window on the hero.
 #pragma once
 
 #include <QString>

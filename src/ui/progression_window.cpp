@@ -277,33 +277,6 @@ void RuneOverview::paintEvent(QPaintEvent*) {
     }
 }
 
-// ---- Mastery placeholder
-
-MasteryPlaceholder::MasteryPlaceholder(view::SimPort& sim, QWidget* parent) : QWidget(parent), sim_(sim) {
-    setObjectName("MasteryView");
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    _hero = new QComboBox;
-    _hero->setObjectName("MasteryFighter");
-    col->addWidget(_hero);
-}
-
-void MasteryPlaceholder::refresh() {
-    ++refreshes;
-    QStringList ids;
-    for (const sim::PartySnapshot& f : sim_.training_fighters()) ids << QString::fromStdString(f.hero_id);
-    const QString choices = ids.join(",");
-    if (choices == _choices) return;
-    _choices = choices;
-    const QSignalBlocker block(_hero);
-    _hero->clear();
-    for (const sim::PartySnapshot& f : sim_.training_fighters())
-        _hero->addItem(qv::ui::tr(f.name), QString::fromStdString(f.hero_id));
-    const int at = _hero->findData(QString::fromStdString(_hero_id));
-    _hero->setCurrentIndex(at >= 0 ? at : 0);
-    if (_hero->count() > 0) _hero_id = _hero->currentData().toString().toStdString();
-}
-
 // ---- Opening
 
 ProgressionWindow* ProgressionWindow::find_open() {
@@ -562,7 +535,7 @@ void ProgressionWindow::build() {
         _dialog->raise();
     });
     _content->addWidget(_details_button);
-    _mastery = new MasteryPlaceholder(sim_);
+    _mastery = new MasteryReferenceView(sim_);
     _content->addWidget(_mastery);
     _content->addStretch(1);
     _content_scroll->setWidget(content_host);

@@ -6,8 +6,7 @@
 // panel while it is visible. A branch the data lacks hides its button, row,
 // node chain and synergy line.
 //
-// The mastery section holds a placeholder view with the members the window
-// uses until the mastery view is built.
+// The mastery section holds the mastery view (mastery_reference_view.h).
 #pragma once
 
 #include <QPointer>
@@ -20,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/mastery_reference_view.h"
 #include "view/geom.h"
 
 class QComboBox;
@@ -73,20 +73,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-// Stands in for the mastery view with the members the window uses.
-class MasteryPlaceholder : public QWidget {
-public:
-    explicit MasteryPlaceholder(view::SimPort& sim, QWidget* parent = nullptr);
-    std::string _hero_id;
-    QString _choices;
-    QPointer<QComboBox> _hero;
-    int refreshes = 0;
-    void refresh();
-
-private:
-    view::SimPort& sim_;
-};
-
 class ProgressionWindow : public QWidget {
     Q_OBJECT
 public:
@@ -124,7 +110,7 @@ public:
     QString _selected_path = "Fire";
     std::string _element_hero_id;
     QString _element_choices;
-    QPointer<MasteryPlaceholder> _mastery;
+    QPointer<MasteryReferenceView> _mastery;
     QString _section = "Mastery";
 
     // ---- Controls

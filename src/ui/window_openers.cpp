@@ -13,6 +13,7 @@
 #include "ui/menu_style.h"
 #include "ui/progression_window.h"
 #include "ui/roster_window.h"
+#include "ui/skills_window.h"
 #include "ui/tr.h"
 #include "ui/w2_window_scroll.h"
 
@@ -61,6 +62,7 @@ QWidget* WindowOpeners::oeffnen(const std::string& destination, QWidget* parent)
         if (destination == "roster") return RosterWindow::oeffnen(parent);
         if (destination == "dojo") return DojoWindowScript::oeffnen(parent);
         if (destination == "progression") return ProgressionWindow::oeffnen(parent);
+        if (destination == "skills") return SkillsWindow::oeffnen(parent);
     }
     const WindowSpec* s = spec(destination);
     return s ? PlaceholderWindow::oeffnen(*s, parent) : nullptr;

@@ -105,6 +105,31 @@ public:
     }
     bool reset_elements(const std::string& id) override { return sim_.reset_elements(id); }
 
+    std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
+                                                                  const std::string& path) const override {
+        return sim_.fighter_upgrade_offer(id, path);
+    }
+    sim::TrainingGate training_gate(const std::string& id, const std::string& kind) const override {
+        return sim_.training_gate(id, kind);
+    }
+    std::optional<sim::TrainingPreview> hero_training_preview(const std::string& id,
+                                                              const std::string& kind) const override {
+        return sim_.hero_training_preview(id, kind);
+    }
+    sim::StateJson skill_tiers() const override { return sim_.skill_tiers(); }
+    sim::StateJson skill_tier_for_level(int64_t level) const override { return sim_.skill_tier_for_level(level); }
+    sim::StateJson skill_slots_info(const std::string& id) const override { return sim_.skill_slots_info(id); }
+    std::string skill_kind_name(const std::string& kind) const override { return sim_.skill_kind_name(kind); }
+    sim::StateJson mastery() const override { return sim_.mastery(); }
+    bool buy_fighter_upgrade(const std::string& id, const std::string& path) override {
+        return sim_.buy_fighter_upgrade(id, path);
+    }
+    sim::StateJson set_skill_slot(const std::string& id, int64_t slot, const std::string& kind) override {
+        return sim_.set_skill_slot(id, slot, kind);
+    }
+    bool train_hero(const std::string& id, const std::string& kind) override { return sim_.train_hero(id, kind); }
+    bool raise_mastery(const std::string& node) override { return sim_.raise_mastery(node); }
+
 private:
     sim::Sim& sim_;
 };

@@ -130,6 +130,32 @@ public:
     virtual bool store_loot(int64_t, const std::string&) { return false; }
     virtual bool raise_element(const std::string&, const std::string&) { return false; }
     virtual bool reset_elements(const std::string&) { return false; }
+
+    // ---- skills and training, mastery
+    // The next rank of a gold path ("attack", "health", "speed", "ability");
+    // none for a fighter not recruited or a path the data lacks.
+    virtual std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string&, const std::string&) const {
+        return std::nullopt;
+    }
+    virtual sim::TrainingGate training_gate(const std::string&, const std::string&) const { return {}; }
+    virtual std::optional<sim::TrainingPreview> hero_training_preview(const std::string&, const std::string&) const {
+        return std::nullopt;
+    }
+    // [{id, name, from_rank, min_level, last_level}] by min_level.
+    virtual sim::StateJson skill_tiers() const { return sim::StateJson::array(); }
+    virtual sim::StateJson skill_tier_for_level(int64_t) const { return sim::StateJson::object(); }
+    // {slots: [{kind, open, need_level, tier_name}], pool, open, next}; empty for an unknown fighter.
+    virtual sim::StateJson skill_slots_info(const std::string&) const { return sim::StateJson::object(); }
+    virtual std::string skill_kind_name(const std::string& kind) const { return kind; }
+    // {level_ups, levels_per_point, points_earned, points_free, nodes: {id: {rank, max, per_rank, effect}}}.
+    virtual sim::StateJson mastery() const { return sim::StateJson::object(); }
+    virtual bool buy_fighter_upgrade(const std::string&, const std::string&) { return false; }
+    // {ok, reason}.
+    virtual sim::StateJson set_skill_slot(const std::string&, int64_t, const std::string&) {
+        return sim::StateJson{{"ok", false}, {"reason", "unknown hero"}};
+    }
+    virtual bool train_hero(const std::string&, const std::string&) { return false; }
+    virtual bool raise_mastery(const std::string&) { return false; }
 };
 
 }  // namespace qv::view

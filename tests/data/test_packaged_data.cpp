@@ -555,6 +555,8 @@ TEST(Balance, ProgressionOrderAndFixedTexts) {
         << BALANCE << ": \"elements/levels_per_point\" is stated as 2 in the Runes description";
     EXPECT_EQ(balance_number("mastery/levels_per_point"), 10.0)
         << BALANCE << ": \"mastery/levels_per_point\" is stated as 10 in the Mastery description";
+    EXPECT_EQ(balance_number("economy/heal_wave_fraction"), 0.6)
+        << BALANCE << ": \"economy/heal_wave_fraction\" is stated as 60% on the group heal button";
     const Json& list = list_or_empty(at_path(leagues(), "leagues"));
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(text_or(list.back().contains("name") ? &list.back()["name"] : nullptr), "Master League")

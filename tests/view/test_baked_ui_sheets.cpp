@@ -37,7 +37,7 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"armory_original.png", {1594, 734}, {{974, 146, 208, 48}, {1184, 146, 208, 48}}},
         {"lacquer_frame_v1.png", {181, 181}, {{0, 0, 181, 181}}},
         // The hero windows: the details scenery, the stats parchment, the runes scenery.
-        {"skills_original.png", {1640, 889}, {{530, 145, 618, 337}}},
+        {"skills_original.png", {1640, 889}, {{530, 145, 618, 337}, {1306, 220, 67, 67}}},
         {"market_blank_original.png", {1000, 280}, {{780, 150, 220, 130}}},
         {"runes_original.png", {1660, 900}, {{8, 558, 314, 334}}},
     };
