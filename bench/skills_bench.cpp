@@ -8,12 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 
-#include <fstream>
-#include <sstream>
-
-#include "platform/folder_data_source.h"
 #include "sim/sim_api.h"
-#include "sim/sim_json.h"
 #include "ui/defeat_notice.h"
 #include "ui/hero_windows.h"
 #include "ui/mastery_reference_view.h"
@@ -21,39 +16,15 @@
 #include "ui/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "midgame_game.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
 
-struct FixtureLoader final : sim::SaveLoader {
-    sim::StateJson image;
-    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
-};
-
-struct Game {
-    platform::FolderDataSource data{std::filesystem::path(QV_SOURCE_DIR)};
-    sim::NullLogSink log;
-    sim::FakeClock clock;
-    sim::SimEnv env{data, log, clock};
-    FixtureLoader loader;
-    std::unique_ptr<sim::SimAPI> sim;
-    std::unique_ptr<view::LiveSimPort> port;
-    Game() {
-        clock.set_unix_ms(1'767'225'600'000);
-        std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        loader.image = sim::sim_json::parse(text.str()).value_or(sim::StateJson::object());
-        sim::SimOptions options;
-        options.save_loader = &loader;
-        options.tool_run = true;
-        sim = std::make_unique<sim::SimAPI>(env, options);
-        sim->start();
-        port = std::make_unique<view::LiveSimPort>(*sim);
-        ui::HeroWindows::services().sim = port.get();
-    }
+struct Game : fixtures::MidgameGame {
+    Game() { ui::HeroWindows::services().sim = port.get(); }
 };
 
 Game& game() {

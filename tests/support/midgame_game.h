@@ -1,5 +1,6 @@
 // The real game over the packaged data, loaded from the mid-game save
-// (bench/fixtures/midgame_save.json) at a fixed clock, with its live port:
+// (bench/fixtures/midgame_save.json) or another image, or a new game, at a
+// fixed clock, with its live port:
 // the ground of the hero-window tests, their pictures and benchmarks.
 // Needs QV_SOURCE_DIR (the source tree) from the including target.
 #pragma once
@@ -41,14 +42,18 @@ struct MidgameGame {
     std::unique_ptr<view::LiveSimPort> port;
 
     // A tool run of the fixture, its gold replaced when one is given.
-    explicit MidgameGame(std::optional<int64_t> gold = std::nullopt) : MidgameGame(midgame_image(), gold) {}
-    MidgameGame(sim::StateJson image, std::optional<int64_t> gold) {
+    explicit MidgameGame(std::optional<int64_t> gold = std::nullopt)
+        : MidgameGame(std::optional<sim::StateJson>(midgame_image()), gold) {}
+    // A tool run of that image; without one, a new game.
+    MidgameGame(std::optional<sim::StateJson> image, std::optional<int64_t> gold) {
         clock.set_unix_ms(1'767'225'600'000);
-        loader.image = std::move(image);
-        if (gold && loader.image.is_object()) loader.image["gold"] = *gold;
         sim::SimOptions options;
-        options.save_loader = &loader;
         options.tool_run = true;
+        if (image) {
+            loader.image = std::move(*image);
+            if (gold && loader.image.is_object()) loader.image["gold"] = *gold;
+            options.save_loader = &loader;
+        }
         sim = std::make_unique<sim::SimAPI>(env, options);
         sim->start();
         port = std::make_unique<view::LiveSimPort>(*sim);

@@ -12,10 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <fstream>
-#include <sstream>
-
-#include "platform/folder_data_source.h"
 #include "sim/sim_api.h"
 #include "sim/sim_json.h"
 #include "ui/defeat_notice.h"
@@ -23,39 +19,17 @@
 #include "ui/mastery_reference_view.h"
 #include "ui/skills_window.h"
 #include "view/assets.h"
+#include "midgame_game.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
 
-struct FixtureLoader final : sim::SaveLoader {
-    sim::StateJson image;
-    bool load_into(sim::SimCore& core) override { return core.from_save(image); }
-};
-
-struct LiveGame {
-    platform::FolderDataSource data{std::filesystem::path(QV_SOURCE_DIR)};
-    sim::NullLogSink log;
-    sim::FakeClock clock;
-    sim::SimEnv env{data, log, clock};
-    FixtureLoader loader;
-    std::unique_ptr<sim::SimAPI> sim;
-    std::unique_ptr<view::LiveSimPort> port;
-
+struct LiveGame : fixtures::MidgameGame {
     // A new game without an image; else the image loaded.
-    explicit LiveGame(std::optional<sim::StateJson> image = std::nullopt) {
+    explicit LiveGame(std::optional<sim::StateJson> image = std::nullopt) : MidgameGame(std::move(image), std::nullopt) {
         view::Assets::set_root(QV_PACKAGE_DIR);
-        clock.set_unix_ms(1'767'225'600'000);
-        sim::SimOptions options;
-        options.tool_run = true;
-        if (image) {
-            loader.image = *image;
-            options.save_loader = &loader;
-        }
-        sim = std::make_unique<sim::SimAPI>(env, options);
-        sim->start();
-        port = std::make_unique<view::LiveSimPort>(*sim);
         ui::HeroWindows::services().sim = port.get();
     }
     ~LiveGame() {
@@ -78,10 +52,7 @@ struct LiveGame {
 };
 
 sim::StateJson weak_party_save() {
-    std::ifstream in(std::string(QV_SOURCE_DIR) + "/bench/fixtures/midgame_save.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    sim::StateJson image = sim::sim_json::parse(text.str()).value_or(sim::StateJson::object());
+    sim::StateJson image = fixtures::midgame_image();
     // One level-1 fighter with his last life left, at the save's league.
     sim::StateJson hero = image["party"][0];
     hero["level"] = 1;
