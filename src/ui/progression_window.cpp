@@ -427,7 +427,10 @@ void ProgressionWindow::build() {
     _content_scroll->setWidgetResizable(true);
     _content_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _content_scroll->setFrameShape(QFrame::NoFrame);
-    _content_scroll->setStyleSheet("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }");
+    // A transparent scroll area without a style sheet: a sheet here gave the
+    // texts inside the toolkit's default black instead of the window's colour.
+    _content_scroll->setAutoFillBackground(false);
+    _content_scroll->viewport()->setAutoFillBackground(false);
     auto* content_host = new QWidget;
     _content = new QVBoxLayout(content_host);
     _content->setContentsMargins(0, 0, 0, 0);
@@ -539,6 +542,7 @@ void ProgressionWindow::build() {
     _content->addWidget(_mastery);
     _content->addStretch(1);
     _content_scroll->setWidget(content_host);
+    content_host->setAutoFillBackground(false);  // setWidget turns it on
     fl->addWidget(_content_scroll);
     // Keep the focused control in view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -815,7 +819,9 @@ void ProgressionWindow::_refresh_elements() {
          _effect_text(sel_id, int(srank)).toStdString(), next.toStdString(), free}));
     // 11.
     _tree->update();
-    _description->setText(_rune_path_description());
+    // The Mastery section keeps its own description (a path chosen while it
+    // shows, e.g. by the details dialog, must not replace it).
+    if (_section == "Runes") _description->setText(_rune_path_description());
 }
 
 void ProgressionWindow::_refresh_synergies() {

@@ -257,3 +257,17 @@ TEST(ProgressionWindow, HeaderRunesEntry) {
 }
 
 }  // namespace
+TEST(ProgressionWindow, MasteryKeepsItsDescriptionAndContentTextsTakeTheWindowColour) {
+    Game g;
+    Open p(g.port, {1100, 740});
+    p->_select("Runes");
+    EXPECT_TRUE(p->_description->text().startsWith("Fire")) << p->_description->text().toStdString();
+    p->_select("Mastery");
+    p->_select_path("Frost");  // as the details dialog does before it opens
+    EXPECT_TRUE(p->_description->text().startsWith("Earn 1 mastery point")) << p->_description->text().toStdString();
+    // The texts inside the scrolled content read in the window's colour, not
+    // the toolkit's default black.
+    const QColor window_text = p->palette().color(QPalette::WindowText);
+    for (QLabel* l : {p->_description, p->_tree_state, p->_points_state})
+        EXPECT_EQ(l->palette().color(QPalette::WindowText), window_text) << l->objectName().toStdString();
+}
