@@ -137,6 +137,17 @@ void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 // for families this build does not carry).
 std::vector<SelftestStep> loot_chain();
 
+// ---- Offline and catch-up checks
+void _check_offline_deckel(SelftestRun& run);
+void _check_offline_nimmt_nichts(SelftestRun& run);
+void _check_signale_der_nachrechnung(SelftestRun& run);
+void _check_offline_catchup(SelftestRun& run);
+// The hours of absence whose catch-up takes the given number of budgets at
+// the measured milliseconds per catch-up step (at least 1 h, at most 24 h;
+// 1 h when the rate is unknown).
+double catch_up_hours_for_budgets(double ms_per_step, double step_seconds, double efficiency, int budgets,
+                                  int budget_ms);
+
 // ---- Death, revival and roster pacing checks
 void _check_tod_und_wiederbelebung(SelftestRun& run);
 void _check_kader_dauert_monate(SelftestRun& run);

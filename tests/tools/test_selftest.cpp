@@ -12,6 +12,7 @@
 #include "../services/temp_dir.h"
 #include "platform/process.h"
 #include "platform/source_tree.h"
+#include "platform/system.h"
 #include "services/save_game.h"
 #include "sim/sim_hash.h"
 #include "tools/check_harness.h"
@@ -31,7 +32,9 @@ namespace fs = std::filesystem;
 // service in a fresh user folder, and a package folder holding a walk image
 // for every hero.
 struct SelftestRig {
-    explicit SelftestRig(const std::function<void(spine_test::OverlaySource&)>& edit = {})
+    // A wall clock in place of the fixed test clock, for checks that time
+    // budgets.
+    explicit SelftestRig(const std::function<void(spine_test::OverlaySource&)>& edit = {}, bool wall_clock = false)
         : rig(spine_test::packaged_data()) {
         if (edit) edit(rig.source);
         user = tmp / "user";
@@ -40,7 +43,7 @@ struct SelftestRig {
         sim::SimOptions options;
         options.tool_run = true;
         options.save_loader = save.get();
-        sim = rig.sim(options);
+        sim = wall_clock ? std::make_unique<sim::SimAPI>(wall_env, options) : rig.sim(options);
         sim->start();
         package = tmp / "package";
         const sim::Json& heroes = sim->core().d.heroes();
@@ -79,6 +82,8 @@ struct SelftestRig {
 
     test::TempDir tmp;
     spine_test::Rig rig;
+    platform::SystemClock wall;
+    sim::SimEnv wall_env{rig.source, rig.log, wall};
     fs::path user, package;
     std::unique_ptr<services::SaveGame> save;
     std::unique_ptr<sim::SimAPI> sim;
@@ -215,6 +220,84 @@ TEST(SelftestOffline, TheCapNeedsTheCountedSeconds) {
     EXPECT_FALSE(offline_cap_holds(J::object()));
 }
 
+TEST(SelftestOffline, TheConfiguredCapBoundsTheCountedTime) {
+    SelftestRig r;
+    r.run({_check_offline_deckel});
+    EXPECT_EQ(lines_of(r.out.str()), (std::vector<std::string>{
+                                         "  [ok] Offline: balance.json hat einen offline-Block mit max_hours",
+                                         "  [ok] Offline: configured cap 0.05 h is active",
+                                         "  [ok] Offline: 48 h absence is detected for 0.05 h cap",
+                                         "  [ok] Offline: 0.05 h cap counts 180 s, not a fixed value (180 s)",
+                                         "  [ok] Offline: configured cap 0.10 h is active",
+                                         "  [ok] Offline: 48 h absence is detected for 0.10 h cap",
+                                         "  [ok] Offline: 0.10 h cap counts 360 s, not a fixed value (360 s)",
+                                     }));
+    // Without the cap in the data the check ends after its first line.
+    SelftestRig broken([](spine_test::OverlaySource& s) {
+        s.edit("data/balance.json", [](nlohmann::json& b) { b["offline"].erase("max_hours"); });
+    });
+    broken.run({_check_offline_deckel});
+    EXPECT_EQ(lines_of(broken.out.str()),
+              (std::vector<std::string>{"  [FEHLER] Offline: balance.json hat einen offline-Block mit max_hours"}));
+}
+
+TEST(SelftestOffline, TheSliceAbsenceFacesTenBudgetsAtTheMeasuredRate) {
+    struct Case {
+        double ms_per_step;
+        double hours;
+    };
+    // 0.00065 ms a step: 300 ms are 461,538 steps, 23,077 s of play, 46,154 s away.
+    for (const Case& k : {Case{0.00065, 12.82}, Case{0.01, 1.0}, Case{0.0, 1.0}, Case{0.000001, 24.0}})
+        EXPECT_NEAR(catch_up_hours_for_budgets(k.ms_per_step, 0.05, 0.5, 10, 30), k.hours, 0.01) << k.ms_per_step;
+}
+
+TEST(SelftestOffline, CatchUpTakesNothingSlicesAgreeAndTheStampFollowsTheRest) {
+    SelftestRig r({}, true);
+    r.run({_check_offline_nimmt_nichts});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 5u) << r.out.str();
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    // The slice lines ran real slices.
+    EXPECT_EQ(lines[2].find("(0 Runden)"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].find("(0 rounds"), std::string::npos) << lines[3];
+}
+
+TEST(SelftestOffline, ASignalWithoutAReasonFailsTheSignalLine) {
+    for (const bool stray : {false, true}) {
+        SelftestRig r;
+        r.env.source_root = fs::path(QV_SOURCE_DIR);
+        bool sent = false;
+        auto conn = r.sim->foe_killed.connect_scoped([&](int64_t, int64_t, int64_t) {
+            if (stray && !sent) {
+                sent = true;
+                r.sim->training_changed.emit();
+            }
+        });
+        r.run({_check_signale_der_nachrechnung});
+        const std::vector<std::string> lines = lines_of(r.out.str());
+        ASSERT_EQ(lines.size(), 5u) << r.out.str();
+        EXPECT_EQ(lines[2], "  [ok] Offline: der Schlüssel „Defeated — back to Wave…“ steht noch im Kern");
+        const std::string& last = lines.back();
+        EXPECT_NE(last.find("Nachrechnung: 34 Signale beobachtet, "), std::string::npos) << last;
+        if (stray) {
+            EXPECT_EQ(r.failed(), std::vector<std::string>{last.substr(11)}) << r.out.str();
+            EXPECT_TRUE(last.ends_with(" — OHNE NETZ und ohne Grund: training_changed")) << last;
+        } else {
+            EXPECT_EQ(r.fails, 0) << r.out.str();
+        }
+    }
+}
+
+TEST(SelftestOffline, TheFineCatchUpStepPassesWhateverTheLoss) {
+    SelftestRig r;
+    r.run({_check_offline_catchup});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 2u) << r.out.str();
+    EXPECT_TRUE(lines[0].starts_with("  Nachholen: fein ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("  [ok] Nachholtakt: aktiver Takt wahrt Ertrag (fein, ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" % Verlust — Grenze 5 %)")) << lines[1];
+}
+
 TEST(SelftestSourceTree, MarkerAndOverride) {
     test::TempDir tmp;
     const fs::path tree = tmp / "tree";
@@ -230,7 +313,7 @@ TEST(SelftestSourceTree, MarkerAndOverride) {
 }
 
 TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
-    SelftestRig r;
+    SelftestRig r({}, true);
     ASSERT_EQ(r.run_all(), 0) << r.out.str();
     const std::vector<std::string> lines = lines_of(r.out.str());
     ASSERT_GE(lines.size(), 4u);
@@ -289,7 +372,8 @@ TEST(SelftestRun, CoverageNamesTheClassesAndPowerKindsWithoutAnEffect) {
 }
 
 TEST(SelftestRun, PrivateCoreChecksLeaveTheLiveGameAsItWas) {
-    SelftestRig r;
+    // The loot check's chain holds the budgeted catch-up checks: a wall clock.
+    SelftestRig r({}, true);
     r.sim->debug_reset(20260809);
     const std::string before = sim::state_hash(r.sim->core());
     r.run({_check_money_invariants, _check_power_release, _check_level_cards, _check_focus_target, _check_heal_choice,
@@ -410,6 +494,9 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
               _check_ziele_zaehlen_auf_echten_feldern(run);
           }},
          {}},
+        {"offline without max_hours", balance([](J& b) { b["offline"].erase("max_hours"); }),
+         {_check_offline_deckel},
+         {"Offline: balance.json hat einen offline-Block mit max_hours"}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
