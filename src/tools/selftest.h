@@ -137,6 +137,10 @@ void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 // for families this build does not carry).
 std::vector<SelftestStep> loot_chain();
 
+// ---- Progression checks
+void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run);
+void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run);
+
 // ---- Offline and catch-up checks
 void _check_offline_deckel(SelftestRun& run);
 void _check_offline_nimmt_nichts(SelftestRun& run);

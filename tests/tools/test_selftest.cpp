@@ -497,6 +497,13 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
         {"offline without max_hours", balance([](J& b) { b["offline"].erase("max_hours"); }),
          {_check_offline_deckel},
          {"Offline: balance.json hat einen offline-Block mit max_hours"}},
+        {"a dojo building without effect", balance([](J& b) { b["dojo"]["buildings"]["schmiede"]["per_level"] = 0.0; }),
+         {_check_jedes_dojo_gebaeude_wirkt},
+         {"Dojo: jedes Gebäude ändert bei Stufe 10 etwas (5 geprüft) — OHNE WIRKUNG: schmiede"}},
+        {"one slot's tier multiplier 1.0", balance([](J& b) { b["equipment"]["slots"]["blade"]["mult"] = 1.0; }),
+         {_check_jeder_ausruestungsplatz_wirkt},
+         {"Ausrüstung: jede Stufe bringt mehr als die vorige (75 Stufen) — 14 ohne Gegenwert: blade Stufe 0→1 bleibt bei "
+          "4.00, blade Stufe 1→2 bleibt bei 4.00, blade Stufe 2→3 bleibt bei 4.00"}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
