@@ -140,6 +140,9 @@ std::vector<SelftestStep> loot_chain();
 // ---- Progression checks
 void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run);
 void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run);
+// Works on the live core: one more pending card and a free blade, then the
+// balance runs' automatic play must take the card and wear a piece.
+void _check_autoplay(SelftestRun& run);
 
 // ---- Offline and catch-up checks
 void _check_offline_deckel(SelftestRun& run);

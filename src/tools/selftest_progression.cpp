@@ -1,7 +1,10 @@
 // Progression checks of the headless self-check: every dojo building and
-// every equipment tier is worth something.
+// every equipment tier is worth something; the automatic play of the
+// balance runs takes level cards and puts on found pieces.
 #include <cmath>
 
+#include "sim/core_door.h"
+#include "tools/auto_rules.h"
 #include "tools/check_harness.h"
 #include "tools/selftest.h"
 #include "tools/tool_text.h"
@@ -69,6 +72,45 @@ void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run) {
         suffix = strf(" — %d ohne Gegenwert: ", static_cast<int>(flat.size())) + join(first);
     }
     _check(c, strf("Ausrüstung: jede Stufe bringt mehr als die vorige (%d Stufen)", tiers) + suffix, flat.empty());
+}
+
+namespace {
+
+int64_t worn_pieces(const sim::SimCore& k) {
+    int64_t n = 0;
+    for (const sim::LootItem& p : k.loot) n += p.held.empty() ? 0 : 1;
+    return n;
+}
+
+}  // namespace
+
+void _check_autoplay(SelftestRun& run) {
+    ToolContext& c = run.c;
+    // The live core as the earlier checks left it; the taken card and the
+    // worn pieces stay with the live game.
+    sim::SimCore& live = sim::CoreDoor::live(c.sim);
+    if (live.party.empty()) {
+        _check(c, "Balancelauf: Truppe vorhanden", false);
+        return;
+    }
+    sim::HeroRecord& first = live.party.front();
+    first.cards = first.cards.value_or(0) + 1;
+    const int64_t taken = live.cards_taken;
+    sim::LootItem blade;
+    blade.uid = live._allocate_loot_uid();
+    blade.art = "blade";
+    blade.grad = 0;
+    blade.bonus = 0.06;
+    live.loot.push_back(blade);
+    live.stat_inputs_changed();
+    const int64_t worn = worn_pieces(live);
+    autoplay(c.sim);
+    _check(c, "Balancelauf: nimmt wartende Levelkarten", live.cards_taken > taken);
+    const int64_t now_worn = worn_pieces(live);
+    _check(c,
+           strf("Balancelauf: legt gefundene Stücke an (%lld → %lld)", static_cast<long long>(worn),
+                static_cast<long long>(now_worn)),
+           now_worn > worn);
 }
 
 }  // namespace qv::tools

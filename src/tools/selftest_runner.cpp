@@ -372,7 +372,7 @@ std::vector<SelftestStep> selftest_steps() {
         {30, "Nachholen", _check_offline_catchup, ""},
         pending(31, "Ersatzbild und Kontur", "the art asset checks"),
         {32, "Beute und Zähler", all(_check_loot, _check_zaehler_steigen), ""},
-        pending(33, "Autoplay", "the progression checks"),
+        {33, "Autoplay", _check_autoplay, ""},
         pending(34, "Chronik übersetzt", "the translation checks"),
         {35, "Boss und Haltelinie", all(_check_boss_threat, _check_party_holds_line), ""},
         pending(36, "Gegnerbilder", "the art asset checks"),

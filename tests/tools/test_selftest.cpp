@@ -14,6 +14,7 @@
 #include "platform/source_tree.h"
 #include "platform/system.h"
 #include "services/save_game.h"
+#include "sim/core_door.h"
 #include "sim/sim_hash.h"
 #include "tools/check_harness.h"
 #include "tools/clip_measure.h"
@@ -296,6 +297,23 @@ TEST(SelftestOffline, TheFineCatchUpStepPassesWhateverTheLoss) {
     EXPECT_TRUE(lines[0].starts_with("  Nachholen: fein ")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("  [ok] Nachholtakt: aktiver Takt wahrt Ertrag (fein, ")) << lines[1];
     EXPECT_TRUE(lines[1].ends_with(" % Verlust — Grenze 5 %)")) << lines[1];
+}
+
+TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    r.run({_check_autoplay});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 2u) << r.out.str();
+    EXPECT_EQ(lines[0], "  [ok] Balancelauf: nimmt wartende Levelkarten");
+    EXPECT_TRUE(lines[1].starts_with("  [ok] Balancelauf: legt gefundene Stücke an (")) << lines[1];
+
+    SelftestRig empty;
+    empty.sim->debug_reset(20260809);
+    sim::CoreDoor::live(*empty.sim).party.clear();
+    empty.run({_check_autoplay});
+    EXPECT_EQ(lines_of(empty.out.str()), std::vector<std::string>{"  [FEHLER] Balancelauf: Truppe vorhanden"});
+    EXPECT_EQ(empty.fails, 1);
 }
 
 TEST(SelftestSourceTree, MarkerAndOverride) {
