@@ -1,7 +1,13 @@
-// Progression checks of the headless self-check: every dojo building and
+// Progression checks of the headless self-check: every dojo level survives
+// a save through the real save service; every dojo building and
 // every equipment tier is worth something; the automatic play of the
 // balance runs takes level cards and puts on found pieces.
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+#include "services/save_game.h"
 
 #include "sim/core_door.h"
 #include "tools/auto_rules.h"
@@ -10,6 +16,78 @@
 #include "tools/tool_text.h"
 
 namespace qv::tools {
+
+namespace {
+
+// Points the save service back at the live core when the scope ends, on
+// every path: a freed private core never stays bound.
+class BindBack {
+public:
+    BindBack(services::SaveGame& save, sim::SimCore& live) : save_(save), live_(live) {}
+    ~BindBack() { save_.bind(live_); }
+    BindBack(const BindBack&) = delete;
+    BindBack& operator=(const BindBack&) = delete;
+
+private:
+    services::SaveGame& save_;
+    sim::SimCore& live_;
+};
+
+}  // namespace
+
+void _check_dojo_vollstaendig(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 20260820);
+    sim::SimCore& k = *core;
+    const std::vector<std::string> ids = k.d.dojo_building_ids();  // sorted
+    _check(c, strf("Dojo: die Gebäudeliste ist nicht leer (%d)", static_cast<int>(ids.size())), ids.size() >= 2);
+    if (ids.size() < 2) return;
+
+    k.gold = 100000000;
+    std::map<std::string, int64_t> expected;
+    bool reached = true;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        for (std::size_t n = 0; n <= i; ++n) k.upgrade_dojo(ids[i]);
+        const auto it = k.dojo_levels.find(ids[i]);
+        const int64_t level = it == k.dojo_levels.end() ? 0 : it->second;
+        reached = reached && level == static_cast<int64_t>(i + 1);
+        expected[ids[i]] = level;
+    }
+    _check(c, strf("Dojo: der Prüfstand setzt %d verschiedene Stufen", static_cast<int>(ids.size())), reached);
+
+    services::SaveGame* save = run.env.save;
+    sim::SimCore& live = sim::CoreDoor::live(c.sim);
+    auto loaded = bare_core(c.sim);
+    bool written = false;
+    bool loads = false;
+    if (save != nullptr) {
+        const BindBack back(*save, live);
+        // An earlier step's or run's file must not pass for this write.
+        std::error_code ec;
+        for (const std::filesystem::path& p : {save->path(), save->tmp_path()}) std::filesystem::remove(p, ec);
+        save->bind(k);
+        written = save->write_now() && std::filesystem::is_regular_file(save->path(), ec);
+        loads = written && save->load_into(*loaded);
+    }
+    _check(c, "Dojo: real save path was written", written);
+    _check(c, "Dojo: real save path loads", loads);
+    if (save != nullptr) save->write_now();  // the file holds the live state again
+
+    std::vector<std::string> missing, wrong;
+    for (const auto& [id, level] : expected) {
+        const auto it = loaded->dojo_levels.find(id);
+        if (!loads || it == loaded->dojo_levels.end()) {
+            missing.push_back(id);
+        } else if (it->second != level) {
+            wrong.push_back(strf("%s %lld statt %lld", id.c_str(), static_cast<long long>(it->second),
+                                 static_cast<long long>(level)));
+        }
+    }
+    _check(c,
+           strf("Dojo: alle %d Gebäude überleben den Neustart", static_cast<int>(expected.size())) +
+               offenders("fehlen", missing) + offenders("falsch", wrong),
+           loads && missing.empty() && wrong.empty());
+}
 
 void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run) {
     ToolContext& c = run.c;

@@ -344,7 +344,7 @@ std::vector<SelftestStep> selftest_steps() {
         {7, "Ausrüstungsvorschau", _check_equip_preview, ""},
         pending(8, "Bestzeiten und Fortschritt", "the progression checks"),
         {9, "Speichern", step_save_and_reload, ""},
-        pending(10, "Dojo", "the progression checks"),
+        {10, "Dojo", _check_dojo_vollstaendig, ""},
         {11, "Offline-Bericht", step_offline_report, ""},
         {12, "Offline-Deckel", _check_offline_deckel, ""},
         {13, "Formation", _check_formation_nach_klasse, ""},

@@ -299,6 +299,41 @@ TEST(SelftestOffline, TheFineCatchUpStepPassesWhateverTheLoss) {
     EXPECT_TRUE(lines[1].ends_with(" % Verlust — Grenze 5 %)")) << lines[1];
 }
 
+TEST(SelftestProgression, DojoLevelsSurviveTheSaveAndTheServiceEndsOnTheLiveCore) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const auto test_paths = [](SelftestRun& run) { run.env.save->use_test_paths(); };
+    r.run({test_paths, _check_dojo_vollstaendig});
+    EXPECT_EQ(lines_of(r.out.str()), (std::vector<std::string>{
+                                         "  [ok] Dojo: die Gebäudeliste ist nicht leer (5)",
+                                         "  [ok] Dojo: der Prüfstand setzt 5 verschiedene Stufen",
+                                         "  [ok] Dojo: real save path was written",
+                                         "  [ok] Dojo: real save path loads",
+                                         "  [ok] Dojo: alle 5 Gebäude überleben den Neustart",
+                                     }));
+    EXPECT_EQ(r.save->core(), &r.sim->core());
+    // The file holds the live game again, not the test stand's hundred million.
+    std::ifstream in(r.user / "selftest_save.json");
+    const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved.value("gold", int64_t{-1}), r.sim->core().gold);
+
+    // An earlier file and a write that cannot replace it: the write line fails,
+    // and the service still ends on the live core.
+    SelftestRig stale;
+    stale.sim->debug_reset(20260809);
+    stale.save->use_test_paths();
+    std::ofstream(stale.user / "selftest_save.json") << "{}";
+    fs::create_directories(stale.user / "selftest_save.json.tmp" / "held");
+    stale.run({_check_dojo_vollstaendig});
+    const std::vector<std::string> failed = stale.failed();
+    ASSERT_GE(failed.size(), 3u) << stale.out.str();
+    EXPECT_EQ(failed[0], "Dojo: real save path was written");
+    EXPECT_EQ(failed[1], "Dojo: real save path loads");
+    EXPECT_TRUE(failed[2].starts_with("Dojo: alle 5 Gebäude überleben den Neustart — fehlen: ")) << failed[2];
+    EXPECT_EQ(stale.save->core(), &stale.sim->core());
+}
+
 TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
     SelftestRig r;
     r.sim->debug_reset(20260809);
