@@ -142,6 +142,7 @@ std::vector<SelftestStep> loot_chain();
 // save service (its self-check file); the service is bound to the live core
 // again on every path and the file rewritten from the live state.
 void _check_dojo_vollstaendig(SelftestRun& run);
+void _check_reisen(SelftestRun& run);
 void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run);
 void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run);
 // Works on the live core: one more pending card and a free blade, then the

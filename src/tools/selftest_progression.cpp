@@ -1,5 +1,6 @@
-// Progression checks of the headless self-check: every dojo level survives
-// a save through the real save service; every dojo building and
+// Progression checks of the headless self-check: the stage index and travel
+// between stages; every dojo level survives a save through the real save
+// service; every dojo building and
 // every equipment tier is worth something; the automatic play of the
 // balance runs takes level cards and puts on found pieces.
 #include <cmath>
@@ -87,6 +88,74 @@ void _check_dojo_vollstaendig(SelftestRun& run) {
            strf("Dojo: alle %d Gebäude überleben den Neustart", static_cast<int>(expected.size())) +
                offenders("fehlen", missing) + offenders("falsch", wrong),
            loads && missing.empty() && wrong.empty());
+}
+
+void _check_reisen(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 20260823);
+    sim::SimCore& k = *core;
+    const int64_t p = k.waves_per_league();
+    const int64_t leagues = k.d.league_count();
+    // The index of a stage as the core numbers the one it stands on.
+    auto walker = bare_core(c.sim);
+    const auto index = [&](int64_t league, int64_t wave) {
+        walker->league = league;
+        walker->wave = wave;
+        return walker->stage_now();
+    };
+    const int64_t boss = index(0, p + 1);
+    const int64_t next = index(1, 1);
+    bool rising = true;
+    int64_t last = -1;
+    for (int64_t l = 0; l < leagues; ++l) {
+        for (int64_t w = 1; w <= p + 1; ++w) {
+            const int64_t i = index(l, w);
+            rising = rising && i > last;
+            last = i;
+        }
+    }
+    auto second = private_core(c.sim, 20260823);
+    second->best_stage = boss;
+    const bool refused = !second->travel_to(1, 1);
+    k.best_stage = next;
+    const sim::WorldSnapshot snap = k.world_snapshot();
+    _check(c, strf("Stufenindex: Holz-Boss %lld, Eisen-Welle-1 %lld, streng monoton", static_cast<long long>(boss),
+                   static_cast<long long>(next)),
+           boss != next && rising && refused && snap.best_league_no == 2 && snap.best_wave_no == 1);
+
+    k.debug_reset(20260823);
+    auto third = private_core(c.sim, 20260823);
+    third->best_stage = boss;
+    const bool there = third->travel_to(0, p + 1);
+    double halved = 0.0;
+    if (there && !third->foes.empty()) {
+        halved = third->foes.front().hp / 2.0;
+        third->foes.front().hp = halved;
+    }
+    const bool stay = third->travel_to(0, p + 1);
+    _check(c, strf("Reisen: aktueller Boss bleibt bei %.0f LP", halved),
+           there && stay && !third->foes.empty() && third->foes.front().hp == halved && third->wave == p + 1);
+
+    k.best_stage = 1 * (p + 1) + 3;
+    _check(c, "Reisen: zurück zu einer geschafften Stufe gelingt", k.travel_to(1, 3) && k.league == 1 && k.wave == 3);
+    _check(c, "Reisen: eine Welle DAHINTER wird abgelehnt", !k.travel_to(1, 4));
+    _check(c, "Reisen: eine ganze Liga darüber wird abgelehnt", !k.travel_to(3, 1));
+    _check(c, strf("Reisen: und der Stand bleibt dabei unverändert (%lld-%lld)", static_cast<long long>(k.league + 1),
+                   static_cast<long long>(k.wave)),
+           k.league == 1 && k.wave == 3);
+    const bool below = !k.travel_to(-1, 1);
+    const bool zero = !k.travel_to(0, 0);
+    _check(c, "Reisen: Unsinn wird abgelehnt (Liga -1, Welle 0)", below && zero);
+    _check(c, "Reisen: an den Anfang geht immer", k.travel_to(0, 1));
+
+    sim::StateJson image = k.to_save();
+    image["version"] = 1;
+    image["best_stage"] = 2 * p + 3;
+    auto migrated = bare_core(c.sim);
+    const bool loaded = migrated->from_save(image);
+    _check(c, strf("Stufenindex: alter Rekord %lld wird zu %lld migriert", static_cast<long long>(2 * p + 3),
+                   static_cast<long long>(2 * (p + 1) + 3)),
+           loaded && migrated->best_stage == 2 * (p + 1) + 3);
 }
 
 void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run) {

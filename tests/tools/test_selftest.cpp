@@ -334,6 +334,20 @@ TEST(SelftestProgression, DojoLevelsSurviveTheSaveAndTheServiceEndsOnTheLiveCore
     EXPECT_EQ(stale.save->core(), &stale.sim->core());
 }
 
+TEST(SelftestProgression, TravelAndTheStageIndexHoldTheirRules) {
+    SelftestRig r;
+    r.run({_check_reisen});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    ASSERT_EQ(lines.size(), 9u) << r.out.str();
+    const int64_t p = r.sim->core().waves_per_league();
+    EXPECT_EQ(lines[0], "  [ok] Stufenindex: Holz-Boss " + std::to_string(p + 1) + ", Eisen-Welle-1 " +
+                            std::to_string(p + 2) + ", streng monoton");
+    EXPECT_EQ(lines[5], "  [ok] Reisen: und der Stand bleibt dabei unverändert (2-3)");
+    EXPECT_EQ(lines[8], "  [ok] Stufenindex: alter Rekord " + std::to_string(2 * p + 3) + " wird zu " +
+                            std::to_string(2 * (p + 1) + 3) + " migriert");
+}
+
 TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
     SelftestRig r;
     r.sim->debug_reset(20260809);
