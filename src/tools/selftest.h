@@ -138,6 +138,8 @@ void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 std::vector<SelftestStep> loot_chain();
 
 // ---- Progression checks
+void _check_progression_encounters(SelftestRun& run);
+void _check_bench_preserves_progress(SelftestRun& run);
 // Every dojo level of a private core survives a write and a load through the
 // save service (its self-check file); the service is bound to the live core
 // again on every path and the file rewritten from the live state.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "services/save_game.h"
@@ -35,6 +36,134 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+// The core's balance with `progression` holding only encounters_per_wave,
+// and the damage scale when one is given.
+void set_pacing(sim::SimCore& k, std::optional<int64_t> encounters, std::optional<double> damage_scale) {
+    sim::Json b = k.d.balance();
+    if (encounters) b["progression"] = sim::Json{{"encounters_per_wave", *encounters}};
+    if (damage_scale) b["combat"]["foe_damage_scale"] = *damage_scale;
+    k.d.set_balance(std::move(b));
+    k.stat_inputs_changed();
+}
+
+double first_foe_damage(const sim::SimCore& k) { return k.foes.empty() ? -1.0 : k.foes.front().damage; }
+
+}  // namespace
+
+void _check_progression_encounters(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 711);
+    sim::SimCore& k = *core;
+    const int64_t per_wave = k.d.bi(sim::bal::PROGRESSION_ENCOUNTERS_PER_WAVE);
+    _check(c, "Progression: configured campaign pacing uses repeated encounters", per_wave > 1 && per_wave <= 1000);
+    const double hold = k.d.b(sim::bal::COMBAT_FOE_HOLD_SECONDS);
+    const double scale = k.d.b(sim::bal::COMBAT_FOE_DAMAGE_SCALE);
+    _check(c, "Progression: longer regular fights preserve the measured damage budget", std::abs(hold * scale - 4.0) <= 1e-9);
+
+    set_pacing(k, 2, std::nullopt);
+    const int64_t stage = k.stage_now();
+    k._next_wave();
+    _check(c, "Progression: first encounter stays on its map stage",
+           k.wave == 1 && k.encounter_in_wave == 2 && k.stage_now() == stage);
+    const sim::WorldSnapshot snap = k.world_snapshot();
+    _check(c, "Progression: encounter count is visible to the UI", snap.encounter == 2 && snap.encounters_per_wave == 2);
+    k._next_wave();
+    _check(c, "Progression: final encounter advances exactly one map stage",
+           k.wave == 2 && k.encounter_in_wave == 1 && k.stage_now() == stage + 1);
+
+    const sim::StateJson image = k.to_save();
+    const int64_t saved = k.encounter_in_wave;
+    k.encounter_in_wave = 1;
+    const bool loaded = k.from_save(image);
+    _check(c, "Progression: encounter progress survives save and load", loaded && k.encounter_in_wave == saved);
+
+    const int64_t league = k.league;
+    k.wave = k.waves_per_league() + 1;
+    k.encounter_in_wave = 1;
+    k._next_wave();
+    _check(c, "Progression: bosses remain single encounters",
+           k.league == league + 1 && k.wave == 1 && k.encounter_in_wave == 1);
+
+    auto reference = private_core(c.sim, 711);
+    set_pacing(*reference, std::nullopt, 1.0);
+    k.debug_reset(711);
+    set_pacing(k, std::nullopt, 0.5);
+    reference->foes.clear();
+    k.foes.clear();
+    reference->_spawn_wave();
+    k._spawn_wave();
+    const double ref_damage = first_foe_damage(*reference);
+    _check(c, "Progression: damage scale applies to regular foes",
+           ref_damage > 0.0 && std::abs(first_foe_damage(k) - ref_damage / 2.0) <= 1e-9 * std::max(1.0, ref_damage));
+    for (sim::SimCore* x : {reference.get(), &k}) {
+        x->wave = x->waves_per_league() + 1;
+        x->foes.clear();
+        x->_spawn_wave();
+    }
+    _check(c, "Progression: damage scale leaves bosses unchanged",
+           first_foe_damage(*reference) > 0.0 && first_foe_damage(k) == first_foe_damage(*reference));
+}
+
+void _check_bench_preserves_progress(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = private_core(c.sim, 20260912);
+    sim::SimCore& k = *core;
+    k.gold = 1000000000;
+    k.best_league = std::max<int64_t>(0, k.d.league_count() - 1);
+    for (sim::HeroRecord& h : k.party) h.level = 100;
+    k.stat_inputs_changed();
+    const int64_t max_size = k.d.bi(sim::bal::PARTY_MAX_SIZE);
+    while (static_cast<int64_t>(k.party.size()) < max_size && k.recruit_next_hero()) {
+    }
+    const std::size_t unlocked = k.unlocked.size();
+    const std::size_t benched = k.bench.size();
+    _check(c, "Bench: another hero can be unlocked with a full party", k.recruit_next_hero());
+    const bool once = k.unlocked.size() == unlocked + 1 && k.bench.size() == benched + 1 && k.bench.size() == 1;
+    _check(c, "Bench: unlocked hero is stored exactly once", once);
+    if (k.bench.empty() || k.party.size() < 2) return;
+
+    const std::string reserve = k.bench.begin()->first;
+    sim::HeroRecord& r = k.bench.begin()->second;
+    r.level = 12;
+    r.xp = 77;
+    r.cards = 3;
+    const std::string outgoing = k.party[1].hero_id;
+    k.party[1].level = 9;
+    k.party[1].xp = 55;
+    k.stat_inputs_changed();
+    _check(c, "Bench: swap accepts the reserve hero", k.swap_party_member(1, reserve));
+    _check(c, "Bench: incoming progress survives the swap",
+           k.party[1].hero_id == reserve && k.party[1].level == 12 && k.party[1].xp == 77 && k.party[1].cards.value_or(0) == 3);
+    _check(c, "Bench: duplicate party members are rejected", !k.swap_party_member(0, reserve));
+    _check(c, "Bench: outgoing progress survives the return swap",
+           k.swap_party_member(1, outgoing) && k.party[1].level == 9 && k.party[1].xp == 55);
+
+    k.loot.clear();
+    sim::LootItem blade;
+    blade.uid = k._allocate_loot_uid();
+    blade.art = "blade";
+    blade.grad = 0;
+    blade.bonus = 0.08;
+    blade.seen = true;
+    blade.held = reserve;
+    k.loot.push_back(blade);
+    k.stat_inputs_changed();
+    std::vector<sim::LootView> view;
+    {
+        const sim::CoreDoor::Swap swap(c.sim, k);
+        view = c.sim.loot();
+    }
+    _check(c, "Bench: carried loot still names its reserve hero", view.size() == 1 && !view.front().traeger.empty());
+
+    const std::optional<sim::StateJson> image = plain_json(k.to_save().dump());
+    auto loaded = bare_core(c.sim);
+    const bool ok = image && loaded->from_save(*image);
+    const auto it = loaded->bench.find(reserve);
+    _check(c, "Bench: reserve progress survives JSON save and load", ok && it != loaded->bench.end() && it->second.level == 12);
+}
 
 void _check_dojo_vollstaendig(SelftestRun& run) {
     ToolContext& c = run.c;

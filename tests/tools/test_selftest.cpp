@@ -348,6 +348,13 @@ TEST(SelftestProgression, TravelAndTheStageIndexHoldTheirRules) {
                             std::to_string(2 * (p + 1) + 3) + " migriert");
 }
 
+TEST(SelftestProgression, EncountersAndTheBenchKeepTheirProgress) {
+    SelftestRig r;
+    r.run({_check_progression_encounters, _check_bench_preserves_progress});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(lines_of(r.out.str()).size(), 9u + 8u) << r.out.str();
+}
+
 TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
     SelftestRig r;
     r.sim->debug_reset(20260809);
@@ -571,6 +578,12 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
          {_check_jeder_ausruestungsplatz_wirkt},
          {"Ausrüstung: jede Stufe bringt mehr als die vorige (75 Stufen) — 14 ohne Gegenwert: blade Stufe 0→1 bleibt bei "
           "4.00, blade Stufe 1→2 bleibt bei 4.00, blade Stufe 2→3 bleibt bei 4.00"}},
+        {"a single encounter per wave", balance([](J& b) { b["progression"]["encounters_per_wave"] = 1; }),
+         {_check_progression_encounters},
+         {"Progression: configured campaign pacing uses repeated encounters"}},
+        {"foe damage scale 1.0", balance([](J& b) { b["combat"]["foe_damage_scale"] = 1.0; }),
+         {_check_progression_encounters},
+         {"Progression: longer regular fights preserve the measured damage budget"}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
