@@ -138,6 +138,10 @@ void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 std::vector<SelftestStep> loot_chain();
 
 // ---- Progression checks
+// Wins the core's current fight after exactly the seconds: nobody strikes,
+// one step of that length, then every foe of the fight is killed.
+void _timed_test_victory(sim::SimCore& core, double seconds);
+void _check_best_times(SelftestRun& run);
 void _check_progression_encounters(SelftestRun& run);
 void _check_bench_preserves_progress(SelftestRun& run);
 // Every dojo level of a private core survives a write and a load through the

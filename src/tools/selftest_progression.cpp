@@ -4,6 +4,7 @@
 // every equipment tier is worth something; the automatic play of the
 // balance runs takes level cards and puts on found pieces.
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "services/save_game.h"
 
 #include "sim/core_door.h"
+#include "sim/json_read.h"
 #include "tools/auto_rules.h"
 #include "tools/check_harness.h"
 #include "tools/selftest.h"
@@ -52,6 +54,142 @@ void set_pacing(sim::SimCore& k, std::optional<int64_t> encounters, std::optiona
 double first_foe_damage(const sim::SimCore& k) { return k.foes.empty() ? -1.0 : k.foes.front().damage; }
 
 }  // namespace
+
+void _timed_test_victory(sim::SimCore& k, double seconds) {
+    k._reinforcements_planned = false;
+    for (sim::HeroRecord& h : k.party) h.cooldown = seconds + 1.0;
+    for (sim::FoeRecord& f : k.foes) f.cooldown = seconds + 1.0;
+    k.tick(seconds);
+    // The foes of the fight, each killed once; the last kill ends the wave.
+    const std::size_t n = k.foes.size();
+    for (std::size_t i = 0; i < n && !k.foes.empty(); ++i) k._kill_foe(0);
+}
+
+void _check_best_times(SelftestRun& run) {
+    ToolContext& c = run.c;
+    auto core = bare_core(c.sim);
+    sim::SimCore& k = *core;
+    set_pacing(k, 1, std::nullopt);
+    k.debug_reset(20260910);
+    struct Cleared {
+        std::string league;
+        int64_t wave;
+        double seconds;
+        bool record;
+    };
+    std::vector<Cleared> w;
+    const sim::ScopedConnection listen = c.sim.wave_cleared.connect_scoped(
+        [&w](const std::string& league, int64_t wave, double seconds, bool record) { w.push_back({league, wave, seconds, record}); });
+    const int64_t p = k.waves_per_league();
+    const int64_t leagues = k.d.league_count();
+    const std::string l0 = sim::jr::text_or(k.d.league_at(0), "id", "");
+
+    _check(c, "Stage time: fresh stage and invalid coordinates return 0",
+           k.best_time(0, 1) == 0.0 && k.best_time(-1, 1) == 0.0 && k.best_time(0, 0) == 0.0 &&
+               k.best_time(leagues, 1) == 0.0 && k.best_time(0, p + 2) == 0.0);
+    _timed_test_victory(k, 4.0);
+    _check(c, "Stage time: victory records 4 s and emits exactly 1 matching record",
+           k.best_time(0, 1) == 4.0 && w.size() == 1 && w[0].league == l0 && w[0].wave == 1 && w[0].seconds == 4.0 &&
+               w[0].record);
+    k.travel_to(0, 1);
+    _timed_test_victory(k, 2.0);
+    _check(c, "Stage time: faster victory replaces 4 s with 2 s", k.best_time(0, 1) == 2.0 && w.size() == 2 && w.back().record);
+    k.travel_to(0, 1);
+    _timed_test_victory(k, 6.0);
+    _check(c, "Stage time: slower victory keeps 2 s and emits 6 s without record",
+           k.best_time(0, 1) == 2.0 && w.size() == 3 && w.back().seconds == 6.0 && !w.back().record);
+
+    const std::map<std::string, double> t = k.best_times;
+    const std::size_t count = w.size();
+    k.tick(0.25);
+    k.best_stage = 3;
+    const bool travelled = k.travel_to(0, 3);
+    _check(c, "Stage time: travel to unrecorded stage creates 0 records and 0 clear signals",
+           travelled && k.wave == 3 && k.best_time(0, 3) == 0.0 && k.best_times == t && w.size() == count);
+    k.tick(0.25);
+    k._wipe();
+    _check(c, "Stage time: wipe creates 0 records and 0 clear signals", k.best_times == t && w.size() == count);
+
+    const std::optional<sim::StateJson> s_image = plain_json(k.to_save().dump());
+    sim::StateJson s = s_image && s_image->is_object() ? *s_image : sim::StateJson::object();
+    sim::StateJson partial = s;
+    partial.erase("replay_checkpoint");
+    const bool loaded = k.from_save(partial);
+    const bool version2 = s.contains("version") && s["version"].is_number() && s["version"].get<double>() == 2.0;
+    _check(c, "Stage time: JSON save version 2 preserves 2 s", version2 && loaded && k.best_time(0, 1) == 2.0);
+    _timed_test_victory(k, 1.0);
+    _check(c, "Stage time: loaded partial fight has no time basis; 0 records or signals", k.best_times == t && w.size() == count);
+    k._holt_nach = true;
+    k._spawn_wave();
+    _timed_test_victory(k, 0.5);
+    k._holt_nach = false;
+    _timed_test_victory(k, 0.5);
+    _check(c, "Stage time: offline victory and its partial live continuation create 0 records or signals",
+           k.best_times == t && w.size() == count);
+
+    k._last_saved_unix = c.sim.env().clock.unix_seconds() - 120;
+    if (!k.foes.empty()) {
+        k.foes.resize(1);
+        k.foes.front().hp = 1.0;
+    }
+    k._reinforcements_planned = false;
+    const int64_t waves_before = k.waves;
+    const sim::StateJson report = k.apply_offline_progress(0);
+    _check(c, "Stage time: real catch-up runs without records or clear signals",
+           report.is_object() && !report.empty() && k.best_times == t && w.size() == count && k.waves > waves_before);
+
+    sim::StateJson old = s;
+    old.erase("best_times");
+    auto fresh = bare_core(c.sim);
+    _check(c, "Stage time: old save loads with 0 records", fresh->from_save(old) && fresh->best_times.empty());
+
+    using J = sim::StateJson;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<J> malformed = {
+        J(0),           J::array(),           J{{"1", "2"}},        J{{"1", true}},      J{{"1", -1.0}},    J{{"1", 0.0}},
+        J{{"1", inf}},  J{{"1", std::nan("")}}, J{{"x", 2.0}},      J{{"1.0", 2.0}},     J{{"01", 2.0}},    J{{"0", 2.0}},
+    };
+    int refused = 0;
+    for (const J& times : malformed) {
+        J bad = s;
+        bad["best_times"] = times;
+        auto probe = bare_core(c.sim);
+        refused += probe->from_save(bad) ? 0 : 1;
+    }
+    _check(c, strf("Stage time: rejects %d malformed record containers, keys or times", static_cast<int>(malformed.size())),
+           refused == static_cast<int>(malformed.size()));
+
+    k.debug_reset(20260910);
+    k.honor = 1;
+    k._spawn_wave();
+    _timed_test_victory(k, 3.0);
+    _check(c, "Stage time: honor 1 records 3 s", k.best_time(0, 1) == 3.0);
+    k.honor = 0;
+    _check(c, "Stage time: honor 0 has 0 records from honor 1", k.best_time(0, 1) == 0.0);
+    k.wave = p + 1;
+    k._spawn_wave();
+    _timed_test_victory(k, 5.0);
+    _check(c, "Stage time: boss and next league have different keys", k.best_time(0, p + 1) == 5.0 && k.best_time(1, 1) == 0.0);
+
+    k.debug_reset(20260910);
+    k.set_paused(true);
+    k.tick(10.0);
+    k.set_paused(false);
+    _timed_test_victory(k, 1.0);
+    _check(c, "Stage time: 10 s pause contributes 0 s to 1 s victory", k.best_time(0, 1) == 1.0);
+
+    k.debug_reset(20260910);
+    k._reinforcements_done = false;
+    k._reinforcements_planned = true;
+    k._wave_initial_foes = 100;
+    if (!k.party.empty()) k.party.front().cooldown = 100.0;
+    k.tick(0.1);
+    const double elapsed = k._attempt_seconds;
+    const bool came = k._reinforcements_done;
+    _timed_test_victory(k, 0.9);
+    _check(c, "Stage time: reinforcement wave_started preserves elapsed time (1 s)",
+           came && std::abs(elapsed - 0.1) <= 1e-9 && std::abs(k.best_time(0, 1) - 1.0) <= 1e-9);
+}
 
 void _check_progression_encounters(SelftestRun& run) {
     ToolContext& c = run.c;

@@ -343,12 +343,7 @@ std::vector<SelftestStep> selftest_steps() {
         pending(6, "Effektkataloge", "the spell and pixel effect catalogue checks"),
         {7, "Ausrüstungsvorschau", _check_equip_preview, ""},
         {8, "Bestzeiten und Fortschritt",
-         [](SelftestRun& r) {
-             skip_not_built(r.c, "Bestzeiten", "the best-time checks");
-             _check_progression_encounters(r);
-             _check_bench_preserves_progress(r);
-         },
-         ""},
+         all(_check_best_times, _check_progression_encounters, _check_bench_preserves_progress), ""},
         {9, "Speichern", step_save_and_reload, ""},
         {10, "Dojo", _check_dojo_vollstaendig, ""},
         {11, "Offline-Bericht", step_offline_report, ""},

@@ -355,6 +355,13 @@ TEST(SelftestProgression, EncountersAndTheBenchKeepTheirProgress) {
     EXPECT_EQ(lines_of(r.out.str()).size(), 9u + 8u) << r.out.str();
 }
 
+TEST(SelftestProgression, BestTimesAreKeptOnlyForLiveFightsFromTheWavesStart) {
+    SelftestRig r;
+    r.run({_check_best_times});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(lines_of(r.out.str()).size(), 17u) << r.out.str();
+}
+
 TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
     SelftestRig r;
     r.sim->debug_reset(20260809);
