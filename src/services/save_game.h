@@ -122,6 +122,9 @@ public:
     // Forgets the remembered core (before it is destroyed); writes then do
     // nothing until the next load_into.
     void forget_core() { core_ = nullptr; }
+    // Remembers `core` for later writes without loading anything into it
+    // (a self-check writing a private core, then the live one again).
+    void bind(sim::SimCore& core) { core_ = &core; }
 
     // ---- Calls of the window service
     // The application lost focus or the system paused it.

@@ -137,6 +137,35 @@ void _check_ziele_zaehlen_auf_echten_feldern(SelftestRun& run);
 // for families this build does not carry).
 std::vector<SelftestStep> loot_chain();
 
+// ---- Progression checks
+// Wins the core's current fight after exactly the seconds: nobody strikes,
+// one step of that length, then every foe of the fight is killed.
+void _timed_test_victory(sim::SimCore& core, double seconds);
+void _check_best_times(SelftestRun& run);
+void _check_progression_encounters(SelftestRun& run);
+void _check_bench_preserves_progress(SelftestRun& run);
+// Every dojo level of a private core survives a write and a load through the
+// save service (its self-check file); the service is bound to the live core
+// again on every path and the file rewritten from the live state.
+void _check_dojo_vollstaendig(SelftestRun& run);
+void _check_reisen(SelftestRun& run);
+void _check_jedes_dojo_gebaeude_wirkt(SelftestRun& run);
+void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run);
+// Works on the live core: one more pending card and a free blade, then the
+// balance runs' automatic play must take the card and wear a piece.
+void _check_autoplay(SelftestRun& run);
+
+// ---- Offline and catch-up checks
+void _check_offline_deckel(SelftestRun& run);
+void _check_offline_nimmt_nichts(SelftestRun& run);
+void _check_signale_der_nachrechnung(SelftestRun& run);
+void _check_offline_catchup(SelftestRun& run);
+// The hours of absence whose catch-up takes the given number of budgets at
+// the measured milliseconds per catch-up step (at least 1 h, at most 24 h;
+// 1 h when the rate is unknown).
+double catch_up_hours_for_budgets(double ms_per_step, double step_seconds, double efficiency, int budgets,
+                                  int budget_ms);
+
 // ---- Death, revival and roster pacing checks
 void _check_tod_und_wiederbelebung(SelftestRun& run);
 void _check_kader_dauert_monate(SelftestRun& run);

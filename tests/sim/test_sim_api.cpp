@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "sim/core_door.h"
 #include "sim/rerun.h"
@@ -80,6 +82,26 @@ TEST(SignalTemplate, ScopedConnectionEndsWithItsReceiverAndMayOutliveTheSignal) 
     EXPECT_FALSE(late->conn.connected());
     late.reset();
     EXPECT_FALSE(s.connect_scoped(nullptr).connected());
+}
+
+TEST(SignalList, NamesEachOfTheSignalsOnceAndReachesTheNamedOne) {
+    qv::sim::SimSignals s;
+    std::vector<std::string> names;
+    std::map<std::string, int> calls;
+    std::vector<qv::sim::ScopedConnection> conns;
+    qv::sim::for_each_signal(s, [&](std::string_view name, auto& signal) {
+        names.emplace_back(name);
+        conns.push_back(signal.connect_scoped([&calls, key = std::string(name)](const auto&...) { ++calls[key]; }));
+    });
+    EXPECT_EQ(static_cast<int>(names.size()), qv::sim::SIM_SIGNAL_COUNT);
+    EXPECT_EQ(names.size(), 34u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(names.front(), "simulated");
+    EXPECT_EQ(names.back(), "save_written");
+    s.training_changed.emit();
+    s.hero_attacked.emit(1, 2, 3, true);
+    s.hero_attacked.emit(0, 0, 0, false);
+    EXPECT_EQ(calls, (std::map<std::string, int>{{"hero_attacked", 2}, {"training_changed", 1}}));
 }
 
 TEST(SignalTemplate, AReceiverDestroyedDuringTheEmissionIsSafe) {

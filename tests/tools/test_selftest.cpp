@@ -12,7 +12,9 @@
 #include "../services/temp_dir.h"
 #include "platform/process.h"
 #include "platform/source_tree.h"
+#include "platform/system.h"
 #include "services/save_game.h"
+#include "sim/core_door.h"
 #include "sim/sim_hash.h"
 #include "tools/check_harness.h"
 #include "tools/clip_measure.h"
@@ -31,7 +33,9 @@ namespace fs = std::filesystem;
 // service in a fresh user folder, and a package folder holding a walk image
 // for every hero.
 struct SelftestRig {
-    explicit SelftestRig(const std::function<void(spine_test::OverlaySource&)>& edit = {})
+    // A wall clock in place of the fixed test clock, for checks that time
+    // budgets.
+    explicit SelftestRig(const std::function<void(spine_test::OverlaySource&)>& edit = {}, bool wall_clock = false)
         : rig(spine_test::packaged_data()) {
         if (edit) edit(rig.source);
         user = tmp / "user";
@@ -40,7 +44,7 @@ struct SelftestRig {
         sim::SimOptions options;
         options.tool_run = true;
         options.save_loader = save.get();
-        sim = rig.sim(options);
+        sim = wall_clock ? std::make_unique<sim::SimAPI>(wall_env, options) : rig.sim(options);
         sim->start();
         package = tmp / "package";
         const sim::Json& heroes = sim->core().d.heroes();
@@ -79,6 +83,8 @@ struct SelftestRig {
 
     test::TempDir tmp;
     spine_test::Rig rig;
+    platform::SystemClock wall;
+    sim::SimEnv wall_env{rig.source, rig.log, wall};
     fs::path user, package;
     std::unique_ptr<services::SaveGame> save;
     std::unique_ptr<sim::SimAPI> sim;
@@ -215,6 +221,164 @@ TEST(SelftestOffline, TheCapNeedsTheCountedSeconds) {
     EXPECT_FALSE(offline_cap_holds(J::object()));
 }
 
+TEST(SelftestOffline, TheConfiguredCapBoundsTheCountedTime) {
+    SelftestRig r;
+    r.run({_check_offline_deckel});
+    EXPECT_EQ(lines_of(r.out.str()), (std::vector<std::string>{
+                                         "  [ok] Offline: balance.json hat einen offline-Block mit max_hours",
+                                         "  [ok] Offline: configured cap 0.05 h is active",
+                                         "  [ok] Offline: 48 h absence is detected for 0.05 h cap",
+                                         "  [ok] Offline: 0.05 h cap counts 180 s, not a fixed value (180 s)",
+                                         "  [ok] Offline: configured cap 0.10 h is active",
+                                         "  [ok] Offline: 48 h absence is detected for 0.10 h cap",
+                                         "  [ok] Offline: 0.10 h cap counts 360 s, not a fixed value (360 s)",
+                                     }));
+    // Without the cap in the data the check ends after its first line.
+    SelftestRig broken([](spine_test::OverlaySource& s) {
+        s.edit("data/balance.json", [](nlohmann::json& b) { b["offline"].erase("max_hours"); });
+    });
+    broken.run({_check_offline_deckel});
+    EXPECT_EQ(lines_of(broken.out.str()),
+              (std::vector<std::string>{"  [FEHLER] Offline: balance.json hat einen offline-Block mit max_hours"}));
+}
+
+TEST(SelftestOffline, TheSliceAbsenceFacesTenBudgetsAtTheMeasuredRate) {
+    struct Case {
+        double ms_per_step;
+        double hours;
+    };
+    // 0.00065 ms a step: 300 ms are 461,538 steps, 23,077 s of play, 46,154 s away.
+    for (const Case& k : {Case{0.00065, 12.82}, Case{0.01, 1.0}, Case{0.0, 1.0}, Case{0.000001, 24.0}})
+        EXPECT_NEAR(catch_up_hours_for_budgets(k.ms_per_step, 0.05, 0.5, 10, 30), k.hours, 0.01) << k.ms_per_step;
+}
+
+TEST(SelftestOffline, CatchUpTakesNothingSlicesAgreeAndTheStampFollowsTheRest) {
+    SelftestRig r({}, true);
+    r.run({_check_offline_nimmt_nichts});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 5u) << r.out.str();
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    // The slice lines ran real slices.
+    EXPECT_EQ(lines[2].find("(0 Runden)"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3].find("(0 rounds"), std::string::npos) << lines[3];
+}
+
+TEST(SelftestOffline, ASignalWithoutAReasonFailsTheSignalLine) {
+    for (const bool stray : {false, true}) {
+        SelftestRig r;
+        r.env.source_root = fs::path(QV_SOURCE_DIR);
+        bool sent = false;
+        auto conn = r.sim->foe_killed.connect_scoped([&](int64_t, int64_t, int64_t) {
+            if (stray && !sent) {
+                sent = true;
+                r.sim->training_changed.emit();
+            }
+        });
+        r.run({_check_signale_der_nachrechnung});
+        const std::vector<std::string> lines = lines_of(r.out.str());
+        ASSERT_EQ(lines.size(), 5u) << r.out.str();
+        EXPECT_EQ(lines[2], "  [ok] Offline: der Schlüssel „Defeated — back to Wave…“ steht noch im Kern");
+        const std::string& last = lines.back();
+        EXPECT_NE(last.find("Nachrechnung: 34 Signale beobachtet, "), std::string::npos) << last;
+        if (stray) {
+            EXPECT_EQ(r.failed(), std::vector<std::string>{last.substr(11)}) << r.out.str();
+            EXPECT_TRUE(last.ends_with(" — OHNE NETZ und ohne Grund: training_changed")) << last;
+        } else {
+            EXPECT_EQ(r.fails, 0) << r.out.str();
+        }
+    }
+}
+
+TEST(SelftestOffline, TheFineCatchUpStepPassesWhateverTheLoss) {
+    SelftestRig r;
+    r.run({_check_offline_catchup});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 2u) << r.out.str();
+    EXPECT_TRUE(lines[0].starts_with("  Nachholen: fein ")) << lines[0];
+    EXPECT_TRUE(lines[1].starts_with("  [ok] Nachholtakt: aktiver Takt wahrt Ertrag (fein, ")) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(" % Verlust — Grenze 5 %)")) << lines[1];
+}
+
+TEST(SelftestProgression, DojoLevelsSurviveTheSaveAndTheServiceEndsOnTheLiveCore) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const auto test_paths = [](SelftestRun& run) { run.env.save->use_test_paths(); };
+    r.run({test_paths, _check_dojo_vollstaendig});
+    EXPECT_EQ(lines_of(r.out.str()), (std::vector<std::string>{
+                                         "  [ok] Dojo: die Gebäudeliste ist nicht leer (5)",
+                                         "  [ok] Dojo: der Prüfstand setzt 5 verschiedene Stufen",
+                                         "  [ok] Dojo: real save path was written",
+                                         "  [ok] Dojo: real save path loads",
+                                         "  [ok] Dojo: alle 5 Gebäude überleben den Neustart",
+                                     }));
+    EXPECT_EQ(r.save->core(), &r.sim->core());
+    // The file holds the live game again, not the test stand's hundred million.
+    std::ifstream in(r.user / "selftest_save.json");
+    const nlohmann::json saved = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(saved.is_object());
+    EXPECT_EQ(saved.value("gold", int64_t{-1}), r.sim->core().gold);
+
+    // An earlier file and a write that cannot replace it: the write line fails,
+    // and the service still ends on the live core.
+    SelftestRig stale;
+    stale.sim->debug_reset(20260809);
+    stale.save->use_test_paths();
+    std::ofstream(stale.user / "selftest_save.json") << "{}";
+    fs::create_directories(stale.user / "selftest_save.json.tmp" / "held");
+    stale.run({_check_dojo_vollstaendig});
+    const std::vector<std::string> failed = stale.failed();
+    ASSERT_GE(failed.size(), 3u) << stale.out.str();
+    EXPECT_EQ(failed[0], "Dojo: real save path was written");
+    EXPECT_EQ(failed[1], "Dojo: real save path loads");
+    EXPECT_TRUE(failed[2].starts_with("Dojo: alle 5 Gebäude überleben den Neustart — fehlen: ")) << failed[2];
+    EXPECT_EQ(stale.save->core(), &stale.sim->core());
+}
+
+TEST(SelftestProgression, TravelAndTheStageIndexHoldTheirRules) {
+    SelftestRig r;
+    r.run({_check_reisen});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    ASSERT_EQ(lines.size(), 9u) << r.out.str();
+    const int64_t p = r.sim->core().waves_per_league();
+    EXPECT_EQ(lines[0], "  [ok] Stufenindex: Holz-Boss " + std::to_string(p + 1) + ", Eisen-Welle-1 " +
+                            std::to_string(p + 2) + ", streng monoton");
+    EXPECT_EQ(lines[5], "  [ok] Reisen: und der Stand bleibt dabei unverändert (2-3)");
+    EXPECT_EQ(lines[8], "  [ok] Stufenindex: alter Rekord " + std::to_string(2 * p + 3) + " wird zu " +
+                            std::to_string(2 * (p + 1) + 3) + " migriert");
+}
+
+TEST(SelftestProgression, EncountersAndTheBenchKeepTheirProgress) {
+    SelftestRig r;
+    r.run({_check_progression_encounters, _check_bench_preserves_progress});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(lines_of(r.out.str()).size(), 9u + 8u) << r.out.str();
+}
+
+TEST(SelftestProgression, BestTimesAreKeptOnlyForLiveFightsFromTheWavesStart) {
+    SelftestRig r;
+    r.run({_check_best_times});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    EXPECT_EQ(lines_of(r.out.str()).size(), 17u) << r.out.str();
+}
+
+TEST(SelftestProgression, AutoplayTakesTheCardAndWearsTheFreeBladeOrFailsWithoutAParty) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    r.run({_check_autoplay});
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    ASSERT_EQ(lines.size(), 2u) << r.out.str();
+    EXPECT_EQ(lines[0], "  [ok] Balancelauf: nimmt wartende Levelkarten");
+    EXPECT_TRUE(lines[1].starts_with("  [ok] Balancelauf: legt gefundene Stücke an (")) << lines[1];
+
+    SelftestRig empty;
+    empty.sim->debug_reset(20260809);
+    sim::CoreDoor::live(*empty.sim).party.clear();
+    empty.run({_check_autoplay});
+    EXPECT_EQ(lines_of(empty.out.str()), std::vector<std::string>{"  [FEHLER] Balancelauf: Truppe vorhanden"});
+    EXPECT_EQ(empty.fails, 1);
+}
+
 TEST(SelftestSourceTree, MarkerAndOverride) {
     test::TempDir tmp;
     const fs::path tree = tmp / "tree";
@@ -230,7 +394,7 @@ TEST(SelftestSourceTree, MarkerAndOverride) {
 }
 
 TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
-    SelftestRig r;
+    SelftestRig r({}, true);
     ASSERT_EQ(r.run_all(), 0) << r.out.str();
     const std::vector<std::string> lines = lines_of(r.out.str());
     ASSERT_GE(lines.size(), 4u);
@@ -289,7 +453,8 @@ TEST(SelftestRun, CoverageNamesTheClassesAndPowerKindsWithoutAnEffect) {
 }
 
 TEST(SelftestRun, PrivateCoreChecksLeaveTheLiveGameAsItWas) {
-    SelftestRig r;
+    // The loot check's chain holds the budgeted catch-up checks: a wall clock.
+    SelftestRig r({}, true);
     r.sim->debug_reset(20260809);
     const std::string before = sim::state_hash(r.sim->core());
     r.run({_check_money_invariants, _check_power_release, _check_level_cards, _check_focus_target, _check_heal_choice,
@@ -410,6 +575,22 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
               _check_ziele_zaehlen_auf_echten_feldern(run);
           }},
          {}},
+        {"offline without max_hours", balance([](J& b) { b["offline"].erase("max_hours"); }),
+         {_check_offline_deckel},
+         {"Offline: balance.json hat einen offline-Block mit max_hours"}},
+        {"a dojo building without effect", balance([](J& b) { b["dojo"]["buildings"]["schmiede"]["per_level"] = 0.0; }),
+         {_check_jedes_dojo_gebaeude_wirkt},
+         {"Dojo: jedes Gebäude ändert bei Stufe 10 etwas (5 geprüft) — OHNE WIRKUNG: schmiede"}},
+        {"one slot's tier multiplier 1.0", balance([](J& b) { b["equipment"]["slots"]["blade"]["mult"] = 1.0; }),
+         {_check_jeder_ausruestungsplatz_wirkt},
+         {"Ausrüstung: jede Stufe bringt mehr als die vorige (75 Stufen) — 14 ohne Gegenwert: blade Stufe 0→1 bleibt bei "
+          "4.00, blade Stufe 1→2 bleibt bei 4.00, blade Stufe 2→3 bleibt bei 4.00"}},
+        {"a single encounter per wave", balance([](J& b) { b["progression"]["encounters_per_wave"] = 1; }),
+         {_check_progression_encounters},
+         {"Progression: configured campaign pacing uses repeated encounters"}},
+        {"foe damage scale 1.0", balance([](J& b) { b["combat"]["foe_damage_scale"] = 1.0; }),
+         {_check_progression_encounters},
+         {"Progression: longer regular fights preserve the measured damage budget"}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
