@@ -188,6 +188,12 @@ void ArenaView::paint_pass(Canvas& canvas) {
         draw_catch_up(canvas, share);
         return;
     }
+    // Every unit drawn below asks for the party; one snapshot serves the pass.
+    port_.hold_party(true);
+    struct Release {
+        SimPort& port;
+        ~Release() { port.hold_party(false); }
+    } release{port_};
     Fighter::begin_frame();
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.
@@ -567,10 +573,12 @@ void ArenaView::draw_pops(Canvas& canvas) {
         if (p.wichtig) {
             TextStyle rim;
             rim.size = size;
+            // Drawn opaque once and faded as a whole: the fading alpha is
+            // the picture's opacity, not part of its colours.
             rim.color = {0.42, 0.2, 0.02, 0.9 * a};
             rim.outline = 6;
-            rim.outline_color = {0.42, 0.2, 0.02, 0.9 * a};
-            canvas.text({x, y}, p.text, rim);
+            rim.outline_color = {0.42, 0.2, 0.02, 1.0};
+            canvas.text_cached({x, y}, p.text, rim);
         }
         _txt(canvas, {x, y}, p.text, TextAlign::Left, -1, size, p.color.times_alpha(a), false, 3);
     }

@@ -44,7 +44,8 @@ void ArenaState::txt(Canvas& canvas, Vec2 baseline, const std::string& text, dou
     style.width = width;
     style.outline = settings.performance ? 0.0 : outline;
     style.outline_color = {0.06, 0.05, 0.05, 0.85};
-    canvas.text(baseline, text, style);
+    // Countdown digits and labels repeat frame after frame: kept as pictures.
+    canvas.text_cached(baseline, text, style);
 }
 
 double ArenaState::stage_edge_fade(double x) {

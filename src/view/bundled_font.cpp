@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QStringList>
 
 #include <algorithm>
@@ -91,8 +92,18 @@ QPainterPath BundledFont::text_path(const QString& text, double size) {
 }
 
 double BundledFont::text_width(const QString& text, double size) {
-    const QFontMetricsF metrics(reference_font());
-    return metrics.horizontalAdvance(text) * size / REFERENCE_PX;
+    // The view measures the same few hundred texts every frame; shaping one
+    // costs far more than looking it up. Widths are kept per text at the
+    // reference size (they scale linearly) and dropped with the font list.
+    thread_local QHash<QString, qreal> widths;
+    thread_local int widths_generation = -1;
+    if (widths_generation != g_generation || widths.size() > 4096) {
+        widths.clear();
+        widths_generation = g_generation;
+    }
+    auto it = widths.constFind(text);
+    if (it == widths.constEnd()) it = widths.insert(text, QFontMetricsF(reference_font()).horizontalAdvance(text));
+    return it.value() * size / REFERENCE_PX;
 }
 
 double BundledFont::ascent(double size) {

@@ -41,7 +41,10 @@ const std::array<int, 10> Fighter::ORIGINAL_WALK_SEQUENCE = {0, 0, 1, 2, 2, 3, 3
 
 namespace {
 
-using StripKey = std::tuple<std::string, std::string, std::string, bool, int>;
+// A kept strip: its file, mirrored or not, and the frame side it was scaled to
+// (0: as baked). Keyed by the file, so the states that fall back to one file
+// (the attack variants of a foe) and every hero showing one skin share it.
+using StripKey = std::tuple<std::string, bool, int>;
 
 // Decoded strips are kept up to this many bytes; past it the one drawn
 // longest ago goes if it was not drawn for KEEP_FRAMES (about three seconds),
@@ -76,6 +79,8 @@ QImage frames_scaled(const QImage& strip, int side) {
 struct Caches {
     std::map<StripKey, StripEntry> strips;
     std::size_t strip_bytes = 0;
+    // The file each (sprite, state) is drawn from; empty: none, drawn procedurally.
+    std::map<std::pair<std::string, std::string>, std::string> strip_files;
     std::map<std::string, std::pair<double, int>> step_fraction;  // fraction, baked walk frame side
     std::map<std::string, Texture> masks;
     double sprint = 1.7;
@@ -237,6 +242,7 @@ void Fighter::forget_caches() {
     auto& c = caches();
     c.strips.clear();
     c.strip_bytes = 0;
+    c.strip_files.clear();
     c.step_fraction.clear();
     c.masks.clear();
     rim_cache().clear();
@@ -291,6 +297,25 @@ int Fighter::strip_side_for(double device_px) {
     return side;
 }
 
+namespace {
+
+// The strip file a sprite's state is drawn from, with the fallbacks of a
+// missing state; empty when there is none.
+std::string choose_strip_file(const std::string& sprite, const std::string& state) {
+    const std::string wanted = strip_path(sprite, state);
+    if (Assets::exists(wanted)) return wanted;
+    if (state == "die") return {};
+    if ((starts_with(state, "attack_") || starts_with(state, "cast_")) &&
+        Assets::exists(strip_path(sprite, "attack")))
+        return strip_path(sprite, "attack");
+    if (Assets::exists(strip_path(sprite, "idle"))) return strip_path(sprite, "idle");
+    if (Assets::exists(strip_path("foe", state))) return strip_path("foe", state);
+    if (is_attack_state(state) && Assets::exists(strip_path("foe", "attack"))) return strip_path("foe", "attack");
+    return {};
+}
+
+}  // namespace
+
 Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bool mirror, int side,
                         int* original_side) {
     if (original_side) *original_side = 0;
@@ -298,32 +323,27 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
     const std::string sprite = skin_sprite(hero_id);
     Caches& c = caches();
     auto& strips = c.strips;
-    const StripKey key{hero_id, sprite, state, mirror, std::max(0, side)};
-    if (auto it = strips.find(key); it != strips.end()) {
+    auto file_it = c.strip_files.find({sprite, state});
+    if (file_it == c.strip_files.end())
+        file_it = c.strip_files.emplace(std::pair{sprite, state}, choose_strip_file(sprite, state)).first;
+    const std::string& chosen = file_it->second;
+    if (chosen.empty()) return nullptr;
+    side = std::max(0, side);
+    auto kept = [&](std::map<StripKey, StripEntry>::iterator it) {
         it->second.used = c.frame;
         if (original_side) *original_side = it->second.original_side;
         return it->second.tex;
-    }
+    };
+    if (auto it = strips.find(StripKey{chosen, mirror, side}); it != strips.end()) return kept(it);
 
-    std::string chosen;
-    const std::string wanted = strip_path(sprite, state);
-    if (Assets::exists(wanted)) {
-        chosen = wanted;
-    } else if (state != "die") {
-        if ((starts_with(state, "attack_") || starts_with(state, "cast_")) &&
-            Assets::exists(strip_path(sprite, "attack"))) {
-            chosen = strip_path(sprite, "attack");
-        } else if (Assets::exists(strip_path(sprite, "idle"))) {
-            chosen = strip_path(sprite, "idle");
-        } else if (Assets::exists(strip_path("foe", state))) {
-            chosen = strip_path("foe", state);
-        } else if (is_attack_state(state) && Assets::exists(strip_path("foe", "attack"))) {
-            chosen = strip_path("foe", "attack");
-        }
-    }
     Texture tex;
     int baked = 0;
-    if (!chosen.empty()) {
+    // The other facing of the same strip is a flip away; only a strip kept
+    // in neither facing is decoded (and scaled) from its file.
+    if (auto other = strips.find(StripKey{chosen, !mirror, side}); other != strips.end() && other->second.tex) {
+        tex = std::make_shared<const QImage>(ImageOps::flip_frames(*other->second.tex));
+        baked = other->second.original_side;
+    } else {
         tex = Assets::load(chosen);
         if (tex && tex->height() > 0) {
             baked = tex->height();
@@ -344,7 +364,7 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         c.strip_bytes -= std::size_t(oldest->second.tex->sizeInBytes());
         strips.erase(oldest);
     }
-    strips.emplace(key, StripEntry{tex, c.frame, baked});
+    strips.emplace(StripKey{chosen, mirror, side}, StripEntry{tex, c.frame, baked});
     c.strip_bytes += size;
     if (original_side) *original_side = baked;
     return tex;
@@ -436,9 +456,11 @@ double Fighter::schritt_px(const std::string& hero_id, double height) {
             if (hi >= 0) fraction = std::clamp(2.0 * (hi - lo) / F, 0.12, 0.9);
         }
         Caches& c = caches();
-        if (auto e = c.strips.find(StripKey{hero_id, sprite, "walk", false, 0}); e != c.strips.end()) {
-            if (e->second.tex) c.strip_bytes -= std::size_t(e->second.tex->sizeInBytes());
-            c.strips.erase(e);
+        if (auto f = c.strip_files.find({sprite, "walk"}); f != c.strip_files.end() && !f->second.empty()) {
+            if (auto e = c.strips.find(StripKey{f->second, false, 0}); e != c.strips.end()) {
+                if (e->second.tex) c.strip_bytes -= std::size_t(e->second.tex->sizeInBytes());
+                c.strips.erase(e);
+            }
         }
         it = fractions.emplace(sprite, std::pair{fraction, F}).first;
     }

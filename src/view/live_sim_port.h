@@ -1,6 +1,8 @@
 // SimPort over the live simulation facade.
 #pragma once
 
+#include <optional>
+
 #include "sim/sim_api.h"
 #include "view/sim_port.h"
 
@@ -10,7 +12,11 @@ class LiveSimPort final : public SimPort {
 public:
     explicit LiveSimPort(sim::Sim& sim) : sim_(sim) {}
 
-    std::vector<sim::PartySnapshot> party() const override { return sim_.party(); }
+    std::vector<sim::PartySnapshot> party() const override { return held_party_ ? *held_party_ : sim_.party(); }
+    void hold_party(bool on) override {
+        if (on) held_party_ = sim_.party();
+        else held_party_.reset();
+    }
     std::vector<sim::FoeRecord> foes() const override { return sim_.foes(); }
     sim::WorldSnapshot world() const override { return sim_.world(); }
     sim::EconomySnapshot economy() const override { return sim_.economy(); }
@@ -132,6 +138,7 @@ public:
 
 private:
     sim::Sim& sim_;
+    std::optional<std::vector<sim::PartySnapshot>> held_party_;
 };
 
 }  // namespace qv::view

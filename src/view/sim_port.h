@@ -26,6 +26,10 @@ public:
 
     // ---- battle view
     virtual std::vector<sim::PartySnapshot> party() const = 0;
+    // Between hold_party(true) and hold_party(false) (one drawing pass, in
+    // which nothing steps or commands the simulation) party() may answer
+    // from one snapshot taken at the start instead of building it anew.
+    virtual void hold_party(bool /*on*/) {}
     virtual std::vector<sim::FoeRecord> foes() const = 0;
     virtual sim::WorldSnapshot world() const = 0;
     virtual sim::EconomySnapshot economy() const = 0;

@@ -5,6 +5,7 @@
 
 #include "strip_fixture.h"
 #include "view/fighter.h"
+#include "view/image_ops.h"
 #include "view/recording_canvas.h"
 
 namespace qv::view {
@@ -154,6 +155,25 @@ TEST(FighterStrips, KeptAtAboutTheDrawnSize) {
     fig = figure_op(large);
     ASSERT_TRUE(fig);
     EXPECT_EQ(fig->texture_h, 256);
+}
+
+TEST(FighterStrips, OneFileIsDecodedOnceForItsStatesAndFacings) {
+    StripFixture fx;
+    fx.strip("foe_attack", 2, 64);
+    // The attack variants of a foe fall back to one file: one kept strip.
+    const Texture first = Fighter::_sheet("nobody", "attack_1", false, 32);
+    ASSERT_TRUE(first);
+    const std::size_t bytes = Fighter::cached_bytes();
+    EXPECT_EQ(Fighter::_sheet("nobody", "attack_2", false, 32), first);
+    EXPECT_EQ(Fighter::cached_bytes(), bytes);
+    // The other facing is the kept strip flipped frame by frame, made without
+    // reading the file again (it is gone now).
+    std::filesystem::remove(fx.root() / "assets/fighters/foe_attack.png");
+    Assets::forget();
+    const Texture mirrored = Fighter::_sheet("nobody", "attack_1", true, 32);
+    ASSERT_TRUE(mirrored);
+    EXPECT_EQ(*mirrored, ImageOps::flip_frames(*first));
+    EXPECT_EQ(Fighter::cached_bytes(), 2 * bytes);
 }
 
 TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
