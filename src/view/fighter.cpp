@@ -47,10 +47,11 @@ namespace {
 using StripKey = std::tuple<std::string, bool, int>;
 
 // Decoded strips are kept up to this many bytes; past it the one drawn
-// longest ago goes if it was not drawn for KEEP_FRAMES (about three seconds),
-// and is decoded again when it is next needed.
+// longest ago goes if it was not drawn for KEEP_FRAMES (about eight seconds:
+// a hero's three attack strips take turns over several seconds), and is
+// decoded again when it is next needed.
 constexpr std::size_t STRIP_CACHE_BYTES = 12u << 20;
-constexpr int64_t KEEP_FRAMES = 90;
+constexpr int64_t KEEP_FRAMES = 240;
 // Each cache of whole-strip copies (rim, white, halo) up to this many bytes
 // besides its count.
 constexpr std::size_t COPY_CACHE_BYTES = 4u << 20;
@@ -292,9 +293,7 @@ Texture Fighter::white_copy(const Texture& strip) {
 
 int Fighter::strip_side_for(double device_px) {
     if (!(device_px > 0) || device_px > 8192) return 0;
-    int side = 32;
-    while (side < device_px) side *= 2;
-    return side;
+    return std::max(32, int(std::ceil(device_px / 32)) * 32);
 }
 
 namespace {
@@ -335,6 +334,15 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         return it->second.tex;
     };
     if (auto it = strips.find(StripKey{chosen, mirror, side}); it != strips.end()) return kept(it);
+    // A figure drawn smaller for a moment (a falling foe) is drawn from a
+    // larger strip of the same file already kept, scaled down as it is drawn.
+    if (side > 0) {
+        auto it = strips.lower_bound(StripKey{chosen, mirror, side});
+        if (it != strips.end() && std::get<0>(it->first) == chosen && std::get<1>(it->first) == mirror && it->second.tex)
+            return kept(it);
+        if (auto baked = strips.find(StripKey{chosen, mirror, 0}); baked != strips.end() && baked->second.tex)
+            return kept(baked);
+    }
 
     Texture tex;
     int baked = 0;

@@ -74,8 +74,8 @@ public:
     static Texture _sheet(const std::string& hero_id, const std::string& state, bool mirror = true, int side = 0,
                           int* original_side = nullptr);
     // The frame side a strip is kept at for a figure drawn `device_px` wide on
-    // the screen: the next power of two at or above it (at least 32), 0 for
-    // no size.
+    // the screen: the next multiple of 32 at or above it (at least 32), 0
+    // for no size.
     static int strip_side_for(double device_px);
     static std::string _sprite_state(const std::string& hero_id, bool down, double attack,
                                      const std::string& attack_clip, double hit_progress,

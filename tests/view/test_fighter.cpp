@@ -133,18 +133,19 @@ TEST(FighterStrips, KeptAtAboutTheDrawnSize) {
     EXPECT_EQ(Fighter::strip_side_for(std::nan("")), 0);
     EXPECT_EQ(Fighter::strip_side_for(20), 32);
     EXPECT_EQ(Fighter::strip_side_for(64), 64);
-    EXPECT_EQ(Fighter::strip_side_for(64.5), 128);
+    EXPECT_EQ(Fighter::strip_side_for(64.5), 96);
+    EXPECT_EQ(Fighter::strip_side_for(200), 224);
     StripFixture fx;
     fx.strip("k_idle", 3, 256);
-    // 60 px tall at fill 0.8: 75 px on the screen, so 128-px frames; the
+    // 60 px tall at fill 0.8: 75 px on the screen, so 96-px frames; the
     // figure lands where the baked strip would put it.
     RecordingCanvas small;
     Fighter::draw(small, {100, 120}, 60, Color::white(), "klinge", -1, 0, false, {.hero_id = "k", .gang_phase = 0});
     const DrawOp* fig = figure_op(small);
     ASSERT_TRUE(fig);
-    EXPECT_EQ(fig->texture_h, 128);
-    EXPECT_EQ(fig->texture_w, 3 * 128);
-    EXPECT_EQ(fig->src.w, 128);
+    EXPECT_EQ(fig->texture_h, 96);
+    EXPECT_EQ(fig->texture_w, 3 * 96);
+    EXPECT_EQ(fig->src.w, 96);
     const double s = 60 / 0.8;
     EXPECT_NEAR(fig->dst.y, 120 - s * 240 / 256, 1e-9);
     EXPECT_NEAR(fig->dst.w, s, 1e-9);
@@ -155,6 +156,14 @@ TEST(FighterStrips, KeptAtAboutTheDrawnSize) {
     fig = figure_op(large);
     ASSERT_TRUE(fig);
     EXPECT_EQ(fig->texture_h, 256);
+    // Drawn smaller for a moment (25 px), the kept 96-px strip serves: no new decode.
+    const std::size_t bytes = Fighter::cached_bytes();
+    RecordingCanvas tiny;
+    Fighter::draw(tiny, {100, 120}, 20, Color::white(), "klinge", -1, 0, false, {.hero_id = "k", .gang_phase = 0});
+    fig = figure_op(tiny);
+    ASSERT_TRUE(fig);
+    EXPECT_EQ(fig->texture_h, 96);
+    EXPECT_EQ(Fighter::cached_bytes(), bytes);
 }
 
 TEST(FighterStrips, OneFileIsDecodedOnceForItsStatesAndFacings) {
