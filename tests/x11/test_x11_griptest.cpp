@@ -40,7 +40,7 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     put(user / "settings.cfg", cfg);
     put(user / "settings.cfg.bak", bak);
     const fs::path out = home.path() / "stdout.txt";
-    Process game = start_logged(server, home.path(), out, {"--griptest"});
+    Process game = start_logged(server, home.path(), out, {"--griptest"}, {{"HOME", home.path().string()}});
     const std::optional<int> status = game.wait(90000);
     const std::string text = read_text(out);
     EXPECT_EQ(status, 0) << text;
@@ -61,7 +61,7 @@ TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
     put(home.path() / "quorvanth" / "settings.cfg", "[arena]\nwindow/position=(300, 200)\n");
     const fs::path out = home.path() / "stdout.txt";
     // Any argument makes a tool run: the game starts normally but writes no save.
-    Process game = start_logged(server, home.path(), out, {"--no-such-mode"});
+    Process game = start_logged(server, home.path(), out, {"--no-such-mode"}, {{"HOME", home.path().string()}});
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     const Rect before = server.geometry(w);
