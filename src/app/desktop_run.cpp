@@ -67,6 +67,8 @@
 #include "view/mon.h"
 #include "view/vfx_sheet.h"
 #include "app/game_root.h"
+#include "app/griptest_window.h"
+#include "tools/griptest_runner.h"
 
 namespace qv::app {
 
@@ -138,7 +140,10 @@ int run_desktop(int& argc, char** argv) {
                                     // The catalogue's column and the texts' number forms.
                                     catalogue.set_language(language);
                                     ui::Texts::switch_language(language);
-                                });
+                                },
+                                // The self-checks keep the player's settings in memory.
+                                mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest ||
+                                    mode == tools::ToolMode::AssetSelftest);
 
     services::SingleInstance::Hooks guard_hooks;
     guard_hooks.translate = [&catalogue](std::string_view key) { return catalogue.translate(key); };
@@ -178,14 +183,21 @@ int run_desktop(int& argc, char** argv) {
         std::unique_ptr<ui::MainWindow> tool_window;
         std::unique_ptr<GameRoot> tool_root;
         std::unique_ptr<MainLoop> tool_loop;
+        // The live window self-check drives the window through the window
+        // service (a child of the window); no save is written through it.
+        services::WindowManager* tool_wm = nullptr;
         // The window and the root object; the sheet modes build no view in it.
         const auto make_root = [&] {
             if (tool_root) return;
             view::Assets::set_root(root);
             tool_window = std::make_unique<ui::MainWindow>();
             tool_window->resize(480, 220);
+            if (mode == tools::ToolMode::Griptest) {
+                services::WindowManager::Deps wm_deps{settings, nullptr, &sim, nullptr, nullptr, headless, false, {}, {}};
+                tool_wm = new services::WindowManager(tool_window.get(), wm_deps);
+            }
             tool_root = std::make_unique<GameRoot>(
-                GameRoot::Deps{sim, settings, *tool_window, args, nullptr, save.get(), user_dir, &std::cout, {}});
+                GameRoot::Deps{sim, settings, *tool_window, args, tool_wm, save.get(), user_dir, &std::cout, {}});
         };
         bool view_built = false;
         context.ops.build_view = [&] {
@@ -250,6 +262,23 @@ int run_desktop(int& argc, char** argv) {
             });
             run.on_done([] { QCoreApplication::exit(0); });
             QApplication::exec();
+        } else if (mode == tools::ToolMode::Griptest) {
+            // The live window self-check on the main loop: one frame, the
+            // harvest, the runner and the replay check, then the status.
+            context.ops.build_view();
+            tools::FrameSource frames;
+            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(),
+                             [&frames](double dt) { frames.fire(dt); });
+            GripTestWindow grip_window(tool_window.get(), tool_wm);
+            tools::GripRun grip_run{context, grip_window, frames};
+            // The clan-text harvest leaves the window at its smallest size;
+            // until it is built, the window is set to that size here.
+            const auto harvest = [&tool_wm](tools::ToolContext&) {
+                if (tool_wm) tool_wm->resize_to(services::WindowManager::MIN_SIZE);
+            };
+            tools::WaitingCheck run = tools::run_griptest_mode(grip_run, harvest);
+            run.on_done([&context] { QCoreApplication::exit(context.fails > 0 ? 1 : 0); });
+            status = QApplication::exec();
         } else {
             status = tools::run_tool_mode(mode, args, context);
         }

@@ -54,12 +54,13 @@ std::string with_path(std::string_view message, const fs::path& path) {
 }  // namespace
 
 Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args, const sim::Clock& clock,
-                   sim::LogSink& log, LanguageHook on_language)
+                   sim::LogSink& log, LanguageHook on_language, bool hold_in_memory)
     : data_dir_(std::move(data_dir)),
       path_(data_dir_ / FILE_NAME),
       clock_(clock),
       log_(log),
-      on_language_(std::move(on_language)) {
+      on_language_(std::move(on_language)),
+      hold_in_memory_(hold_in_memory) {
     load_from_disk();
     migrate_sound_once();
     apply_locale();
@@ -168,7 +169,7 @@ bool Settings::fail_write(std::string_view message, std::string reason, int erro
 
 bool Settings::flush() {
     if (!dirty_) return true;
-    if (memory_only()) {
+    if (memory_only() || holds_player_file()) {
         dirty_ = false;
         return true;
     }
@@ -243,7 +244,7 @@ bool Settings::reset() {
     cfg_ = {};
     dirty_ = true;
     const bool written = flush();
-    platform::remove_file(backup_path());
+    if (!holds_player_file()) platform::remove_file(backup_path());
     return written;
 }
 

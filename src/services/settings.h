@@ -3,7 +3,8 @@
 // folder at most every 5 s (or at once on flush). Each write goes to a
 // ".tmp" sibling, is read back, and only then replaces the file; the last
 // loadable file is kept with ".bak" appended. Tool runs read and write the
-// same file as normal runs.
+// same file as normal runs, except the self-check modes: they keep the
+// player's settings in memory and write only a file they switched to.
 #pragma once
 
 #include <array>
@@ -38,8 +39,13 @@ public:
     // runs the one-time sound migration, applies the language (English under
     // "--probe" or "--griptest" among `user_args`) and starts the 5-s flush,
     // which poll() drives from `clock`'s monotonic time.
+    //
+    // With `hold_in_memory` (the self-check modes) the player's settings.cfg
+    // and its backup are read but never written or deleted: changes stay in
+    // memory, and only a file chosen by use_test_path() is written.
     Settings(std::filesystem::path data_dir, const std::vector<std::string>& user_args,
-             const sim::Clock& clock, sim::LogSink& log, LanguageHook on_language = {});
+             const sim::Clock& clock, sim::LogSink& log, LanguageHook on_language = {},
+             bool hold_in_memory = false);
 
     // Typed read. The fallback, when given, takes the place of the table's
     // default. A stored value of another type yields the default, except that
@@ -90,6 +96,8 @@ public:
     std::filesystem::path backup_path() const;
     bool is_dirty() const { return dirty_; }
     bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
+    // True while writes to the player's own file are held back (see the constructor).
+    bool holds_player_file() const { return hold_in_memory_ && path_ == data_dir_ / FILE_NAME; }
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }
 
@@ -118,6 +126,7 @@ private:
     LanguageHook on_language_;
     SettingsDocument cfg_;
     bool dirty_ = false;
+    bool hold_in_memory_ = false;
     std::string language_ = "en";
     std::string last_error_;
     int64_t next_flush_ms_ = 0;

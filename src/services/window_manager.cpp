@@ -214,6 +214,11 @@ void WindowManager::resize_to(QSize size) {
     store_position();
 }
 
+QPoint WindowManager::_clamp_to_screen(QSize size, QPoint position) const {
+    const std::vector<ScreenArea> list = screens();
+    return geo::clamp_to_screen(size, position, list, current_screen(list));
+}
+
 void WindowManager::minimize_to_taskbar() {
     if (mobile_ || deps_.headless) return;
     store_position();

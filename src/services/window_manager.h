@@ -152,6 +152,11 @@ public:
     QWidget* main_window() const { return main_; }
     // The usable area of the screen the main window is on; empty without screens.
     QRect work_area() const { return current_work(); }
+    // The work area of the screen that holds the window (the same area).
+    QRect _usable_rect() const { return current_work(); }
+    // The position moved into the work area of the screen that holds the
+    // window's centre at that position (the current screen's when none does).
+    QPoint _clamp_to_screen(QSize size, QPoint position) const;
 
 Q_SIGNALS:
     void mode_changed(int mode);
