@@ -151,11 +151,20 @@ BalanceReadScan scan_balance_reads(const fs::path& tree) {
 
     // First pass: every function head's parameters, by name (a later head
     // of the same name replaces an earlier one).
+    // The head names per line are kept for the second pass.
     std::map<std::string, std::vector<std::string>> params;
-    for (const SourceFile& f : files)
-        for (const std::string& line : f.lines)
-            if (!is_comment_line(line))
-                if (auto head = function_head(line)) params[head->first] = head->second;
+    std::vector<std::vector<std::string>> heads(files.size());
+    for (std::size_t fi = 0; fi < files.size(); ++fi) {
+        heads[fi].resize(files[fi].lines.size());
+        for (std::size_t li = 0; li < files[fi].lines.size(); ++li) {
+            const std::string& line = files[fi].lines[li];
+            if (is_comment_line(line)) continue;
+            if (auto head = function_head(line)) {
+                heads[fi][li] = head->first;
+                params[head->first] = head->second;
+            }
+        }
+    }
 
     static const std::regex direct(R"re(\.(?:b|bi)\(\s*"([a-z_]+(?:/[a-z_]+)*)"\s*[,)])re");
     static const std::regex composed(R"re(\.(?:b|bi)\(\s*"([a-z_]+(?:/[a-z_]+)*)"\s*\+\s*([a-z_][a-z0-9_]*)\s*[,)])re");
@@ -179,10 +188,12 @@ BalanceReadScan scan_balance_reads(const fs::path& tree) {
     };
 
     // Second pass: reads, each composed one resolved within its function.
-    for (const SourceFile& f : files) {
+    for (std::size_t fi = 0; fi < files.size(); ++fi) {
+        const SourceFile& f = files[fi];
         std::string current;
         bool in_table = false;
-        for (const std::string& line : f.lines) {
+        for (std::size_t li = 0; li < f.lines.size(); ++li) {
+            const std::string& line = f.lines[li];
             if (is_comment_line(line)) continue;
             if (in_table) {
                 if (trim(line).starts_with("};")) {
@@ -197,7 +208,7 @@ BalanceReadScan scan_balance_reads(const fs::path& tree) {
                 in_table = true;
                 continue;
             }
-            if (auto head = function_head(line)) current = head->first;
+            if (!heads[fi][li].empty()) current = heads[fi][li];
 
             std::vector<std::pair<std::string, std::string>> reads;  // prefix, name
             if (line.find(".b(") != std::string::npos || line.find(".bi(") != std::string::npos) {
