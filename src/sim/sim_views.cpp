@@ -61,7 +61,14 @@ std::vector<std::string> SimAPI::loot_grade_names() const {
 int64_t SimAPI::inventory_capacity() const { return core_->d.bi(bal::INVENTORY_SLOTS); }
 double SimAPI::sprint_multiplier() const { return core_->d.b(bal::FIELD_SPRINT_MULTIPLIER); }
 
-double SimAPI::card_bonus(const std::string& kind) const { return core_->d.b("power/card_" + kind, 0.0); }
+// The three card kinds by name: every balance path the game reads stays in
+// the default table (a composed path would not be listed there).
+double SimAPI::card_bonus(const std::string& kind) const {
+    if (kind == "blade") return core_->d.b(bal::key("power/card_blade", "card bonus view"));
+    if (kind == "guard") return core_->d.b(bal::key("power/card_guard", "card bonus view"));
+    if (kind == "ki") return core_->d.b(bal::key("power/card_ki", "card bonus view"));
+    return 0.0;
+}
 
 std::string SimAPI::skill_kind_name(const std::string& kind) const {
     const Json* power = jr::member(core_->d.balance(), "power");

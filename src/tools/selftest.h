@@ -166,6 +166,21 @@ void _check_offline_catchup(SelftestRun& run);
 double catch_up_hours_for_budgets(double ms_per_step, double step_seconds, double efficiency, int budgets,
                                   int budget_ms);
 
+// ---- Data-integrity checks
+// The numbered findings on the test save image (run.image): containers a
+// load refuses or tolerates as a number, a damaged foe and the random state
+// through a save, the step rate, the balance-path and counter scans, extreme
+// values, the crypto-term scan over the data and the goal-cap scan.
+void _check_codex_findings(SelftestRun& run);
+// Every balance path the code reads is in data/balance.json (source tree
+// only; prints nothing in a packaged build).
+void _check_balance_pfade_existieren(SelftestRun& run);
+// The fixed-step loop's frame-time cap follows tick/max_catchup_seconds.
+void _check_takt_deckel(SelftestRun& run);
+// Any argument makes a tool run; every flag of the root object does on its
+// own, and no second list of flags exists in the sources.
+void _check_kein_werkzeug_schreibt(SelftestRun& run);
+
 // ---- Death, revival and roster pacing checks
 void _check_tod_und_wiederbelebung(SelftestRun& run);
 void _check_kader_dauert_monate(SelftestRun& run);

@@ -270,7 +270,7 @@ std::vector<SelftestStep> loot_chain() {
         {4, "Offline nimmt nichts", _check_offline_nimmt_nichts, ""},
         {5, "Signale der Nachrechnung", _check_signale_der_nachrechnung, ""},
         pending(6, "Sicherungskopie", "the save and data-integrity checks"),
-        pending(7, "Kein Werkzeug schreibt", "the save and data-integrity checks"),
+        {7, "Kein Werkzeug schreibt", _check_kein_werkzeug_schreibt, ""},
         pending(8, "Einstellungen", "the save and data-integrity checks"),
         pending(9, "Zahlen einheitlich", "the number-format checks"),
         pending(10, "Ansagen", "the live arena checks"),

@@ -38,6 +38,8 @@ public:
         change(j);
         files_[path] = j.dump();
     }
+    // Replaces one file of the fixture with the text.
+    void set_text(const std::string& path, std::string text) { files_[path] = std::move(text); }
 
 private:
     qv::platform::FolderDataSource base_;

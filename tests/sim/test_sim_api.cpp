@@ -381,6 +381,22 @@ TEST_F(HeldBack, ACommandFromAHandlerInsideARealTickWaitsForTheTickToEnd) {
     EXPECT_EQ(core.input_log.back().t, issued_at);
 }
 
+TEST(FacadeViews, CardBonusReadsEachCardKindsOwnValue) {
+    Rig rig(spine_test::packaged_data());
+    rig.source.edit("data/balance.json", [](nlohmann::json& b) {
+        b["power"]["card_blade"] = 0.11;
+        b["power"]["card_guard"] = 0.07;
+        b["power"]["card_ki"] = 0.13;
+    });
+    auto sim = rig.sim();
+    sim->start();
+    EXPECT_EQ(sim->card_bonus("blade"), 0.11);
+    EXPECT_EQ(sim->card_bonus("guard"), 0.07);
+    EXPECT_EQ(sim->card_bonus("ki"), 0.13);
+    EXPECT_EQ(sim->card_bonus("every"), 0.0) << "not a card kind, though power/card_every exists";
+    EXPECT_EQ(sim->card_bonus(""), 0.0);
+}
+
 TEST(FacadeViews, ForwardAndBuildWhatExists) {
     Rig rig;
     auto sim = rig.sim();
