@@ -113,6 +113,59 @@ TextPictures& text_pictures() {
     return cache;
 }
 
+// Numbers change from frame to frame (hit points, damage, gold): a text of
+// digits and the marks between them is put together from kept pictures of
+// its characters rather than kept whole, which would render a new picture
+// for nearly every frame.
+bool changing_text(const QString& s) {
+    if (s.size() < 2 || s.size() > 40) return false;
+    bool digit = false;
+    for (const QChar c : s) {
+        if (c.isDigit()) {
+            digit = true;
+            continue;
+        }
+        if (!QStringView(u" ,.:/-+%\u2726\u00d7").contains(c)) return false;
+    }
+    return digit;
+}
+
+// The picture of such a text: every character's outline first, then every
+// character's fill, so a neighbour's outline never covers a fill, placed by
+// the characters' advances (digits and these marks are not kerned).
+TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb edge, double outline) {
+    struct Layer {
+        TextPictures::Picture pic;
+        int x;
+    };
+    std::vector<Layer> edges, fills;
+    edges.reserve(std::size_t(s.size()));
+    fills.reserve(std::size_t(s.size()));
+    const bool stroked = outline > 0 && qAlpha(edge) > 0;
+    double advance = 0;
+    for (const QChar c : s) {
+        const QString one(c);
+        const int x = int(std::lround(advance));
+        // Copies (the images are shared): a later lookup may evict an entry.
+        if (stroked) edges.push_back({text_pictures().get(one, px, 0u, edge, outline), x});
+        fills.push_back({text_pictures().get(one, px, fill, 0u, 0.0), x});
+        advance += BundledFont::text_width(one, px);
+    }
+    QRect box;
+    for (const auto* layers : {&edges, &fills})
+        for (const Layer& l : *layers)
+            box |= QRect(QPoint(l.x - int(l.pic.origin.x()), -int(l.pic.origin.y())), l.pic.image.size());
+    TextPictures::Picture out;
+    out.origin = QPointF(-box.x(), -box.y());
+    out.image = QImage(std::max(1, box.width()), std::max(1, box.height()), QImage::Format_ARGB32_Premultiplied);
+    out.image.fill(Qt::transparent);
+    QPainter g(&out.image);
+    for (const auto* layers : {&edges, &fills})
+        for (const Layer& l : *layers)
+            g.drawImage(QPoint(l.x - int(l.pic.origin.x()) - box.x(), -int(l.pic.origin.y()) - box.y()), l.pic.image);
+    return out;
+}
+
 QColor qcolor(const Color& c) {
     return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
                             float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
@@ -306,7 +359,8 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
     if (style.width > 0 && style.align == TextAlign::Right) x = pos.x + style.width - tw;
     const QRgb fill = qcolor(style.color.alpha(1.0)).rgba();
     const QRgb edge = qcolor(style.outline_color).rgba();
-    const auto& pic = text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
+    const TextPictures::Picture pic = changing_text(s) ? composed_text(s, style.size * k, fill, edge, style.outline * k)
+                                                       : text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
     const QPointF dev = wt.map(QPointF(x, pos.y));
     const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
     p_.save();
