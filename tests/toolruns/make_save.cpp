@@ -1,6 +1,7 @@
 // Not a test: writes a player's save of a game in play, for the program-level
-// tool runs that must read it and leave it as it was.
-//   make_save <package root> <save file> <seed> <seconds of play>
+// tool runs that must read it and leave it as it was. The data is found as
+// the program finds it.
+//   make_save <save file> <seed> <seconds of play>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,11 +15,12 @@
 
 int main(int argc, char** argv) {
     using namespace qv;
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_save <package root> <save file> <seed> <seconds of play>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_save <save file> <seed> <seconds of play>\n");
         return 2;
     }
-    platform::FolderDataSource data{std::filesystem::path(argv[1])};
+    const std::filesystem::path root = platform::find_package_root(argv[0]);
+    platform::FolderDataSource data(root);
     platform::StdLogSink log;
     platform::SystemClock clock;
     sim::SimEnv env{data, log, clock};
@@ -26,18 +28,18 @@ int main(int argc, char** argv) {
     options.tool_run = true;
     sim::SimAPI sim(env, options);
     if (!sim.core().d.is_valid()) {
-        std::fprintf(stderr, "make_save: the data in %s cannot be used\n", argv[1]);
+        std::fprintf(stderr, "make_save: the data in %s cannot be used\n", root.string().c_str());
         return 1;
     }
     sim.start();
-    sim.debug_reset(std::atoll(argv[3]));
+    sim.debug_reset(std::atoll(argv[2]));
     sim.set_paused(false);
-    sim.debug_fast_forward(std::atof(argv[4]));
-    const std::filesystem::path target(argv[2]);
+    sim.debug_fast_forward(std::atof(argv[3]));
+    const std::filesystem::path target(argv[1]);
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);
     if (!platform::write_file_durably(target, sim::write_json_full_precision(sim.to_save()))) {
-        std::fprintf(stderr, "make_save: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "make_save: cannot write %s\n", argv[1]);
         return 1;
     }
     return 0;

@@ -4,7 +4,7 @@
 # (a tool run reads the player's save but never writes it).
 #   -DPROGRAM=<binary> -DWORK=<scratch folder> -DARGS=<arguments, split by "|">
 #   -DEXPECT=<expectation file> [-DSTATUS=<exit status, default 0>]
-#   [-DSAVE_MAKER=<make_save binary> -DPACKAGE=<package root> -DSAVE_SEED=<seed> -DSAVE_SECONDS=<play>]
+#   [-DSAVE_MAKER=<make_save binary> -DSAVE_SEED=<seed> -DSAVE_SECONDS=<play>]
 # The expectation file: one regular expression per line, each matching one
 # whole output line, in this order (other lines may stand between them);
 # "<empty line>" matches an empty line, "lines N" asks for exactly N output
@@ -17,7 +17,7 @@ file(MAKE_DIRECTORY "${WORK}/data" "${WORK}/config" "${WORK}/home")
 set(user_dir "${WORK}/data/quorvanth")
 
 if(SAVE_SEED)
-  execute_process(COMMAND "${SAVE_MAKER}" "${PACKAGE}" "${user_dir}/save.json" "${SAVE_SEED}" "${SAVE_SECONDS}"
+  execute_process(COMMAND "${SAVE_MAKER}" "${user_dir}/save.json" "${SAVE_SEED}" "${SAVE_SECONDS}"
                   RESULT_VARIABLE made ERROR_VARIABLE made_err)
   if(NOT made STREQUAL "0")
     message(FATAL_ERROR "make_save failed (${made}): ${made_err}")
