@@ -20,6 +20,34 @@ public:
     // Begins a replay segment at checkpoint c, as a load or reset would.
     static void begin_segment(SimAPI& sim, StateJson c) { sim._seg_begin(std::move(c)); }
 
+    // Puts the live core back to a checkpoint (a resumed balance run). The
+    // running replay segment belonged to the state before and is forgotten.
+    static bool restore_checkpoint(SimAPI& sim, const StateJson& checkpoint) {
+        const bool ok = sim.core_->restore_checkpoint(checkpoint);
+        sim._run_deferred();
+        return ok;
+    }
+
+    // Whole ticks of `step` seconds on the live core (a balance run's own
+    // step length). A replay segment re-runs ticks of the simulation's step
+    // only, so these belong to none: a running segment that holds steps is
+    // sent first, one holding only commands is dropped (their effect is in the
+    // state), and a fresh segment begins from the state after.
+    static int64_t fast_forward(SimAPI& sim, double seconds, double step) {
+        const int64_t steps = sim.core_->fast_forward_count(seconds, step);
+        if (steps > 0) {
+            if (sim._seg_ticks > 0) {
+                StateJson payload = sim.take_replay_segment();
+                if (!payload.empty()) sim.replay_segment_ready.emit(payload);
+            }
+            sim._seg_forget();
+            sim.core_->run_ticks(steps, step);
+            sim._seg_begin(sim.core_->checkpoint());
+        }
+        sim._run_deferred();
+        return steps;
+    }
+
     // Points the facade at `core` for the guard's lifetime, then back at the
     // core it had. The facade's running segment is set aside with it, so the
     // private core's steps never end up in a segment of the live game.

@@ -183,7 +183,7 @@ bool BalanceRun::_start(const BalanceOptions& options) {
         const platform::ReadResult file = platform::read_whole_file(path);
         std::optional<BalanceCheckpoint> c;
         if (file.ok()) c = read_balance_checkpoint(file.text);
-        if (!c || !sim::CoreDoor::live(sim_).restore_checkpoint(c->cp)) {
+        if (!c || !sim::CoreDoor::restore_checkpoint(sim_, c->cp)) {
             out_ << strf("[FEHLER] --weiter: Checkpoint %s nicht lesbar", path.c_str()) << '\n';
             return false;
         }
@@ -203,7 +203,7 @@ bool BalanceRun::_start(const BalanceOptions& options) {
 
 void BalanceRun::_advance_chunk(double step) {
     if (step > 0.0) {
-        sim::CoreDoor::live(sim_).fast_forward(CHUNK_SECONDS, step);
+        sim::CoreDoor::fast_forward(sim_, CHUNK_SECONDS, step);
     } else {
         sim_.debug_fast_forward(CHUNK_SECONDS);
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/det_math.h"
 #include "sim/sim_api.h"
 #include "tools/tool_args.h"
 
@@ -29,10 +30,11 @@ struct BalanceOptions {
     std::string refusal;
 };
 
-// A chunk of game time and the most ticks one chunk may take: a smaller
-// --step would make a simulated minute run practically without end.
+// A chunk of game time and the most ticks one chunk may take: the most
+// whole steps the simulation's fast forward counts. A smaller --step would
+// run no step at all while the rows go on as if the game had played.
 inline constexpr double CHUNK_SECONDS = 10.0;
-inline constexpr int64_t MAX_TICKS_PER_CHUNK = 100000;
+inline constexpr int64_t MAX_TICKS_PER_CHUNK = static_cast<int64_t>(sim::COMMAND_INT_BOUND);
 
 // Options as the run reads them from the whole argument list. A value that
 // is no number reads as 0; an option standing last counts as absent.

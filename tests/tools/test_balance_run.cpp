@@ -103,6 +103,12 @@ TEST(BalanceRun, StepRunsWholeTicksOfThatLengthPerChunk) {
     // Six chunks of int(10 / 3) = 3 ticks: 54 s of game time in the minute.
     EXPECT_EQ(game.sim->core().sim_tick, 18);
     EXPECT_NEAR(game.sim->core().playtime, 54.0, 1e-9);
+    // Ticks of another length belong to no replay segment: the facade's
+    // segment starts from the state they left, holding none of them.
+    const auto& segment = game.sim->segment_checkpoint();
+    ASSERT_TRUE(segment.has_value());
+    EXPECT_EQ(segment->at("sim_tick").get<int64_t>(), 18);
+    EXPECT_EQ(game.sim->segment_ticks(), 0);
 
     LiveGame own;
     run_balance(own, {"--neu", "--minutes", "1", "--step", "kurz"});  // no number: the simulation's step
@@ -114,9 +120,9 @@ TEST(BalanceRun, StepRunsWholeTicksOfThatLengthPerChunk) {
 TEST(BalanceRun, TooSmallStepIsRefusedWithOneLineAndNothingRuns) {
     LiveGame game;
     const std::string before = sim::state_hash(game.sim->core());
-    const auto lines = run_balance(game, {"--neu", "--minutes", "1440", "--step", "0.00001"});
+    const auto lines = run_balance(game, {"--neu", "--minutes", "1440", "--step", "1e-300"});
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(starts_with(lines[0], "[FEHLER] --step 0.00001 ist zu klein")) << lines[0];
+    EXPECT_TRUE(starts_with(lines[0], "[FEHLER] --step 1e-300 ist zu klein")) << lines[0];
     EXPECT_EQ(sim::state_hash(game.sim->core()), before);  // not even --neu applied
 }
 

@@ -89,14 +89,17 @@ TEST(BalanceOptions, DefaultsAndValues) {
     EXPECT_EQ(read_balance_options(ToolArgs({"--balance", "--minutes"})).minutes, 60);
 }
 
+// Refused only where the simulation could not count a chunk's steps (its
+// fast forward would run none): any smaller step runs, however long it takes.
 TEST(BalanceOptions, StepSoSmallThatAChunkNeedsTooManyTicksIsRefused) {
     struct Case {
         const char* step;
         bool refused;
     };
     const Case cases[] = {
-        {"0.0001", false},  // 100,000 ticks per 10-s chunk: the most allowed
-        {"0.00009", true},  // 111,111 ticks
+        {"0.00001", false},  // 999,999 ticks per 10-s chunk
+        {"2e-15", false},    // 5e15 ticks: still countable
+        {"1e-15", true},     // 1e16 ticks: beyond what the fast forward counts
         {"1e-300", true},
         {"4.9e-324", true},  // 10 / S is infinite
         {"0", false},        // the simulation's own step
