@@ -59,12 +59,19 @@ Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args,
       path_(data_dir_ / FILE_NAME),
       clock_(clock),
       log_(log),
-      on_language_(std::move(on_language)) {
+      on_language_(std::move(on_language)),
+      self_check_(is_self_check(user_args)) {
     load_from_disk();
     migrate_sound_once();
     apply_locale();
     if (forces_english(user_args)) set_language("en");
     next_flush_ms_ = clock_.monotonic_ms() + FLUSH_INTERVAL_MS;
+}
+
+bool Settings::is_self_check(const std::vector<std::string>& user_args) {
+    for (const std::string& a : user_args)
+        if (a == "--selftest" || a == "--griptest") return true;
+    return false;
 }
 
 bool Settings::forces_english(const std::vector<std::string>& user_args) {
@@ -168,7 +175,7 @@ bool Settings::fail_write(std::string_view message, std::string reason, int erro
 
 bool Settings::flush() {
     if (!dirty_) return true;
-    if (memory_only()) {
+    if (memory_only() || holds_writes()) {
         dirty_ = false;
         return true;
     }

@@ -3,7 +3,9 @@
 // folder at most every 5 s (or at once on flush). Each write goes to a
 // ".tmp" sibling, is read back, and only then replaces the file; the last
 // loadable file is kept with ".bak" appended. Tool runs read and write the
-// same file as normal runs.
+// same file as normal runs, except the self-check modes ("--selftest",
+// "--griptest"): they read the player's file but keep every change to it in
+// memory; use_test_path gives them a file of their own to write.
 #pragma once
 
 #include <array>
@@ -90,6 +92,10 @@ public:
     std::filesystem::path backup_path() const;
     bool is_dirty() const { return dirty_; }
     bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
+    // True while a self-check run is on the player's file: writes stay in memory.
+    bool holds_writes() const { return self_check_ && path_ == data_dir_ / FILE_NAME; }
+    // The self-check modes, whose changes never reach the player's file.
+    static bool is_self_check(const std::vector<std::string>& user_args);
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }
 
@@ -118,6 +124,7 @@ private:
     LanguageHook on_language_;
     SettingsDocument cfg_;
     bool dirty_ = false;
+    bool self_check_ = false;
     std::string language_ = "en";
     std::string last_error_;
     int64_t next_flush_ms_ = 0;
