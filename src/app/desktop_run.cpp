@@ -233,6 +233,8 @@ int run_desktop(int& argc, char** argv) {
         // classes and power kinds, and the source tree when it runs from one.
         tools::SelftestEnv selftest_env;
         selftest_env.save = save.get();
+        selftest_env.settings = &settings;
+        selftest_env.weapon_colours = selftest_weapon_colours();
         selftest_env.user_dir = user_dir;
         selftest_env.source_root = platform::source_tree_root(argc > 0 ? argv[0] : nullptr);
         selftest_env.pid = platform::current_pid();

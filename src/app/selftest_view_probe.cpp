@@ -1,7 +1,12 @@
 #include "app/selftest_view_probe.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
+#include "view/fighter.h"
 #include "view/live_sim_port.h"
 
 namespace qv::app {
@@ -50,6 +55,19 @@ private:
 
 std::unique_ptr<tools::BattleViewProbe> make_selftest_view(sim::SimAPI& live, services::Settings& settings) {
     return std::make_unique<ArenaProbe>(live, settings);
+}
+
+tools::WeaponColours selftest_weapon_colours() {
+    tools::WeaponColours w;
+    w.list.assign(view::Fighter::WAFFEN_FARBEN.begin(), view::Fighter::WAFFEN_FARBEN.end());
+    w.colour_of = [](int tier) {
+        const view::Color c = view::Fighter::waffen_farbe(tier);
+        const auto byte = [](double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+        char text[8];
+        std::snprintf(text, sizeof text, "%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b));
+        return std::string(text);
+    };
+    return w;
 }
 
 }  // namespace qv::app

@@ -7,9 +7,13 @@
 #include "services/settings.h"
 #include "sim/sim_api.h"
 #include "tools/battle_view_probe.h"
+#include "tools/selftest.h"
 
 namespace qv::app {
 
 std::unique_ptr<tools::BattleViewProbe> make_selftest_view(sim::SimAPI& live, services::Settings& settings);
+
+// The fighter's weapon colour list and its colour per tier, as drawn.
+tools::WeaponColours selftest_weapon_colours();
 
 }  // namespace qv::app

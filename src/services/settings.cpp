@@ -60,12 +60,18 @@ Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args,
       clock_(clock),
       log_(log),
       on_language_(std::move(on_language)),
-      hold_in_memory_(hold_in_memory) {
+      hold_in_memory_(hold_in_memory || is_self_check(user_args)) {
     load_from_disk();
     migrate_sound_once();
     apply_locale();
     if (forces_english(user_args)) set_language("en");
     next_flush_ms_ = clock_.monotonic_ms() + FLUSH_INTERVAL_MS;
+}
+
+bool Settings::is_self_check(const std::vector<std::string>& user_args) {
+    for (const std::string& a : user_args)
+        if (a == "--selftest" || a == "--griptest") return true;
+    return false;
 }
 
 bool Settings::forces_english(const std::vector<std::string>& user_args) {

@@ -3,8 +3,10 @@
 // folder at most every 5 s (or at once on flush). Each write goes to a
 // ".tmp" sibling, is read back, and only then replaces the file; the last
 // loadable file is kept with ".bak" appended. Tool runs read and write the
-// same file as normal runs, except the self-check modes: they keep the
-// player's settings in memory and write only a file they switched to.
+// same file as normal runs, except the self-check modes ("--selftest",
+// "--griptest", "--asset-selftest"): they read the player's file but keep
+// every change to it in memory; use_test_path gives them a file of their
+// own to write.
 #pragma once
 
 #include <array>
@@ -98,6 +100,8 @@ public:
     bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
     // True while writes to the player's own file are held back (see the constructor).
     bool holds_player_file() const { return hold_in_memory_ && path_ == data_dir_ / FILE_NAME; }
+    // The self-check modes named among the arguments hold the file as well.
+    static bool is_self_check(const std::vector<std::string>& user_args);
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }
 

@@ -4,12 +4,14 @@
 // of this build is a pending row: it prints a skip line and counts nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/records.h"
@@ -20,14 +22,24 @@
 
 namespace qv::services {
 class SaveGame;
+class Settings;
 }
 
 namespace qv::tools {
+
+// The fighter's weapon colours as the battle view draws them: the list in
+// tier order and the colour of a tier, each as six lower-case hex digits.
+struct WeaponColours {
+    std::vector<std::string> list;
+    std::function<std::string(int tier)> colour_of;
+};
 
 // What the runner needs of the program around it.
 struct SelftestEnv {
     // The save service of the run (none without a user data folder).
     services::SaveGame* save = nullptr;
+    // The settings service of the run (none: the settings check fails).
+    services::Settings* settings = nullptr;
     std::filesystem::path user_dir;
     // The source tree the program runs from; none in a packaged build.
     std::optional<std::filesystem::path> source_root;
@@ -39,6 +51,8 @@ struct SelftestEnv {
     // A battle view object for the seal and power-drawing checks; none when
     // the view is not part of the build.
     BattleViewFactory battle_view;
+    // The fighter's weapon colours; none when the view is not part of the build.
+    std::optional<WeaponColours> weapon_colours;
     int64_t pid = 0;
     bool steam = FLAVOUR_STEAM;
     bool web3 = FLAVOUR_WEB3;
@@ -154,6 +168,27 @@ void _check_jeder_ausruestungsplatz_wirkt(SelftestRun& run);
 // Works on the live core: one more pending card and a free blade, then the
 // balance runs' automatic play must take the card and wear a piece.
 void _check_autoplay(SelftestRun& run);
+
+// The weapon colour of each material tier (the battle view's fighter).
+void _check_waffenstufen(SelftestRun& run);
+
+// ---- Save, settings and item-wearer checks
+// A crafted save with two blades and a guard on `hero_id` and two pieces on
+// an unknown hero: one piece per hero and kind after the load, none lost.
+void _check_traeger_beim_laden(SelftestRun& run, const std::string& hero_id);
+// The chain's form: the hero id of the first party hero of a core reset
+// with the loot check's seed.
+void _check_traeger_beim_laden_erster_held(SelftestRun& run);
+void _check_namen_kommen_aus_der_tabelle(SelftestRun& run);
+void _check_namen_ganze_truppe(SelftestRun& run);
+// Main file, backup and torn writes of the save service on its self-check
+// files; ends with those files deleted and the service on the live core.
+void _check_sicherungskopie(SelftestRun& run);
+// The settings service on its self-check file: written and read back, a
+// failed write keeps the change pending; ends on the emptied file.
+void _check_einstellungen(SelftestRun& run);
+// The retired hero display names no hero definition may carry.
+inline constexpr std::array<std::string_view, 3> RETIRED_HERO_NAMES = {"Tessul", "Yorra", "Brellig"};
 
 // ---- Offline and catch-up checks
 void _check_offline_deckel(SelftestRun& run);

@@ -264,14 +264,14 @@ void _check_zaehler_steigen(SelftestRun& run) {
 std::vector<SelftestStep> loot_chain() {
     const auto pending = [](int n, const char* topic, const char* missing) { return SelftestStep{n, topic, nullptr, missing}; };
     return {
-        pending(1, "Träger beim Laden", "the save and data-integrity checks"),
-        pending(2, "Namen aus der Tabelle", "the save and data-integrity checks"),
+        {1, "Träger beim Laden", _check_traeger_beim_laden_erster_held, ""},
+        {2, "Namen aus der Tabelle", _check_namen_kommen_aus_der_tabelle, ""},
         pending(3, "Prozent", "the number-format checks"),
         {4, "Offline nimmt nichts", _check_offline_nimmt_nichts, ""},
         {5, "Signale der Nachrechnung", _check_signale_der_nachrechnung, ""},
-        pending(6, "Sicherungskopie", "the save and data-integrity checks"),
+        {6, "Sicherungskopie", _check_sicherungskopie, ""},
         {7, "Kein Werkzeug schreibt", _check_kein_werkzeug_schreibt, ""},
-        pending(8, "Einstellungen", "the save and data-integrity checks"),
+        {8, "Einstellungen", _check_einstellungen, ""},
         pending(9, "Zahlen einheitlich", "the number-format checks"),
         pending(10, "Ansagen", "the live arena checks"),
         pending(11, "Schadenszahlen im Bild", "the live arena checks"),

@@ -364,12 +364,7 @@ std::vector<SelftestStep> selftest_steps() {
          all(_check_money_invariants, _check_power_release, _check_level_cards, _check_focus_target,
              _check_heal_choice),
          ""},
-        {26, "Reisen und Waffenstufen",
-         [](SelftestRun& r) {
-             _check_reisen(r);
-             skip_not_built(r.c, "Waffenstufen", "the fighter's weapon colours");
-         },
-         ""},
+        {26, "Reisen und Waffenstufen", all(_check_reisen, _check_waffenstufen), ""},
         pending(27, "Titelmusik", "the sound checks"),
         {28, "Gefallen, Anmarsch, Verstärkung",
          all(_check_downed_not_counted, _check_opening_march, _check_reinforcements), ""},

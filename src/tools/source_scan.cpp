@@ -21,6 +21,8 @@ std::vector<fs::path> source_files(const fs::path& tree, std::string_view source
         std::sort(files.begin(), files.end());
     } else if (source == "sim_core") {
         files = {tree / "src" / "sim" / "sim_core.h", tree / "src" / "sim" / "achievements.cpp"};
+    } else if (source == "fighter") {
+        files = {tree / "src" / "view" / "fighter.cpp"};
     }
     return files;
 }
@@ -68,6 +70,54 @@ std::vector<std::string> known_counters(std::string_view core_text) {
     for (std::size_t i = 0; i < names.size(); ++i)
         if (has_case[i]) known.push_back(names[i]);
     return known;
+}
+
+namespace {
+
+// The text without its comment lines (first non-blank characters "//").
+std::string without_comment_lines(std::string_view text) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(at, end - at);
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || line.substr(first, 2) != "//") {
+            kept.append(line);
+            kept.push_back('\n');
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool weapon_tier_reaches_effect(std::string_view fighter_text) {
+    const std::string text = without_comment_lines(fighter_text);
+    // The definition: its parameter list up to the body's opening brace, the
+    // body up to the closing brace at a line start.
+    const std::string head = "Fighter::draw_fx(";
+    const std::size_t def = text.find(head);
+    if (def == std::string::npos) return false;
+    const std::size_t open = text.find('{', def);
+    if (open == std::string::npos) return false;
+    const std::size_t close = text.find("\n}", open);
+    const std::string params = text.substr(def, open - def);
+    const std::string body = text.substr(open, close == std::string::npos ? std::string::npos : close - open);
+    static const std::regex tier_param(R"(\bint\s+blade_tier\s*\))");
+    if (!std::regex_search(params, tier_param) || body.find("waffen_farbe(blade_tier)") == std::string::npos)
+        return false;
+    // A call outside the definition, its arguments up to the closing ");".
+    static const std::regex call(R"((^|[^:\w])draw_fx\(([^;]*)\);)");
+    const std::string outside = text.substr(0, def) + "\n" +
+                                (close == std::string::npos ? std::string() : text.substr(close));
+    for (auto it = std::sregex_iterator(outside.begin(), outside.end(), call); it != std::sregex_iterator(); ++it) {
+        static const std::regex tier_arg(R"(\bblade_tier\b)");
+        if (std::regex_search((*it)[2].str(), tier_arg)) return true;
+    }
+    return false;
 }
 
 }  // namespace qv::tools

@@ -12,8 +12,8 @@
 namespace qv::tools {
 
 // The files of a named source under the tree: "core" is every file of
-// src/sim, "sim_core" the core's counter function and its name table. An
-// unknown name has none.
+// src/sim, "sim_core" the core's counter function and its name table,
+// "fighter" the fighter drawing of the battle view. An unknown name has none.
 std::vector<std::filesystem::path> source_files(const std::filesystem::path& tree, std::string_view source);
 
 // The text of the named source (its files joined), none when a file is missing.
@@ -23,5 +23,11 @@ std::optional<std::string> source_text(const std::filesystem::path& tree, std::s
 // name table (one per case of the index switch), in order. Only names that
 // have their case in the switch count.
 std::vector<std::string> known_counters(std::string_view core_text);
+
+// The fighter drawing passes the blade tier's colour on to the attack
+// effect: the definition of `Fighter::draw_fx` takes a `blade_tier` and its
+// body colours with `waffen_farbe(blade_tier)`, and a call of `draw_fx`
+// outside it hands a `blade_tier` in. Lines starting with "//" are skipped.
+bool weapon_tier_reaches_effect(std::string_view fighter_text);
 
 }  // namespace qv::tools

@@ -383,3 +383,41 @@ TEST_F(SettingsTest, ResetAndTestPath) {
     ASSERT_TRUE(s->flush());
     EXPECT_EQ(on_disk(test_file, std::string(K::AUDIO_SFX)), SettingValue(0.15));
 }
+
+// The self-check modes read the player's file but never change it: a fresh
+// folder gets no file, an existing one keeps its bytes, and only the test
+// file is written. Other tool runs write as before.
+TEST_F(SettingsTest, SelfCheckRunsLeaveThePlayersFileAsItWas) {
+    for (const char* mode : {"--selftest", "--griptest"}) {
+        {
+            qv::test::TempDir fresh;
+            Settings s(fresh.path(), {mode}, clock, log);
+            s.set_value(K::AUDIO_SFX, 0.4);
+            EXPECT_TRUE(s.flush());
+            EXPECT_FALSE(s.is_dirty());
+            EXPECT_FALSE(fs::exists(fresh / "settings.cfg")) << mode;
+            EXPECT_FALSE(fs::exists(fresh / "settings.cfg.tmp")) << mode;
+        }
+        const std::string before = arena_file("audio/sfx=0.25\nlocale=\"de\"\n");
+        put(cfg(), before);
+        auto s = make({mode});
+        EXPECT_EQ(s->get_real(K::AUDIO_SFX), 0.25) << mode;  // read as usual
+        s->set_value(K::AUDIO_SFX, 0.6);
+        EXPECT_TRUE(s->flush());
+        EXPECT_EQ(s->get_real(K::AUDIO_SFX), 0.6);
+        EXPECT_TRUE(s->reset());
+        EXPECT_EQ(get(cfg()), before) << mode;
+        EXPECT_FALSE(fs::exists(bak())) << mode;
+        s->use_test_path();
+        s->set_value(K::AUDIO_SFX, 0.7);
+        ASSERT_TRUE(s->flush());
+        EXPECT_EQ(on_disk(dir / "selftest_settings.cfg", std::string(K::AUDIO_SFX)), SettingValue(0.7)) << mode;
+        EXPECT_EQ(get(cfg()), before) << mode;
+        fs::remove(dir / "selftest_settings.cfg");
+    }
+    // A balance run is a tool run like any other: it writes the file.
+    auto balance = make({"--balance"});
+    balance->set_value(K::AUDIO_SFX, 0.35);
+    ASSERT_TRUE(balance->flush());
+    EXPECT_EQ(on_disk(cfg(), std::string(K::AUDIO_SFX)), SettingValue(0.35));
+}

@@ -14,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "services/save_game.h"
+#include "services/settings.h"
 #include "tools/selftest.h"
 #include "tools_support.h"
 
@@ -32,6 +33,7 @@ struct SelftestRig {
         user = tmp / "user";
         std::filesystem::create_directories(user);
         save = std::make_unique<services::SaveGame>(user, std::vector<std::string>{"--selftest"}, rig.clock, rig.log);
+        settings = std::make_unique<services::Settings>(user, std::vector<std::string>{"--selftest"}, rig.clock, rig.log);
         sim::SimOptions options;
         options.tool_run = true;
         options.save_loader = save.get();
@@ -42,6 +44,7 @@ struct SelftestRig {
         std::filesystem::create_directories(package / "assets" / "fighters");
         for (const auto& h : heroes["heroes"]) std::ofstream(package / "assets" / "fighters" / (h["id"].get<std::string>() + "_walk.png"));
         env.save = save.get();
+        env.settings = settings.get();
         env.user_dir = user;
         env.pid = platform::current_pid();  // the lock names a running process
         env.fx_classes = std::vector<std::string>{"klinge", "speer", "bogen", "waechter", "magier", "beam", "feuer", "frost"};
@@ -78,6 +81,7 @@ struct SelftestRig {
     sim::SimEnv wall_env{rig.source, rig.log, wall};
     std::filesystem::path user, package;
     std::unique_ptr<services::SaveGame> save;
+    std::unique_ptr<services::Settings> settings;
     std::unique_ptr<sim::SimAPI> sim;
     SelftestEnv env;
     std::ostringstream out, err;

@@ -14,6 +14,7 @@
 #include "platform/source_tree.h"
 #include "platform/system.h"
 #include "services/save_game.h"
+#include "services/settings.h"
 #include "sim/core_door.h"
 #include "sim/sim_hash.h"
 #include "tools/check_harness.h"
@@ -340,10 +341,14 @@ TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
     EXPECT_TRUE(r.failed().empty());
     EXPECT_EQ(tools_test::lines_with(lines, "  Offline: 7200 s abwesend").size(), 1u);
     EXPECT_EQ(tools_test::lines_with(lines, "  Loadout: ").size(), 1u);
-    // The test files are written, the player's save and lock are not.
-    EXPECT_TRUE(fs::exists(r.user / "selftest_save.json"));
+    // The test files are written (the backup check deletes its pair at its
+    // end, the settings check leaves its emptied file), the player's save,
+    // settings and lock are not.
+    EXPECT_FALSE(fs::exists(r.user / "selftest_save.json"));
+    EXPECT_TRUE(fs::exists(r.user / "selftest_settings.cfg"));
     EXPECT_TRUE(fs::exists(r.user / "save_broken_test.json"));
     EXPECT_FALSE(fs::exists(r.user / "save.json"));
+    EXPECT_FALSE(fs::exists(r.user / "settings.cfg"));
     EXPECT_FALSE(fs::exists(r.user / "instance.lock"));
     EXPECT_FALSE(fs::exists(r.user / std::string(SELFTEST_LOCK_NAME)));
 }
@@ -526,6 +531,10 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
         {"foe damage scale 1.0", balance([](J& b) { b["combat"]["foe_damage_scale"] = 1.0; }),
          {_check_progression_encounters},
          {"Progression: longer regular fights preserve the measured damage budget"}},
+        {"a hero named Tessul",
+         [](spine_test::OverlaySource& s) { s.edit("data/heroes.json", [](J& j) { j["heroes"][2]["name"] = "Tessul"; }); },
+         {_check_namen_kommen_aus_der_tabelle},
+         {"Namen: no retired display names remain — noch da: Tessul"}},
         {"boss cooldown equal to the foe cooldown",
          balance([](J& b) { b["combat"]["boss_attack_cooldown"] = b["combat"]["foe_attack_cooldown"]; }),
          {_check_boss_threat},
@@ -550,6 +559,128 @@ TEST(SelftestFixtures, EachBrokenValueFailsExactlyItsLines) {
         }
         EXPECT_EQ(r.fails, static_cast<int>(failed.size())) << row.what;
     }
+}
+
+// ---- Save, settings, item wearers and weapon colours
+
+TEST(SelftestStorage, TheChecksPassOnTheirOwnFilesAndEndOnTheLiveCore) {
+    SelftestRig r;
+    r.sim->debug_reset(20260809);
+    const std::string before = sim::state_hash(r.sim->core());
+    r.run({_check_traeger_beim_laden_erster_held, _check_namen_kommen_aus_der_tabelle, _check_sicherungskopie,
+           _check_einstellungen});
+    EXPECT_EQ(r.fails, 0) << r.out.str();
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    EXPECT_EQ(tools_test::lines_with(lines, "  [ok] Träger: ").size(), 5u);
+    EXPECT_EQ(tools_test::lines_with(lines, "  [ok] Namen: ").size(), 7u) << r.out.str();
+    EXPECT_EQ(tools_test::lines_with(lines, "  [ok] Sicherung: ").size(), 9u);
+    EXPECT_EQ(tools_test::lines_with(lines, "  [ok] Einstellungen: ").size(), 3u);
+    EXPECT_EQ(lines.size(), 24u);
+    EXPECT_EQ(sim::state_hash(r.sim->core()), before);
+    // The save service is back on the live core, its test pair deleted; the
+    // settings stay on their emptied test file; the player's files untouched.
+    EXPECT_EQ(r.save->core(), &r.sim->core());
+    EXPECT_EQ(r.save->backup_path(), r.user / "selftest_save.bak.json");
+    EXPECT_FALSE(fs::exists(r.user / "selftest_save.json"));
+    EXPECT_FALSE(fs::exists(r.user / "selftest_save.bak.json"));
+    EXPECT_EQ(r.settings->path(), r.user / "selftest_settings.cfg");
+    EXPECT_FALSE(r.settings->is_dirty());
+    EXPECT_DOUBLE_EQ(r.settings->get_real("audio/sfx", 0.5), 0.5);
+    EXPECT_FALSE(fs::exists(r.user / "save.json"));
+    EXPECT_FALSE(fs::exists(r.user / "settings.cfg"));
+}
+
+TEST(SelftestStorage, AnEarlierRunsFilesDoNotPassForFailedWrites) {
+    SelftestRig r;
+    // An earlier run's files, good ones, and writes that cannot replace them:
+    // each temporary file's name is taken by a folder that is not empty.
+    std::ofstream(r.user / "selftest_save.json") << "{\"gold\": 0}";
+    std::ofstream(r.user / "selftest_save.bak.json") << "{\"gold\": 0}";
+    fs::create_directories(r.user / "selftest_save.json.tmp" / "held");
+    std::ofstream(r.user / "selftest_settings.cfg") << "; Quorvanth settings\n[arena]\naudio/sfx=0.33\n; end\n";
+    fs::create_directories(r.user / "selftest_settings.cfg.tmp" / "held");
+    r.run({_check_sicherungskopie, _check_einstellungen});
+    const std::vector<std::string> failed = r.failed();
+    ASSERT_GE(failed.size(), 3u) << r.out.str();
+    EXPECT_EQ(failed.front(), "Sicherung: beide Dateien geschrieben");
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "Einstellungen: Datei geschrieben und lesbar"), failed.end());
+    EXPECT_NE(std::find(failed.begin(), failed.end(), "Einstellungen: der Wert steht drin (-1)"), failed.end());
+    EXPECT_EQ(r.save->core(), &r.sim->core());
+}
+
+TEST(SelftestStorage, WithoutTheServicesEachCheckSaysSoAndFails) {
+    SelftestRig r;
+    r.env.save = nullptr;
+    r.env.settings = nullptr;
+    r.run({_check_sicherungskopie, _check_einstellungen});
+    EXPECT_EQ(r.failed(), (std::vector<std::string>{"Sicherung: der Speicherdienst ist da",
+                                                    "Einstellungen: der Einstellungsdienst ist da"}));
+}
+
+TEST(SelftestStorage, WeaponColoursPerTierAndTheirSourceScan) {
+    const std::vector<std::string> five = {"8a6a44", "9aa0a6", "cfd6dd", "e8eef5", "f4d97a"};
+    const auto clamped = [](std::vector<std::string> list) {
+        return [list](int t) { return list[static_cast<std::size_t>(std::clamp(t, 0, static_cast<int>(list.size()) - 1))]; };
+    };
+    struct Row {
+        const char* what;
+        WeaponColours colours;
+        std::vector<std::string> failing;
+    };
+    const std::vector<Row> rows = {
+        {"as drawn", {five, clamped(five)}, {}},
+        {"two tiers alike",
+         {five, clamped({"8a6a44", "9aa0a6", "9aa0a6", "e8eef5", "f4d97a"})},
+         {"Waffe: alle Stufen unterscheidbar (4 von 5 Farben verschieden)"}},
+        {"no fall-back at the ends",
+         {five, [five](int t) { return t >= 0 && t < 5 ? five[static_cast<std::size_t>(t)] : std::string("ffffff"); }},
+         {"Waffe: Stufe über dem Deckel fällt auf die höchste zurück",
+          "Waffe: negative Stufe fällt auf die unterste zurück"}},
+        {"a colour short",
+         {{five.begin(), five.end() - 1}, clamped({five.begin(), five.end() - 1})},
+         {"Waffe: eine Farbe je Materialstufe (4 Farben, 5 Stufen)"}},
+    };
+    for (const Row& row : rows) {
+        SelftestRig r;
+        r.env.source_root = fs::path(QV_SOURCE_DIR);
+        r.env.weapon_colours = row.colours;
+        r.run({_check_waffenstufen});
+        EXPECT_EQ(lines_of(r.out.str()).size(), 5u) << row.what << "\n" << r.out.str();
+        EXPECT_EQ(r.failed(), row.failing) << row.what << "\n" << r.out.str();
+    }
+    // A packaged build stops before the scan; without the view it is a skip line.
+    SelftestRig packaged;
+    packaged.env.weapon_colours = WeaponColours{five, clamped(five)};
+    packaged.run({_check_waffenstufen});
+    EXPECT_EQ(lines_of(packaged.out.str()).size(), 4u);
+    EXPECT_EQ(packaged.fails, 0);
+    SelftestRig bare;
+    bare.run({_check_waffenstufen});
+    EXPECT_EQ(lines_of(bare.out.str()),
+              (std::vector<std::string>{"  [SKIP] Waffenstufen: not built yet (the fighter's weapon colours)"}));
+
+    // The scan: the effect must take the tier and colour with it, and be called with it.
+    const std::string good = "void Fighter::draw(Canvas& c, int blade_tier) {\n"
+                             "    if (trail) draw_fx(c, f,\n        opt.blade_tier);\n}\n"
+                             "void Fighter::draw_fx(Canvas& c, double f, int blade_tier) {\n"
+                             "    const Color glow = glow_of(col, waffen_farbe(blade_tier), fade);\n}\n";
+    EXPECT_TRUE(weapon_tier_reaches_effect(good));
+    const auto edited = [&good](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    EXPECT_FALSE(weapon_tier_reaches_effect(edited("waffen_farbe(blade_tier)", "waffen_farbe(0)")));
+    EXPECT_FALSE(weapon_tier_reaches_effect(edited("opt.blade_tier", "0")));
+    EXPECT_FALSE(weapon_tier_reaches_effect(edited("double f, int blade_tier)", "double f)")));
+    // A commented-out colour is no colour.
+    EXPECT_FALSE(weapon_tier_reaches_effect(
+        edited("    const Color glow = glow_of(col, waffen_farbe(blade_tier), fade);",
+               "    // const Color glow = glow_of(col, waffen_farbe(blade_tier), fade);")));
+    EXPECT_FALSE(weapon_tier_reaches_effect("no drawing here"));
+    const std::optional<std::string> real = source_text(QV_SOURCE_DIR, "fighter");
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(weapon_tier_reaches_effect(*real));
 }
 
 }  // namespace
