@@ -291,6 +291,25 @@ Texture Fighter::white_copy(const Texture& strip) {
     return white_cache().get(strip, &ImageOps::white_copy);
 }
 
+const Texture& Fighter::shadow_picture() {
+    // Three ellipses of 0.30, 0.23 and 0.16 of the figure's square across and
+    // 0.3 of that high, each at SCHATTEN_DECKUNG, on a square of 512 px.
+    static const Texture picture = [] {
+        constexpr double S = 512;
+        QImage img(int(0.60 * S), int(0.18 * S), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing, true);
+        g.setPen(Qt::NoPen);
+        g.setBrush(QColor::fromRgbF(0, 0, 0, float(SCHATTEN_DECKUNG)));
+        const QPointF centre(img.width() / 2.0, img.height() / 2.0);
+        for (double k : {0.30, 0.23, 0.16}) g.drawEllipse(centre, k * S, 0.3 * k * S);
+        g.end();
+        return std::make_shared<const QImage>(std::move(img));
+    }();
+    return picture;
+}
+
 int Fighter::strip_side_for(double device_px) {
     if (!(device_px > 0) || device_px > 8192) return 0;
     return std::max(32, int(std::ceil(device_px / 32)) * 32);
@@ -546,9 +565,10 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
         return Rect{target.x + dir.x * by, target.y + dir.y * by, target.w, target.h};
     };
     if (!down) {
-        for (double k : {0.30, 0.23, 0.16}) {
-            canvas.ellipse(feet, k * s, 0.3 * k * s, 16, Color{0, 0, 0, SCHATTEN_DECKUNG});
-        }
+        // The soft shadow: three stacked ellipses, drawn once into a picture.
+        const Texture& shadow = shadow_picture();
+        canvas.texture_rect(shadow, {feet.x - 0.30 * s, feet.y - 0.09 * s, 0.60 * s, 0.18 * s},
+                            {0, 0, double(shadow->width()), double(shadow->height())}, Color::white());
         // Rim light (four shifts by e) and outline (four shifts by d), composed
         // once per strip and shift into one copy: one draw instead of eight.
         const double e = d + 0.65;

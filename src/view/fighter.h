@@ -77,6 +77,9 @@ public:
     // the screen: the next multiple of 32 at or above it (at least 32), 0
     // for no size.
     static int strip_side_for(double device_px);
+    // The soft shadow under a standing figure, for a figure square of side s
+    // drawn 0.60 s wide and 0.18 s high centred on the feet.
+    static const Texture& shadow_picture();
     static std::string _sprite_state(const std::string& hero_id, bool down, double attack,
                                      const std::string& attack_clip, double hit_progress,
                                      bool moving);

@@ -121,10 +121,16 @@ TEST(FighterStrips, TargetSquareSitsOnTheFeet) {
     EXPECT_NEAR(fig->dst.x, 100 - s / 2, 1e-9);
     EXPECT_NEAR(fig->dst.y, 120 - s * 240 / 256, 1e-9);
     EXPECT_NEAR(fig->dst.w, s, 1e-9);
-    // Shadow, rim light and outline come before the figure.
-    EXPECT_EQ(c.of_kind(OpKind::Polygon).size(), 3u);
-    // One composed rim-and-outline copy, then the figure.
-    EXPECT_EQ(c.of_kind(OpKind::Texture).size(), 2u);
+    // The shadow picture centred on the feet, one composed rim-and-outline
+    // copy, then the figure.
+    const auto textures = c.of_kind(OpKind::Texture);
+    ASSERT_EQ(textures.size(), 3u);
+    EXPECT_TRUE(c.of_kind(OpKind::Polygon).empty());
+    const DrawOp& shadow = *textures.front();
+    EXPECT_NEAR(shadow.dst.x + shadow.dst.w / 2, 100, 1e-9);
+    EXPECT_NEAR(shadow.dst.y + shadow.dst.h / 2, 120, 1e-9);
+    EXPECT_NEAR(shadow.dst.w, 0.60 * s, 1e-9);
+    EXPECT_NEAR(shadow.dst.h, 0.18 * s, 1e-9);
 }
 
 TEST(FighterStrips, KeptAtAboutTheDrawnSize) {
