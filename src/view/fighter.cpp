@@ -258,11 +258,17 @@ Texture Fighter::rim_copy(const Texture& strip) {
 
 Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_px) {
     if (!strip) return strip;
-    const std::tuple<qint64, int, int> key{strip->cacheKey(), int(std::lround(rim_px * 8)),
-                                           int(std::lround(outline_px * 8))};
+    // The shifts in half pixels of the strip: a figure whose drawn size moves
+    // a little (a lunge, a hit) keeps its halo instead of making a new one
+    // for every size it passes through.
+    const auto half_px = [](double v) { return std::max(1L, std::lround(v * 2)); };
+    const long rim_half = half_px(rim_px), outline_half = half_px(outline_px);
+    rim_px = rim_half / 2.0;
+    outline_px = outline_half / 2.0;
+    const std::tuple<qint64, int, int> key{strip->cacheKey(), int(rim_half), int(outline_half)};
     return halo_cache().get(strip, key, [&] {
         // One-off copies: the halo itself is what is kept.
-        const QImage rim_img = ImageOps::multiplied(*rim_copy(strip), 1.5, 1.6, 1.8);
+        const QImage rim_img = ImageOps::multiplied(ImageOps::rim_copy(*strip), 1.5, 1.6, 1.8);
         const QImage dark_img = ImageOps::multiplied(*strip, 0.04, 0.03, 0.05);
         const QImage* rim = &rim_img;
         const QImage* dark = &dark_img;

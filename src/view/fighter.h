@@ -96,7 +96,8 @@ public:
     // The rim light (mid-grey copy made pale blue-white, four copies shifted
     // by rim_px at 0.32) under the outline (near-black, four copies shifted by
     // outline_px at the outline opacity), composed per frame; shifts in
-    // source pixels. Bounded like the rim copies.
+    // source pixels, rounded to half pixels (at least one half). Bounded like
+    // the rim copies.
     static Texture halo_copy(const Texture& strip, double rim_px, double outline_px);
     // The view calls this once per drawing pass.
     static void begin_frame();

@@ -191,6 +191,19 @@ TEST(FighterStrips, OneFileIsDecodedOnceForItsStatesAndFacings) {
     EXPECT_EQ(Fighter::cached_bytes(), 2 * bytes);
 }
 
+TEST(FighterStrips, HaloKeptWhileTheDrawnSizeMovesALittle) {
+    StripFixture fx;
+    fx.strip("h_idle", 2, 64);
+    const Texture strip = Fighter::_sheet("h", "idle", false);
+    ASSERT_TRUE(strip);
+    // Shifts that round to the same half pixel share one halo; another half
+    // pixel is another halo.
+    const Texture a = Fighter::halo_copy(strip, 2.1, 1.0);
+    EXPECT_EQ(Fighter::halo_copy(strip, 2.2, 1.1), a);
+    EXPECT_EQ(Fighter::halo_copy(strip, 1.9, 0.9), a);
+    EXPECT_NE(Fighter::halo_copy(strip, 2.6, 1.0), a);
+}
+
 TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
     StripFixture fx;
     std::vector<Texture> strips;
