@@ -104,6 +104,24 @@ QPoint AuxWindowLayout::unten_rechts_pos(QSize size, QRect work, int margin, int
 
 // ---- The running interface
 
+std::vector<QWidget*> AuxWindowLayout::open_candidates() {
+    std::vector<QWidget*> out;
+    for (QWidget* w : QApplication::topLevelWidgets()) out.push_back(w);
+    if (QWidget* main = main_window())
+        for (QObject* c : main->children())
+            if (c->isWidgetType()) out.push_back(static_cast<QWidget*>(c));
+    return out;
+}
+
+bool AuxWindowLayout::closing(const QWidget* window) { return window->property("w2_closing").toBool(); }
+
+void AuxWindowLayout::bring_to_front(QWidget* window) {
+    if (window->isMinimized()) window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QWidget* AuxWindowLayout::main_window() {
     QPointer<QWidget>& cached = cached_main();
     if (cached && cached->findChild<services::WindowManager*>("WindowManager", Qt::FindDirectChildrenOnly))

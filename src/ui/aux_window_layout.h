@@ -13,9 +13,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 #include <functional>
-
-class QWidget;
+#include <vector>
 
 namespace qv::services {
 class WindowManager;
@@ -57,6 +57,22 @@ public:
     static bool mobil(const QWidget* node);
     // The work area of the screen the main window is on.
     static QRect work_area();
+
+    // ---- Opening
+    // The windows an opener looks through: the top-level ones, then the
+    // children of the main window (the mobile layout embeds them there).
+    static std::vector<QWidget*> open_candidates();
+    // A window being closed (tagged "w2_closing") counts as gone.
+    static bool closing(const QWidget* window);
+    // The open window of type W; null when there is none.
+    template <class W>
+    static W* find_open() {
+        for (QWidget* w : open_candidates())
+            if (auto* found = dynamic_cast<W*>(w); found && !closing(found)) return found;
+        return nullptr;
+    }
+    // A second opening of a window already open: shown again, raised, active.
+    static void bring_to_front(QWidget* window);
 
     // ---- Placement
     static void popup_cascaded(QWidget* window, QSize wanted, int slot);

@@ -100,21 +100,11 @@ void DojoPath::keyPressEvent(QKeyEvent* event) {
 
 // ---- Window
 
-DojoWindowScript* DojoWindowScript::find_open() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = dynamic_cast<DojoWindowScript*>(w); d && !d->property("w2_closing").toBool()) return d;
-    if (QWidget* main = AuxWindowLayout::main_window())
-        for (QObject* c : main->children())
-            if (auto* d = dynamic_cast<DojoWindowScript*>(c)) return d;
-    return nullptr;
-}
+DojoWindowScript* DojoWindowScript::find_open() { return AuxWindowLayout::find_open<DojoWindowScript>(); }
 
 DojoWindowScript* DojoWindowScript::oeffnen(QWidget*) {
     if (DojoWindowScript* open = find_open()) {
-        if (open->isMinimized()) open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        AuxWindowLayout::bring_to_front(open);
         QTimer::singleShot(0, open, [open] {
             if (open->_pfad) open->_pfad->setFocus(Qt::OtherFocusReason);
         });

@@ -36,21 +36,11 @@ constexpr const char* FEEDBACK_START =
 
 }  // namespace
 
-FormationPresetsWindow* FormationPresetsWindow::find_open() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = dynamic_cast<FormationPresetsWindow*>(w); f && !f->property("w2_closing").toBool()) return f;
-    if (QWidget* main = AuxWindowLayout::main_window())
-        for (QObject* c : main->children())
-            if (auto* f = dynamic_cast<FormationPresetsWindow*>(c)) return f;
-    return nullptr;
-}
+FormationPresetsWindow* FormationPresetsWindow::find_open() { return AuxWindowLayout::find_open<FormationPresetsWindow>(); }
 
 FormationPresetsWindow* FormationPresetsWindow::oeffnen(QWidget*, view::SimPort& sim) {
     if (FormationPresetsWindow* open = find_open()) {
-        if (open->isMinimized()) open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        AuxWindowLayout::bring_to_front(open);
         if (open->_picker) open->_picker->setFocus(Qt::ActiveWindowFocusReason);
         return open;
     }

@@ -279,21 +279,11 @@ void RuneOverview::paintEvent(QPaintEvent*) {
 
 // ---- Opening
 
-ProgressionWindow* ProgressionWindow::find_open() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* p = dynamic_cast<ProgressionWindow*>(w); p && !p->property("w2_closing").toBool()) return p;
-    if (QWidget* main = AuxWindowLayout::main_window())
-        for (QObject* c : main->children())
-            if (auto* p = dynamic_cast<ProgressionWindow*>(c); p && !p->property("w2_closing").toBool()) return p;
-    return nullptr;
-}
+ProgressionWindow* ProgressionWindow::find_open() { return AuxWindowLayout::find_open<ProgressionWindow>(); }
 
 ProgressionWindow* ProgressionWindow::oeffnen(QWidget*) {
     if (ProgressionWindow* open = find_open()) {
-        if (open->isMinimized()) open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        AuxWindowLayout::bring_to_front(open);
         open->setFocus(Qt::ActiveWindowFocusReason);
         return open;
     }

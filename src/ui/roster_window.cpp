@@ -158,22 +158,12 @@ void FormationStage::paintEvent(QPaintEvent*) {
 
 // ---- Opening
 
-RosterWindow* RosterWindow::find_open() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* r = dynamic_cast<RosterWindow*>(w); r && !r->property("w2_closing").toBool()) return r;
-    if (QWidget* main = AuxWindowLayout::main_window())
-        for (QObject* c : main->children())
-            if (auto* r = dynamic_cast<RosterWindow*>(c); r && !r->property("w2_closing").toBool()) return r;
-    return nullptr;
-}
+RosterWindow* RosterWindow::find_open() { return AuxWindowLayout::find_open<RosterWindow>(); }
 
 RosterWindow* RosterWindow::oeffnen(QWidget* parent, bool add_fighter) {
     (void)parent;
     if (RosterWindow* open = find_open()) {
-        if (open->isMinimized()) open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        AuxWindowLayout::bring_to_front(open);
         open->setFocus(Qt::ActiveWindowFocusReason);
         if (add_fighter) QTimer::singleShot(0, open, [open] { open->_open_add_fighter(); });
         return open;

@@ -164,22 +164,11 @@ std::string SkillsWindow::ability_icon(const std::string& kind) {
     return "skills";
 }
 
-SkillsWindow* SkillsWindow::find_open() {
-    QWidgetList candidates = QApplication::topLevelWidgets();
-    if (QWidget* main = AuxWindowLayout::main_window())
-        for (QObject* c : main->children())
-            if (c->isWidgetType()) candidates.append(static_cast<QWidget*>(c));
-    for (QWidget* w : candidates)
-        if (auto* s = dynamic_cast<SkillsWindow*>(w); s && !s->property("w2_closing").toBool()) return s;
-    return nullptr;
-}
+SkillsWindow* SkillsWindow::find_open() { return AuxWindowLayout::find_open<SkillsWindow>(); }
 
 SkillsWindow* SkillsWindow::oeffnen(QWidget*) {
     if (SkillsWindow* open = find_open()) {
-        if (open->isMinimized()) open->showNormal();
-        open->show();
-        open->raise();
-        open->activateWindow();
+        AuxWindowLayout::bring_to_front(open);
         open->setFocus(Qt::ActiveWindowFocusReason);
         return open;
     }
