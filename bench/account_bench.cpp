@@ -26,7 +26,7 @@
 #include "online/market_request.h"
 #include "services/settings_keys.h"
 #include "sim/sim_api.h"
-#include "ui/registration_client.h"
+#include "ui/account/registration_client.h"
 
 namespace {
 

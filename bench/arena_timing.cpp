@@ -34,10 +34,11 @@
 #include "platform/x11_input_shape.h"
 #include "services/settings.h"
 #include "services/window_manager.h"
+#include "ui/frame/window_frame_hooks.h"
 #include "sim/sim_api.h"
-#include "ui/click_feel.h"
-#include "ui/hud_script.h"
-#include "ui/main_window.h"
+#include "ui/frame/click_feel.h"
+#include "ui/hud/hud_script.h"
+#include "ui/frame/main_window.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
@@ -140,7 +141,7 @@ void loop_cpu(TimingApp& app, const char* argv0, int seconds, QSize size) {
 
     qv::platform::X11InputShape shape;
     qv::ui::MainWindow main;
-    qv::services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}};
+    qv::services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}, qv::ui::window_frame_hooks()};
     deps.sim = &sim;
     deps.input_region = shape.available() ? &shape : nullptr;
     auto* wm = new qv::services::WindowManager(&main, deps);

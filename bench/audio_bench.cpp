@@ -35,6 +35,7 @@
 #include "audio/synth.h"
 #include "services/settings.h"
 #include "sim/host.h"
+#include "view/spell_vfx_catalog.h"
 
 namespace qv::audio {
 namespace {
@@ -123,6 +124,8 @@ void BM_BankBuild(benchmark::State& state) {
         AudioEngine engine(nullptr);
         Audio::Deps deps(settings, QV_PACKAGE_DIR);
         deps.engine = &engine;
+        deps.spell_sounds = qv::view::SpellVfxCatalog::sounds();
+        deps.spell_for_power = &qv::view::SpellVfxCatalog::effect_for_power;
         Audio audio(deps);
         bytes = static_cast<double>(audio.bank_bytes());
         clips = audio.bank_clip_count();

@@ -15,10 +15,10 @@
 #include <sstream>
 
 #include "sim/sim_api.h"
-#include "ui/dojo_window.h"
-#include "ui/formation_presets_window.h"
-#include "ui/roster_window.h"
-#include "ui/sprite_strip.h"
+#include "ui/heroes/dojo_window.h"
+#include "ui/heroes/formation_presets_window.h"
+#include "ui/heroes/roster_window.h"
+#include "ui/heroes/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

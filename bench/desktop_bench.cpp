@@ -14,8 +14,9 @@
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "services/window_manager.h"
+#include "ui/frame/window_frame_hooks.h"
 #include "sim/sim_api.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,7 @@ struct Shell {
         sim = std::make_unique<qv::sim::SimAPI>(env.env, options);
         sim->start();
         main = std::make_unique<qv::ui::MainWindow>();
-        qv::services::WindowManager::Deps deps{*settings, save.get(), sim.get(), nullptr, nullptr, false, false, {}, {}};
+        qv::services::WindowManager::Deps deps{*settings, save.get(), sim.get(), nullptr, nullptr, false, false, {}, {}, qv::ui::window_frame_hooks()};
         wm = new qv::services::WindowManager(main.get(), deps);
     }
     ~Shell() {

@@ -21,7 +21,7 @@
 #include "platform/system.h"
 #include "services/settings.h"
 #include "sim/sim_api.h"
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
 #include "view/arena_view.h"
 #include "view/live_sim_port.h"
 

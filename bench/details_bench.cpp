@@ -10,10 +10,10 @@
 #include <QPainter>
 
 #include "sim/sim_api.h"
-#include "ui/hero_panel.h"
-#include "ui/progression_window.h"
-#include "ui/roster_window.h"
-#include "ui/sprite_strip.h"
+#include "ui/heroes/hero_panel.h"
+#include "ui/heroes/progression_window.h"
+#include "ui/heroes/roster_window.h"
+#include "ui/heroes/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

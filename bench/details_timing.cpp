@@ -16,7 +16,7 @@
 #include "midgame_game.h"
 #include "xvfb_timing.h"
 #include "sim/sim_api.h"
-#include "ui/roster_window.h"
+#include "ui/heroes/roster_window.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/live_sim_port.h"

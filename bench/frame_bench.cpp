@@ -14,9 +14,9 @@
 
 #include <QPainter>
 
-#include "ui/menu_panel.h"
-#include "ui/menu_style.h"
-#include "ui/w2_window_scroll.h"
+#include "ui/frame/menu_panel.h"
+#include "ui/frame/menu_style.h"
+#include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/tint_cache.h"

@@ -12,7 +12,7 @@
 #include "../tests/view/fake_sim_port.h"
 #include "services/settings.h"
 #include "sim/host.h"
-#include "ui/hud_script.h"
+#include "ui/hud/hud_script.h"
 #include "view/bundled_font.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <QCheckBox>
 
 #include "sim/sim_api.h"
-#include "ui/defeat_notice.h"
-#include "ui/hero_windows.h"
-#include "ui/mastery_reference_view.h"
-#include "ui/skills_window.h"
-#include "ui/sprite_strip.h"
+#include "ui/hud/defeat_notice.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/heroes/mastery_reference_view.h"
+#include "ui/heroes/skills_window.h"
+#include "ui/heroes/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"
@@ -24,7 +24,10 @@ namespace {
 using namespace qv;
 
 struct Game : fixtures::MidgameGame {
-    Game() { ui::HeroWindows::services().sim = port.get(); }
+    Game() {
+        ui::HeroWindows::services().sim = port.get();
+        ui::HeroWindows::register_openers();
+    }
 };
 
 Game& game() {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/catalogue_translator.h"
+#include "ui/frame/catalogue_translator.h"
 #include "app/sheet_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
@@ -42,6 +42,7 @@
 #include "services/single_instance.h"
 #include "services/translations.h"
 #include "services/window_manager.h"
+#include "ui/frame/window_frame_hooks.h"
 #include "sim/sim_api.h"
 #include "tools/tool_args.h"
 #include "tools/tool_dispatch.h"
@@ -53,19 +54,20 @@
 #include "platform/resident.h"
 #include "view/arena_constants.h"
 #include "view/fighter.h"
-#include "ui/frame_services.h"
-#include "ui/main_window.h"
+#include "ui/frame/frame_services.h"
+#include "ui/frame/main_window.h"
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
-#include "ui/menu_panel.h"
-#include "ui/click_feel.h"
-#include "ui/hud_script.h"
-#include "ui/texts.h"
-#include "ui/update_client.h"
+#include "ui/frame/menu_panel.h"
+#include "ui/frame/click_feel.h"
+#include "ui/hud/hud_script.h"
+#include "ui/frame/texts.h"
+#include "ui/hud/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
 #include "view/mon.h"
 #include "view/vfx_sheet.h"
+#include "view/spell_vfx_catalog.h"
 #include "app/game_root.h"
 #include "app/griptest_window.h"
 #include "tools/griptest_runner.h"
@@ -125,7 +127,7 @@ int run_desktop(int& argc, char** argv) {
 
     services::Translations catalogue;
     catalogue.load(data, log);
-    CatalogueTranslator translator(catalogue);
+    ui::CatalogueTranslator translator(catalogue);
     QApplication::installTranslator(&translator);
 
     fs::path user_dir = platform::user_data_dir();
@@ -193,7 +195,7 @@ int run_desktop(int& argc, char** argv) {
             tool_window = std::make_unique<ui::MainWindow>();
             tool_window->resize(480, 220);
             if (mode == tools::ToolMode::Griptest) {
-                services::WindowManager::Deps wm_deps{settings, nullptr, &sim, nullptr, nullptr, headless, false, {}, {}};
+                services::WindowManager::Deps wm_deps{settings, nullptr, &sim, nullptr, nullptr, headless, false, {}, {}, ui::window_frame_hooks()};
                 tool_wm = new services::WindowManager(tool_window.get(), wm_deps);
             }
             tool_root = std::make_unique<GameRoot>(
@@ -306,6 +308,8 @@ int run_desktop(int& argc, char** argv) {
     }
     audio::Audio::Deps audio_deps{settings, root};
     audio_deps.engine = sound_engine.get();
+    audio_deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    audio_deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
     audio_deps.headless = headless;
     audio::Audio::connect_sim(audio_deps, sim);
     audio_deps.now_ms = [&clock] { return clock.monotonic_ms(); };
@@ -324,7 +328,7 @@ int run_desktop(int& argc, char** argv) {
 
     ui::MainWindow main_window;
 
-    services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}};
+    services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}, ui::window_frame_hooks()};
     deps.save = save.get();
     deps.sim = &sim;
     deps.audio = &audio;

@@ -18,17 +18,17 @@
 #include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
-#include "ui/dock_open_guard.h"
-#include "ui/first_run_windows.h"
-#include "ui/hero_windows.h"
-#include "ui/starter_window.h"
+#include "ui/hud/dock_open_guard.h"
+#include "ui/account/first_run_windows.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/heroes/starter_window.h"
 #include "audio/audio.h"
-#include "ui/defeat_notice.h"
-#include "ui/hud_script.h"
-#include "ui/main_window.h"
-#include "ui/menu_panel.h"
-#include "ui/texts.h"
-#include "ui/update_client.h"
+#include "ui/hud/defeat_notice.h"
+#include "ui/hud/hud_script.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/menu_panel.h"
+#include "ui/frame/texts.h"
+#include "ui/hud/update_client.h"
 #include "view/bundled_font.h"
 #include "view/arena_view.h"
 #include "view/cosmetic_pet.h"
@@ -75,6 +75,7 @@ ui::HudScript* GameRoot::_build_view() {
             hw.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
         }
         ui::HeroWindows::services() = hw;
+        ui::HeroWindows::register_openers();
     }
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };

@@ -20,9 +20,9 @@
 
 #include "sim/records.h"
 #include "tools/tool_args.h"
-#include "ui/first_run_windows.h"
-#include "ui/defeat_notice.h"
-#include "ui/hud_script.h"
+#include "ui/account/first_run_windows.h"
+#include "ui/hud/defeat_notice.h"
+#include "ui/hud/hud_script.h"
 #include "view/arena_view.h"
 
 namespace qv::audio {
@@ -44,13 +44,13 @@ namespace qv::online {
 class BugReportClient;
 class MarketClient;
 }
-namespace qv::services {
+namespace qv::online {
 class UpdateClient;
 }
 namespace qv::ui {
 class HudScript;
 using MarketClient = online::MarketClient;
-using UpdateClient = services::UpdateClient;
+using UpdateClient = online::UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
 class StarterWindow;

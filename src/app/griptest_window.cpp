@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 
 #include "services/window_manager.h"
-#include "ui/resize_grip.h"
+#include "ui/hud/resize_grip.h"
 
 namespace qv::app {
 

@@ -34,7 +34,7 @@ std::optional<ReleaseTestOptions> release_test_options(const std::vector<std::st
     if (!debug_build) return std::nullopt;
     std::string url = option_value(args, "--release-test-url=");
     while (!url.empty() && url.back() == '/') url.pop_back();
-    if (url.rfind("https://127.0.0.1:", 0) != 0 || !services::UpdateClient::address_allowed(url, false))
+    if (url.rfind("https://127.0.0.1:", 0) != 0 || !online::UpdateClient::address_allowed(url, false))
         return std::nullopt;
     const std::string key_path = option_value(args, "--release-test-key=");
     const std::string ca_path = option_value(args, "--market-test-ca=");
@@ -50,13 +50,13 @@ ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
     // Requests go out in a normal run with a display, or in the test mode.
     const bool network = network_ = test_ || (!setup_.tool_run && !setup_.headless && !setup_.user_dir.empty());
 
-    services::UpdateClient::Setup u;
+    online::UpdateClient::Setup u;
     if (test_) {
         u.server_url = test_->url;
         u.public_key_pem = test_->key_pem;
         u.extra_ca_pem = test_->ca_pem;
     }
-    u.version = services::UpdateClient::build_version();
+    u.version = online::UpdateClient::build_version();
     u.sim_version = std::string(sim::SimCore::SIM_VERSION);
     u.user_dir = setup_.user_dir;
     u.executable = platform::process_executable(platform::current_pid());
@@ -67,14 +67,14 @@ ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
     u.network = network;
     u.quit = setup_.quit;
     u.opener = setup_.opener;
-    update_ = std::make_unique<services::UpdateClient>(std::move(u));
+    update_ = std::make_unique<online::UpdateClient>(std::move(u));
 
     services::UsageStats::Setup s;
     if (test_) {
         s.server_url = test_->url;
         s.extra_ca_pem = test_->ca_pem;
     }
-    s.version = services::UpdateClient::build_version();
+    s.version = online::UpdateClient::build_version();
     s.user_dir = setup_.user_dir;
     s.settings = setup_.settings;
     s.active = network;
@@ -84,7 +84,7 @@ ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
 online::BugReportClient& ReleaseServices::add_bug_reports(const online::MarketClient* market, const sim::SimAPI* sim) {
     online::BugReportClient::Setup b;
     b.user_dir = setup_.user_dir;
-    b.version = services::UpdateClient::build_version();
+    b.version = online::UpdateClient::build_version();
     b.server_base = online::BugReportClient::server_base(market, DEBUG_BUILD);
     if (test_ && b.server_base == online::BugReportClient::RELEASE_SERVER_URL) b.server_base = test_->url;
     b.extra_ca_pem = test_ ? test_->ca_pem : std::string();
@@ -97,12 +97,12 @@ online::BugReportClient& ReleaseServices::add_bug_reports(const online::MarketCl
 void ReleaseServices::start() {
     // The health marker two frames after start (the first frame has been drawn).
     if (!setup_.user_dir.empty()) {
-        services::UpdateClient* u = update_.get();
+        online::UpdateClient* u = update_.get();
         const std::vector<std::string> args = setup_.user_args;
         QTimer::singleShot(0, u, [u, args] { QTimer::singleShot(0, u, [u, args] { u->write_health_marker(args); }); });
     }
     if (has(setup_.user_args, "--probe")) return;
-    services::UpdateClient* u = update_.get();
+    online::UpdateClient* u = update_.get();
     services::UsageStats* s = usage_.get();
     QTimer::singleShot(0, u, [u, s] {
         u->check_for_updates(false);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "online/bug_report_client.h"
-#include "services/update_client.h"
+#include "online/update_client.h"
 #include "services/usage_stats.h"
 
 namespace qv::services {
@@ -52,7 +52,7 @@ public:
     };
     explicit ReleaseServices(Setup setup);
 
-    services::UpdateClient& update() { return *update_; }
+    online::UpdateClient& update() { return *update_; }
     services::UsageStats& usage() { return *usage_; }
     // The bug-report client, made once the market client (whose address it
     // may use) exists.
@@ -70,7 +70,7 @@ public:
 private:
     Setup setup_;
     std::optional<ReleaseTestOptions> test_;
-    std::unique_ptr<services::UpdateClient> update_;
+    std::unique_ptr<online::UpdateClient> update_;
     std::unique_ptr<services::UsageStats> usage_;
     std::unique_ptr<online::BugReportClient> bugs_;
     bool network_ = false;

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ui/main_window.h"
+#include "ui/frame/main_window.h"
 #include "view/mon.h"
 #include "view/pixel_fx_catalog.h"
 #include "view/qt_canvas.h"

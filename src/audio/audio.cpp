@@ -14,7 +14,6 @@
 #include "services/settings_keys.h"
 #include "sim/sim_api.h"
 #include "sim/stable_hash.h"
-#include "view/spell_vfx_catalog.h"
 
 namespace qv::audio {
 
@@ -216,8 +215,8 @@ void Audio::build_bank() {
     _bank["training"] = force;
     for (std::string_view key : {"beam", "fire", "ice", "wind"}) _bank[text_of(key)] = {file(CRAFTED, text_of(key) + ".wav")};
 
-    for (const std::string& id : view::SpellVfxCatalog::ids()) {
-        const fs::path path = deps_.root / view::SpellVfxCatalog::sfx_path(id);
+    for (const auto& [id, file] : deps_.spell_sounds) {
+        const fs::path path = deps_.root / file;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) continue;
         _bank["spell_" + id] = {e.load_effect(path)};
@@ -337,7 +336,7 @@ void Audio::loot_sound(int64_t grade, double gain) {
 
 void Audio::power_sound(const std::string& kind) {
     int64_t& uses = _spell_uses[kind];
-    const std::string effect_id = view::SpellVfxCatalog::effect_for_power(kind, uses);
+    const std::string effect_id = deps_.spell_for_power ? deps_.spell_for_power(kind, uses) : std::string();
     ++uses;
     if (!effect_id.empty()) {
         play("spell_" + effect_id, 0.3);

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "audio/music_player.h"
@@ -92,6 +93,11 @@ public:
         std::function<int64_t()> now_ms;
         std::function<void(const std::string&)> log_info;
         std::function<void(const std::string&)> log_error;
+        // The spell effects' sounds (effect id, file under root) and the
+        // effect a power's use plays ("" for none); the view's spell catalogue
+        // supplies both. None: powers play the fixed sounds only.
+        std::vector<std::pair<std::string, std::string>> spell_sounds;
+        std::function<std::string(std::string_view power_kind, long long use)> spell_for_power;
         uint64_t seed = 1;
         // Draws in [0, 1) for the bark chances; the seeded generator when empty.
         std::function<double()> uniform;

@@ -19,15 +19,21 @@
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "sim/sim_api.h"
-#include "ui/main_window.h"
-#include "ui/menu_panel.h"
-#include "ui/tr.h"
-#include "ui/w2_window_scroll.h"
 
 namespace qv::services {
 
 namespace geo = window_geometry;
 using K = SettingsKeys;
+
+namespace {
+
+// The interface's catalogue context (the frame translates through the same).
+QString catalogue_text(std::string_view english) {
+    const std::string key(english);
+    return QCoreApplication::translate("qv", key.c_str());
+}
+
+}  // namespace
 
 namespace {
 
@@ -258,7 +264,7 @@ void WindowManager::setup_mobile() {
     palette.setColor(QPalette::Window, background);
     main_->setPalette(palette);
     main_->setAutoFillBackground(true);
-    if (auto* window = qobject_cast<ui::MainWindow*>(main_)) window->use_canvas(MOBILE_CANVAS, background);
+    if (deps_.frame.use_canvas) deps_.frame.use_canvas(main_, MOBILE_CANVAS, background);
     main_->resize(MOBILE_DESKTOP_SIZE);
 }
 
@@ -322,12 +328,12 @@ QMessageBox* WindowManager::frage_trotzdem_beenden() {
     box->setObjectName(name);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(ui::tr(SaveGame::QUIT_DIALOG_TITLE));
-    box->setText(ui::tr(SaveGame::QUIT_DIALOG_TEXT));
-    QPushButton* confirm = box->addButton(ui::tr(SaveGame::QUIT_DIALOG_CONFIRM), QMessageBox::AcceptRole);
+    box->setWindowTitle(catalogue_text(SaveGame::QUIT_DIALOG_TITLE));
+    box->setText(catalogue_text(SaveGame::QUIT_DIALOG_TEXT));
+    QPushButton* confirm = box->addButton(catalogue_text(SaveGame::QUIT_DIALOG_CONFIRM), QMessageBox::AcceptRole);
     confirm->setObjectName("Confirm");
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
-    cancel->setText(ui::tr("Cancel"));
+    cancel->setText(catalogue_text("Cancel"));
     cancel->setObjectName("Cancel");
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
@@ -423,8 +429,8 @@ void WindowManager::node_added(QWidget* widget) {
     raise_w2(widget);
     if (!mobile_) {
         QPointer<QWidget> guarded(widget);
-        QTimer::singleShot(0, this, [guarded] {
-            if (guarded) ui::W2WindowScroll::install(guarded);
+        QTimer::singleShot(0, this, [this, guarded] {
+            if (guarded && deps_.frame.install_scroll) deps_.frame.install_scroll(guarded);
         });
     }
 }
@@ -457,7 +463,7 @@ bool WindowManager::handle_unhandled_key(QKeyEvent* event) {
     return close_top_window();
 }
 
-ui::MenuRows WindowManager::speaker_rows() const {
+std::vector<WindowManager::SpeakerRow> WindowManager::speaker_rows() const {
     struct Row {
         std::string_view channel, label, hint;
     };
@@ -466,11 +472,10 @@ ui::MenuRows WindowManager::speaker_rows() const {
         {"sfx", "Sound effects", "Turns combat and reward sounds on or off"},
         {"ui", "UI clicks", "Turns interface click sounds on or off"},
     };
-    ui::MenuRows rows;
+    std::vector<SpeakerRow> rows;
     for (const Row& r : kRows) {
-        ui::MenuRow row;
+        SpeakerRow row;
         row.id = channel_row_id(r.channel);
-        row.icon = "sound";
         row.label = r.label;
         row.hint = r.hint;
         row.checked = deps_.audio != nullptr && deps_.audio->channel_enabled(r.channel);
@@ -485,10 +490,8 @@ void WindowManager::wire_speaker(QAbstractButton* button) {
 }
 
 void WindowManager::open_speaker_menu(QAbstractButton* button) {
-    QWidget* parent = button->parentWidget();
-    if (parent == nullptr) return;
-    ui::MenuPanel* panel = ui::MenuPanel::open(parent, speaker_rows(), button->geometry(), [](const std::string&) {});
-    if (panel != nullptr) panel->_refresh_checks = [this] { return speaker_rows(); };
+    if (button->parentWidget() == nullptr || !deps_.frame.open_speaker_menu) return;
+    deps_.frame.open_speaker_menu(button, [this] { return speaker_rows(); });
 }
 
 bool WindowManager::eventFilter(QObject* watched, QEvent* event) {

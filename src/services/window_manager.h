@@ -12,17 +12,19 @@
 // an injectable source.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "services/window_geometry.h"
-#include "ui/menu_row.h"
+#include "ui/frame/menu_row.h"
 
 class QAbstractButton;
 class QKeyEvent;
@@ -65,6 +67,25 @@ public:
     static constexpr const char* MUSIC_TOGGLE = "MusicToggle";
     static constexpr const char* SPEAKER_MARK = "w2_speaker_menu";
 
+    // A row of the speaker menu: a sound channel's switch.
+    struct SpeakerRow {
+        std::string id;     // "w2:channel:<channel>"
+        std::string label;  // English; translated when shown
+        std::string hint;
+        bool checked = false;
+    };
+    // What the service asks of the window frame above it; the start-up
+    // hands in the frame's own (ui::window_frame_hooks()). An unset hook
+    // does nothing.
+    struct FrameHooks {
+        // The mobile layout: the main window draws its content on a fixed canvas.
+        std::function<void(QWidget* main, QSize canvas, QColor background)> use_canvas;
+        // The scroll wrapper around an auxiliary window's main column.
+        std::function<void(QWidget* window)> install_scroll;
+        // The speaker menu under the button; `rows` gives the current switches.
+        std::function<void(QAbstractButton* button, std::function<std::vector<SpeakerRow>()> rows)> open_speaker_menu;
+    };
+
     struct Deps {
         Settings& settings;
         SaveGame* save = nullptr;         // none: no user data folder
@@ -77,6 +98,7 @@ public:
         std::function<std::vector<ScreenArea>()> screens;
         // Ends the program; default: QCoreApplication::exit(0).
         std::function<void()> quit;
+        FrameHooks frame;
     };
 
     // Prepares the service over the main window (its parent).
@@ -131,7 +153,7 @@ public:
     // closing an auxiliary window).
     bool handle_unhandled_key(QKeyEvent* event);
     // The rows of the speaker menu.
-    ui::MenuRows speaker_rows() const;
+    std::vector<SpeakerRow> speaker_rows() const;
 
     // ---- Focus and close
     void on_application_state(Qt::ApplicationState state);

@@ -7,7 +7,9 @@ namespace qv::view {
 
 namespace {
 struct Cut {
-    bool tried = false;
+    // Set once the sheet was cut; a failed load (no asset folder yet) is
+    // tried again at the next call.
+    bool loaded = false;
     std::array<Texture, 16> icons{};
 };
 Cut& cut() {
@@ -27,10 +29,10 @@ Texture IconAtlas::icon(std::string_view name) {
     const int i = cell(name);
     if (i < 0) return nullptr;
     Cut& c = cut();
-    if (!c.tried) {
-        c.tried = true;
+    if (!c.loaded) {
         const Texture atlas = Assets::load(std::string(PATH));
         if (atlas && atlas->width() >= 4 && atlas->height() >= 4) {
+            c.loaded = true;
             const int w = atlas->width() / 4, h = atlas->height() / 4;
             for (int k = 0; k < 16; ++k) {
                 c.icons[std::size_t(k)] = std::make_shared<const QImage>(

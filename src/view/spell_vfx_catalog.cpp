@@ -96,4 +96,10 @@ std::string SpellVfxCatalog::sfx_path(std::string_view id) {
     return path;
 }
 
+std::vector<std::pair<std::string, std::string>> SpellVfxCatalog::sounds() {
+    std::vector<std::pair<std::string, std::string>> list;
+    for (std::string_view id : IDS) list.emplace_back(std::string(id), sfx_path(id));
+    return list;
+}
+
 }  // namespace qv::view

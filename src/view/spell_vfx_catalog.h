@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qv::view {
@@ -30,6 +31,8 @@ public:
     static std::string frame_path(std::string_view id, int frame);
     // AUDIO_ROOT + id + ".wav".
     static std::string sfx_path(std::string_view id);
+    // Every effect id with its sound file (the sound service's bank).
+    static std::vector<std::pair<std::string, std::string>> sounds();
 };
 
 }  // namespace qv::view

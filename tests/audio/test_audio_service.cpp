@@ -84,6 +84,8 @@ struct Rig {
         engine.set_output(std::move(output));
         Audio::Deps deps{settings, root};
         deps.engine = &engine;
+        deps.spell_sounds = view::SpellVfxCatalog::sounds();
+        deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
         deps.headless = headless;
         deps.signals = &signals;
         deps.party = [this] { return party; };

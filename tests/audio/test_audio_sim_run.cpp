@@ -46,6 +46,8 @@ TEST(BakedSounds, EveryBankFileBarkTrackAndTheTheme) {
     });
     Audio::Deps deps(settings, package);
     deps.engine = &engine;
+    deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
     deps.log_error = [&](const std::string& l) { problems.push_back(l); };
     Audio audio(deps);
     for (const auto& [key, clips] : audio.bank())
@@ -96,6 +98,8 @@ TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
 
     Audio::Deps deps{settings, package};
     deps.engine = &engine;
+    deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
     Audio::connect_sim(deps, sim);
     std::vector<std::string> lines;
     deps.log_info = [&](const std::string& l) { lines.push_back(l); };

@@ -19,9 +19,10 @@
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "services/window_manager.h"
+#include "ui/frame/window_frame_hooks.h"
 #include "sim/sim_api.h"
-#include "ui/main_window.h"
-#include "ui/menu_panel.h"
+#include "ui/frame/main_window.h"
+#include "ui/frame/menu_panel.h"
 #include "../services/temp_dir.h"
 
 namespace desktop_test {
@@ -89,7 +90,7 @@ struct Rig {
     void make_window(bool mobile = false) {
         main = std::make_unique<TestMainWindow>();
         WindowManager::Deps deps{*settings, save.get(), sim.get(), audio.get(), &sink, false, mobile,
-                                 [this] { return screens; }, [this] { ++quits; }};
+                                 [this] { return screens; }, [this] { ++quits; }, qv::ui::window_frame_hooks()};
         wm = new WindowManager(main.get(), deps);
         main->add_unhandled_key_handler([this](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
     }

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "desktop_support.h"
-#include "ui/w2_window_scroll.h"
+#include "ui/frame/window_scroll.h"
 
 using namespace desktop_test;
 

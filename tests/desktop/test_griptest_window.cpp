@@ -8,7 +8,7 @@
 
 #include "app/griptest_window.h"
 #include "tools/griptest_runner.h"
-#include "ui/resize_grip.h"
+#include "ui/hud/resize_grip.h"
 #include "desktop_support.h"
 
 using namespace desktop_test;

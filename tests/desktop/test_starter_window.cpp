@@ -12,7 +12,7 @@
 #include <QPushButton>
 
 #include "desktop_support.h"
-#include "ui/starter_window.h"
+#include "ui/heroes/starter_window.h"
 #include "view/assets.h"
 
 namespace desktop_test {

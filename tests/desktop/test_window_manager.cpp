@@ -7,10 +7,10 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/catalogue_translator.h"
+#include "ui/frame/catalogue_translator.h"
 #include "app/main_loop.h"
 #include "services/translations.h"
-#include "ui/mobile_canvas.h"
+#include "ui/frame/mobile_canvas.h"
 #include "desktop_support.h"
 
 using namespace desktop_test;
@@ -268,7 +268,7 @@ TEST(WindowManager, TranslatedQuitQuestionInGerman) {
     qv::services::Translations catalogue;
     catalogue.set_rows({{"Quit", "Beenden"}, {"Cancel", "Abbrechen"}});
     catalogue.set_language("de");
-    qv::app::CatalogueTranslator german(catalogue);
+    qv::ui::CatalogueTranslator german(catalogue);
     QCoreApplication::installTranslator(&german);
     fs::create_directory(rig.dir / "save.json");
     rig.wm->on_close_requested();

@@ -22,7 +22,7 @@
 #include "online/bug_report_client.h"
 #include "online/profile_session.h"
 #include "platform/durable_file.h"
-#include "services/update_client.h"
+#include "online/update_client.h"
 #include "services/usage_stats.h"
 #include "temp_dir.h"
 
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using J = nlohmann::json;
-using qv::services::UpdateClient;
+using qv::online::UpdateClient;
 using State = UpdateClient::State;
 
 bool spin(const std::function<bool()>& done, int ms = 15000) {

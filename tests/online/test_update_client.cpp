@@ -21,7 +21,7 @@
 #include "online/device_key.h"
 #include "online/release_check.h"
 #include "platform/marker_file.h"
-#include "services/update_client.h"
+#include "online/update_client.h"
 #include "sim/sha256.h"
 #include "temp_dir.h"
 
@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using J = nlohmann::json;
-using qv::services::UpdateClient;
+using qv::online::UpdateClient;
 using State = UpdateClient::State;
 using release_test::FakeTransport;
 

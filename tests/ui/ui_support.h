@@ -7,15 +7,15 @@
 #include <map>
 #include <string>
 
-#include "app/catalogue_translator.h"
+#include "ui/frame/catalogue_translator.h"
 #include "services/translations.h"
-#include "ui/texts.h"
+#include "ui/frame/texts.h"
 
 namespace ui_test {
 
 struct GermanCatalogue {
     qv::services::Translations catalogue;
-    qv::app::CatalogueTranslator translator{catalogue};
+    qv::ui::CatalogueTranslator translator{catalogue};
 
     explicit GermanCatalogue(std::map<std::string, std::string, std::less<>> rows) {
         catalogue.set_rows(std::move(rows));

@@ -251,4 +251,14 @@ TEST(FxCatalogs, IconsAreCutFromTheAtlas) {
     EXPECT_EQ(IconAtlas::cell("settings"), 15);
 }
 
+// A call before the asset folder is known finds nothing, and a later call
+// with the folder set still cuts the sheet: the miss is not kept.
+TEST(FxCatalogs, AnIconAskedBeforeTheAssetFolderIsSetIsFoundLater) {
+    Assets::set_root("");
+    IconAtlas::forget();
+    EXPECT_FALSE(IconAtlas::icon("guard"));
+    Assets::set_root(QV_PACKAGE_DIR);
+    EXPECT_TRUE(IconAtlas::icon("guard"));
+}
+
 }  // namespace qv::view

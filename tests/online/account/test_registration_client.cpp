@@ -11,7 +11,7 @@
 
 #include "market_rig.h"
 #include "services/settings_keys.h"
-#include "ui/registration_client.h"
+#include "ui/account/registration_client.h"
 
 namespace {
 

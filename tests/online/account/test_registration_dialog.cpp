@@ -17,8 +17,8 @@
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "temp_dir.h"
-#include "ui/registration_client.h"
-#include "ui/registration_dialog.h"
+#include "ui/account/registration_client.h"
+#include "ui/account/registration_dialog.h"
 
 namespace {
 

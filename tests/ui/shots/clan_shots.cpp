@@ -9,11 +9,11 @@
 #include <QTest>
 
 #include "sim/sim_api.h"
-#include "ui/dojo_window.h"
-#include "ui/formation_presets_window.h"
-#include "ui/progression_window.h"
-#include "ui/roster_window.h"
-#include "ui/w2_window_scroll.h"
+#include "ui/heroes/dojo_window.h"
+#include "ui/heroes/formation_presets_window.h"
+#include "ui/heroes/progression_window.h"
+#include "ui/heroes/roster_window.h"
+#include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

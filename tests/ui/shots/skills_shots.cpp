@@ -8,13 +8,13 @@
 #include <QPainter>
 #include <QTest>
 
-#include "../skills_support.h"
+#include "../heroes/skills_support.h"
 #include "sim/sim_api.h"
-#include "ui/defeat_notice.h"
-#include "ui/hero_windows.h"
-#include "ui/progression_window.h"
-#include "ui/skills_window.h"
-#include "ui/w2_window_scroll.h"
+#include "ui/hud/defeat_notice.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/heroes/progression_window.h"
+#include "ui/heroes/skills_window.h"
+#include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"
@@ -25,7 +25,10 @@ namespace {
 using namespace qv;
 
 struct Game : fixtures::MidgameGame {
-    Game() { ui::HeroWindows::services().sim = port.get(); }
+    Game() {
+        ui::HeroWindows::services().sim = port.get();
+        ui::HeroWindows::register_openers();
+    }
     ~Game() { ui::HeroWindows::services() = {}; }
 };
 

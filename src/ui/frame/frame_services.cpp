@@ -1,0 +1,92 @@
+#include "ui/frame/frame_services.h"
+
+#include <QObject>
+#include <memory>
+
+#include "audio/audio.h"
+#include "sim/signal.h"
+#include "services/settings.h"
+#include "sim/sim_api.h"
+#include "ui/frame/menu_panel.h"
+#include "ui/frame/menu_style.h"
+#include "ui/frame/music_window.h"
+
+namespace qv::ui {
+
+namespace {
+
+int64_t whole(const sim::StateJson& record, const char* key) {
+    if (!record.is_object()) return 0;
+    const auto it = record.find(key);
+    if (it == record.end() || !it->is_number()) return 0;
+    return it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
+}
+
+constexpr const char* RELEASE_SERVER_KEY = "net/release_server";
+
+// The connections of one window to the sound service's music signals; they
+// end with the window.
+class MusicConnections : public QObject {
+public:
+    explicit MusicConnections(QObject* owner) : QObject(owner) {}
+    std::vector<sim::ScopedConnection> connections;
+};
+
+// The music box's view of the sound service.
+class AudioMusicSource final : public MusicSource {
+public:
+    explicit AudioMusicSource(audio::Audio& audio) : audio_(audio) {}
+    std::vector<audio::MusicTrack> music_tracks() const override { return audio_.music_tracks(); }
+    audio::MusicTrack current_track() const override { return audio_.current_track(); }
+    audio::MusicTrack next_track_info() const override { return audio_.next_track_info(); }
+    void next_track() override { audio_.next_track(); }
+    void previous_track() override { audio_.previous_track(); }
+    bool select_track(const std::string& ogg) override { return audio_.select_track(ogg); }
+    void refresh_music_pool() override { audio_.refresh_music_pool(); }
+    void on_music_changed(QObject* owner, std::function<void()> changed) override {
+        auto* holder = new MusicConnections(owner);
+        holder->connections.push_back(audio_.music_changed.connect_scoped(changed));
+        holder->connections.push_back(
+            audio_.music_unlocked.connect_scoped([changed](const std::string&) { changed(); }));
+    }
+
+private:
+    audio::Audio& audio_;
+};
+
+}  // namespace
+
+FreePoints free_points_of(const sim::SimAPI& sim) {
+    FreePoints fp;
+    fp.runes = whole(sim.mastery(), "points_free");
+    for (const sim::PartySnapshot& hero : sim.party()) {
+        fp.skills += hero.cards;
+        fp.runes += whole(sim.elements(hero.hero_id), "points_free");
+    }
+    fp.loot = sim.unseen_loot();
+    return fp;
+}
+
+void connect_frame_services(services::Settings& settings, audio::Audio& audio, sim::SimAPI* sim) {
+    MenuPanel::Services& panel = MenuPanel::services();
+    panel.settings = &settings;
+    panel.audio = &audio;
+    panel.toggle_music_box = [](QWidget* parent) { W2MusicWindow::open(parent); };
+    panel.current_track_title = [&audio] { return audio.current_track().title; };
+    panel.refresh_music_pool = [&audio] { audio.refresh_music_pool(); };
+    static std::unique_ptr<AudioMusicSource> music;
+    music = std::make_unique<AudioMusicSource>(audio);
+    W2MusicWindow::services() = {&settings, music.get()};
+
+    MenuStyle::Hooks& hooks = MenuStyle::hooks();
+    if (sim != nullptr) {
+        hooks.free_points = [sim] { return free_points_of(*sim); };
+        hooks.mark_loot_seen = [sim] { sim->mark_loot_seen(); };
+    }
+    hooks.release_server = [&settings] {
+        return QString::fromStdString(settings.get_text(RELEASE_SERVER_KEY, MenuStyle::DEFAULT_RELEASE_SERVER));
+    };
+    hooks.language = [&settings] { return QString::fromStdString(settings.get_text("locale", "en")); };
+}
+
+}  // namespace qv::ui

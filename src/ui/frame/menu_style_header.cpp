@@ -1,0 +1,417 @@
+// The navigation header of MenuStyle: the title plaque, the plain (five) or
+// reference (ten) navigation row, its tooltips that follow the language, the
+// compact layout of narrow windows, the badges and what a press does.
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/box_panel.h"
+#include "ui/frame/menu_style.h"
+#include "ui/frame/tr.h"
+#include "ui/frame/window_openers.h"
+#include "ui/frame/click_feel.h"
+
+namespace qv::ui {
+
+namespace {
+
+constexpr const char* NAV_ACTIVE = "reference_navigation_active";
+constexpr const char* FULL_LABEL = "full_label";
+constexpr const char* NAV_TOOLTIP = "nav_tooltip";
+constexpr const char* NAV_SECOND_LINE = "nav_second_line";
+constexpr const char* NAV_LABEL = "nav_label";
+constexpr const char* NAV_CTRL = "nav_ctrl_at_press";
+constexpr int COMPACT_PER_BUTTON = 96;
+
+struct Destination {
+    const char* label;
+    const char* destination;
+    const char* icon;
+};
+
+constexpr Destination PLAIN[] = {
+    {"Heroes", "roster", "heroes"}, {"Skills", "skills", "skills"}, {"Inventory", "inventory", "inventory"},
+    {"World", "map", "world"},      {"Dojo", "dojo", "dojo"},
+};
+
+constexpr Destination REFERENCE[] = {
+    {"Home", "home", "formation"}, {"Inventory", "inventory", "inventory"}, {"Hero", "roster", "heroes"},
+    {"Skills", "skills", "skills"}, {"Runes", "progression", "skills"},     {"Map", "map", "world"},
+    {"Journal", "journal", "stash"}, {"Dojo", "dojo", "dojo"},              {"System", "system", "settings"},
+    {"Guide", "guide", "stash"},
+};
+
+// A toggle whose pressed look only the header sets: a release never flips it.
+class NavButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+QString nav_tooltip_text(const QString& tag, bool second_line) {
+    QString text = tag == "Current view" ? qv::ui::tr("Current view")
+                                         : qv::ui::tr("Open %s").replace("%s", qv::ui::tr(tag.toStdString()));
+    if (second_line) text += "\n" + qv::ui::tr("Ctrl+click opens a new window");
+    return text;
+}
+
+// Rebuilds its button's tooltip whenever the language changes.
+class NavTooltip : public QObject {
+public:
+    explicit NavTooltip(QAbstractButton* button) : QObject(button), button_(button) {
+        setObjectName("NavTooltip");
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == button_ && event->type() == QEvent::LanguageChange)
+            button_->setToolTip(nav_tooltip_text(button_->property(NAV_TOOLTIP).toString(),
+                                                 button_->property(NAV_SECOND_LINE).toBool()));
+        return false;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+// Hover recovery: notes Ctrl at the press and drops the keyboard focus at
+// the end of the frame, so a click leaves no focus frame on the row. The
+// toolkit's buttons act on every press, hovered or not.
+class PressWatch : public QObject {
+public:
+    explicit PressWatch(QAbstractButton* button) : QObject(button), button_(button) { button->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != button_ || event->type() != QEvent::MouseButtonPress) return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        button_->setProperty(NAV_CTRL, mouse->modifiers().testFlag(Qt::ControlModifier));
+        QPointer<QAbstractButton> guarded(button_);
+        QTimer::singleShot(0, button_, [guarded] {
+            if (guarded) guarded->clearFocus();
+        });
+        return false;
+    }
+
+private:
+    QAbstractButton* button_;
+};
+
+QWidget* find_hud() {
+    QWidget* main = AuxWindowLayout::main_window();
+    if (main == nullptr) return nullptr;
+    if (auto* hud = main->findChild<QWidget*>("HudScript")) return hud;
+    for (QWidget* w : main->findChildren<QWidget*>())
+        if (w->inherits("qv::ui::HudScript")) return w;
+    return nullptr;
+}
+
+QIcon icon_for(const char* id) {
+    view::Texture t = MenuStyle::icon(id);
+    return t ? QIcon(QPixmap::fromImage(*t)) : QIcon();
+}
+
+ButtonLooks nav_looks(const Theme* theme) {
+    ButtonLooks looks;
+    looks.normal = MenuStyle::original_box(MenuStyle::NAV_PLAQUE);
+    looks.pressed = MenuStyle::original_box(MenuStyle::TITLE_PLAQUE);
+    looks.hover_pressed = looks.pressed;
+    if (theme != nullptr) {
+        looks.hover = theme->button.hover;
+        looks.disabled = theme->button.disabled;
+    }
+    for (StyleBox* b : {&looks.normal, &looks.pressed, &looks.hover_pressed, &looks.hover, &looks.disabled})
+        b->content = QMargins(8, 4, 8, 4);
+    return looks;
+}
+
+void register_nav_skin(QWidget* window) {
+    const Theme* theme = MenuStyle::theme_of(window);
+    if (theme == nullptr || theme->skin("nav") != nullptr) return;
+    const_cast<Theme*>(theme)->skins.emplace_back("nav", nav_looks(theme));
+}
+
+std::vector<QAbstractButton*> row_buttons(QWidget* row) {
+    std::vector<QAbstractButton*> out;
+    for (QObject* c : row->children())
+        if (auto* b = qobject_cast<QAbstractButton*>(c); b && !b->property(NAV_LABEL).isNull()) out.push_back(b);
+    return out;
+}
+
+void apply_compact(QWidget* row, bool compact) {
+    auto* layout = qobject_cast<QBoxLayout*>(row->layout());
+    if (layout) layout->setSpacing(compact ? 2 : 8);
+    for (QAbstractButton* b : row_buttons(row)) {
+        b->setText(compact ? QString() : b->property(FULL_LABEL).toString());
+        b->setMinimumWidth(compact ? 40 : 72);
+        b->setIconSize(compact ? QSize(20, 20) : QSize(24, 24));
+    }
+    row->setProperty("nav_compact", compact);
+}
+
+// Keeps the compact layout in step with the window width.
+class CompactWatch : public QObject {
+public:
+    CompactWatch(QWidget* window, QWidget* row, QScrollArea* area)
+        : QObject(row), window_(window), row_(row), area_(area) {
+        window->installEventFilter(this);
+        area->installEventFilter(this);
+    }
+    void apply() {
+        apply_compact(row_, window_->width() < COMPACT_PER_BUTTON * int(std::size(REFERENCE)));
+        scroll_pressed_into_view();
+    }
+    void scroll_pressed_into_view() {
+        QPointer<QScrollArea> area(area_);
+        QPointer<QWidget> row(row_);
+        QTimer::singleShot(0, row_, [area, row] {
+            if (!area || !row) return;
+            for (QAbstractButton* b : row_buttons(row))
+                if (b->isChecked()) area->ensureWidgetVisible(b, 0, 0);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Resize) return false;
+        if (watched == window_) apply();
+        else if (watched == area_) scroll_pressed_into_view();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QWidget* row_;
+    QScrollArea* area_;
+};
+
+void refresh_badges(QWidget* row) {
+    const FreePoints fp = MenuStyle::free_points();
+    const std::pair<const char*, int64_t> counts[] = {
+        {"ReferenceNavSkills", fp.skills}, {"ReferenceNavRunes", fp.runes}, {"ReferenceNavInventory", fp.loot}};
+    for (const auto& [name, count] : counts) {
+        auto* button = row->findChild<QAbstractButton*>(name, Qt::FindDirectChildrenOnly);
+        if (button == nullptr) continue;
+        auto* badge = button->findChild<QLabel*>("Badge", Qt::FindDirectChildrenOnly);
+        if (badge == nullptr) continue;
+        badge->setVisible(count > 0);
+        badge->setToolTip(QString::number(count));
+    }
+}
+
+void add_badge(QAbstractButton* button) {
+    auto* badge = new QLabel(QStringLiteral("\u25CF"), button);
+    badge->setObjectName("Badge");
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont f = MenuStyle::font(14);
+    badge->setFont(f);
+    MenuStyle::set_text_colour(badge, QColor("#ff3b30"));
+    badge->adjustSize();
+    badge->hide();
+    // Top-right corner, 11 px in; kept inside the button (children are clipped).
+    class Anchor : public QObject {
+    public:
+        Anchor(QAbstractButton* b, QLabel* l) : QObject(l), b_(b), l_(l) { b->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Resize) l_->move(std::max(0, b_->width() - 11 - l_->width() / 2), 0);
+            return false;
+        }
+        QAbstractButton* b_;
+        QLabel* l_;
+    };
+    new Anchor(button, badge);
+    badge->move(std::max(0, button->width() - 11 - badge->width() / 2), 0);
+}
+
+void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QString& active, bool reference) {
+    const QString label = pressed->property(NAV_LABEL).toString();
+    const std::string destination = pressed->property("nav_destination").toString().toStdString();
+    QString current = active;
+    if (reference) {
+        const QVariant tag = window->property(NAV_ACTIVE);
+        if (tag.isValid()) current = tag.toString();
+    }
+    for (QAbstractButton* b : row_buttons(row)) b->setChecked(b->property(NAV_LABEL).toString() == current);
+    if (label == current) return;
+
+    if (destination == "guide") {
+        pressed->setChecked(false);
+        MenuStyle::Hooks& h = MenuStyle::hooks();
+        const QString server = h.release_server ? h.release_server() : QString();
+        const QString lang = h.language ? h.language() : QString();
+        const QUrl url = MenuStyle::guide_url(server, lang);
+        if (h.open_url) h.open_url(url);
+        else QDesktopServices::openUrl(url);
+        return;
+    }
+    if (destination == "system") {
+        if (QWidget* hud = find_hud()) QMetaObject::invokeMethod(hud, "_open_settings_at_button");
+        return;
+    }
+    if (destination == "inventory" && MenuStyle::hooks().mark_loot_seen) MenuStyle::hooks().mark_loot_seen();
+    const bool ctrl = pressed->property(NAV_CTRL).toBool();
+    pressed->setProperty(NAV_CTRL, QVariant());
+    QPointer<QWidget> header_window(window);
+    QWidget* opened = WindowOpeners::oeffnen(destination, window);
+    if (opened != nullptr && destination == "progression")
+        QMetaObject::invokeMethod(opened, "_select", Q_ARG(QString, QStringLiteral("Runes")));
+    if (!reference || opened == nullptr || opened == window || ctrl || !header_window) return;
+    // The new view replaces the old one in place.
+    const QSize size = window->size().expandedTo(opened->minimumSize());
+    opened->resize(size);
+    opened->move(window->pos());
+    window->close();
+}
+
+}  // namespace
+
+MenuStyle::Hooks& MenuStyle::hooks() {
+    static Hooks h;
+    return h;
+}
+
+FreePoints MenuStyle::free_points() { return hooks().free_points ? hooks().free_points() : FreePoints{}; }
+
+QUrl MenuStyle::guide_url(const QString& server, const QString& language) {
+    QUrl base(server.trimmed());
+    if (!base.isValid() || base.scheme() != "https" || base.host().isEmpty()) base = QUrl(DEFAULT_RELEASE_SERVER);
+    QString path = base.path();
+    if (!path.endsWith('/')) path += '/';
+    base.setPath(path);
+    base.setQuery(QString());
+    base.setFragment(QString());
+    return base.resolved(QUrl(language.startsWith("de") ? "de/guide.html" : "guide.html"));
+}
+
+void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& active, const QString& title,
+                       const QString& subtitle, bool reference_navigation) {
+    if (parent == nullptr || window == nullptr) return;
+    register_nav_skin(window);
+
+    // Title plaque.
+    auto* plaque = new BoxPanel(original_box(TITLE_PLAQUE));
+    plaque->setObjectName("TitlePlaque");
+    auto* plaque_column = new QVBoxLayout(plaque);
+    plaque_column->setContentsMargins(16, 8, 16, 10);
+    plaque_column->setSpacing(2);
+    auto* title_label = new QLabel(title);
+    title_label->setObjectName("HeaderTitle");
+    title_label->setFont(title_font(TITLE_PX));
+    MenuStyle::set_text_colour(title_label, QColor("#f0d6a2"));
+    auto* subtitle_label = new QLabel(subtitle);
+    subtitle_label->setObjectName("HeaderSubtitle");
+    subtitle_label->setFont(font(14));
+    subtitle_label->setWordWrap(true);
+    MenuStyle::set_text_colour(subtitle_label, QColor("#c1afa4"));
+    plaque_column->addWidget(title_label);
+    plaque_column->addWidget(subtitle_label);
+    parent->addWidget(plaque);
+
+    // Navigation row.
+    QString current = active;
+    if (reference_navigation) {
+        if (current == "World") current = "Map";
+        if (current == "Heroes") current = "Hero";
+        window->setProperty(NAV_ACTIVE, current);
+    }
+    auto* row = new QWidget;
+    row->setObjectName("NavigationRow");
+    auto* row_layout = new QHBoxLayout(row);
+    row_layout->setContentsMargins(0, 0, 0, 0);
+    row_layout->setSpacing(8);
+    QScrollArea* area = nullptr;
+    if (reference_navigation) {
+        area = new QScrollArea;
+        area->setObjectName("ReferenceNavigation");
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setMinimumHeight(52);
+        area->setWidget(row);
+        row->setAutoFillBackground(false);
+        area->viewport()->setAutoFillBackground(false);
+        parent->addWidget(area);
+    } else {
+        parent->addWidget(row);
+    }
+
+    const bool has_hud = find_hud() != nullptr;
+    const auto& table = reference_navigation ? std::vector<Destination>(std::begin(REFERENCE), std::end(REFERENCE))
+                                             : std::vector<Destination>(std::begin(PLAIN), std::end(PLAIN));
+    for (const Destination& d : table) {
+        const QString label = QString::fromUtf8(d.label);
+        const QString caption = qv::ui::tr(d.label);
+        auto* button = new NavButton(caption, row);
+        button->setProperty(NAV_LABEL, label);
+        button->setProperty("nav_destination", QString::fromUtf8(d.destination));
+        button->setProperty(SKIN, "nav");
+        button->setCheckable(true);
+        button->setChecked(label == current);
+        button->setMinimumHeight(44);
+        button->setFont(font(14));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setIcon(icon_for(d.icon));
+        if (reference_navigation) {
+            button->setObjectName("ReferenceNav" + label);
+            button->setProperty(FULL_LABEL, caption);
+            button->setMinimumWidth(72);
+            button->setIconSize(QSize(24, 24));
+        } else {
+            button->setObjectName("Nav" + label);
+            button->setIconSize(QSize(32, 32));
+        }
+        const bool is_current = label == current;
+        const bool second = reference_navigation && !is_current;
+        button->setProperty(NAV_SECOND_LINE, second);
+        if (d.destination == std::string_view("system") && !has_hud) {
+            button->setEnabled(false);
+            button->setToolTip(qv::ui::tr("Unavailable · The game settings controller is not loaded."));
+        } else {
+            const QString tag = is_current ? QStringLiteral("Current view") : label;
+            button->setProperty(NAV_TOOLTIP, tag);
+            button->setToolTip(nav_tooltip_text(tag, second));
+            new NavTooltip(button);
+        }
+        ClickFeel::knopf(button);
+        new PressWatch(button);
+        QPointer<QWidget> guarded_window(window);
+        QObject::connect(button, &QAbstractButton::pressed, row, [button, row, guarded_window, current, reference_navigation] {
+            if (guarded_window) on_press(button, row, guarded_window, current, reference_navigation);
+        });
+        row_layout->addWidget(button, 1);
+        if (reference_navigation &&
+            (label == "Skills" || label == "Runes" || label == "Inventory"))
+            add_badge(button);
+    }
+
+    if (reference_navigation) {
+        auto* watch = new CompactWatch(window, row, area);
+        watch->apply();
+        refresh_badges(row);
+        auto* timer = new QTimer(window);
+        timer->setObjectName("BadgeTimer");
+        timer->setInterval(1000);
+        QPointer<QWidget> guarded_row(row);
+        QObject::connect(timer, &QTimer::timeout, row, [guarded_row] {
+            if (guarded_row) refresh_badges(guarded_row);
+        });
+        timer->start();
+    }
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,384 @@
+// RosterWindow ("Quorvanth — Clan"): every hero of the game as a card in a
+// scrolling grid (recruit a locked hero, send a bench hero to the front,
+// revive a knocked-out party member), a search field with two filter
+// lists, a preview column with the selected hero's idle animation, values
+// and gear, the formation strip that chooses who leaves the party when a
+// bench hero is deployed (drawn over a stage in the wide layout), the class
+// synergy line, an equipment tray on very large windows, and a footer.
+//
+// It reads the game's views through the port and changes the game only by
+// its commands; every press handler is connected to a user action, and the
+// refreshes set states under signal blockers. The hero details overlay lies
+// over the whole window while it shows one hero; the item windows it hands
+// heroes to are not built yet: their openers are recorders (hero_windows.h).
+//
+// roster_window.cpp: opening, build, layout pass, preview column, footer.
+// roster_cards.cpp: the cards, their states and the card action.
+// roster_refresh.cpp: the refresh, formation strip, filter pass, tray, timer.
+// roster_details.cpp, roster_details_values.cpp: the hero details overlay.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/signal.h"
+#include "sim/loot_records.h"
+#include "sim/snapshot_records.h"
+#include "ui/heroes/details_rules.h"
+#include "ui/frame/style_box.h"
+
+class QBoxLayout;
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QKeyEvent;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QTimer;
+class QVBoxLayout;
+
+namespace qv::view {
+class SimPort;
+}
+
+namespace qv::ui {
+
+class BoxPanel;
+class FlowLayout;
+class HeroPanel;
+class ItemCard;
+
+// A panel whose style box can change (the card skins by state).
+class SkinPanel : public QWidget {
+public:
+    explicit SkinPanel(QWidget* parent = nullptr) : QWidget(parent) {}
+    void set_box(const StyleBox& box);
+    const StyleBox& box() const { return box_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StyleBox box_;
+};
+
+// A picture kept in aspect and centred in its rectangle (less an inset).
+class PictureLabel : public QWidget {
+public:
+    explicit PictureLabel(QWidget* parent = nullptr) : QWidget(parent) {}
+    void set_image(const QImage& image);
+    const QImage& image() const { return image_; }
+    int inset = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+// The formation strip's grid; draws the stage behind its slot buttons while
+// it has exactly 2 columns, 4 buttons and at least 250 px of height.
+class FormationStage : public QWidget {
+public:
+    explicit FormationStage(QWidget* parent = nullptr);
+    QGridLayout* grid() const { return grid_; }
+    int columns = 4;
+    std::vector<QPushButton*> buttons;
+    bool formation_stage_active() const;
+    // Places the shown buttons in `columns` columns.
+    void arrange();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QGridLayout* grid_ = nullptr;
+};
+
+class RosterWindow : public QWidget {
+public:
+    static constexpr const char* KIND = "roster_window";
+    static constexpr const char* TITLE = "Quorvanth — Clan";
+    static constexpr int SPALTEN_BREIT = 3;
+    static constexpr int SPALTEN_SCHMAL = 2;
+    static constexpr QSize KARTE{220, 340};
+    static constexpr int BILD = 128;
+    static constexpr const char* C_TEXT = "#d8d8d2";
+    static constexpr const char* C_DIM = "#b4aba0";
+    static constexpr const char* C_GOLD = "#f5b62b";
+    // The strength a locked hero's portrait is greyed with.
+    static constexpr double GRAU_GESPERRT = 0.7;
+    static constexpr const char* HERO_BLANK = "assets/ui/hero_blank_original.png";
+    static constexpr QRect HERO_BLANK_REGION{592, 118, 264, 370};
+    static constexpr QRect PARTY_CARD{974, 568, 96, 80};
+    static constexpr QRect GEAR_SLOT{1490, 654, 104, 80};
+    static constexpr QRect SLOT_NORMAL{1184, 146, 208, 48};
+    static constexpr QRect SLOT_PRESSED{974, 146, 208, 48};
+    static constexpr int REFRESH_MS = 250;
+
+    // The open window, raised, or a new one at 1200 x 780 in slot 0; with
+    // `add_fighter` the add-fighter preselection runs once the current input
+    // is handled (a new window then opens at 760 x 500 at the bottom right).
+    // Null before the program handed the windows a game.
+    static RosterWindow* oeffnen(QWidget* parent, bool add_fighter = false);
+    static RosterWindow* find_open();
+
+    explicit RosterWindow(view::SimPort& sim);
+    ~RosterWindow() override;
+
+    // ---- One card
+    struct Karte {
+        std::string id;
+        QPointer<SkinPanel> wurzel;
+        QPointer<QPushButton> knopf;
+        double material = 0.0;  // the portrait's grey strength
+        QPointer<PictureLabel> bild;
+        QPointer<QLabel> party_details;
+        QPointer<QPushButton> revive;
+        QPointer<QWidget> gate_row;
+        QPointer<QLabel> gate_label;
+        QPointer<QLabel> name, klasse, gunst, kosten;
+        bool locked = true;
+        int64_t revive_preis = -1;  // the price the revive button shows
+    };
+    std::map<std::string, Karte> _karten;
+
+    // ---- Window state
+    int _auswahl = 0;
+    int _treffer = -1;
+    std::string _vorschau_id;
+    std::vector<QImage> _vorschau_bilder;
+    int _vorschau_bild_index = 0;
+    int _formation_bild_index = 0;
+    // The replace choice: (label, hero id), one entry selected.
+    std::vector<std::pair<QString, std::string>> _swap_target;
+    int _swap_index = -1;
+    std::string _equipment_tray_signature;
+    std::map<std::string, std::vector<QImage>> _vorschau_bilder_cache;
+    std::map<std::string, QImage> _bildnis_cache;
+    // The brightened portraits and their greyed copies, by hero id.
+    std::map<std::string, QImage> _hell_cache, _grau_cache;
+    // The party as the last refresh read it.
+    std::vector<sim::PartySnapshot> _party;
+    QString _synergie_voll;
+
+    // ---- Operations other code reaches by name
+    void _auffrischen();
+    void _filtern();
+    void _formation_auffrischen(const std::vector<sim::PartySnapshot>& party);
+    void _open_add_fighter();
+    void _formation_bilder_weiter();
+    void _equipment_tray_auffrischen();
+    void _equipment_tray_oeffnen(const std::string& uid);
+    void _ton_beschriften();
+    void _vorschau_zeigen(const std::string& hero_id);
+    void _auswahl_zeigen(const std::string& hero_id);
+    void _details_oeffnen(const std::string& hero_id);
+    void _ausruestung_oeffnen(const std::string& hero_id = "", const std::string& kind = "");
+    void _formation_presets_open();
+    void _spalten_anpassen();
+    void _bauen();
+    void _waehlen(const std::string& hero_id);
+    // `pressed`: the revive button pressed (its shown price is the one paid);
+    // none: the hero's card button.
+    void _revive_hero(const std::string& hero_id, QPushButton* pressed = nullptr);
+    void _update_revive_button(QPushButton* button, const std::string& hero_id);
+    void _slot_gedrueckt(int index);
+    void _tick();
+    void _portrait_grau(Karte& karte, bool grau);
+    QImage portrait_look(const std::string& hero_id, bool grau);
+    // The idle frames brightened, cut and brightened once per hero.
+    const std::vector<QImage>& hell_frames(const std::string& hero_id);
+    std::map<std::string, std::vector<QImage>> _hell_frames_cache;
+    QImage _bildnis(const std::string& hero_id);
+    std::vector<QImage> _vorschau_idle_bilder(const std::string& hero_id);
+    static QString _kurz(int64_t n);
+    QString _klassenname(const std::string& class_id) const;
+    QString _gebaeudename(const std::string& building_id) const;
+    QString _details_truppeninfo(const std::string& hero_id) const;
+    QString _getragenes_stueck(const std::string& hero_id) const;
+    static QString gate_card_text(const sim::HeroGate& gate);
+    static QString gate_reason_text(const sim::HeroGate& gate);
+    static QString synergy_text(int64_t classes, double mult, const std::vector<double>& tiers);
+    static StyleBox _formation_slot_style(bool selected);
+    // The hero id of the selected replace choice, empty for none or "Fill free slot".
+    std::string swap_target_id() const;
+    int party_max() const;
+
+    // ---- Controls
+    QPointer<QWidget> _root;
+    QVBoxLayout* _layout_column = nullptr;
+    QPointer<QWidget> _layout_heading;
+    QPointer<QLabel> _kopf;
+    QPointer<QLineEdit> _suche;
+    QPointer<QComboBox> _verfuegbar;
+    QPointer<QComboBox> _klassen;
+    QPointer<QLabel> _suchstand;
+    QPointer<QPushButton> _reset;
+    QPointer<FormationStage> _formation;
+    QPointer<QLabel> _synergie;
+    QHBoxLayout* _main_row = nullptr;
+    QPointer<QWidget> _main_host;
+    QPointer<QScrollArea> _karten_scroll;
+    QPointer<QWidget> _karten_host;
+    QGridLayout* _karten_grid = nullptr;
+    int _karten_spalten = SPALTEN_BREIT;
+    // Preview column
+    QPointer<QScrollArea> _vorschau_scroll;
+    QPointer<QLabel> _v_name, _v_summary, _v_gear_text, _v_info;
+    QPointer<QPushButton> _v_action, _v_inspect, _v_details;
+    QPointer<QWidget> _v_frame;
+    QPointer<PictureLabel> _v_bild;
+    QPointer<QLabel> _v_gear_icon;
+    std::map<std::string, QPushButton*> _v_slots;
+    // Side panel and tray
+    QPointer<QWidget> _side;
+    QPointer<QPushButton> _side_presets;
+    QVBoxLayout* _side_column = nullptr;
+    QPointer<QWidget> _tray;
+    QPointer<QLabel> _tray_count, _tray_empty;
+    QPointer<QScrollArea> _tray_scroll;
+    QPointer<QWidget> _tray_items;
+    QGridLayout* _tray_grid = nullptr;
+    int _tray_spalten = 3;
+    // Footer
+    QPointer<QPushButton> _musik, _sfx, _pause, _presets, _schliessen;
+    QPointer<QTimer> _timer;
+    // The layout decided by the last pass.
+    bool _compact = false, _wide_formation = false, _bottom_tray = false, _wide_preview = false;
+
+    std::map<std::string, QPushButton*> _ausruestungsplaetze(QWidget* parent, bool details);
+    void _plaetze_auffrischen(const std::map<std::string, QPushButton*>& slots, const std::string& hero_id);
+
+    // ---- Hero details overlay (roster_details.cpp: structure, opening,
+    //      browsing, views, layout, focus and keys; roster_details_values.cpp:
+    //      texts, stats, bars, buttons and the animation preview)
+    QPointer<QWidget> _ueberlagerung;
+    std::string _details_id;
+    int _details_index = -1;
+    QPointer<QPushButton> _details_waehlen;
+    std::map<std::string, QPushButton*> _details_views;
+    std::string _details_view_name = "Overview";
+    std::string _card_uid, _card_kind;
+    bool _details_new_layout = true;
+    bool _details_show_descriptions = false;
+    QPointer<QWidget> _details_return_focus, _details_focus;
+    bool _details_focus_pending = false;
+    std::map<std::string, QLabel*> _details_stat_groups;
+    std::vector<QPushButton*> _details_party_slots;
+    std::map<std::string, QPushButton*> _details_slots;
+    // Controls
+    QPointer<SkinPanel> _details_panel;
+    QVBoxLayout* _details_panel_column = nullptr;
+    QPointer<QLabel> _details_titel;
+    QPointer<QPushButton> _details_revive, _details_prev, _details_next, _details_close;
+    QPointer<QPushButton> _details_skill_points, _details_desc_toggle;
+    QPointer<QLabel> _details_progress;
+    QPointer<QWidget> _details_body;
+    QHBoxLayout* _details_body_row = nullptr;
+    QPointer<QScrollArea> _details_scroll;
+    QVBoxLayout* _details_column = nullptr;
+    QPointer<QWidget> _details_hero_frame;
+    HeroPanel* _hero_panel = nullptr;
+    QPointer<QWidget> _details_portrait;
+    QPointer<PictureLabel> _details_bild;
+    QPointer<QPushButton> _details_portrait_equipment;
+    QPointer<ItemCard> _details_card;
+    QPointer<QWidget> _details_slots_host;
+    QPointer<QLabel> _details_info, _details_party_block, _details_title_text;
+    QPointer<QWidget> _details_stats_panel;
+    QGridLayout* _details_stats_grid = nullptr;
+    QPointer<QWidget> _details_stats_grid_host;
+    QPointer<QLabel> _details_descriptions;
+    QPointer<QProgressBar> _details_health, _details_xp;
+    QPointer<QPushButton> _details_summary;
+    QPointer<QWidget> _details_action_row;
+    std::map<std::string, QPushButton*> _details_action_buttons;
+    QPointer<QLabel> _details_frame_label;
+    QPointer<QWidget> _details_bottom_row;
+    double _details_ratio = 1.5;
+    bool _details_built = false;
+    // The info text as its nine parts (the status line last).
+    details::InfoText _details_info_parts;
+    // Animation preview
+    std::string _details_art = "idle";
+    std::vector<QImage> _details_bilder;
+    int _details_bild_index = 0;
+    std::map<std::string, std::vector<QImage>> _details_bogen_cache;
+    QPointer<QTimer> _details_timer;
+
+    void _details_bauen();
+    void _details_schliessen();
+    void show_formation();
+    void _details_blaettern(int step);
+    void _details_anzeigen();
+    void _details_item_vorwahl();
+    void _details_gear_auffrischen();
+    void _details_panel_auffrischen();
+    void _details_karte_zeigen();
+    void _details_item_waehlen(const std::string& key, const std::string& kind);
+    void _details_karte_aktion(const QString& kind, int index);
+    std::optional<sim::LootView> _loot_nach_uid(const std::string& key) const;
+    void _details_view(const std::string& name);
+    void _details_descriptions_toggle();
+    void _details_party_auffrischen();
+    void _details_party_waehlen(int index);
+    void _details_layout();
+    void _details_focus_restore();
+    QWidget* _details_first_focus(bool reversed = false) const;
+    bool _details_key(QKeyEvent* event);
+    void _details_slot_gewaehlt(const std::string& kind);
+    void _details_werkstatt(const std::string& mode);
+    void _details_runen();
+    // Values (the info text, party block, stats, title, bars, buttons)
+    void _details_info_bauen(const sim::RosterEntry& entry);
+    void _details_stats_refresh();
+    QString _title_text() const;
+    void _details_bars_refresh();
+    void _details_knopf_auffrischen();
+    std::vector<QImage> _bilder_bogen(const std::string& hero_id, const std::string& action);
+    void _details_art_waehlen(const std::string& action);
+    void _details_naechstes_bild();
+    std::map<std::string, std::vector<QImage>> _details_hell_cache;
+    bool details_shown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void build();
+    QWidget* build_preview();
+    QWidget* build_side();
+    QWidget* build_footer();
+    void karten_anordnen();
+    void set_card_state(Karte& k, const sim::RosterEntry& e, const sim::EconomySnapshot& eco,
+                        const std::vector<sim::PartySnapshot>& party);
+    void place(QWidget* widget, QBoxLayout* into, int index);
+    QLabel* _text(const QString& text, const char* colour, int size);
+    QPushButton* _knopf(const QString& text);
+    void register_skins();
+
+    view::SimPort& sim_;
+    std::vector<sim::ScopedConnection> connections_;
+    bool languages_ready_ = false;
+};
+
+}  // namespace qv::ui

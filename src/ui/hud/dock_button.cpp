@@ -1,0 +1,80 @@
+#include "ui/hud/dock_button.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "ui/frame/hex_style.h"
+#include "ui/frame/menu_style.h"
+#include "view/qt_canvas.h"
+
+namespace qv::ui {
+
+DockButton::DockButton(const std::string& icon_id, int size, QWidget* parent)
+    : QAbstractButton(parent), icon_id_(icon_id), icon_(MenuStyle::dock_icon(icon_id)), icon_max_(int(size * 0.8)) {
+    setMinimumSize(size, size);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setProperty(TAG_FOCUS_HINT, true);
+    setProperty(TAG_ICON, QString::fromStdString(icon_id));
+}
+
+std::array<double, 3> DockButton::state_tint() const {
+    if (isDown()) return PRESSED;
+    if (hovered_) return HOVER;
+    if (hasFocus()) return FOCUSED;
+    return {1.0, 1.0, 1.0};
+}
+
+void DockButton::set_modulate(const view::Color& c) {
+    if (c == modulate_) return;
+    modulate_ = c;
+    update();
+}
+
+void DockButton::enterEvent(QEnterEvent* e) {
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(e);
+}
+
+void DockButton::leaveEvent(QEvent* e) {
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(e);
+}
+
+void DockButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    view::QtCanvas canvas(p);
+    const view::Rect r{0, 0, double(width()), double(height())};
+    if (hasFocus()) {
+        HexStyle hex;
+        hex.fill = view::Color{0, 0, 0, 0};
+        hex.edge = view::Color::hex("f1d39b");
+        hex.glow = 0.8;
+        hex.draw(canvas, r);
+    }
+    const QString caption = text().section('\n', 1);
+    const double text_h = caption.isEmpty() ? 0.0 : 16.0;
+    if (icon_ && !icon_->isNull()) {
+        const auto t = state_tint();
+        const view::Color tint{t[0] * modulate_.r, t[1] * modulate_.g, t[2] * modulate_.b, modulate_.a};
+        const double iw = icon_->width(), ih = icon_->height();
+        const double side = std::min<double>(icon_max_, std::min<double>(width(), height() - text_h));
+        const double k = side / std::max(iw, ih);
+        const double w = iw * k, h = ih * k;
+        const view::Rect dst{(width() - w) / 2, (height() - text_h - h) / 2, w, h};
+        canvas.texture_rect(icon_, dst, {0, 0, iw, ih}, tint);
+    }
+    if (!caption.isEmpty()) {
+        p.setFont(font());
+        p.setPen(isEnabled() ? QColor("#f5b62b") : QColor("#8a8880"));
+        p.drawText(QRect(0, height() - int(text_h) - 2, width(), int(text_h)), Qt::AlignCenter, caption);
+    }
+}
+
+}  // namespace qv::ui

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QWidget>
+
+#include <climits>
+
+#include "ui/frame/texts.h"
+#include "ui/frame/tr.h"
+#include "../ui_support.h"
+
+using qv::ui::TextArgs;
+using qv::ui::Texts;
+
+TEST(Texts, FillTable) {
+    struct Case {
+        const char* pattern;
+        TextArgs args;
+        const char* want;  // nullptr: does not fit
+    };
+    const Case cases[] = {
+        {"Wave %d cleared in %d s", {int64_t{3}, int64_t{41}}, "Wave 3 cleared in 41 s"},
+        {"%s %s", {std::string("Rare"), std::string("Blade")}, "Rare Blade"},
+        {"press + — heals 60%%, costs %s", {std::string("1.2K")}, "press + — heals 60%, costs 1.2K"},
+        {"FPS %d  %.1f ms", {int64_t{30}, 33.333}, "FPS 30  33.3 ms"},
+        {"%s joined", {int64_t{7}}, "7 joined"},          // a number for %s is written plainly
+        {"%d cards", {std::string("x")}, nullptr},        // a text for %d
+        {"%d and %d", {int64_t{1}}, nullptr},             // too few
+        {"%d", {int64_t{1}, int64_t{2}}, nullptr},        // too many
+        {"100%", {int64_t{1}}, nullptr},                  // a lone % at the end
+        {"%x", {int64_t{1}}, nullptr},                    // unknown conversion
+        {"%n", {int64_t{1}}, nullptr},                    // never a write through printf
+        {"%.12f", {1.0}, nullptr},
+        {"plain", {}, "plain"},
+    };
+    for (const Case& c : cases) {
+        const auto got = Texts::fill(c.pattern, c.args);
+        if (c.want) {
+            ASSERT_TRUE(got.has_value()) << c.pattern;
+            EXPECT_EQ(*got, c.want) << c.pattern;
+        } else {
+            EXPECT_FALSE(got.has_value()) << c.pattern;
+        }
+    }
+}
+
+TEST(Texts, TranslatedFirstThenFilledAndFallsBackToTheKey) {
+    ui_test::GermanCatalogue de({{"Wave %d cleared in %d s", "Welle %d in %d s geschafft"},
+                                 {"%d card(s) waiting", "%d Karten warten: %d"},  // one placeholder too many
+                                 {"Level up", "Stufe hoch"},
+                                 {"%s %s", "%s %s"},
+                                 {"Rare", "Selten"},
+                                 {"Blade", "Klinge"},
+                                 {"Broken %d", "Kaputt %d %d"}});
+    EXPECT_EQ(Texts::tr_fill("Wave %d cleared in %d s", {int64_t{2}, int64_t{9}}), "Welle 2 in 9 s geschafft");
+    // A German entry with a placeholder too many: the key
+    // filled in English rather than a broken line.
+    EXPECT_EQ(Texts::tr_fill("%d card(s) waiting", {int64_t{3}}), "3 card(s) waiting");
+    EXPECT_EQ(Texts::tr_fill("Broken %d", {int64_t{5}}), "Broken 5");
+    // Text arguments are translated before they go in.
+    EXPECT_EQ(Texts::tr_fill("%s %s", {std::string("Rare"), std::string("Blade")}), "Selten Klinge");
+    // No arguments: the translation as it stands, placeholders included.
+    EXPECT_EQ(Texts::tr_fill("Wave %d cleared in %d s"), "Welle %d in %d s geschafft");
+    // A key that fits nothing stays unfilled.
+    EXPECT_EQ(Texts::tr_fill("Only %d", {std::string("a")}), "Only %d");
+    EXPECT_EQ(Texts::tausender(1234567), "1.234.567");
+}
+
+TEST(Texts, NumberTexts) {
+    EXPECT_EQ(Texts::prozent(0.005), "0%");
+    EXPECT_EQ(Texts::prozent(0.5), "50%");
+    EXPECT_EQ(Texts::prozent(0.29), "29%");
+    EXPECT_EQ(Texts::prozent(0.99923), "99%");
+    EXPECT_EQ(Texts::prozent(0.9999999), "99%");
+    EXPECT_EQ(Texts::prozent(1.0), "100%");
+    EXPECT_EQ(Texts::prozent(1.5), "100%");
+    EXPECT_EQ(Texts::prozent(-2), "0%");
+    EXPECT_EQ(Texts::tausender(INT64_MIN), "-9,223,372,036,854,775,808");
+    EXPECT_EQ(Texts::tausender(-45678, ","), "-45,678");
+    EXPECT_EQ(Texts::tausender(999), "999");
+    EXPECT_EQ(Texts::compact(9999), "9,999");
+    EXPECT_EQ(Texts::compact(-9999), "-9,999");
+    EXPECT_EQ(Texts::compact(10000), "10K");
+    EXPECT_EQ(Texts::compact(12345), "12.3K");
+    EXPECT_EQ(Texts::_sep(), ",");
+}
+
+namespace {
+class LanguageWatcher : public QWidget {
+public:
+    int changes = 0;
+
+protected:
+    void changeEvent(QEvent* e) override {
+        if (e->type() == QEvent::LanguageChange) ++changes;
+        QWidget::changeEvent(e);
+    }
+};
+}  // namespace
+
+TEST(Texts, LanguageSwitchReachesEveryWidget) {
+    LanguageWatcher top;
+    auto* child = new LanguageWatcher;
+    child->setParent(&top);
+    const int before = top.changes + child->changes;
+    Texts::switch_language("de");
+    EXPECT_EQ(Texts::language(), "de");
+    EXPECT_EQ(Texts::_sep(), ".");
+    Texts::switch_language("fr");
+    EXPECT_EQ(Texts::language(), "en");
+    EXPECT_GE(top.changes + child->changes - before, 4);
+    EXPECT_GE(child->changes, 2);
+}

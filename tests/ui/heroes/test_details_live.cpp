@@ -1,0 +1,112 @@
+// The hero details overlay and the element tree on the real game loaded
+// from the mid-game save: open a hero, equip a loose piece through the card,
+// lock and store it; raise an element rank and reset it. No command may
+// arrive during a tick.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/heroes/item_card.h"
+#include "ui/heroes/progression_window.h"
+#include "ui/heroes/roster_window.h"
+#include "view/assets.h"
+#include "midgame_game.h"
+#include "view/live_sim_port.h"
+
+namespace {
+
+using namespace qv;
+
+struct LiveGame : fixtures::MidgameGame {
+    explicit LiveGame(int64_t gold) : MidgameGame(gold) { view::Assets::set_root(QV_PACKAGE_DIR); }
+    ~LiveGame() { view::Assets::set_root({}); }
+    std::optional<sim::LootView> piece(const std::string& uid) const {
+        for (const auto& l : sim->loot())
+            if (l.uid == uid) return l;
+        return std::nullopt;
+    }
+};
+
+TEST(DetailsLive, EquipLockStoreAndElements) {
+    LiveGame g(100000);
+    const std::string hero = g.sim->party().front().hero_id;
+    // A loose piece of a kind the hero may wear.
+    std::string uid;
+    for (const auto& l : g.sim->loot())
+        if (l.held.empty() && !l.uid.empty() && !l.locked) {
+            uid = l.uid;
+            break;
+        }
+    ASSERT_FALSE(uid.empty());
+
+    auto* clan = new ui::RosterWindow(*g.port);
+    clan->setAttribute(Qt::WA_DeleteOnClose, false);
+    clan->resize(1200, 780);
+    clan->show();
+    QApplication::processEvents();
+    clan->_details_oeffnen(hero);
+    ASSERT_TRUE(clan->_ueberlagerung->isVisible());
+    ASSERT_EQ(clan->_details_id, hero);
+    // Pick the loose piece in the panel's grid and equip it through the card.
+    QPushButton* cell = clan->findChild<QPushButton*>(QString::fromStdString("HeroLoot_" + uid));
+    ASSERT_NE(cell, nullptr);
+    cell->click();
+    ASSERT_EQ(clan->_card_uid, uid);
+    clan->_details_card->_equip->click();
+    ASSERT_EQ(g.piece(uid)->held, hero);
+    // Take it off again, lock it (the stash then refuses it), unlock and store it.
+    clan->_details_item_waehlen(uid, "");
+    clan->_details_card->_equip->click();
+    ASSERT_TRUE(g.piece(uid)->held.empty());
+    clan->_details_item_waehlen(uid, "");
+    clan->_details_card->_lock->click();
+    EXPECT_TRUE(g.piece(uid)->locked);
+    EXPECT_FALSE(clan->_details_card->_stash->isEnabled());
+    clan->_details_card->_lock->click();
+    EXPECT_FALSE(g.piece(uid)->locked);
+    // A full stash refuses it with its reason; one taken out makes room.
+    if (g.sim->store_refusal(g.piece(uid)->index, uid) == "stash full") {
+        clan->_details_gear_auffrischen();
+        EXPECT_FALSE(clan->_details_card->_stash->isEnabled());
+        EXPECT_EQ(clan->_details_card->_stash->toolTip(), "The stash is full.");
+        const auto stash = g.sim->stash();
+        ASSERT_FALSE(stash.empty());
+        ASSERT_TRUE(g.sim->sell_from_stash(stash.front().index, stash.front().uid));
+        clan->_details_gear_auffrischen();
+    }
+    ASSERT_TRUE(clan->_details_card->_stash->isEnabled());
+    const size_t before = g.sim->loot().size();
+    clan->_details_card->_stash->click();
+    EXPECT_FALSE(g.piece(uid).has_value());
+    EXPECT_EQ(g.sim->loot().size(), before - 1);
+    EXPECT_TRUE(clan->_card_uid.empty());
+
+    // The element tree: raise a rank where a point is free, then reset it.
+    auto* runes = new ui::ProgressionWindow(*g.port);
+    runes->setAttribute(Qt::WA_DeleteOnClose, false);
+    runes->show();
+    runes->_element_hero_id = hero;
+    runes->_element_choices.clear();
+    runes->_select("Runes");
+    const sim::StateJson e = g.sim->elements(hero);
+    ASSERT_GT(e["points_free"].get<int64_t>(), 0);
+    const int64_t rank_before = e["branches"]["fire"]["rank"].get<int64_t>();
+    runes->_raise["fire"]->click();
+    EXPECT_EQ(g.sim->elements(hero)["branches"]["fire"]["rank"].get<int64_t>(), rank_before + 1);
+    EXPECT_EQ(runes->_tree->ranks[0], int(rank_before + 1));
+    ASSERT_TRUE(runes->_reset->isEnabled());
+    const int64_t gold = g.sim->economy().gold;
+    runes->_reset->click();
+    EXPECT_EQ(g.sim->elements(hero)["branches"]["fire"]["rank"].get<int64_t>(), 0);
+    EXPECT_LT(g.sim->economy().gold, gold);
+
+    for (int i = 0; i < 40; ++i) g.sim->frame_step(0.05);
+    QApplication::processEvents();
+    EXPECT_EQ(g.sim->core().eingaben_im_takt, 0);
+    delete runes;
+    delete clan;
+}
+
+}  // namespace

@@ -1,0 +1,633 @@
+// The hero details overlay of the clan window over the scripted game: the
+// layout table, browsing, keys and the focus trap, the piece shown first,
+// card actions over the recorded commands, the values (titles, crit, status
+// line in German), the animation preview stepped by hand, and the hero
+// panel's grids, emblems and materials.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "../../view/strip_fixture.h"
+#include "clan_support.h"
+#include "ui/heroes/details_rules.h"
+#include "ui/heroes/hero_panel.h"
+#include "ui/heroes/item_card.h"
+#include "ui/frame/texts.h"
+#include "../ui_support.h"
+
+namespace {
+
+using clan_test::Clan;
+using clan_test::OpenRoster;
+using qv::ui::HeroPanel;
+using qv::ui::RosterWindow;
+namespace details = qv::ui::details;
+
+bool shown(QWidget* w, QWidget* window) { return w && w->isVisibleTo(window); }
+
+// ---- Pure rules
+
+TEST(DetailsRules, BrowseIndex) {
+    struct Case {
+        int current, step, size, expected;
+    };
+    const Case cases[] = {
+        {-1, 1, 6, 0},  // before any opening: the first
+        {0, 1, 6, 1},  {1, -1, 6, 0}, {0, -1, 6, 5},  // back from the first: the last
+        {5, 1, 6, 0},  {2, 6, 6, 2},  {0, -13, 6, 5}, {3, 1, 0, -1},  // empty roster
+    };
+    for (const Case& c : cases) EXPECT_EQ(details::browse_index(c.current, c.step, c.size), c.expected);
+}
+
+TEST(DetailsRules, LayoutTable) {
+    // Exactly 1000 x 720: full, scroll 300, portrait 160, separation 8, margin 10.
+    const details::Layout a = details::layout(1000, 720, 1.5);
+    EXPECT_TRUE(a.full);
+    EXPECT_FALSE(a.wide);
+    EXPECT_EQ(a.scroll_min_width, 300);
+    EXPECT_EQ(a.portrait_min, QSize(160, 160));
+    EXPECT_EQ(a.body_spacing, 8);
+    EXPECT_EQ(a.margin, 10);
+    EXPECT_EQ(a.stats_columns, 2);
+    EXPECT_EQ(a.party_width, 92);
+    // 1200 x 780: tab width 204 in Overview, 187 in Detailed Stats.
+    EXPECT_EQ(details::layout(1200, 780, 1.5).tab_width, 204);
+    EXPECT_EQ(details::layout(1200, 780, 1.25).tab_width, 187);
+    const details::Layout b = details::layout(1200, 780, 1.5);
+    EXPECT_EQ(b.panel_min, QSize(1168, 748));
+    EXPECT_EQ(b.scroll_min_width, 340);
+    EXPECT_EQ(b.portrait_min, QSize(190, 190));
+    EXPECT_EQ(b.margin, 18);
+    // 760 x 500 (the add-fighter window): compact.
+    const details::Layout c = details::layout(760, 500, 1.5);
+    EXPECT_FALSE(c.full);
+    EXPECT_EQ(c.panel_min, QSize(728, 468));
+    EXPECT_EQ(c.portrait_min, QSize(330, 0));
+    EXPECT_EQ(c.tab_width, 96);
+    EXPECT_EQ(c.stats_columns, 1);
+    EXPECT_EQ(c.scroll_min_width, 0);
+    EXPECT_EQ(details::layout(610, 400, 1.5).portrait_min, QSize(150, 90));
+    EXPECT_EQ(details::layout(650, 500, 1.5).margin, 6);
+    // 1400 x 840: wide.
+    const details::Layout d = details::layout(1400, 840, 1.5);
+    EXPECT_TRUE(d.wide && d.full);
+    EXPECT_EQ(d.panel_min, QSize(1368, 808));
+    EXPECT_EQ(details::layout(1600, 900, 1.5).panel_min, QSize(1540, 836));
+    EXPECT_EQ(details::layout(999, 720, 1.5).full, false);
+    EXPECT_EQ(details::layout(1000, 719, 1.5).full, false);
+}
+
+TEST(DetailsRules, PreselectAndKeys) {
+    std::vector<qv::sim::LootView> loot(4);
+    const char* arts[] = {"ki", "guard", "blade", "guard"};
+    const char* held[] = {"a", "a", "", "a"};
+    for (int i = 0; i < 4; ++i) {
+        loot[size_t(i)].index = i;
+        loot[size_t(i)].art = arts[i];
+        loot[size_t(i)].held = held[i];
+        loot[size_t(i)].uid = i == 1 ? "" : "u" + std::to_string(i);
+    }
+    // Guard and ki worn, no blade: the first guard in inventory order.
+    EXPECT_EQ(details::preselect(loot, "a", true, true), "#1");
+    EXPECT_EQ(details::preselect(loot, "a", false, true), "");
+    EXPECT_EQ(details::preselect(loot, "a", true, false), "");
+    EXPECT_EQ(details::preselect(loot, "b", true, true), "");
+    EXPECT_EQ(details::loot_by_key(loot, "#1")->index, 1);
+    EXPECT_FALSE(details::loot_by_key(loot, "").has_value());
+    EXPECT_FALSE(details::loot_by_key(loot, "#9").has_value());
+    EXPECT_EQ(qv::ui::ItemCard::key(loot[1]), "#1");
+}
+
+TEST(DetailsRules, TitleText) {
+    const std::vector<details::TitleStep> steps{{1, "Novice"}, {10, "Adept"}, {20, "Master"}};
+    // Level 5 of 1, 10, 20: the level-1 title, the level-10 one next.
+    const QString t = details::title_text("Ronin", true, 5, steps);
+    EXPECT_TRUE(t.startsWith("Honor title: Ronin\n")) << t.toStdString();
+    EXPECT_TRUE(t.contains("Fighter title: Novice (level 5)"));
+    EXPECT_TRUE(t.endsWith("Next: Adept at level 10")) << t.toStdString();
+    // No titles: "Novice" and the highest title.
+    const QString none = details::title_text("", true, 7, {});
+    EXPECT_TRUE(none.startsWith("Honor title: Unavailable"));
+    EXPECT_TRUE(none.contains("Fighter title: Novice (level 7)"));
+    EXPECT_TRUE(none.endsWith("Highest title reached."));
+    EXPECT_TRUE(details::title_text("Ronin", true, 25, steps).contains("Fighter title: Master (level 25)"));
+    EXPECT_TRUE(details::title_text("Ronin", false, 0, steps).endsWith("\n\nFighter title · Unlock this fighter first."));
+}
+
+TEST(DetailsRules, CritAndFrames) {
+    EXPECT_EQ(details::crit_line(1.3), "Critical hit chance: 100.00 %");
+    EXPECT_EQ(details::crit_line(0.125), "Critical hit chance: 12.50 %");
+    EXPECT_EQ(details::frame_label("Idle", 2, 4), "Idle · frame 2/4");
+    EXPECT_EQ(details::preview_action_index("die"), 4);
+    EXPECT_EQ(details::preview_action_index("dance"), -1);
+}
+
+// ---- The overlay
+
+struct Details {
+    Clan c;
+    OpenRoster r;
+    explicit Details(QSize size = {1200, 780}) : r(c.port, size) {}
+    QPushButton* button(const char* name) const { return r.find<QPushButton>(name); }
+    std::vector<std::string> roster_ids() const {
+        std::vector<std::string> out;
+        for (const auto& e : c.port.roster_list) out.push_back(e.hero_id);
+        return out;
+    }
+};
+
+TEST(RosterDetails, OpenCloseAndBrowse) {
+    Details d;
+    auto& r = d.r;
+    ASSERT_TRUE(r->_ueberlagerung);
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_EQ(r->_details_index, -1);
+    // +1 before any opening shows the first (the overlay stays hidden).
+    r->_details_blaettern(1);
+    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    // The preview button opens the overlay on the hero.
+    r->_vorschau_zeigen("blossom_ghost");
+    r.find<QPushButton>("HeroPreviewDetails")->click();
+    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    r->_details_oeffnen("crimson_ronin");
+    r->_details_blaettern(1);
+    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    r->_details_blaettern(-1);
+    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    // -1 from the first: the last.
+    r->_details_blaettern(-1);
+    EXPECT_EQ(r->_details_id, "orvellin");
+    // Roster-size steps show each hero once and end on the first.
+    r->_details_oeffnen("crimson_ronin");
+    std::vector<std::string> seen;
+    for (size_t i = 0; i < d.roster_ids().size(); ++i) {
+        r->_details_blaettern(1);
+        seen.push_back(r->_details_id);
+    }
+    EXPECT_EQ(seen.back(), "crimson_ronin");
+    std::vector<std::string> sorted = seen, ids = d.roster_ids();
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(sorted, ids);
+    // An unknown id leaves the overlay on its hero; the next step shows the first.
+    r->_details_oeffnen("azure_knight");
+    r->_details_oeffnen("nobody");
+    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_EQ(r->_details_id, "azure_knight");
+    r->_details_blaettern(1);
+    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    // Close hides it; browsing still works hidden.
+    d.button("RosterDetailsClose")->click();
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    // Locked heroes open too; the choose button mirrors the card action.
+    d.c.port.economy_rec.gold = 2000;
+    r->_auffrischen();
+    r->_details_oeffnen("dust_scout");
+    EXPECT_TRUE(r->_details_waehlen->isVisible());
+    EXPECT_TRUE(r->_details_waehlen->isEnabled());
+    EXPECT_EQ(r->_details_waehlen->text(), "Recruit new fighter — 1.5k gold");
+    d.c.port.economy_rec.gold = 0;
+    r->_auffrischen();
+    EXPECT_TRUE(r->_details_waehlen->isVisible());
+    EXPECT_FALSE(r->_details_waehlen->isEnabled());
+}
+
+TEST(RosterDetails, CardClickOpensBelow1100) {
+    Details d({1099, 780});
+    auto& r = d.r;
+    r.find<QPushButton>("HeroInspect_azure_knight")->click();
+    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_EQ(r->_details_id, "azure_knight");
+    r->_details_schliessen();
+    r->resize(1100, 780);
+    QApplication::processEvents();
+    r.find<QPushButton>("HeroInspect_blossom_ghost")->click();
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_EQ(r->_vorschau_id, "blossom_ghost");
+}
+
+TEST(RosterDetails, KeysAndFocusTrap) {
+    Details d;
+    auto& r = d.r;
+    r->activateWindow();
+    r->_suche->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), r->_suche.data());
+    r->_details_oeffnen("crimson_ronin");
+    QApplication::processEvents();
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first && r->_ueberlagerung->isAncestorOf(first));
+    // Right and Left browse.
+    QTest::keyClick(first, Qt::Key_Right);
+    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    // F in Overview and Ctrl+F pass; F in Detailed Stats toggles the descriptions.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+    EXPECT_FALSE(r->_details_show_descriptions);
+    r->_details_view("Detailed Stats");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(r->_details_show_descriptions);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
+    EXPECT_TRUE(r->_details_show_descriptions);
+    EXPECT_TRUE(r->_details_descriptions->isVisible());
+    EXPECT_EQ(r->_details_desc_toggle->text(), "Hide descriptions");
+    // Tab from the last focusable control wraps to the first.
+    QWidget* last = r->_details_first_focus(true);
+    QWidget* head = r->_details_first_focus(false);
+    ASSERT_TRUE(last && head && last != head);
+    last->setFocus();
+    QTest::keyClick(last, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), head);
+    QTest::keyClick(head, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    // A focus change outside is undone at the end of the frame.
+    r->_suche->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), last);
+    // Esc closes only the overlay and restores the focus; a second Esc the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), r->_suche.data());
+    QTest::keyClick(r->_suche, Qt::Key_Escape);
+    EXPECT_FALSE(r->isVisible());
+}
+
+TEST(RosterDetails, LayoutAppliedBySize) {
+    Details d({1000, 720});
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    EXPECT_TRUE(r->_details_new_layout);
+    EXPECT_EQ(r->_details_scroll->minimumWidth(), 300);
+    EXPECT_EQ(r->_details_portrait->minimumSize(), QSize(160, 160));
+    EXPECT_EQ(r->_details_body_row->spacing(), 8);
+    EXPECT_EQ(r->_details_panel_column->contentsMargins().left(), 10);
+    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
+    EXPECT_FALSE(shown(r->_details_slots_host, r.w));
+    EXPECT_FALSE(shown(r->_details_bottom_row, r.w));
+    // Compact: the figure row joins the body row, the frame tops the data column.
+    r->resize(760, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(r->_details_new_layout);
+    EXPECT_FALSE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
+    EXPECT_EQ(r->_details_column->indexOf(r->_details_hero_frame), 0);
+    EXPECT_GE(r->_details_column->indexOf(r->_hero_panel->lower), 0);
+    EXPECT_TRUE(shown(r->_details_slots_host, r.w));
+    EXPECT_TRUE(shown(r->_details_bottom_row, r.w));
+    EXPECT_TRUE(shown(r->_details_portrait_equipment, r.w));
+    EXPECT_FALSE(shown(r->_hero_panel->header, r.w));
+    EXPECT_TRUE(shown(r->_hero_panel->party_row, r.w));
+    // Back to full: everything returns.
+    r->resize(1200, 780);
+    QApplication::processEvents();
+    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
+    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->lower));
+    EXPECT_TRUE(r->_details_body->isAncestorOf(r->_details_hero_frame));
+    EXPECT_EQ(r->_hero_panel->tab_buttons["inventory"]->minimumWidth(), 204);
+    r->_details_view("Detailed Stats");
+    EXPECT_EQ(r->_hero_panel->tab_buttons["inventory"]->minimumWidth(), 187);
+}
+
+TEST(RosterDetails, PreselectionAndCardActions) {
+    Details d;
+    auto& c = d.c;
+    c.piece("g1", "guard", "crimson_ronin");
+    c.piece("k1", "ki", "crimson_ronin");
+    c.piece("b9", "blade", "");
+    c.piece("", "guard", "");  // no uid: key "#3"
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    // Guard and ki worn: the guard on the card.
+    EXPECT_EQ(r->_card_uid, "g1");
+    EXPECT_TRUE(r->_details_card->isVisible());
+    EXPECT_TRUE(r->_details_card->showing_piece());
+    // Pick the loose blade through the panel's grid; equip it through the card.
+    r.find<QPushButton>("HeroLoot_b9")->click();
+    EXPECT_EQ(r->_card_uid, "b9");
+    r->_details_card->_equip->click();
+    EXPECT_EQ(c.port.commands.back(), "equip_loot 2 crimson_ronin");
+    EXPECT_EQ(c.port.loot_list[2].held, "crimson_ronin");
+    // Lock and unlock it, then the worn piece cannot be stored: unequip first.
+    r->_details_card->_lock->click();
+    EXPECT_EQ(c.port.commands.back(), "set_loot_locked 2 1");
+    r->_details_card->_lock->click();
+    EXPECT_EQ(c.port.commands.back(), "set_loot_locked 2 0");
+    r->_details_card->_equip->click();
+    EXPECT_EQ(c.port.commands.back(), "unequip_loot 2");
+    // Storing a picked loose piece leaves the general hint.
+    r->_details_card->_stash->click();
+    EXPECT_EQ(c.port.commands.back(), "store_loot 2 b9");
+    EXPECT_TRUE(r->_card_uid.empty());
+    EXPECT_FALSE(r->_details_card->showing_piece());
+    EXPECT_TRUE(r->_details_card->text().contains("Select an equipment slot or an inventory piece"));
+    // "#3" -> HeroLoot_i2 after the store moved it to index 2.
+    EXPECT_TRUE(r.find<QPushButton>("HeroLoot_i2"));
+    // Inspect hands the piece to the inventory, compared with the wearer.
+    r->_details_item_waehlen("k1", "");
+    r->_details_card->_inspect->click();
+    const auto& inv = qv::ui::HeroWindows::stand_ins().inventory;
+    EXPECT_EQ(inv._vergleich_held, "crimson_ronin");
+    EXPECT_EQ(inv._auswahl, 1);
+    EXPECT_EQ(inv._filter, "all");
+    // An empty ring slot offers "Choose equipment".
+    r.find<QPushButton>("HeroRingSlot_blade")->click();
+    EXPECT_EQ(r->_card_kind, "blade");
+    EXPECT_TRUE(r->_details_card->_choose->isVisibleTo(r->_details_card));
+    EXPECT_TRUE(r->_hero_panel->ring_slots["blade"]->selected());
+    EXPECT_FALSE(r->_hero_panel->ring_slots["guard"]->selected());
+    // A refused command changes nothing.
+    c.port.refuse_commands = true;
+    r.find<QPushButton>("HeroRingSlot_guard")->click();
+    r->_details_card->_equip->click();
+    EXPECT_EQ(c.port.loot_list[0].held, "crimson_ronin");
+    EXPECT_EQ(r->_card_uid, "g1");
+}
+
+TEST(RosterDetails, CompactHidesCardUntilPick) {
+    Details d({760, 500});
+    d.c.piece("g1", "guard", "crimson_ronin");
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    EXPECT_TRUE(r->_card_uid.empty());
+    EXPECT_FALSE(shown(r->_details_card, r.w));
+    r->_details_slots["guard"]->isVisible();
+    r->_details_slot_gewaehlt("guard");
+    EXPECT_TRUE(shown(r->_details_card, r.w));
+    r->_details_view("Title");
+    EXPECT_FALSE(shown(r->_details_card, r.w));
+}
+
+TEST(RosterDetails, PartySlotsViewsAndValues) {
+    Details d;
+    auto& c = d.c;
+    c.port.crit["crimson_ronin"] = 1.3;
+    c.port.titles = {{1, "Novice"}, {10, "Adept"}, {20, "Master"}};
+    c.port.party_list[0].level = 5;
+    c.port.economy_rec.honor_title = "Ronin";
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    // Party slots: pressed for the shown hero, empty slots disabled.
+    EXPECT_TRUE(r->_details_party_slots[0]->isChecked());
+    EXPECT_EQ(r->_details_party_slots[1]->text(), "2\nblossom_ghost");
+    EXPECT_FALSE(r->_details_party_slots[2]->isEnabled());
+    // A name too wide even at the smaller font is cut with an ellipsis; the tooltip keeps it.
+    const std::string long_name = "Crimson Ronin of the Long Road";
+    c.port.party_list[1].name = long_name;
+    r->_details_party_auffrischen();
+    QPushButton* second = r->_details_party_slots[1];
+    const QString shown_name = second->text().section('\n', 1);
+    EXPECT_TRUE(second->text().startsWith("2\n"));
+    EXPECT_TRUE(shown_name.endsWith(QChar(0x2026))) << shown_name.toStdString();
+    EXPECT_LE(QFontMetrics(second->font()).horizontalAdvance(shown_name), std::max(second->width(), second->minimumWidth()) - 23);
+    EXPECT_TRUE(second->toolTip().contains(QString::fromStdString(long_name)));
+    r->_details_party_slots[1]->click();
+    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    EXPECT_TRUE(r->_details_party_slots[1]->isChecked());
+    EXPECT_FALSE(r->_details_party_slots[0]->isChecked());
+    r->_details_oeffnen("crimson_ronin");
+    // Views survive closing and reopening.
+    r->_details_view("Detailed Stats");
+    EXPECT_TRUE(r->_details_views["Detailed Stats"]->isChecked());
+    EXPECT_FALSE(r->_details_views["Overview"]->isChecked());
+    EXPECT_TRUE(r->_details_stat_groups["Offense"]->text().contains("Critical hit chance: 100.00 %"));
+    EXPECT_TRUE(shown(r->_details_health, r.w));
+    EXPECT_EQ(r->_details_health->maximum(), 120);
+    EXPECT_EQ(r->_details_health->value(), 80);
+    r->_details_schliessen();
+    r->_details_oeffnen("crimson_ronin");
+    EXPECT_TRUE(r->_details_views["Detailed Stats"]->isChecked());
+    r->_details_view("Title");
+    EXPECT_TRUE(r->_details_title_text->text().contains("Fighter title: Novice (level 5)"));
+    EXPECT_TRUE(r->_details_title_text->text().endsWith("Next: Adept at level 10"));
+    // A locked hero: unavailable values, no bars, the title asks for a recruit.
+    r->_details_oeffnen("dust_scout");
+    EXPECT_TRUE(r->_details_title_text->text().endsWith("Fighter title · Unlock this fighter first."));
+    EXPECT_FALSE(shown(r->_details_health, r.w));
+    EXPECT_TRUE(r->_details_stat_groups["Defense"]->text().startsWith("Unavailable"));
+    EXPECT_FALSE(r->_hero_panel->ring_slots["blade"]->isEnabled());
+    EXPECT_EQ(r->_hero_panel->header->text(), "Spearman · Locked");
+}
+
+TEST(RosterDetails, LanguageChangeShowsTheHeroAgain) {
+    Details d;
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    ASSERT_TRUE(r->_details_info->text().startsWith("Class: Swordsman"));
+    {
+        ui_test::GermanCatalogue german({{"Class: %s", "Klasse: %s"}, {"Swordsman", "Schwertkämpfer"}});
+        QApplication::processEvents();
+        EXPECT_TRUE(r->_details_info->text().startsWith("Klasse: Schwertkämpfer")) << r->_details_info->text().toStdString();
+        EXPECT_EQ(r->_details_id, "crimson_ronin");
+    }
+}
+
+TEST(RosterDetails, StatusLineAfterRecruitInGerman) {
+    ui_test::GermanCatalogue german({{"Status: %s", "Stand: %s"},
+                                     {"In the party", "In der Gruppe"},
+                                     {"Available", "Verfügbar"},
+                                     {"Locked", "Gesperrt"}});
+    Details d;
+    auto& r = d.r;
+    r->_details_oeffnen("dust_scout");
+    EXPECT_TRUE(r->_details_info->text().endsWith("\nStand: Gesperrt")) << r->_details_info->text().toStdString();
+    d.c.port.economy_rec.gold = 5000;
+    r->_auffrischen();
+    r->_details_waehlen->click();
+    EXPECT_EQ(d.c.port.commands.back(), "unlock_hero dust_scout");
+    r->_details_gear_auffrischen();
+    const QString info = r->_details_info->text();
+    EXPECT_TRUE(info.endsWith("\nStand: In der Gruppe")) << info.toStdString();
+    EXPECT_EQ(info.count("Stand: "), 1);
+    EXPECT_EQ(info.count('\n'), 8);
+}
+
+TEST(RosterDetails, ReviveReusesTheShownPrice) {
+    Details d;
+    auto& c = d.c;
+    c.port.party_list[1].is_out = true;
+    c.port.revive_succeeds = true;
+    auto& r = d.r;
+    r->_details_oeffnen("blossom_ghost");
+    ASSERT_TRUE(r->_details_revive->isVisible());
+    EXPECT_EQ(r->_details_revive->text(), "Revive · 300 gold");
+    // A changed price pays nothing; the button shows the new one.
+    c.port.economy_rec.next_revive_cost = 450;
+    r->_details_revive->click();
+    EXPECT_TRUE(c.port.revive_calls.empty());
+    EXPECT_EQ(r->_details_revive->text(), "Revive · 450 gold");
+    r->_details_revive->click();
+    EXPECT_EQ(c.port.revive_calls, std::vector<int64_t>{1});
+    // Out of gold: disabled with the need.
+    c.port.party_list[1].is_out = true;
+    c.port.economy_rec.gold = 100;
+    r->_auffrischen();
+    EXPECT_FALSE(r->_details_revive->isEnabled());
+    EXPECT_EQ(r->_details_revive->toolTip(), "Needs 450 gold");
+}
+
+TEST(RosterDetails, AnimationPreviewSteppedByHand) {
+    Details d;
+    qv::view::testing::StripFixture strips;
+    strips.strip("crimson_ronin_attack", 3, 64);
+    strips.strip("crimson_ronin_hit", 2, 64);
+    strips.strip("blossom_ghost_idle", 4, 64);
+    {
+        // 300 x 64: no whole number of frames.
+        QImage odd(300, 64, QImage::Format_ARGB32);
+        odd.fill(QColor(200, 60, 40));
+        odd.save(QString::fromStdString((strips.root() / "assets/fighters/blossom_ghost_walk.png").string()));
+        // One fully transparent frame makes the strip missing.
+        QImage holes(128, 64, QImage::Format_ARGB32);
+        holes.fill(Qt::transparent);
+        holes.setPixelColor(10, 10, Qt::red);
+        holes.save(QString::fromStdString((strips.root() / "assets/fighters/blossom_ghost_hit.png").string()));
+    }
+    qv::ui::SpriteStrip::forget();
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    EXPECT_EQ(r->_details_art, "attack");
+    EXPECT_FALSE(r->_details_action_buttons["idle"]->isEnabled());
+    EXPECT_EQ(r->_details_action_buttons["idle"]->toolTip(), "No Idle animation available for this fighter.");
+    EXPECT_TRUE(r->_details_action_buttons["hit"]->isEnabled());
+    EXPECT_EQ(r->_details_frame_label->text(), "Attack · frame 1/3");
+    r->_details_blaettern(1);
+    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    EXPECT_EQ(r->_details_art, "idle");
+    EXPECT_FALSE(r->_details_action_buttons["walk"]->isEnabled());
+    EXPECT_FALSE(r->_details_action_buttons["hit"]->isEnabled());
+    EXPECT_TRUE(r->_details_timer->isActive());
+    EXPECT_EQ(r->_details_timer->interval(), 140);
+    QStringList labels{r->_details_frame_label->text()};
+    for (int i = 0; i < 4; ++i) {
+        r->_details_naechstes_bild();
+        labels << r->_details_frame_label->text();
+    }
+    EXPECT_EQ(labels, (QStringList{"Idle · frame 1/4", "Idle · frame 2/4", "Idle · frame 3/4", "Idle · frame 4/4",
+                                   "Idle · frame 1/4"}));
+    // No strip at all.
+    r->_details_oeffnen("azure_knight");
+    EXPECT_EQ(r->_details_frame_label->text(), "No sprite available");
+    EXPECT_FALSE(r->_details_timer->isActive());
+    EXPECT_TRUE(r->_details_bild->image().isNull());
+    // Closing stops the timer.
+    r->_details_oeffnen("crimson_ronin");
+    r->_details_schliessen();
+    EXPECT_FALSE(r->_details_timer->isActive());
+}
+
+// ---- The hero panel
+
+TEST(HeroPanelRules, ColumnsFillAndOrder) {
+    EXPECT_EQ(HeroPanel::columns_for(600), 8);
+    EXPECT_EQ(HeroPanel::columns_for(100), 3);
+    EXPECT_EQ(HeroPanel::columns_for(1200), 14);
+    EXPECT_EQ(HeroPanel::filled_cells(3, 8), 16);
+    EXPECT_EQ(HeroPanel::filled_cells(17, 8), 24);
+    EXPECT_EQ(HeroPanel::filled_cells(0, 3), 6);
+    std::vector<qv::sim::LootView> loot(3);
+    loot[0].grad = 1, loot[0].bonus = 0.1, loot[0].uid = "a";
+    loot[1].grad = 1, loot[1].bonus = 0.3, loot[1].uid = "b";
+    loot[2].grad = 2, loot[2].bonus = 0.0, loot[2].uid = "c";
+    const auto sorted = HeroPanel::loose_pieces(loot);
+    EXPECT_EQ(sorted[0].uid, "c");
+    EXPECT_EQ(sorted[1].uid, "b");  // equal grade: the higher bonus first
+    // Emblem: ties go to the earlier branch; all zero, the first existing one.
+    EXPECT_EQ(HeroPanel::dominant_element({0, 2, 2, 0}), (std::pair<std::string, int>{"frost", 2}));
+    EXPECT_EQ(HeroPanel::dominant_element({-1, 0, 0, 0}), (std::pair<std::string, int>{"frost", 0}));
+    EXPECT_EQ(HeroPanel::dominant_element({-1, -1, -1, -1}), (std::pair<std::string, int>{"fire", -1}));
+}
+
+TEST(HeroPanelRules, GridsFillUpAndMaterials) {
+    Details d;
+    auto& c = d.c;
+    for (int i = 0; i < 3; ++i) c.piece("p" + std::to_string(i), "blade", "").grad = i;
+    c.port.economy_rec.gold = 12345;
+    c.port.gems = qv::sim::StateJson{{"ruby", {{"cost", 50}}}, {"jade", {{"cost", 40}}}};
+    c.port.gem_counts["ruby"] = 2;
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    HeroPanel* p = r->_hero_panel;
+    const int cols = HeroPanel::columns_for(p->tab_scroll->viewport()->width());
+    EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
+    EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
+    // Toggling a lock rebuilds with the same count, still filled up.
+    const std::string before = p->_loot_sig;
+    c.port.loot_list[0].locked = true;
+    r->_details_gear_auffrischen();
+    EXPECT_NE(p->_loot_sig, before);
+    EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
+    EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
+    // The highest grade first, with its Roman badge.
+    EXPECT_EQ(HeroPanel::cells_of(p->loot_grid).front()->objectName(), "HeroLoot_p2");
+    EXPECT_EQ(HeroPanel::cells_of(p->loot_grid).front()->badge->text(), "III");
+    // Materials: tamahagane, gold (short form, disabled, never emits), gems in id order.
+    const auto cells = HeroPanel::cells_of(p->material_grid);
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1]->objectName(), "HeroMaterial_gold");
+    EXPECT_EQ(cells[1]->count->text(), "12.3k");
+    EXPECT_FALSE(cells[1]->isEnabled());
+    EXPECT_EQ(cells[2]->objectName(), "HeroMaterial_jade");
+    EXPECT_EQ(cells[3]->toolTip(), "Ruby · 2 owned · buy price 50 gold");
+    QSignalSpy workshop(p, &HeroPanel::workshop_pressed);
+    QTest::mouseClick(cells[1], Qt::LeftButton);
+    EXPECT_EQ(workshop.count(), 0);
+    cells[3]->click();
+    ASSERT_EQ(workshop.count(), 1);
+    EXPECT_EQ(workshop.takeFirst().at(0).toString(), "Decoration");
+    // Unchanged rows rebuild nothing.
+    const std::string msig = p->_material_sig;
+    QPointer<QWidget> kept = cells[0];
+    r->_details_gear_auffrischen();
+    EXPECT_EQ(p->_material_sig, msig);
+    EXPECT_TRUE(kept);
+}
+
+TEST(HeroPanelRules, ElementEmblemAndRequests) {
+    Details d;
+    auto& c = d.c;
+    c.port.elements_of["crimson_ronin"] = qv::sim::StateJson{
+        {"known", true}, {"points_free", 1}, {"points_earned", 3}, {"levels_per_point", 2},
+        {"branches",
+         {{"fire", {{"rank", 0}, {"max", 5}}}, {"frost", {{"rank", 2}, {"max", 5}}},
+          {"lightning", {{"rank", 2}, {"max", 5}}}, {"wind", {{"rank", 0}, {"max", 5}}}}}};
+    auto& r = d.r;
+    r->_details_oeffnen("crimson_ronin");
+    EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · Frost");
+    EXPECT_EQ(r->_hero_panel->class_button->text(), "?");
+    r->_details_oeffnen("blossom_ghost");
+    EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · no element ranks yet");
+    // The element emblem opens the runes on the hero; the cosmetics button too, any hero.
+    r->_details_oeffnen("crimson_ronin");
+    r->_hero_panel->element_button->click();
+    r->_hero_panel->cosmetics_button->click();
+    const auto& calls = qv::ui::HeroWindows::stand_ins().calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "progression.runes crimson_ronin"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "cosmetics.oeffnen crimson_ronin"), calls.end());
+    r->_details_oeffnen("dust_scout");
+    r->_hero_panel->element_button->click();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
+    // A workshop action with a piece on the card selects it there.
+    c.piece("w1", "blade", "");
+    r->_details_oeffnen("crimson_ronin");
+    r->_details_item_waehlen("w1", "");
+    r.find<QPushButton>("HeroAction_Reforge")->click();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(calls.end() - 3, calls.end())),
+              (std::vector<std::string>{"workshop.oeffnen", "workshop._mode Reforge", "workshop._select 0"}));
+    // "Formation" closes the overlay.
+    r->_details_oeffnen("crimson_ronin");
+    r.find<QPushButton>("HeroOpenFormation")->click();
+    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+}
+
+}  // namespace

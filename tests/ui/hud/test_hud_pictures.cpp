@@ -1,0 +1,190 @@
+// Pictures of the HUD over a fixture arena at the companion size, written to
+// renders/: a toast in its band and inside the status strip, the music
+// slash, the update notice and the hitbox overlay. The texts they draw are
+// checked to fit their boxes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+
+#include "hud_fake_port.h"
+#include "audio/audio.h"
+#include "services/settings.h"
+#include "services/settings_keys.h"
+#include "sim/host.h"
+#include "ui/hud/hud_script.h"
+#include "ui/hud/update_client.h"
+#include "view/arena_view.h"
+
+namespace fs = std::filesystem;
+using qv::ui::HudScript;
+using qv::view::ArenaView;
+
+namespace {
+
+void fight(hud_test::HudPort& port) {
+    port.add_hero(0, "crimson_ronin", "klinge", 34).name = "Kenji";
+    port.add_hero(1, "dust_scout", "speer", 26);
+    port.add_hero(2, "blossom_ghost", "bogen", 18);
+    port.add_foe(0, 60, "foe_ashigaru", "klinge");
+    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
+    port.world_rec.league_id = "holz";
+    port.world_rec.league_name = "Wood League";
+    port.world_rec.wave = 3;
+    port.world_rec.waves_per_league = 8;
+    port.world_rec.league_count = 5;
+    port.economy_rec.gold = 12345;
+    port.economy_rec.honor_title = "Ronin";
+    port.economy_rec.heal_wave_cost = 1500;
+}
+
+struct Scene {
+    qv::sim::FakeClock clock;
+    qv::sim::MemoryLogSink log;
+    qv::services::Settings settings{{}, {}, clock, log};
+    hud_test::HudPort port;
+    qv::ui::UpdateClient update;
+    std::unique_ptr<qv::audio::Audio> audio;
+    QWidget window;
+    ArenaView* arena = nullptr;
+    HudScript* hud = nullptr;
+    int64_t clock_shift = 0;
+
+    Scene() {
+        fight(port);
+        window.resize(480, 220);
+        qv::audio::Audio::Deps ad{settings, QV_PACKAGE_DIR};
+        ad.headless = true;
+        audio = std::make_unique<qv::audio::Audio>(ad);
+        arena = new ArenaView(port, {}, &window);
+        arena->setGeometry(0, 0, 480, 220);
+        arena->enter_scene();
+        HudScript::Deps d{port, settings};
+        d.audio = audio.get();
+        d.update = &update;
+        d.now_ms = [this] { return ArenaView::now_ms() + clock_shift; };
+        d.read_strip = [] {
+            qv::ui::StripShare s;
+            s.leiste_px = ArenaView::leiste_px;
+            s.leiste_zeit = ArenaView::leiste_zeit;
+            return s;
+        };
+        d.write_strip = [](const qv::ui::StripShare& s) {
+            ArenaView::meldeband_px = s.meldeband_px;
+            ArenaView::meldeband_zeit = s.meldeband_zeit;
+            if (s.band_im_streifen_zeit) ArenaView::band_im_streifen_zeit = s.band_im_streifen_zeit;
+        };
+        d.arena = arena;
+        hud = new HudScript(std::move(d), &window);
+        window.show();
+    }
+
+    void resize(int w, int h) {
+        window.resize(w, h);
+        arena->setGeometry(0, 0, w, h);
+    }
+
+    QImage shot(const std::string& name) {
+        QImage img(window.size(), QImage::Format_ARGB32_Premultiplied);
+        // Twice, as on screen: the arena leaves out its strip texts once the
+        // toast was drawn inside the strip.
+        for (int i = 0; i < 2; ++i) {
+            img.fill(QColor(13, 15, 13));
+            window.render(&img);
+        }
+        fs::create_directories(QV_RENDER_DIR);
+        img.save(QString::fromStdString((fs::path(QV_RENDER_DIR) / name).string()));
+        return img;
+    }
+};
+
+// Every recorded text fits its box (but `skip`, a text the strip may cut).
+void expect_texts_fit(const HudScript& hud, const std::string& what, const std::string& skip = "") {
+    ASSERT_FALSE(hud.letzte_zeilen.empty()) << what;
+    for (const auto& l : hud.letzte_zeilen) {
+        if (l.text == skip) continue;
+        EXPECT_LE(l.gemessen, l.breite + 0.5) << what << ": " << l.text;
+        EXPECT_GE(l.oben, 0) << what << ": " << l.text;
+        EXPECT_LE(l.unten, 220) << what << ": " << l.text;
+    }
+}
+
+}  // namespace
+
+TEST(HudPictures, ToastInBandAndInStrip) {
+    Scene s;
+    s.hud->_add_toast("Wave %d cleared in %d s", "New record", 5.05, false, false, {int64_t{3}, int64_t{41}});
+    s.hud->toast_queue()._toasts.front().age = 2.0;
+    s.shot("hud_toast_strip.png");  // the arena draws its strip: the toast goes in
+    EXPECT_GT(ArenaView::band_im_streifen_zeit, 0);
+    expect_texts_fit(*s.hud, "strip");
+    s.clock_shift = 5000;  // the strip seems stale to the HUD: the band
+    s.shot("hud_toast_band.png");
+    EXPECT_DOUBLE_EQ(ArenaView::meldeband_px.x, 12);
+    expect_texts_fit(*s.hud, "band");
+    s.hud->_add_toast("PARTY IN DANGER", "press + — heals 60%%, costs %s", 5.05, true, false, {},
+                      {std::string("1,500")});
+    s.hud->toast_queue()._toasts.front().age = 2.0;
+    s.clock_shift = 0;
+    s.shot("hud_toast_danger_strip.png");
+    // Inside the strip the hint steps down to 9 px and is cut beyond that;
+    // the name fits.
+    expect_texts_fit(*s.hud, "danger", "press + — heals 60%, costs 1,500");
+}
+
+TEST(HudPictures, MusicSlashUpdateNoticeAndHitboxes) {
+    Scene s;
+    s.audio->set_muted(true);
+    s.hud->frame(0.03);
+    s.update.offer("1.0.2741");
+    s.shot("hud_music_slash_update.png");
+    EXPECT_TRUE(s.hud->_update_notice->isVisible());
+    s.hud->toggle_hitboxen();
+    s.shot("hud_hitboxes.png");
+    EXPECT_TRUE(s.hud->hitboxen_an());
+}
+
+TEST(HudPictures, PartyAndGoalsAtTheLargeSize) {
+    Scene s;
+    for (auto& h : s.port.party_list) {
+        h.level = 12;
+        h.hp = 640;
+        h.hp_max = 900;
+        h.damage = 1830;
+        h.ki = 0.6;
+    }
+    s.port.party_list[0].cards = 2;
+    s.port.party_list[0].loot_arts = {"blade", "ki"};
+    s.port.party_list[1].is_down = true;
+    s.port.party_list[1].hp = 0;
+    s.port.party_list[2].favours = "schmiede";
+    s.port.economy_rec.honor = 420;
+    const char* names[] = {"Reach wave 30", "Defeat 5,000 foes", "Collect 50 finds", "Raise the Forge to level 8",
+                           "Earn 1,000,000 gold"};
+    for (int i = 0; i < 5; ++i) {
+        qv::sim::GoalEntry g;
+        g.name = names[i];
+        g.target = 100;
+        g.have = 20 * i + 5;
+        g.progress = g.have / 100.0;
+        s.port.goal_list.push_back(g);
+    }
+    s.resize(1200, 700);
+    s.hud->_set_expanded(true);
+    ASSERT_TRUE(s.hud->_ausgeklappt());
+    const QImage img = s.shot("hud_party_goals_1200x700.png");
+    EXPECT_EQ(img.size(), QSize(1200, 700));
+    bool party = false, goals = false;
+    for (const auto& l : s.hud->letzte_zeilen) {
+        party = party || l.text == "PARTY";
+        goals = goals || l.text == "NEXT GOALS";
+        if (l.mitwachsend) continue;
+        EXPECT_LE(l.gemessen, l.breite + 0.5) << l.text;
+        EXPECT_GE(l.oben, 0) << l.text;
+        EXPECT_LE(l.unten, 700) << l.text;
+    }
+    EXPECT_TRUE(party);
+    EXPECT_TRUE(goals);
+}

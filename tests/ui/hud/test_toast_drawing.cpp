@@ -1,0 +1,83 @@
+// Toast widths and placement with the bundled font, on a real canvas.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "ui/hud/toast_drawing.h"
+#include "view/qt_canvas.h"
+#include "view/recording_canvas.h"
+
+using namespace qv::ui;
+using qv::view::Rect;
+
+namespace {
+struct Picture {
+    QImage img{480, 220, QImage::Format_ARGB32_Premultiplied};
+    QPainter p{&img};
+    qv::view::QtCanvas canvas{p};
+};
+HudToast toast(std::string name, std::string hint, double age = 2.0) {
+    HudToast t;
+    t.name = std::move(name);
+    t.hint = std::move(hint);
+    t.age = age;
+    return t;
+}
+}  // namespace
+
+TEST(ToastDrawing, BandWidthRules) {
+    Picture pic;
+    qv::view::TextRecorder text;
+    StripShare share;
+    const HudToast longest = toast("While you were away · 7h 59min · +1,234,567 Gold · 98,765 foes", "");
+    ToastDrawing::_draw_toasts(pic.canvas, text, &longest, 300, 220, {0, 0}, share, 1000);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.w, 276);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.h, 19);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.x, 12);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.y, 220 - 74);
+    EXPECT_EQ(share.meldeband_zeit, 1000);
+    ASSERT_FALSE(text.letzte_zeilen.empty());
+    EXPECT_TRUE(text.letzte_zeilen[0].mitwachsend);
+    const HudToast small = toast("Hi", "");
+    ToastDrawing::_draw_toasts(pic.canvas, text, &small, 480, 220, {0, 0}, share, 1000);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.w, 210);
+    ToastDrawing::_draw_toasts(pic.canvas, text, nullptr, 480, 220, {0, 0}, share, 1000);
+    EXPECT_TRUE(share.meldeband_px.empty());
+    // A low HUD keeps the band 8 px from the top.
+    ToastDrawing::_draw_toasts(pic.canvas, text, &small, 480, 60, {0, 0}, share, 1000);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.y, 8);
+    // The one-line and the two-line widths.
+    const double n = pic.canvas.text_width("Level up", 14), h = pic.canvas.text_width("Player level 40", 14);
+    EXPECT_DOUBLE_EQ(ToastDrawing::toast_einzeilig(pic.canvas, "Level up", "Player level 40"), 19 + n + 6 + h + 8);
+    EXPECT_DOUBLE_EQ(ToastDrawing::toast_breite(pic.canvas, "Level up", "Player level 40"), 19 + std::max(n, h) + 8);
+}
+
+TEST(ToastDrawing, StripTakesTheToastWhileFreshAndWideEnough) {
+    struct Case {
+        int64_t age_ms;
+        double width;
+        bool in_strip;
+    };
+    const Case cases[] = {{250, 120, true}, {251, 120, false}, {250, 119, false}, {0, 300, true}};
+    for (const Case& k : cases) {
+        qv::view::RecordingCanvas c;
+        qv::view::TextRecorder text;
+        StripShare share;
+        share.leiste_px = Rect{100, 30, k.width, 30};
+        share.leiste_zeit = 10'000;
+        const HudToast t = toast("PARTY IN DANGER", "press + — heals 60%%, costs %s");
+        ToastDrawing::_draw_toasts(c, text, &t, 480, 220, {0, 0}, share, 10'000 + k.age_ms);
+        EXPECT_EQ(share.band_im_streifen_zeit != 0, k.in_strip) << k.age_ms << " " << k.width;
+        if (k.in_strip) {
+            EXPECT_EQ(share.meldeband_px, share.leiste_px);
+            bool red = false;
+            for (const auto* op : c.of_kind(qv::view::OpKind::Text))
+                red = red || (op->text == "PARTY IN DANGER" && op->color.r == 1.0 && op->color.g < 0.3);
+            EXPECT_TRUE(red);
+        } else {
+            EXPECT_DOUBLE_EQ(share.meldeband_px.x, 12);
+        }
+    }
+    EXPECT_FALSE(StripShare::band_aktuell(0, 100));
+}
