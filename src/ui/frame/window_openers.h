@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/frame/window_destination.h"
+
 namespace qv::ui {
 
 struct WindowSpec {
@@ -43,7 +45,7 @@ public:
 };
 
 // Stands in for a window that is not built yet.
-class PlaceholderWindow : public QWidget {
+class PlaceholderWindow : public QWidget, public WindowDestination {
 public:
     explicit PlaceholderWindow(const WindowSpec& spec);
     static QWidget* oeffnen(const WindowSpec& spec, QWidget* parent);
