@@ -17,8 +17,11 @@ std::vector<MusicTrack> MusicPlayer::music_tracks() const {
     return audio::music_tracks(catalog_, host_.player_level(), [this](const std::string& ogg) { return host_.file_exists(ogg); });
 }
 
-void MusicPlayer::refresh_music_pool() {
+void MusicPlayer::refresh_music_pool() { rebuild_pool(false); }
+
+void MusicPlayer::rebuild_pool(bool new_context) {
     const std::string remembered = index_ < pool_.size() ? pool_[index_].ogg : std::string();
+    const bool was_playing = !remembered.empty() && host_.track_playing();
     const MusicSettings s = host_.settings();
     const std::vector<std::size_t> order = music_pool_order(
         catalog_, context_, host_.player_level(), s.vocals, [this](const std::string& ogg) { return host_.file_exists(ogg); });
@@ -27,13 +30,27 @@ void MusicPlayer::refresh_music_pool() {
         if (host_.track_loads(catalog_[i].ogg)) pool_.push_back(catalog_[i]);
     }
     index_ = 0;
+    bool kept = false;
     for (std::size_t i = 0; i < pool_.size(); ++i) {
-        if (!remembered.empty() && pool_[i].ogg == remembered) index_ = i;
+        if (!remembered.empty() && pool_[i].ogg == remembered) {
+            index_ = i;
+            kept = true;
+        }
+    }
+    // The context's tracks lead the pool; a new context plays one of them
+    // next rather than the track after the one that played before.
+    std::size_t own = 0;
+    while (own < pool_.size() && pool_[own].context == context_) ++own;
+    if (new_context && own > 0) {
+        const bool shuffle = host_.settings().shuffle;
+        index_ = shuffle && own > 1 ? static_cast<std::size_t>(rng_.randi_range(0, int64_t(own) - 1)) : 0;
+        start_current_ = true;
+        kept = false;
     }
     if (pool_.empty()) {
         host_.track_stop();
         host_.track_clear();
-    } else {
+    } else if (!(kept && was_playing)) {
         give_current();
     }
     if (music_changed) music_changed();
@@ -70,12 +87,14 @@ void MusicPlayer::choose_next(bool repeat) {
 
 void MusicPlayer::next_track() {
     if (pool_.empty()) return;
+    start_current_ = false;
     choose_next(false);
     play_current();
 }
 
 void MusicPlayer::previous_track() {
     if (pool_.empty()) return;
+    start_current_ = false;
     index_ = (index_ + pool_.size() - 1) % pool_.size();
     give_current();
     play_current();
@@ -84,6 +103,7 @@ void MusicPlayer::previous_track() {
 bool MusicPlayer::select_track(const std::string& ogg) {
     for (std::size_t i = 0; i < pool_.size(); ++i) {
         if (pool_[i].ogg == ogg) {
+            start_current_ = false;
             index_ = i;
             give_current();
             play_current();
@@ -96,7 +116,7 @@ bool MusicPlayer::select_track(const std::string& ogg) {
 void MusicPlayer::set_music_context(const std::string& context) {
     if (context == context_) return;
     context_ = context;
-    refresh_music_pool();
+    rebuild_pool(true);
 }
 
 void MusicPlayer::on_wave_started(bool boss, const std::string& league_id) {
@@ -132,7 +152,8 @@ void MusicPlayer::after_clock(double clock) {
     if (!pool_.empty()) {
         const bool should = volume > AUDIBLE && s.music_switch;
         if (should && !host_.track_playing()) {
-            if (played_) choose_next(s.repeat);
+            if (played_ && !start_current_) choose_next(s.repeat);
+            start_current_ = false;
             played_ = true;
             host_.track_level(volume * MUSIC_GAIN);
             host_.track_play();

@@ -68,6 +68,8 @@ public:
     std::size_t position() const { return index_; }
     const std::string& context() const { return context_; }
 
+    // Rebuilds the pool for the same context: a playing track that stays in
+    // the pool goes on playing.
     void refresh_music_pool();
     // Empty record when the pool is empty.
     MusicTrack current_track() const;
@@ -75,6 +77,8 @@ public:
     void next_track();
     void previous_track();
     bool select_track(const std::string& ogg);
+    // A new context rebuilds the pool and makes the next track one of the
+    // context's own (the first, or a random one with shuffle on).
     void set_music_context(const std::string& context);
     // A wave start: "boss" for a boss wave, else the league's context.
     void on_wave_started(bool boss, const std::string& league_id);
@@ -92,6 +96,7 @@ public:
     void after_clock(double clock);
 
 private:
+    void rebuild_pool(bool new_context);
     void give_current();
     void play_current();
     void choose_next(bool repeat);
@@ -102,6 +107,9 @@ private:
     std::vector<MusicTrack> pool_;
     std::size_t index_ = 0;
     bool played_ = false;
+    // The next music step starts the current position instead of choosing
+    // the next track (set when a new context picked its track).
+    bool start_current_ = false;
     std::string context_ = "menu";
     double next_note_ = FIRST_STEP;
     double tension_ = 0.0;

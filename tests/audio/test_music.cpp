@@ -187,13 +187,14 @@ TEST(MusicPool, OrderVocalsMissingAndBrokenFiles) {
     h.s.vocals = true;
     m.refresh_music_pool();
     EXPECT_EQ(pool_files(m), (std::vector<std::string>{"menu.ogg", "song.ogg", "holz.ogg", "boss.ogg"}));
-    // A boss wave puts the boss tracks first and keeps the current track's place.
+    // A boss wave puts the boss tracks first and makes the boss track the
+    // next to play (not the track after the one that played).
     m.select_track("holz.ogg");
     m.on_wave_started(true, "holz");
     EXPECT_EQ(m.context(), "boss");
     EXPECT_EQ(pool_files(m), (std::vector<std::string>{"boss.ogg", "menu.ogg", "song.ogg", "holz.ogg"}));
-    EXPECT_EQ(m.current_track().ogg, "holz.ogg");
-    EXPECT_EQ(m.next_track_info().ogg, "boss.ogg");
+    EXPECT_EQ(m.current_track().ogg, "boss.ogg");
+    EXPECT_EQ(h.given, "boss.ogg");
     // The same context again rebuilds nothing.
     const int before = changed;
     m.set_music_context("boss");
@@ -385,6 +386,48 @@ TEST(MusicUnlock, LevelFiveUnlocksWithToast) {
     m.on_hero_leveled(5);
     EXPECT_EQ(unlocked.size(), 2U);
     EXPECT_EQ(h.toasts.size(), 1U);
+}
+
+// A new context's pool plays its own tracks next, over many seeds, with
+// shuffle on and off; a rebuild for an unlock keeps the playing track.
+TEST(MusicContext, ANewContextPlaysItsOwnTrackNextAndAnUnlockKeepsThePlayingOne) {
+    std::vector<MusicTrack> catalog = {track("menu.ogg", "menu"),   track("menu2.ogg", "menu"),
+                                       track("holz.ogg", "holz"),   track("holz2.ogg", "holz"),
+                                       track("boss.ogg", "boss"),   track("boss2.ogg", "boss"),
+                                       track("gate.ogg", "holz", false, 5)};
+    for (bool shuffle : {false, true}) {
+        for (uint64_t seed = 1; seed <= 200; ++seed) {
+            FakeHost h;
+            for (const MusicTrack& t : catalog) h.files.insert(t.ogg);
+            h.s.shuffle = shuffle;
+            MusicPlayer m(catalog, h, seed);
+            m.refresh_music_pool();
+            double clock = 0.0;
+            end_track_and_run(m, h, clock);
+            m.on_wave_started(false, "holz_1");
+            end_track_and_run(m, h, clock);
+            ASSERT_TRUE(h.playing);
+            EXPECT_EQ(m.current_track().context, "holz") << seed << " shuffle " << shuffle;
+            const std::string wood = h.given;
+
+            // A level-up unlock rebuilds the pool but the song plays on.
+            const int plays = h.plays;
+            h.level = 5;
+            m.on_hero_leveled(5);
+            EXPECT_TRUE(h.playing);
+            EXPECT_EQ(h.given, wood);
+            EXPECT_EQ(h.plays, plays);
+            EXPECT_EQ(m.current_track().ogg, wood);
+
+            // A boss wave during the wood song: the boss song follows.
+            m.on_wave_started(true, "holz_1");
+            EXPECT_FALSE(h.playing);
+            m.step_now(clock);
+            m.after_clock(clock);
+            ASSERT_TRUE(h.playing);
+            EXPECT_EQ(m.current_track().context, "boss") << seed << " shuffle " << shuffle;
+        }
+    }
 }
 
 TEST(MusicRule, NextPoolPosition) {
