@@ -334,6 +334,29 @@ TEST(AudioService, PowerSounds) {
                                                     "wind", "power"}));
 }
 
+// A found piece rings louder than one kept at the end of a wave (0.55 against
+// 0.35), and from grade 3 the honour chime joins it.
+TEST(AudioService, LootSoundsPlayAtTheirGains) {
+    const auto peak_of = [](bool found, int64_t grade, int* honours) {
+        Rig rig;
+        rig.frames(1);
+        if (found) rig.signals.loot_found.emit(grade, "blade");
+        else rig.signals.loot_kept.emit(grade, -1);
+        rig.frames(30);
+        *honours = rig.count("honor");
+        EXPECT_EQ(rig.count("loot"), 1);
+        return double(rig.rec->peak());
+    };
+    int honours = 0;
+    const double found = peak_of(true, 1, &honours);
+    EXPECT_EQ(honours, 0);
+    const double kept = peak_of(false, 1, &honours);
+    ASSERT_GT(kept, 0.0);
+    EXPECT_NEAR(found / kept, 0.55 / 0.35, 0.03);
+    peak_of(true, 3, &honours);
+    EXPECT_EQ(honours, 1);
+}
+
 TEST(AudioService, WaveBarksHelloThenStart) {
     Rig rig;
     rig.frames(1);

@@ -142,12 +142,18 @@ TEST(AudioSimRun, AMinuteOfPlayStaysUnderTheCeilingWithSpacedHits) {
     view.push_back(sim.simulated.connect_scoped([&](const double& dt) { fx.step(dt); }));
 
     constexpr double FRAME = 1.0 / 30.0;
+    int music_frames = 0;
     for (int f = 0; f < 60 * 30; ++f) {
         sim.frame_step(FRAME);
         stage.motion_time += FRAME;
         audio.frame(FRAME);
         rec->pull_seconds(FRAME);
+        if (engine.track_playing()) ++music_frames;
     }
+    // A track starts at the first music step (2 s) and the pool keeps one
+    // playing, with at most a step's pause between two tracks.
+    EXPECT_GT(music_frames, 50 * 30);
+    EXPECT_FALSE(audio.current_track().ogg.empty());
 
     const fs::path wav = fs::path(QV_BUILD_DIR) / "audio" / "sim_run.wav";
     fs::create_directories(wav.parent_path());
