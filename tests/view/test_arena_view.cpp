@@ -260,6 +260,15 @@ TEST_F(ArenaViewTest, HitStopFreezesWholeStepsAndHasACoolDown) {
     EXPECT_NEAR(v._halle, 0.05 / 0.8, 1e-12);
     v._fx_hitstop(0.08);
     EXPECT_EQ(v._hitstop, 0.0);
+    // Still ignored 0.55 s after the first stop; taken again once 0.6 s have passed.
+    for (int i = 0; i < 10; ++i) v._on_sim(0.05);
+    v._fx_hitstop(0.05);
+    EXPECT_EQ(v._hitstop, 0.0);
+    v._on_sim(0.05);
+    v._on_sim(0.05);
+    v._fx_hitstop(0.05);
+    EXPECT_GT(v._hitstop, 0.0);
+    v._hitstop = 0;
     // A flight in the air lands later by the frozen time.
     FlightRecord f;
     f.t = 0.1;
@@ -340,6 +349,16 @@ TEST_F(ArenaViewTest, HealCircleGhostsAndFormationSync) {
     v._on_sim(0.05);
     EXPECT_EQ(count("heilkreis"), 0);
     scene.port.party_list[0].hp = 94;  // +25 %
+    v._on_sim(0.05);
+    EXPECT_EQ(count("heilkreis"), 1);
+    // A revive lifts the bar from nothing, but it is no heal: no circle.
+    scene.port.party_list[0].hp = 10;
+    v._on_sim(0.05);
+    scene.port.party_list[0].hp = 0;
+    scene.port.party_list[0].is_down = true;
+    v._on_sim(0.05);
+    scene.port.party_list[0].is_down = false;
+    scene.port.party_list[0].hp = 60;
     v._on_sim(0.05);
     EXPECT_EQ(count("heilkreis"), 1);
     // A falling HP is trailed by its ghost; a rising one replaces it.

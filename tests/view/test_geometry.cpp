@@ -157,6 +157,24 @@ TEST(ArenaInput, ClickOnChargedHeroReleasesElseFocusesFoeBehind) {
     }
 }
 
+// A downed hero is never under the pointer, even with a charged power; a
+// living charged one is, and an uncharged one is not.
+TEST(ArenaInput, OnlyALivingChargedHeroIsUnderThePointer) {
+    struct Case {
+        bool ready, down;
+        int want;
+    };
+    for (const Case c : {Case{true, false, 0}, Case{true, true, -1}, Case{false, false, -1}}) {
+        FakeSimPort port;
+        auto& h = port.add_hero(0, "a", "klinge", 60);
+        h.power_ready = c.ready;
+        h.is_down = c.down;
+        ArenaState a(port);
+        a.compute_stage();
+        EXPECT_EQ(a.held_unter(a.hero_pos(0) + Vec2{0, -20}), c.want) << c.ready << c.down;
+    }
+}
+
 TEST(ArenaInput, FoeClicksToggleFocusAndEmptyStageDoesNothing) {
     FakeSimPort port;
     port.add_foe(0, 70);
