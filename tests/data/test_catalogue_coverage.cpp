@@ -1,0 +1,184 @@
+// The German catalogue covers the game: every text the code hands to the
+// catalogue as a literal (tr, tr_fill, qtr_fill, vtr, vtrf) and every text of
+// the packaged data that the game shows (hero names and lines, classes,
+// leagues, foes, achievements, powers, grades, titles, track names) has a
+// German line in data/i18n.csv.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "packaged_data.h"
+#include "services/translations.h"
+
+namespace qv::datatest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, std::string, std::less<>>& german_rows() {
+    static const auto rows = [] {
+        const auto text = read_file(data_dir() / "i18n.csv");
+        std::string error;
+        auto parsed = text ? services::Translations::parse(*text, &error) : std::nullopt;
+        EXPECT_TRUE(parsed.has_value()) << error;
+        return parsed ? parsed->german : std::map<std::string, std::string, std::less<>>{};
+    }();
+    return rows;
+}
+
+bool ident(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// A text with words in it once its format specifiers are left out ("%s dmg"
+// has, "%.1f → %.1f" has not: it reads the same in every language).
+bool has_words(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            ++i;
+            while (i < text.size() && std::string_view("0123456789.+-#lz").find(text[i]) != std::string_view::npos) ++i;
+            continue;
+        }
+        if (std::isalpha(static_cast<unsigned char>(text[i]))) return true;
+    }
+    return false;
+}
+
+// One C++ string literal at `i` (after optional spaces and line breaks);
+// appends its text and moves `i` past it. False when none starts there.
+bool read_literal(const std::string& s, std::size_t& i, std::string& out) {
+    std::size_t j = i;
+    while (j < s.size() && std::isspace(static_cast<unsigned char>(s[j]))) ++j;
+    if (j + 2 < s.size() && s.compare(j, 2, "u8") == 0 && s[j + 2] == '"') j += 2;
+    if (j >= s.size() || s[j] != '"') return false;
+    for (++j; j < s.size() && s[j] != '"'; ++j) {
+        if (s[j] != '\\' || j + 1 >= s.size()) {
+            out += s[j];
+            continue;
+        }
+        const char e = s[++j];
+        out += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    i = j + 1;
+    return true;
+}
+
+// The literal first arguments of the catalogue calls in one source text.
+std::vector<std::string> catalogue_literals(const std::string& s) {
+    static const std::vector<std::string> CALLS = {"tr", "tr_fill", "qtr_fill", "vtr", "vtrf"};
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!ident(s[i]) || (i > 0 && ident(s[i - 1]))) continue;
+        std::size_t end = i;
+        while (end < s.size() && ident(s[end])) ++end;
+        const std::string name = s.substr(i, end - i);
+        i = end - 1;
+        if (end >= s.size() || s[end] != '(' ||
+            std::find(CALLS.begin(), CALLS.end(), name) == CALLS.end())
+            continue;
+        std::size_t at = end + 1;
+        std::string text;
+        bool any = false;
+        while (read_literal(s, at, text)) any = true;  // adjacent literals join
+        if (any && has_words(text)) found.push_back(text);
+    }
+    return found;
+}
+
+std::vector<fs::path> source_files() {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(QV_SOURCE_DIR) / "src")) {
+        const auto ext = e.path().extension();
+        if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Texts the packaged data shows, by file and slash path ("*" walks every
+// entry of a list or record).
+struct DataTexts {
+    const char* file;
+    const char* path;
+};
+constexpr DataTexts DATA_TEXTS[] = {
+    {"heroes.json", "heroes/*/name"},
+    {"heroes.json", "heroes/*/flavour"},
+    {"heroes.json", "heroes/*/favours_building"},
+    {"dlc/tides_of_ise.json", "heroes/*/name"},
+    {"dlc/tides_of_ise.json", "heroes/*/flavour"},
+    {"classes.json", "*/name"},
+    {"leagues.json", "leagues/*/name"},
+    {"leagues.json", "leagues/*/boss_name"},
+    {"leagues.json", "foe_archetypes/*/name"},
+    {"achievements.json", "achievements/*/name"},
+    {"achievements.json", "achievements/*/hint"},
+    {"musik.json", "tracks/*/title"},
+    {"balance.json", "hero/titles/*/*"},
+    {"balance.json", "honor/titles/*"},
+    {"balance.json", "power/attacks/*/name"},
+    {"balance.json", "power/attacks/*/hint"},
+    {"balance.json", "power/skill_tiers/*/name"},
+    {"balance.json", "fighter_upgrades/paths/*/name"},
+    {"balance.json", "equipment/materials/*"},
+    {"balance.json", "inventory/grades/*/name"},
+};
+
+void collect(const Json& node, std::string_view path, std::vector<std::string>& out) {
+    if (path.empty()) {
+        if (node.is_string()) out.push_back(node.get<std::string>());
+        return;
+    }
+    const std::size_t cut = path.find('/');
+    const std::string_view step = path.substr(0, cut);
+    const std::string_view rest = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+    if (step == "*") {
+        if (node.is_array() || node.is_object())
+            for (const Json& child : node) collect(child, rest, out);
+        return;
+    }
+    if (node.is_object() && node.contains(std::string(step))) collect(node.at(std::string(step)), rest, out);
+}
+
+TEST(CatalogueCoverage, TheScannerFindsJoinedLiteralsAndSkipsOtherCalls) {
+    const auto found = catalogue_literals(
+        "x = tr(\"Wave %d\"); y = Texts::tr_fill(\"A \"\n  \"b\\n\", {}); atr(\"no\"); tr(name); vtr( \"UP\");");
+    EXPECT_EQ(found, (std::vector<std::string>{"Wave %d", "A b\n", "UP"}));
+    EXPECT_TRUE(catalogue_literals("tr(\"%.1f → %.1f\"); tr(\"%d / %d\");").empty());
+    EXPECT_EQ(catalogue_literals("tr(\"%s dmg\");"), (std::vector<std::string>{"%s dmg"}));
+}
+
+TEST(CatalogueCoverage, EveryTextTheCodeTranslatesHasAGermanLine) {
+    const auto& rows = german_rows();
+    ASSERT_FALSE(rows.empty());
+    std::set<std::string> missing;
+    for (const fs::path& file : source_files()) {
+        const auto text = read_file(file);
+        ASSERT_TRUE(text.has_value()) << file;
+        for (const std::string& key : catalogue_literals(*text))
+            if (!rows.count(key)) missing.insert(fs::relative(file, QV_SOURCE_DIR).string() + ": " + key);
+    }
+    std::string list;
+    for (const std::string& m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " texts without a German line:" << list;
+}
+
+TEST(CatalogueCoverage, EveryShownDataTextHasAGermanLine) {
+    const auto& rows = german_rows();
+    std::set<std::string> missing;
+    for (const DataTexts& d : DATA_TEXTS) {
+        std::vector<std::string> texts;
+        collect(data_file(d.file), d.path, texts);
+        EXPECT_FALSE(texts.empty()) << d.file << " " << d.path;
+        for (const std::string& t : texts)
+            if (!t.empty() && !rows.count(t)) missing.insert(std::string(d.file) + " " + d.path + ": " + t);
+    }
+    std::string list;
+    for (const std::string& m : missing) list += "\n  " + m;
+    EXPECT_TRUE(missing.empty()) << missing.size() << " data texts without a German line:" << list;
+}
+
+}  // namespace
+}  // namespace qv::datatest
