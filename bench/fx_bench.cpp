@@ -45,6 +45,25 @@ public:
     bool revive_hero(int64_t) override { return false; }
     int64_t release_all_power() override { return 0; }
     void set_paused(bool) override {}
+    // The item windows' views and commands: nothing here.
+    std::vector<sim::StashView> stash() const override { return {}; }
+    std::vector<sim::BuyBackView> sold_loot() const override { return {}; }
+    int64_t inventory_capacity() const override { return 24; }
+    int64_t stash_capacity() const override { return 72; }
+    int64_t stash_salvage_shards(int64_t) const override { return 0; }
+    bool stash_salvage_full(int64_t) const override { return false; }
+    std::optional<sim::SynthesisOffer> synthesis_offer(int64_t) const override { return std::nullopt; }
+    int64_t synthesis_ready_count(const std::string&, int64_t, bool) const override { return 0; }
+    std::optional<sim::ForgeOffer> forge_offer(int64_t) const override { return std::nullopt; }
+    sim::StateJson engraving_catalog() const override { return sim::StateJson::object(); }
+    sim::StateJson inscription_catalog() const override { return sim::StateJson::object(); }
+    bool buy_back_loot(int64_t) override { return false; }
+    bool take_from_stash(int64_t, const std::string&) override { return false; }
+    int64_t take_all_from_stash() override { return 0; }
+    bool sell_from_stash(int64_t, const std::string&) override { return false; }
+    bool salvage_from_stash(int64_t, const std::string&) override { return false; }
+    int64_t store_all_loot() override { return 0; }
+    bool forge_loot(int64_t, int64_t) override { return false; }
     sim::SimSignals sig;
 };
 

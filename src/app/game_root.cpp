@@ -18,6 +18,7 @@
 #include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
+#include "ui/items/inventory_window.h"
 #include "ui/hud/dock_open_guard.h"
 #include "ui/account/first_run_windows.h"
 #include "ui/heroes/hero_windows.h"
@@ -76,6 +77,11 @@ ui::HudScript* GameRoot::_build_view() {
         }
         ui::HeroWindows::services() = hw;
         ui::HeroWindows::register_openers();
+        // The inventory reads the game through the port at each opening.
+        view::SimPort* port = port_.get();
+        ui::WindowOpeners::set_opener("inventory", [port](QWidget* parent) -> QWidget* {
+            return ui::InventoryWindow::oeffnen(parent, *port);
+        });
     }
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };

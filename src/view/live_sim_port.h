@@ -111,6 +111,27 @@ public:
     }
     bool reset_elements(const std::string& id) override { return sim_.reset_elements(id); }
 
+    std::vector<sim::StashView> stash() const override { return sim_.stash(); }
+    std::vector<sim::BuyBackView> sold_loot() const override { return sim_.sold_loot(); }
+    int64_t inventory_capacity() const override { return sim_.inventory_capacity(); }
+    int64_t stash_capacity() const override { return sim_.stash_capacity(); }
+    int64_t stash_salvage_shards(int64_t i) const override { return sim_.stash_salvage_shards(i); }
+    bool stash_salvage_full(int64_t i) const override { return sim_.stash_salvage_full(i); }
+    std::optional<sim::SynthesisOffer> synthesis_offer(int64_t i) const override { return sim_.synthesis_offer(i); }
+    int64_t synthesis_ready_count(const std::string& kind, int64_t grade, bool with_stash) const override {
+        return sim_.synthesis_ready_count(kind, grade, with_stash);
+    }
+    std::optional<sim::ForgeOffer> forge_offer(int64_t i) const override { return sim_.forge_offer(i); }
+    sim::StateJson engraving_catalog() const override { return sim_.engraving_catalog(); }
+    sim::StateJson inscription_catalog() const override { return sim_.inscription_catalog(); }
+    bool buy_back_loot(int64_t i) override { return sim_.buy_back_loot(i); }
+    bool take_from_stash(int64_t i, const std::string& uid) override { return sim_.take_from_stash(i, uid); }
+    int64_t take_all_from_stash() override { return sim_.take_all_from_stash(); }
+    bool sell_from_stash(int64_t i, const std::string& uid) override { return sim_.sell_from_stash(i, uid); }
+    bool salvage_from_stash(int64_t i, const std::string& uid) override { return sim_.salvage_from_stash(i, uid); }
+    int64_t store_all_loot() override { return sim_.store_all_loot(); }
+    bool forge_loot(int64_t i, int64_t grade) override { return sim_.forge_loot(i, grade); }
+
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {
         return sim_.fighter_upgrade_offer(id, path);

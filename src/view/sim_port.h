@@ -135,6 +135,31 @@ public:
     virtual bool raise_element(const std::string&, const std::string&) { return false; }
     virtual bool reset_elements(const std::string&) { return false; }
 
+    // ---- inventory, stash and buy-back (the item windows and the market)
+    // The stash in storing order (oldest first); the buy-back list newest first.
+    virtual std::vector<sim::StashView> stash() const = 0;
+    virtual std::vector<sim::BuyBackView> sold_loot() const = 0;
+    virtual int64_t inventory_capacity() const = 0;
+    virtual int64_t stash_capacity() const = 0;
+    // Tamahagane that salvaging the stash piece would give (0 outside the
+    // stash); whether it would overflow the material stores.
+    virtual int64_t stash_salvage_shards(int64_t stash_index) const = 0;
+    virtual bool stash_salvage_full(int64_t stash_index) const = 0;
+    // Combining and forging the inventory piece; none when it cannot be.
+    virtual std::optional<sim::SynthesisOffer> synthesis_offer(int64_t index) const = 0;
+    virtual int64_t synthesis_ready_count(const std::string& kind, int64_t grade, bool include_stash) const = 0;
+    virtual std::optional<sim::ForgeOffer> forge_offer(int64_t index) const = 0;
+    // Engraving id -> {stat, value, shards}; inscription id -> {stat, value, cap, shards}.
+    virtual sim::StateJson engraving_catalog() const = 0;
+    virtual sim::StateJson inscription_catalog() const = 0;
+    virtual bool buy_back_loot(int64_t sold_index) = 0;
+    virtual bool take_from_stash(int64_t stash_index, const std::string& expected_uid) = 0;
+    virtual int64_t take_all_from_stash() = 0;
+    virtual bool sell_from_stash(int64_t stash_index, const std::string& expected_uid) = 0;
+    virtual bool salvage_from_stash(int64_t stash_index, const std::string& expected_uid) = 0;
+    virtual int64_t store_all_loot() = 0;
+    virtual bool forge_loot(int64_t index, int64_t expected_grade) = 0;
+
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");
     // none for a fighter not recruited or a path the data lacks.

@@ -358,6 +358,8 @@ public:
         if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || stash_room <= 0) return false;
         const sim::LootView& piece = loot_list[size_t(index)];
         if (piece.uid != uid || !piece.held.empty() || piece.locked) return false;
+        stash_list.push_back(to_stash(piece));
+        reindex_stash();
         loot_list.erase(loot_list.begin() + index);
         reindex_loot();
         --stash_room;
@@ -387,6 +389,173 @@ public:
             (*b)["rank"] = 0;
         }
         it->second["points_free"] = it->second["points_free"].get<int64_t>() + spent;
+        return true;
+    }
+
+    // ---- inventory, stash and buy-back: scripted lists; the commands are
+    // recorded ("take_from_stash 0 uid", "buy_back_loot 3", ...) and applied
+    // as the game does (uids checked, room checked, gold moved).
+    std::vector<sim::StashView> stash_list;
+    std::vector<sim::BuyBackView> sold_list;  // oldest first, as the game keeps it
+    int64_t inventory_slots = 24;
+    int64_t stash_slots = 72;
+    std::map<int64_t, int64_t> salvage_shards;  // stash index -> shards
+    std::vector<int64_t> salvage_full;          // stash indices whose salvage would overflow
+    std::map<int64_t, sim::SynthesisOffer> synthesis_offers;
+    std::map<int64_t, sim::ForgeOffer> forge_offers;
+    sim::StateJson engravings = sim::StateJson::object();
+    sim::StateJson inscriptions = sim::StateJson::object();
+
+    std::vector<sim::StashView> stash() const override { return stash_list; }
+    std::vector<sim::BuyBackView> sold_loot() const override {
+        std::vector<sim::BuyBackView> out(sold_list.rbegin(), sold_list.rend());
+        if (out.size() > 20) out.resize(20);
+        return out;
+    }
+    int64_t inventory_capacity() const override { return inventory_slots; }
+    int64_t stash_capacity() const override { return stash_slots; }
+    int64_t stash_salvage_shards(int64_t i) const override {
+        const auto it = salvage_shards.find(i);
+        return it == salvage_shards.end() ? 0 : it->second;
+    }
+    bool stash_salvage_full(int64_t i) const override {
+        return std::find(salvage_full.begin(), salvage_full.end(), i) != salvage_full.end();
+    }
+    std::optional<sim::SynthesisOffer> synthesis_offer(int64_t i) const override {
+        const auto it = synthesis_offers.find(i);
+        return it == synthesis_offers.end() ? std::nullopt : std::optional<sim::SynthesisOffer>(it->second);
+    }
+    int64_t synthesis_ready_count(const std::string& kind, int64_t grade, bool with_stash) const override {
+        int64_t n = 0;
+        for (const sim::LootView& l : loot_list) n += l.art == kind && l.grad == grade && l.held.empty() && !l.locked;
+        if (with_stash)
+            for (const sim::StashView& s : stash_list) n += s.art == kind && s.grad == grade;
+        return n;
+    }
+    std::optional<sim::ForgeOffer> forge_offer(int64_t i) const override {
+        const auto it = forge_offers.find(i);
+        return it == forge_offers.end() ? std::nullopt : std::optional<sim::ForgeOffer>(it->second);
+    }
+    sim::StateJson engraving_catalog() const override { return engravings; }
+    sim::StateJson inscription_catalog() const override { return inscriptions; }
+
+    static sim::StashView to_stash(const sim::LootView& l) {
+        sim::StashView s;
+        s.uid = l.uid, s.art = l.art, s.grad = l.grad, s.name = l.name, s.bonus = l.bonus, s.affixes = l.affixes;
+        s.sockets = l.sockets, s.gems = l.gems, s.engraving = l.engraving, s.inscription = l.inscription;
+        s.wert = l.wert;
+        return s;
+    }
+    static sim::LootView to_loot(const sim::StashView& s) {
+        sim::LootView l;
+        l.uid = s.uid, l.art = s.art, l.grad = s.grad, l.name = s.name, l.bonus = s.bonus, l.affixes = s.affixes;
+        l.sockets = s.sockets, l.gems = s.gems, l.engraving = s.engraving, l.inscription = s.inscription;
+        l.wert = s.wert;
+        return l;
+    }
+    void reindex_stash() {
+        for (size_t i = 0; i < stash_list.size(); ++i) stash_list[i].index = int64_t(i);
+    }
+    bool stash_piece_is(int64_t i, const std::string& uid) const {
+        return i >= 0 && i < int64_t(stash_list.size()) && !uid.empty() && stash_list[size_t(i)].uid == uid;
+    }
+    bool sell_loot(int64_t index) override {
+        commands.push_back("sell_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || loot_list[size_t(index)].locked)
+            return false;
+        const sim::LootView piece = loot_list[size_t(index)];
+        sim::BuyBackView b;
+        b.uid = piece.uid, b.art = piece.art, b.grad = piece.grad, b.bonus = piece.bonus, b.name = piece.name;
+        b.price = piece.wert;
+        sold_list.push_back(b);
+        if (sold_list.size() > 20) sold_list.erase(sold_list.begin());
+        for (size_t i = 0; i < sold_list.size(); ++i) sold_list[i].index = int64_t(i);
+        economy_rec.gold += piece.wert;
+        loot_list.erase(loot_list.begin() + index);
+        reindex_loot();
+        return true;
+    }
+    bool buy_back_loot(int64_t i) override {
+        commands.push_back("buy_back_loot " + std::to_string(i));
+        if (refuse_commands || i < 0 || i >= int64_t(sold_list.size())) return false;
+        const sim::BuyBackView b = sold_list[size_t(i)];
+        if (int64_t(loot_list.size()) >= inventory_slots || b.price > economy_rec.gold) return false;
+        for (const sim::LootView& l : loot_list)
+            if (l.uid == b.uid) return false;
+        sim::LootView l;
+        l.uid = b.uid, l.art = b.art, l.grad = b.grad, l.bonus = b.bonus, l.name = b.name, l.wert = b.price;
+        loot_list.push_back(l);
+        reindex_loot();
+        economy_rec.gold -= b.price;
+        sold_list.erase(sold_list.begin() + i);
+        for (size_t k = 0; k < sold_list.size(); ++k) sold_list[k].index = int64_t(k);
+        return true;
+    }
+    bool take_from_stash(int64_t i, const std::string& uid) override {
+        commands.push_back("take_from_stash " + std::to_string(i) + " " + uid);
+        if (refuse_commands || !stash_piece_is(i, uid) || int64_t(loot_list.size()) >= inventory_slots) return false;
+        loot_list.push_back(to_loot(stash_list[size_t(i)]));
+        stash_list.erase(stash_list.begin() + i);
+        reindex_loot();
+        reindex_stash();
+        return true;
+    }
+    int64_t take_all_from_stash() override {
+        commands.push_back("take_all_from_stash");
+        int64_t n = 0;
+        while (!refuse_commands && !stash_list.empty() && int64_t(loot_list.size()) < inventory_slots) {
+            loot_list.push_back(to_loot(stash_list.front()));
+            stash_list.erase(stash_list.begin());
+            ++n;
+        }
+        reindex_loot();
+        reindex_stash();
+        return n;
+    }
+    bool sell_from_stash(int64_t i, const std::string& uid) override {
+        commands.push_back("sell_from_stash " + std::to_string(i) + " " + uid);
+        if (refuse_commands || !stash_piece_is(i, uid)) return false;
+        economy_rec.gold += stash_list[size_t(i)].wert;
+        stash_list.erase(stash_list.begin() + i);
+        reindex_stash();
+        return true;
+    }
+    bool salvage_from_stash(int64_t i, const std::string& uid) override {
+        commands.push_back("salvage_from_stash " + std::to_string(i) + " " + uid);
+        if (refuse_commands || !stash_piece_is(i, uid) || stash_salvage_full(i)) return false;
+        economy_rec.tamahagane += stash_salvage_shards(i);
+        stash_list.erase(stash_list.begin() + i);
+        reindex_stash();
+        return true;
+    }
+    int64_t store_all_loot() override {
+        commands.push_back("store_all_loot");
+        int64_t n = 0;
+        for (size_t i = 0; !refuse_commands && i < loot_list.size();) {
+            const sim::LootView& l = loot_list[i];
+            if (!l.held.empty() || l.locked || int64_t(stash_list.size()) >= stash_slots) {
+                ++i;
+                continue;
+            }
+            stash_list.push_back(to_stash(l));
+            loot_list.erase(loot_list.begin() + int64_t(i));
+            ++n;
+        }
+        reindex_loot();
+        reindex_stash();
+        return n;
+    }
+    bool forge_loot(int64_t i, int64_t grade) override {
+        commands.push_back("forge_loot " + std::to_string(i) + " " + std::to_string(grade));
+        const auto offer = forge_offer(i);
+        if (refuse_commands || !offer || loot_list[size_t(i)].grad != grade || !offer->unlocked ||
+            economy_rec.gold < offer->preis)
+            return false;
+        economy_rec.gold -= offer->preis;
+        loot_list[size_t(i)].grad = offer->grad;
+        loot_list[size_t(i)].bonus = offer->bonus;
+        loot_list[size_t(i)].name = offer->name;
+        forge_offers.erase(i);
         return true;
     }
 

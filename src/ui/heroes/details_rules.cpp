@@ -1,5 +1,7 @@
 #include "ui/heroes/details_rules.h"
 
+#include "ui/items/item_texts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -74,10 +76,7 @@ std::optional<sim::LootView> loot_by_key(const std::vector<sim::LootView>& loot,
 
 std::optional<sim::LootView> worn_of(const std::vector<sim::LootView>& loot, const std::string& hero_id,
                                      const std::string& kind) {
-    if (hero_id.empty()) return std::nullopt;
-    for (const sim::LootView& l : loot)
-        if (l.held == hero_id && l.art == kind) return l;
-    return std::nullopt;
+    return items::worn_of(loot, hero_id, kind);
 }
 
 std::string preselect(const std::vector<sim::LootView>& loot, const std::string& hero_id, bool full, bool recruited) {

@@ -20,7 +20,7 @@
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/hex_style.h"
 #include "ui/frame/icon_script.h"
-#include "ui/heroes/item_card.h"
+#include "ui/items/item_card.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
@@ -90,46 +90,10 @@ protected:
 
 }  // namespace
 
-// ---- ItemTipSlot
-
-ItemTipSlot::ItemTipSlot(QWidget* parent) : QPushButton(parent) {}
-
-QString ItemTipSlot::tip_text() const {
-    const std::string key = property("tip_key").toString().toStdString();
-    view::SimPort* sim = HeroWindows::services().sim;
-    if (key.empty() || sim == nullptr) return toolTip();
-    const std::vector<sim::LootView> loot = sim->loot();
-    const std::optional<sim::LootView> piece = details::loot_by_key(loot, key);
-    if (!piece) return toolTip();
-    ItemCard card;
-    card.show_item(*piece, QString(), true);
-    QString text = card.text();
-    const std::string hero = property("tip_hero").toString().toStdString();
-    if (piece->held.empty() && !hero.empty()) {
-        if (const auto worn = details::worn_of(loot, hero, piece->art)) {
-            text += "\n\n" + Texts::qtr_fill("Worn now: %s %s · +%.0f%%",
-                                            {worn->name, ItemCard::art_name(worn->art).toStdString(), worn->bonus * 100.0});
-        } else {
-            text += "\n\n" + qv::ui::tr("Nothing of this kind worn.");
-        }
-    }
-    return text;
-}
-
-bool ItemTipSlot::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const QString text = tip_text();
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (text.isEmpty()) QToolTip::hideText();
-        else QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QPushButton::event(event);
-}
-
 // ---- PanelCell
 
-PanelCell::PanelCell(int px, const QString& name, QWidget* parent) : ItemTipSlot(parent), px_(px) {
+PanelCell::PanelCell(int px, const QString& name, QWidget* parent)
+    : ItemTip::Slot(parent, HeroWindows::services().sim), px_(px) {
     setObjectName(name);
     setFixedSize(px, px);
     setFocusPolicy(Qt::StrongFocus);

@@ -11,6 +11,8 @@
 // selection frame and the tooltip tags.
 #pragma once
 
+#include "ui/items/item_tip.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QString>
@@ -39,22 +41,8 @@ namespace qv::ui {
 
 class FlowLayout;
 
-// A button whose tooltip, when its tag "tip_key" names a piece of the
-// inventory, is that piece's card text (compared with what the hero in its
-// tag "tip_hero" wears of the same kind, when the piece is loose); without
-// such a tag or piece, its plain tooltip text.
-class ItemTipSlot : public QPushButton {
-public:
-    explicit ItemTipSlot(QWidget* parent = nullptr);
-    // The text the tooltip shows now.
-    QString tip_text() const;
-
-protected:
-    bool event(QEvent* event) override;
-};
-
 // A cell of the ring or a grid: icon, selection frame "Sel", "Badge" and "Count".
-class PanelCell : public ItemTipSlot {
+class PanelCell : public ItemTip::Slot {
 public:
     PanelCell(int px, const QString& name, QWidget* parent = nullptr);
     void set_grade(int grade, bool empty);

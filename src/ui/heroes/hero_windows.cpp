@@ -1,6 +1,8 @@
 #include "ui/heroes/hero_windows.h"
 
 #include "ui/frame/window_openers.h"
+#include "ui/items/inventory_window.h"
+#include "view/sim_port.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
@@ -25,10 +27,17 @@ void InventoryStandIn::zeige_fuer(const std::string& hero, int kind_entry, int64
     calls.push_back("_auswahl " + std::to_string(auswahl));
     _filter = filter;
     calls.push_back("_filter_setzen " + filter);
+    if (window) window->zeige_fuer(hero, kind_entry, auswahl, filter);
+}
+
+void InventoryStandIn::oeffnen(QWidget* parent) {
+    calls.push_back("oeffnen");
+    if (view::SimPort* sim = HeroWindows::services().sim) window = InventoryWindow::oeffnen(parent, *sim);
 }
 
 bool InventoryStandIn::preview_equipment(int64_t index) {
     calls.push_back("preview_equipment " + std::to_string(index));
+    if (window) return window->preview_equipment(index);
     if (index < 0) return false;
     _auswahl = index;
     return true;
@@ -73,7 +82,7 @@ std::string_view HeroWindows::building_name(std::string_view id) {
     return {};
 }
 
-void HeroWindows::inventory_oeffnen(QWidget*) { stand_ins().inventory.oeffnen(); }
+void HeroWindows::inventory_oeffnen(QWidget* parent) { stand_ins().inventory.oeffnen(parent); }
 
 void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
     stand_ins().calls.push_back("equipment_sets.open " + hero_id);

@@ -8,6 +8,7 @@
 // opens the skills window on the hero.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -28,6 +29,8 @@ class Settings;
 }
 
 namespace qv::ui {
+
+class InventoryWindow;
 
 struct HeroWindowServices {
     view::SimPort* sim = nullptr;
@@ -52,8 +55,11 @@ struct InventoryStandIn {
     int64_t _auswahl = -1;
     std::string _filter;
     std::vector<std::string> calls;
+    QPointer<InventoryWindow> window;  // the window the calls go to, once opened
 
-    void oeffnen() { calls.push_back("oeffnen"); }
+    // Records the call and, once the program handed the windows a game, opens
+    // the inventory window; the calls below then go to that window as well.
+    void oeffnen(QWidget* parent);
     // The one entry point for showing a hero's gear; `kind_entry` 0 (all),
     // 1 blade, 2 guard, 3 ki; `auswahl` -1 for none; `filter` "all" or "unassigned".
     void zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl, const std::string& filter);

@@ -23,7 +23,7 @@
 #include "ui/frame/flow_layout.h"
 #include "ui/heroes/hero_panel.h"
 #include "ui/heroes/hero_windows.h"
-#include "ui/heroes/item_card.h"
+#include "ui/items/item_card.h"
 #include "ui/frame/menu_style.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/frame/texts.h"
@@ -322,7 +322,7 @@ void RosterWindow::_details_bauen() {
     _hero_panel->emblems_bauen();
 
     // Data column: item card, slot buttons, texts, stats, bars, summary, preview, choose
-    _details_card = new ItemCard;
+    _details_card = new ItemCard(nullptr, &sim_);
     connect(_details_card, &ItemCard::action_requested, this,
             [this](const QString& kind, int index) { _details_karte_aktion(kind, index); });
     _details_column->addWidget(_details_card);
@@ -651,7 +651,6 @@ void RosterWindow::_details_panel_auffrischen() {
     for (const sim::RosterEntry& e : sim_.roster())
         if (e.hero_id == _details_id) hero_name = qv::ui::tr(e.name);
     if (piece) {
-        _details_card->set_store_refusal(sim_.store_refusal(piece->index, piece->uid));
         _details_card->show_item(*piece, hero_name, recruited);
     }
     else if (!_card_kind.empty()) _details_card->clear(ItemCard::art_name(_card_kind), recruited);

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "ui/heroes/item_card.h"
+#include "ui/items/item_card.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "view/assets.h"

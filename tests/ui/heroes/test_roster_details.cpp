@@ -18,7 +18,7 @@
 #include "clan_support.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/heroes/hero_panel.h"
-#include "ui/heroes/item_card.h"
+#include "ui/items/item_card.h"
 #include "ui/frame/texts.h"
 #include "../ui_support.h"
 

@@ -1,0 +1,180 @@
+// InventoryWindow ("inventory_window"): every piece of loot in a grid with
+// tabs (all, unassigned, equipped, sold, stash, materials), type, rarity and
+// text filters and four sorts; the detail card of the selected piece with
+// its actions (forge, unequip, lock, sell, store, the workshop links); the
+// stash with its actions; the sold list with buy-back. It keeps no item
+// model: each refresh re-reads the port's views and rebuilds the content,
+// and every change is a port command sent from a click after a re-check of
+// the piece the card showed. The window never marks loot seen; its callers do.
+//
+// inventory_window.cpp  build, wiring, refresh, openers and the layout pass
+// inventory_grid.cpp    the grid, the stash view and the sold list
+// inventory_card.cpp    the detail card and its actions
+// inventory_rules.*     filters, statuses, empty texts, the layout decision
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/loot_records.h"
+#include "sim/signal.h"
+#include "sim/snapshot_records.h"
+#include "ui/frame/window_destination.h"
+#include "ui/items/inventory_rules.h"
+
+class QAbstractButton;
+class QBoxLayout;
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace qv::view {
+class SimPort;
+}
+
+namespace qv::ui {
+
+class FlowLayout;
+struct InventoryProbe;
+
+class InventoryWindow : public QWidget, public WindowDestination {
+    Q_OBJECT
+public:
+    static constexpr const char* KIND = "inventory_window";
+
+    explicit InventoryWindow(view::SimPort& sim, QWidget* parent = nullptr);
+    ~InventoryWindow() override;
+
+    // The one inventory window: the open one restored, shown and focused,
+    // else a new one placed by the cascade.
+    static InventoryWindow* oeffnen(QWidget* parent, view::SimPort& sim);
+    // Escape (not a repeat) or the game-pad's B button.
+    static bool ist_zurueck(const QEvent* event);
+
+    // The callers' protocol for one hero (and kind): comparison hero, search
+    // emptied, type filter, rarity filter 0, selection, then the tab.
+    void zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl, const std::string& tab);
+    bool preview_equipment(qint64 index) override;
+    void preview_fighter_slot(const std::string& hero_id, const std::string& kind);
+    void _filter_setzen(const std::string& tab);
+    void _auffrischen();
+
+    // Members other windows set directly (setting them does not refresh).
+    std::string _vergleich_held;
+    void set_auswahl(int64_t index);
+    int64_t auswahl() const { return _auswahl; }
+    const std::string& filter() const { return _filter; }
+    QLineEdit* search_field() const { return _suche; }
+    QComboBox* type_filter() const { return _typ_filter; }
+    QComboBox* rarity_filter() const { return _rarity_filter; }
+    // The content grid (cards carry "loot_index"), for the self-checks.
+    QGridLayout* grid() const { return _grid; }
+    QWidget* grid_widget() const { return _sammlung; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct InventoryProbe;
+    // build and wiring
+    void build_widgets();
+    void build_filter_rows(QVBoxLayout* column);
+    void build_content_row(QVBoxLayout* column);
+    void wire();
+    void retranslate_fixed();
+    // refresh
+    void mark_dirty();
+    void _auffrischen_inhalt();
+    void _neu_bauen(const std::vector<sim::LootView>& shown, const std::vector<sim::PartySnapshot>& recipients);
+    void clear_content();
+    void _focus_equipment_card(int64_t index);
+    void _spalten_anpassen();
+    void _wurzel_einpassen();
+    inventory::FilterState filter_state() const;
+    std::vector<sim::LootView> _filtern(const std::vector<sim::LootView>& loot) const;
+    // grid, stash, sold (inventory_grid.cpp)
+    void build_listing(const std::vector<sim::LootView>& shown, const std::vector<sim::PartySnapshot>& recipients);
+    void build_empty_state();
+    QPushButton* item_card(const sim::LootView& piece, bool selected, const std::vector<sim::PartySnapshot>& recipients);
+    void _lager_bauen();
+    void _sold_bauen();
+    void _buy_back(int64_t index);
+    void stash_take(int64_t index, const std::string& uid);
+    void stash_sell(int64_t index, const std::string& uid);
+    void stash_salvage(int64_t index, const std::string& uid);
+    void stash_take_all();
+    void stash_store_all();
+    void clear_filters();
+    void card_pressed(int64_t index);
+    // detail card (inventory_card.cpp)
+    QWidget* _karte(const sim::LootView& piece, const std::vector<sim::PartySnapshot>& recipients);
+    bool _item_current(int64_t index, const sim::LootView& shown);
+    void card_forge(const sim::LootView& shown);
+    void card_unequip(const sim::LootView& shown);
+    void card_lock(const sim::LootView& shown);
+    void card_sell(const sim::LootView& shown);
+    void card_store(const sim::LootView& shown);
+    void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // small widget helpers
+    QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
+    QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
+    void _sicht_sichern(QScrollArea* area, QWidget* control);
+    std::string tip_hero() const;
+    void feedback(const QString& text);
+    void _option_keyboard(QComboBox* box, int step);
+
+    view::SimPort& sim_;
+    std::vector<sim::ScopedConnection> connections_;
+    bool dirty_ = false;
+    bool built_ = false;
+
+    std::string _filter = "all";
+    int64_t _auswahl = -1;
+    std::string _auswahl_uid;
+    std::string _lager_uid;
+    bool _item_view = false;
+    std::set<std::string> _angezeigt_uids;
+    int64_t _focus_pending = -1;
+    bool focus_scheduled_ = false;
+    int rebuilds_ = 0;
+
+    QWidget* _root = nullptr;
+    QVBoxLayout* _layout_column = nullptr;
+    QWidget* _header_plaque = nullptr;
+    QLabel *_inventory_heading = nullptr, *_inventory_subtitle = nullptr;
+    QLabel *_kopf = nullptr, *_anleitung = nullptr, *_feedback = nullptr, *_suchstand = nullptr;
+    QWidget *_filter_reihe = nullptr, *_suchzeile = nullptr;
+    FlowLayout* _filter_flow = nullptr;
+    QHBoxLayout* _search_layout = nullptr;
+    QButtonGroup* _tab_group = nullptr;
+    std::map<std::string, QPushButton*> _filter_knopfe;
+    QComboBox *_rarity_filter = nullptr, *_typ_filter = nullptr, *_sortierung = nullptr;
+    QLineEdit *_suche = nullptr, *_material_search = nullptr;
+    QHBoxLayout* _content_row = nullptr;
+    QScrollArea *_collection_scroll = nullptr, *_detail_scroll = nullptr;
+    QWidget *_sammlung = nullptr, *_details = nullptr, *_detail_column = nullptr;
+    QGridLayout* _grid = nullptr;
+    QVBoxLayout* _details_layout = nullptr;
+    QPushButton *_verkaufe_alle = nullptr, *_close = nullptr;
+    int _grid_columns = 2;
+    int _art_height = 72;
+    QWidget* _detail_bild = nullptr;
+};
+
+}  // namespace qv::ui
