@@ -3,8 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include "view/bundled_font.h"
+
+namespace {
+
+// The inventory window holds the game port of the test that opened it (the
+// hero windows open it on their buttons); it goes with that test.
+class CloseInventoryAfterEachTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QList<QPointer<QWidget>> open;
+        for (QWidget* w : QApplication::topLevelWidgets()) open.append(w);
+        for (const QPointer<QWidget>& w : open)
+            if (w && w->objectName() == "inventory_window") delete w.data();
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -12,5 +30,6 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CloseInventoryAfterEachTest);
     return RUN_ALL_TESTS();
 }

@@ -228,7 +228,10 @@ void ItemCard::show_item(const sim::StashView& s, const QString& hero_name, bool
 
 void ItemCard::set_section(QVBoxLayout* section, const std::vector<std::pair<QString, bool>>& lines) {
     while (QLayoutItem* item = section->takeAt(0)) {
-        if (QWidget* w = item->widget()) w->deleteLater();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     for (const auto& [text, filled] : lines) {
@@ -240,7 +243,11 @@ void ItemCard::set_section(QVBoxLayout* section, const std::vector<std::pair<QSt
 
 void ItemCard::fill(const Piece& p, const std::string& base_signature, const QString& hero_name,
                     bool hero_available) {
-    const std::string signature = base_signature + "|" + Texts::language();
+    view::SimPort* sim = port();
+    // The stash rule belongs to the signature too: it changes with the stash
+    // (a piece taken out makes room) while the piece itself stays the same.
+    const std::string reason = sim ? sim->store_refusal(p.index, p.uid) : std::string();
+    const std::string signature = base_signature + "|" + Texts::language() + "|" + reason;
     if (signature == signature_ && content_->isVisibleTo(this)) return;
     signature_ = signature;
     index_ = p.index;
@@ -248,7 +255,6 @@ void ItemCard::fill(const Piece& p, const std::string& base_signature, const QSt
     grade_ = clamped_grade(p.grad);
     empty_view_->hide();
     content_->show();
-    view::SimPort* sim = port();
 
     const QColor colour = grade_colour(p.grad);
     head_->set(grade_, p.art);
@@ -307,7 +313,6 @@ void ItemCard::fill(const Piece& p, const std::string& base_signature, const QSt
     _lock->setText(qv::ui::tr(p.locked ? "Unlock item" : "Lock item"));
     _lock->setToolTip(qv::ui::tr(p.locked ? "Item unlocked." : "Item protected from sale and synthesis."));
     _stash->setText(qv::ui::tr("Store in stash"));
-    const std::string reason = sim ? sim->store_refusal(p.index, p.uid) : std::string();
     _stash->setEnabled(reason.empty());
     _stash->setToolTip(qv::ui::tr(reason == "assigned"     ? "Unequip this item before storing."
                                   : reason == "protected"  ? "Unlock this item before storing."
