@@ -153,6 +153,14 @@ TEST(Balance, PathsWithTwoDefaultsAreSetExplicitly) {
     }
 }
 
+// The item windows show the inscription rules from grade 3 (the Ancient
+// grade) with a constant of their own; the data must say the same.
+TEST(Balance, InscriptionGradeMatchesTheItemWindows) {
+    const Json* value = at_path(balance(), "inventory/inscriptions/min_grade");
+    ASSERT_TRUE(value && value->is_number()) << BALANCE << ": \"inventory/inscriptions/min_grade\" holds no number";
+    EXPECT_EQ(value->get<double>(), 3.0) << BALANCE << ": the item card and the inventory say \"Ancient only\" below grade 3";
+}
+
 struct Range {
     const char* path;
     double lo;

@@ -172,9 +172,10 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
     col->addWidget(mods);
     auto* links = new QHBoxLayout;
     links->setSpacing(6);
-    for (const char* mode : {"Decoration", "Engraving"}) {
-        QPushButton* b = _knopf(qv::ui::tr(std::string("View ") + (mode[0] == 'D' ? "decoration" : "engraving")),
-                                QString("ItemOpen%1").arg(mode));
+    constexpr std::pair<const char*, const char*> LINKS[] = {{"Decoration", "View decoration"},
+                                                             {"Engraving", "View engraving"}};
+    for (const auto& [mode, label] : LINKS) {
+        QPushButton* b = _knopf(qv::ui::tr(label), QString("ItemOpen%1").arg(mode));
         const std::string m = mode;
         connect(b, &QPushButton::clicked, this, [this, piece, m] { card_workshop(piece, m); });
         links->addWidget(b, 1);

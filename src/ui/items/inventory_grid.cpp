@@ -178,7 +178,7 @@ QPushButton* InventoryWindow::item_card(const sim::LootView& piece, bool selecte
     card->setProperty("tip_hero", QString::fromStdString(tip_hero()));
     card->setProperty("loot_index", qlonglong(piece.index));
     card->setProperty("loot_uid", QString::fromStdString(piece.uid));
-    card->setMinimumSize(96, 104);
+    card->setMinimumSize(112, 104);
     card->setFocusPolicy(Qt::StrongFocus);
     card->setToolTip(PieceTexts::tooltip(piece, !recipients.empty()));
     const auto offer = sim_.synthesis_offer(piece.index);
@@ -223,7 +223,7 @@ void InventoryWindow::_lager_bauen() {
         card->setProperty("tip_key", QString::fromStdString(s.uid));
         card->setProperty("tip_hero", QString::fromStdString(tip_hero()));
         card->setProperty("stash_uid", QString::fromStdString(s.uid));
-        card->setMinimumSize(96, 92);
+        card->setMinimumSize(112, 92);
         card->setFocusPolicy(Qt::StrongFocus);
         const QString grade = s.name.empty() ? Texts::qtr_fill("Grade %d", {s.grad}) : qv::ui::tr(s.name);
         card->setToolTip(grade + " · " + kind_word(s.art) + "\n" + PieceTexts::affixe(s));
@@ -243,7 +243,6 @@ void InventoryWindow::_lager_bauen() {
                                     "weakest free piece here."),
                          palette::qcolor(DIM), 14, false);
     note->setWordWrap(true);
-    note->setMinimumWidth(inventory::KARTE_BREITE);
     _details_layout->addWidget(note);
     const QString inv_full = Texts::qtr_fill("Inventory is full (%d/%d).", {inv_count, inv_cap});
     if (!selected) {
@@ -283,8 +282,10 @@ void InventoryWindow::_lager_bauen() {
         connect(take, &QPushButton::clicked, this, [this, index, uid] { stash_take(index, uid); });
         connect(sell, &QPushButton::clicked, this, [this, index, uid] { stash_sell(index, uid); });
         connect(salvage, &QPushButton::clicked, this, [this, index, uid] { stash_salvage(index, uid); });
-        for (QPushButton* b : {take, sell, salvage}) row->addWidget(b);
+        row->addWidget(take, 1);
+        row->addWidget(sell, 1);
         _details_layout->addLayout(row);
+        _details_layout->addWidget(salvage);
     }
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);

@@ -237,7 +237,7 @@ void InventoryWindow::build_content_row(QVBoxLayout* column) {
     _detail_scroll->setWidgetResizable(true);
     _detail_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _detail_scroll->setFrameShape(QFrame::NoFrame);
-    _detail_scroll->setMinimumWidth(inventory::KARTE_BREITE + 16);
+    _detail_scroll->setMinimumWidth(inventory::KARTE_BREITE + 30);
     _details = new QWidget;
     _details->setObjectName("InventoryDetails");
     _details_layout = new QVBoxLayout(_details);

@@ -1,0 +1,70 @@
+// The hero windows' equipment buttons open the real inventory window and
+// carry out the callers' protocol on it: comparison hero, search emptied,
+// type filter, rarity filter, selection, then the tab.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "../heroes/clan_support.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/items/inventory_window.h"
+
+using namespace qv;
+using clan_test::Clan;
+using clan_test::OpenRoster;
+
+namespace {
+
+sim::LootView gear(int64_t index, std::string uid, std::string art, std::string held) {
+    sim::LootView l;
+    l.index = index;
+    l.uid = std::move(uid);
+    l.art = std::move(art);
+    l.held = held;
+    l.traeger = std::move(held);
+    l.name = "Common";
+    l.wert = 40;
+    return l;
+}
+
+}  // namespace
+
+TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
+    Clan c;
+    c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "blade", "crimson_ronin"), gear(2, "13", "ki", "")};
+    ui::HeroWindows::services().sim = &c.port;
+    OpenRoster r(c.port, {1200, 780});
+    r->_ausruestung_oeffnen("crimson_ronin", "blade");
+    ui::InventoryWindow* inv = ui::HeroWindows::stand_ins().inventory.window;
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(ui::AuxWindowLayout::find_open<ui::InventoryWindow>(), inv);
+    EXPECT_EQ(inv->_vergleich_held, "crimson_ronin");
+    EXPECT_EQ(inv->type_filter()->currentIndex(), 1);
+    EXPECT_EQ(inv->rarity_filter()->currentIndex(), 0);
+    EXPECT_EQ(inv->auswahl(), 1);
+    EXPECT_EQ(inv->filter(), "all");
+    // The recorder keeps the order the window was told things in.
+    const std::vector<std::string> want = {"oeffnen", "_vergleich_held crimson_ronin", "_suche", "_typ_filter 1",
+                                           "_rarity_filter 0", "_auswahl 1", "_filter_setzen all"};
+    EXPECT_EQ(ui::HeroWindows::stand_ins().inventory.calls, want);
+
+    // Nothing worn of a kind: unassigned, that kind, nothing selected; the same window.
+    inv->search_field()->setText("zzz");
+    r->_ausruestung_oeffnen("crimson_ronin", "ki");
+    EXPECT_EQ(ui::HeroWindows::stand_ins().inventory.window, inv);
+    EXPECT_EQ(inv->filter(), "unassigned");
+    EXPECT_EQ(inv->search_field()->text(), "");
+    EXPECT_EQ(inv->type_filter()->currentIndex(), 3);
+    EXPECT_EQ(inv->auswahl(), 2);  // the first shown piece
+
+    // The equipment tray's preview of a worn piece, whatever tab was open.
+    inv->_filter_setzen("stash");
+    ui::HeroWindows::inventory_oeffnen(nullptr);
+    EXPECT_TRUE(ui::HeroWindows::stand_ins().inventory.preview_equipment(1));
+    QTest::qWait(1);
+    EXPECT_EQ(inv->filter(), "all");
+    EXPECT_EQ(inv->auswahl(), 1);
+    ui::HeroWindows::services() = {};
+}

@@ -1,0 +1,90 @@
+// Pictures of the inventory window (1200 x 780, 1500 x 850, 560 x 360, the
+// stash and the sold tab) and of one item tooltip over the real game loaded
+// from the mid-game save, written to the build folder for a look.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "midgame_game.h"
+#include "sim/sim_api.h"
+#include "ui/frame/window_scroll.h"
+#include "ui/items/inventory_window.h"
+#include "ui/items/item_tip.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#include "view/live_sim_port.h"
+
+namespace {
+
+using namespace qv;
+
+bool save(QWidget* w, const char* name) {
+    // Let the scroll wrapper's passes and the layouts settle, as on screen.
+    QTest::qWait(350);
+    return w->grab().save(QString(QV_SHOT_DIR) + "/" + name);
+}
+
+ui::InventoryWindow* window(fixtures::MidgameGame& g, QSize size) {
+    auto* w = new ui::InventoryWindow(*g.port);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(size);
+    ui::W2WindowScroll::install(w);
+    w->show();
+    QTest::qWait(1);
+    return w;
+}
+
+}  // namespace
+
+TEST(ItemsShots, WritesThePictures) {
+    fixtures::MidgameGame g;
+    ASSERT_FALSE(g.sim->loot().empty());
+    for (const QSize size : {QSize(1200, 780), QSize(1500, 850), QSize(560, 360)}) {
+        ui::InventoryWindow* w = window(g, size);
+        const std::string name = "inventory_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
+        EXPECT_TRUE(save(w, name.c_str())) << name;
+        delete w;
+    }
+    // Two pieces into the stash, one sold, so both tabs hold something.
+    for (int n = 0; n < 2; ++n)
+        for (const sim::LootView& l : g.sim->loot())
+            if (l.held.empty() && !l.locked && g.sim->store_loot(l.index, l.uid)) break;
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.held.empty() && !l.locked && g.sim->sell_loot(l.index)) break;
+    ui::InventoryWindow* w = window(g, {1200, 780});
+    w->_filter_setzen("stash");
+    EXPECT_TRUE(save(w, "inventory_stash.png"));
+    w->_filter_setzen("sold");
+    EXPECT_TRUE(save(w, "inventory_sold.png"));
+    w->_filter_setzen("all");
+    QTest::qWait(1);
+    // The tooltip of the first unworn card, compared with the first party hero.
+    QPushButton* card = nullptr;
+    for (QPushButton* b : w->grid_widget()->findChildren<QPushButton*>())
+        if (b->property("loot_index").isValid() && !b->property("gone").toBool() && b->isVisible()) {
+            card = b;
+            if (b->property("tip_key").toString() != "" &&
+                ui::ItemTip::find(*g.port, b->property("tip_key").toString().toStdString()).loot->held.empty())
+                break;
+        }
+    ASSERT_NE(card, nullptr);
+    QHelpEvent help(QEvent::ToolTip, QPoint(10, 10), card->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(card, &help);
+    ASSERT_NE(ui::ItemTip::popup(), nullptr);
+    EXPECT_TRUE(save(ui::ItemTip::popup(), "item_tooltip.png"));
+    ui::ItemTip::hide_popup();
+    delete w;
+}
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    qv::view::BundledFont::register_fonts(QV_PACKAGE_DIR);
+    qv::view::Assets::set_root(QV_PACKAGE_DIR);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
