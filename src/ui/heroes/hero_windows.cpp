@@ -35,6 +35,23 @@ void InventoryStandIn::oeffnen(QWidget* parent) {
     if (view::SimPort* sim = HeroWindows::services().sim) window = InventoryWindow::oeffnen(parent, *sim);
 }
 
+void InventoryStandIn::set_auswahl(int64_t index) {
+    _auswahl = index;
+    calls.push_back("_auswahl " + std::to_string(index));
+    if (window) window->set_auswahl(index);
+}
+
+void InventoryStandIn::filter_setzen(const std::string& filter) {
+    _filter = filter;
+    calls.push_back("_filter_setzen " + filter);
+    if (window) window->_filter_setzen(filter);
+}
+
+void InventoryStandIn::auffrischen() {
+    calls.push_back("_auffrischen");
+    if (window) window->_auffrischen();
+}
+
 bool InventoryStandIn::preview_equipment(int64_t index) {
     calls.push_back("preview_equipment " + std::to_string(index));
     if (window) return window->preview_equipment(index);

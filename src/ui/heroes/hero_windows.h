@@ -64,6 +64,10 @@ struct InventoryStandIn {
     // 1 blade, 2 guard, 3 ki; `auswahl` -1 for none; `filter` "all" or "unassigned".
     void zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl, const std::string& filter);
     bool preview_equipment(int64_t index);
+    // The single steps some callers take after zeige_fuer, recorded and passed on.
+    void set_auswahl(int64_t index);
+    void filter_setzen(const std::string& filter);
+    void auffrischen();
 };
 
 struct StandInLog {

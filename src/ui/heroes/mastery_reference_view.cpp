@@ -401,13 +401,11 @@ void MasteryReferenceView::open_inventory() {
     inv.zeige_fuer(_hero_id, 0, -1, "unassigned");
     for (const sim::LootView& l : sim_.loot())
         if (l.held == _hero_id) {
-            inv._auswahl = l.index;
-            inv.calls.push_back("_auswahl " + std::to_string(l.index));
-            inv._filter = "all";
-            inv.calls.push_back("_filter_setzen all");
+            inv.set_auswahl(l.index);
+            inv.filter_setzen("all");
             break;
         }
-    inv.calls.push_back("_auffrischen");
+    inv.auffrischen();
 }
 
 }  // namespace qv::ui

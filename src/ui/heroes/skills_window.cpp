@@ -833,12 +833,10 @@ void SkillsWindow::_open_equipment(const std::string& hero_id, const std::string
     InventoryStandIn& inv = HeroWindows::stand_ins().inventory;
     inv.zeige_fuer(hero_id, entry, -1, "unassigned");
     if (pick >= 0) {
-        inv._filter = "all";
-        inv.calls.push_back("_filter_setzen all");
-        inv._auswahl = pick;
-        inv.calls.push_back("_auswahl " + std::to_string(pick));
+        inv.filter_setzen("all");
+        inv.set_auswahl(pick);
     }
-    inv.calls.push_back("_auffrischen");
+    inv.auffrischen();
 }
 
 bool SkillsWindow::preview_hero(const std::string& hero_id) {

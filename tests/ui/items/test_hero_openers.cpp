@@ -9,6 +9,7 @@
 
 #include "../heroes/clan_support.h"
 #include "ui/frame/aux_window_layout.h"
+#include "ui/heroes/skills_window.h"
 #include "ui/items/inventory_window.h"
 
 using namespace qv;
@@ -66,5 +67,20 @@ TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
     QTest::qWait(1);
     EXPECT_EQ(inv->filter(), "all");
     EXPECT_EQ(inv->auswahl(), 1);
+    ui::HeroWindows::services() = {};
+}
+
+TEST(HeroOpeners, SkillsEquipmentButtonSelectsTheWornPiece) {
+    Clan c;
+    c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "ki", "crimson_ronin")};
+    ui::HeroWindows::services().sim = &c.port;
+    ui::SkillsWindow skills(c.port);
+    skills._open_equipment("crimson_ronin", "ki");
+    ui::InventoryWindow* inv = ui::HeroWindows::stand_ins().inventory.window;
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->filter(), "all");
+    EXPECT_EQ(inv->type_filter()->currentIndex(), 3);
+    EXPECT_EQ(inv->auswahl(), 1);
+    EXPECT_EQ(ui::HeroWindows::stand_ins().inventory.calls.back(), "_auffrischen");
     ui::HeroWindows::services() = {};
 }
