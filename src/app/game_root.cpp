@@ -18,6 +18,7 @@
 #include "sim/sim_api.h"
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
+#include "ui/frame/window_openers.h"
 #include "ui/items/inventory_window.h"
 #include "ui/hud/dock_open_guard.h"
 #include "ui/account/first_run_windows.h"
