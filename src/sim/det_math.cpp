@@ -435,29 +435,28 @@ DD fast_kernel(DD r, bool cosine) {
 
 // The double nearest to v = hi + lo (v > 0) when v's error bound, widened by
 // the exact code's, keeps it strictly inside that double's rounding
-// interval; nullopt when the rounding is in doubt.
-std::optional<double> decided(DD v) {
+// interval; NaN when the rounding is in doubt (a NaN, not an optional: this
+// runs every tick and the value stays in a register).
+double decided(DD v) {
     const double h = v.hi;
     const uint64_t hb = std::bit_cast<uint64_t>(h);
-    if (!(h > 0x1p-900) || !(h < 2.0)) return std::nullopt;
+    if (!(h > 0x1p-900) || !(h < 2.0)) return NAN_VALUE;
     const int e = biased_exponent(h);
     // The gap to the next double toward zero: half an ulp when h is a power of two.
     const double gap_low = (hb & 0x000fffffffffffffULL) == 0 ? pow2(e - 1023 - 53) : pow2(e - 1023 - 52);
-    if (std::fabs(v.lo) + h * ROUNDING_DOUBT < 0.5 * gap_low) return h;
-    return std::nullopt;
+    return std::fabs(v.lo) + h * ROUNDING_DOUBT < 0.5 * gap_low ? h : NAN_VALUE;
 }
 
-// sin (cosine = false) or cos of 2^-27 <= ax <= 2^30 through the
-// fast path, or nullopt when the exact code must decide.
-std::optional<double> fast_sin_cos(double ax, bool cosine) {
+// sin (cosine = false) or cos of 2^-27 <= ax <= 2^30 through the fast path,
+// or NaN when the exact code must decide.
+double fast_sin_cos(double ax, bool cosine) {
     const FastReduced red = ax <= PI_OVER_4 ? FastReduced{0, {ax, 0.0}} : fast_reduce(ax);
     const uint32_t q = (red.k + (cosine ? 1U : 0U)) & 3U;  // cos x = sin(x + pi/2)
     const bool on_cos = (q & 1U) != 0;
-    if (!on_cos && std::fabs(red.r.hi) < FAST_MIN_SIN_R) return std::nullopt;
-    const auto v = decided(fast_kernel(red.r, on_cos));
-    if (!v) return std::nullopt;
+    if (!on_cos && std::fabs(red.r.hi) < FAST_MIN_SIN_R) return NAN_VALUE;
+    const double v = decided(fast_kernel(red.r, on_cos));
     const bool negative = (q >= 2) != (!on_cos && red.r.hi < 0.0);
-    return negative ? -*v : *v;
+    return negative ? -v : v;
 }
 
 // ---- power --------------------------------------------------------------------
@@ -679,7 +678,8 @@ double det_sin(double x) {
         return x;  // sin x = x - x^3/6 rounds to x
     }
     if (ax <= FAST_MAX) {
-        if (const auto v = fast_sin_cos(ax, false)) return x < 0 ? -*v : *v;
+        const double v = fast_sin_cos(ax, false);
+        if (!std::isnan(v)) return x < 0 ? -v : v;
     }
     return det_detail::det_sin_exact(x);
 }
@@ -693,7 +693,8 @@ double det_cos(double x) {
         return 1.0;  // cos x = 1 - x^2/2 rounds to 1
     }
     if (ax <= FAST_MAX) {
-        if (const auto v = fast_sin_cos(ax, true)) return *v;
+        const double v = fast_sin_cos(ax, true);
+        if (!std::isnan(v)) return v;
     }
     return det_detail::det_cos_exact(x);
 }
