@@ -324,9 +324,11 @@ constexpr double TABLE_STEPS = 64.0;        // table points j / 64
 // Error bound of either evaluation relative to the result. The fast one is
 // below 2^-64 (table and reduction about 2^-90, the double-precision
 // correction terms about 2^-66); the exact kernels' double-precision tail
-// leaves below 2^-62.5 for the cosine and 2^-66 for the sine. 2^-58 covers
-// their sum with room to spare, also for the rounding of the test itself.
-constexpr double ROUNDING_DOUBT = 0x1p-58;
+// leaves below 2^-63.1 for the cosine and 2^-66 for the sine (measured: no
+// difference over 40 million arguments with a bound of 2^-64, the first at
+// 2^-66). 2^-60 is more than five times their sum, which also covers the
+// rounding of the test itself.
+constexpr double ROUNDING_DOUBT = 0x1p-60;
 
 struct SinCosPoint {
     DD s;
