@@ -413,7 +413,10 @@ FastReduced fast_reduce(double ax) {
 // sin(|r|) (cosine = false) or cos(r) as the unevaluated sum hi + lo of two
 // doubles within 2^-64 of the value, for |r| <= pi/4 + 2^-20 (so j <= 50).
 DD fast_kernel(DD r, bool cosine) {
-    if (r.hi < 0.0) r = neg(r);  // sin is odd (the caller's sign), cos even
+    // sin is odd (the caller's sign), cos even: |r|, without a branch (the
+    // signs of successive arguments are random).
+    const double r_sign = std::copysign(1.0, r.hi);
+    r = {r.hi * r_sign, r.lo * r_sign};
     const double shifted = r.hi * TABLE_STEPS + ROUNDER;
     const double a = (shifted - ROUNDER) / TABLE_STEPS;
     const SinCosPoint& p = SIN_COS_TABLE[static_cast<size_t>(std::bit_cast<uint64_t>(shifted) & 63U)];
@@ -426,12 +429,15 @@ DD fast_kernel(DD r, bool cosine) {
     const double sin_md = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));
     // sin(a + d) = S + (C d + S (cos d - 1) + C (sin d - d))
     // cos(a + d) = C + (-S d + C (cos d - 1) - S (sin d - d))
-    const DD lead = cosine ? p.c : p.s;
-    const DD other = cosine ? neg(p.s) : p.c;
+    // (chosen by index, not by a branch: the quadrant is random too)
+    const std::array<const DD*, 2> pair = {&p.s, &p.c};
+    const DD lead = *pair[cosine ? 1 : 0];
+    const double other_sign = cosine ? -1.0 : 1.0;
+    const DD other{pair[cosine ? 0 : 1]->hi * other_sign, pair[cosine ? 0 : 1]->lo * other_sign};
     DD linear = two_prod(other.hi, d.hi);
     linear.lo += other.hi * d.lo + other.lo * d.hi;
     const DD top = two_sum(lead.hi, linear.hi);
-    const double rest = top.lo + lead.lo + linear.lo + lead.hi * cos_m1 + other.hi * sin_md;
+    const double rest = (top.lo + lead.lo) + (linear.lo + (lead.hi * cos_m1 + other.hi * sin_md));
     return two_sum(top.hi, rest);
 }
 
@@ -457,8 +463,10 @@ double fast_sin_cos(double ax, bool cosine) {
     const bool on_cos = (q & 1U) != 0;
     if (!on_cos && std::fabs(red.r.hi) < FAST_MIN_SIN_R) return NAN_VALUE;
     const double v = decided(fast_kernel(red.r, on_cos));
-    const bool negative = (q >= 2) != (!on_cos && red.r.hi < 0.0);
-    return negative ? -v : v;
+    // The sign of the quadrant, and on a sine quadrant that of r.
+    const double quadrant_sign = q >= 2 ? -1.0 : 1.0;
+    const double r_sign = on_cos ? 1.0 : std::copysign(1.0, red.r.hi);
+    return v * (quadrant_sign * r_sign);
 }
 
 // ---- power --------------------------------------------------------------------
@@ -681,7 +689,7 @@ double det_sin(double x) {
     }
     if (ax <= FAST_MAX) {
         const double v = fast_sin_cos(ax, false);
-        if (!std::isnan(v)) return x < 0 ? -v : v;
+        if (!std::isnan(v)) return v * std::copysign(1.0, x);
     }
     return det_detail::det_sin_exact(x);
 }
