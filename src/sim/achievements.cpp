@@ -125,7 +125,9 @@ bool SimCore::_ach_floors_hold(const std::vector<AchievementDef>& defs) const {
         _ach_slots_for != _earned_set.size()) {
         return false;
     }
+    constexpr double NONE_OPEN = std::numeric_limits<double>::infinity();
     for (std::size_t g = 0; g < _ach_floor.size(); ++g) {
+        if (_ach_floor[g] == NONE_OPEN) continue;  // no open entry reads this stat
         if (!(static_cast<double>(_stat_at(static_cast<int>(g) - 1)) < _ach_floor[g])) return false;
     }
     return true;
