@@ -1,6 +1,7 @@
 #include "sim/data_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <utility>
 
@@ -503,6 +504,21 @@ const Json& DataTables::foe_archetypes() const {
 }
 
 std::vector<const Json*> DataTables::foe_archetypes_for(const Json& league) const {
+    for (const auto& [record, chosen] : archetype_memo_.entries) {
+        if (record == &league) {
+            assert(chosen == select_foe_archetypes(league) && "stale foe archetype memo");
+            return chosen;
+        }
+    }
+    std::vector<const Json*> chosen = select_foe_archetypes(league);
+    // Only records of these tables are kept (a caller's own record may not live as long).
+    const Json& list = league_list();
+    const bool ours = list.is_array() && std::any_of(list.begin(), list.end(), [&](const Json& lg) { return &lg == &league; });
+    if (ours) archetype_memo_.entries.emplace_back(&league, chosen);
+    return chosen;
+}
+
+std::vector<const Json*> DataTables::select_foe_archetypes(const Json& league) const {
     const Json& all = foe_archetypes();
     std::vector<const Json*> chosen;
     auto types = league.is_object() ? league.find("foe_types") : league.end();
