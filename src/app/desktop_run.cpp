@@ -1,6 +1,7 @@
 #include "app/desktop_run.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <system_error>
 
 #include "ui/frame/catalogue_translator.h"
+#include "app/platform_choice.h"
 #include "app/sheet_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
@@ -93,8 +95,22 @@ tools::WaitingCheck memory_run(tools::FrameSource& frames, std::function<void()>
 
 // ---- The toolkit and the pieces every run shares ------------------------------------------
 
-void configure_application() {
+// The application icon in the sizes the package holds (bake/app_icon.h).
+QIcon app_icon(const fs::path& root) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const fs::path file = root / "assets" / "app" / ("icon_" + std::to_string(size) + ".png");
+        if (std::error_code ec; fs::is_regular_file(file, ec)) icon.addFile(QString::fromStdString(file.string()), QSize(size, size));
+    }
+    return icon;
+}
+
+void configure_application(const fs::path& root) {
     QApplication::setApplicationName("Quorvanth");
+    // The desktop entry's name (org.quorvanth.Quorvanth.desktop), which
+    // desktops match the window to, and the icon of every window.
+    QApplication::setDesktopFileName("org.quorvanth.Quorvanth");
+    QApplication::setWindowIcon(app_icon(root));
     QApplication::setQuitOnLastWindowClosed(false);
     // The raster engine splits image work over the global thread pool; for
     // the small pictures of a frame the hand-offs cost more than they save
@@ -115,10 +131,10 @@ struct Basics {
     ui::CatalogueTranslator translator;
     fs::path user_dir;
 
-    Basics(int argc, char** argv)
+    Basics(int argc, char** argv, fs::path package_root)
         : args(tools::ToolArgs::from_main(argc, argv)),
           mode(tools::pick_tool_mode(args)),
-          root(platform::find_package_root(argc > 0 ? argv[0] : nullptr)),
+          root(std::move(package_root)),
           data(root),
           translator(catalogue) {
         view::BundledFont::register_fonts(root);
@@ -156,10 +172,16 @@ bool keeps_settings_in_memory(tools::ToolMode mode) {
     return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest || mode == tools::ToolMode::AssetSelftest;
 }
 
-services::SingleInstance::Hooks instance_hooks(Basics& b) {
+// Without a window the refusal of a second start goes to stderr.
+services::SingleInstance::Hooks instance_hooks(Basics& b, bool headless) {
     services::SingleInstance::Hooks hooks;
     hooks.translate = b.translate();
-    hooks.alert = [](const std::string& title, const std::string& text) {
+    hooks.alert = [headless](const std::string& title, const std::string& text) {
+        if (headless) {
+            // The first line: the rest speaks of a window this start does not have.
+            std::cerr << "quorvanth: " << title << ": " << text.substr(0, text.find('\n')) << "\n";
+            return;
+        }
         QMessageBox::warning(nullptr, qstr(title), qstr(text));
     };
     return hooks;
@@ -319,6 +341,7 @@ int run_tool(Started& s, const char* argv0) {
     ToolWindow tw{s, {}, {}, {}};
     add_window_ops(context, tw);
     context.ops.mobile = s.b.args.has("--mobile");
+    context.ops.web3 = online::WEB3_BUILD;
     tools::SelftestEnv env = selftest_env(s, argv0);
     context.ops.run_selftest = [&env](tools::ToolContext& c) { tools::run_selftest(c, env); };
     int status = 0;
@@ -519,6 +542,11 @@ int run_game(Started& s) {
     GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
     release.start();
+    if (s.headless) {
+        std::cerr << "quorvanth: running without a window; end it with Ctrl-C or SIGTERM\n";
+        if (s.sim.starter_selection_pending())
+            std::cerr << "quorvanth: this new game waits for its first fighter, which is chosen in the window\n";
+    }
 
     MainLoop loop(s.sim, s.settings, s.save);
     connect_frame(loop, wm, game_root, main_window, audio, market_client, release, profile_session);
@@ -538,36 +566,50 @@ int run_game(Started& s) {
 
 }  // namespace
 
-bool no_display(int argc, const char* const* argv) {
-    if (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM")) return false;
+DisplayEnv display_env(int argc, const char* const* argv) {
+    DisplayEnv env;
+    env.display = env_set("DISPLAY");
+    env.wayland_display = env_set("WAYLAND_DISPLAY");
+    env.platform_named = env_set("QT_QPA_PLATFORM");
     for (int i = 1; i < argc; ++i) {
         const std::string_view a(argv[i]);
-        if (a == "-platform" || a == "--platform" || a.starts_with("-platform=")) return false;
+        if (a == "-platform" || a == "--platform" || a.starts_with("-platform=")) env.platform_named = true;
     }
-    return true;
+    const tools::ToolArgs args = tools::ToolArgs::from_main(argc, argv);
+    env.draws_offscreen = tools::pick_tool_mode(args) != tools::ToolMode::Normal || args.has("--screenshot");
+    return env;
 }
 
 int run_desktop(int& argc, char** argv) {
-    platform::tune_allocator_for_pictures();
-    const bool headless = no_display(argc, argv);
-    // A plain QApplication aborts without a display; "minimal" runs anywhere.
-    if (headless) qputenv("QT_QPA_PLATFORM", "minimal");
-    QApplication app(argc, argv);
-    configure_application();
     const char* argv0 = argc > 0 ? argv[0] : nullptr;
-    Basics b(argc, argv);
+    platform::PackageSearch package = platform::search_package(argv0);
+    if (package.root.empty()) {
+        std::cerr << platform::package_missing_message(package) << "\n";
+        return 1;
+    }
+    platform::tune_allocator_for_pictures();
+    const PlatformChoice choice = choose_platform(display_env(argc, argv));
+    if (!choice.note.empty()) std::cerr << choice.note << "\n";
+    const bool headless = choice.headless;
+    // The choice reaches the toolkit through its variable, which is taken
+    // back at once so that programs started from the game choose for themselves.
+    if (!choice.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    QApplication app(argc, argv);
+    if (!choice.platform.empty()) qunsetenv("QT_QPA_PLATFORM");
+    configure_application(package.root);
+    Basics b(argc, argv, std::move(package.root));
 
     services::Settings settings(b.user_dir, b.args.list(), b.clock, b.log, language_switch(b.catalogue),
                                 keeps_settings_in_memory(b.mode));
 
     // A game restarted after an account log-out waits for the old one to end
-    // before it takes the lock.
+    // before it takes the lock. A start without a window holds it as well:
+    // two games over one save would each write it.
     platform::wait_for_previous_instance();
-    services::SingleInstance guard(b.user_dir, b.clock, b.log, instance_hooks(b));
+    services::SingleInstance guard(b.user_dir, b.clock, b.log, instance_hooks(b, headless));
     if (!b.user_dir.empty() &&
-        guard.prepare(headless, b.args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
+        guard.prepare(false, b.args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
         return 0;
-
     std::unique_ptr<services::SaveGame> save;
     if (!b.user_dir.empty()) save = std::make_unique<services::SaveGame>(b.user_dir, b.args.list(), b.clock, b.log);
     sim::SimEnv env{b.data, b.log, b.clock, b.translate()};

@@ -63,6 +63,24 @@ TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
     (void)below;
 }
 
+// A Wayland session with XWayland: WAYLAND_DISPLAY names a compositor (here
+// one that does not exist) beside DISPLAY, and the toolkit's wayland platform
+// is installed. The game runs through XWayland and stands in its corner with
+// its band, as in an X session.
+TEST_F(GameUnderXvfb, UnderAWaylandSessionTheWindowStillStandsInItsCorner) {
+    const fs::path out = home.path() / "stdout.txt";
+    Process wayland_game = start_logged(server, home.path(), out, {},
+                                        {{"WAYLAND_DISPLAY", "qv-no-such-wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}});
+    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear:\n" << read_text(out);
+    EXPECT_TRUE(wait_for([&] { return server.geometry(w) == Rect{1428, 848, 480, 220}; }, 5000)) << server.geometry(w);
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, 5000))
+        << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
+    EXPECT_EQ(read_text(out).find("XWayland"), std::string::npos) << read_text(out);
+    wayland_game.signal(SIGTERM);
+    EXPECT_TRUE(wayland_game.wait(15000).has_value());
+}
+
 TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
     ASSERT_NE(start_game(), 0u);
     const std::string lock = read_text(data() / "instance.lock");
