@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     *) echo "portability: unknown target $t (windows, arm64)" >&2; exit 2 ;;
   esac
 done
-bash "$here/scripts/setup.sh" || exit 1
+bash "$here/scripts/setup.sh" game portability || exit 1
 
 # ---- what runs on every target ---------------------------------------------------------
 # The simulation tests that pin results: the golden hash, the segment re-runs,

@@ -71,7 +71,7 @@ TEST(ReplayUpload, SegmentsGoOutInOrderExactlyAndTheirVerdictsCloseThem) {
     const J first = rig.server.records_of("/v1/me/replay")[0];
     EXPECT_EQ(first["verdict"], "ok");  // signed with an idempotency key, checked by the server
     const std::string body = first["body"];
-    EXPECT_NE(body.find(R"("client_version":"0.1.0")"), std::string::npos);
+    EXPECT_NE(body.find(R"("client_version":"1.0.0")"), std::string::npos);
     EXPECT_NE(body.find(R"("real":0.30000000000000004)"), std::string::npos);  // the simulated number, not a rounded one
     EXPECT_EQ(J::parse(body).size(), segment(1).size() + 1);
 

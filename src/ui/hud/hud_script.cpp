@@ -467,11 +467,13 @@ void HudScript::set_start_step(const std::string& step) {
 void HudScript::_add_toast(const std::string& name_text, const std::string& hint, double, bool wichtig, bool ton,
                            TextArgs name_args, TextArgs hint_args) {
     const bool notifications = d_.settings.get_bool(K::UI_NOTIFICATIONS, true);
+    // The log gets the English text with its numbers filled in.
+    const std::string shown = d_.log_toast ? Texts::fill(name_text, name_args).value_or(name_text) : std::string();
     const auto result = queue_.add(name_text, hint, wichtig, notifications, std::move(name_args), std::move(hint_args));
     if (result == ToastQueue::Result::Dropped) return;
     if (result != ToastQueue::Result::Refreshed) {
         if (ton && d_.ping) d_.ping(0.2);
-        if (d_.log_toast) d_.log_toast(name_text);
+        if (d_.log_toast) d_.log_toast(shown);
     }
     update();
 }
