@@ -27,6 +27,7 @@
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
 #include "online/profile_session.h"
+#include "platform/durable_file.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
@@ -133,8 +134,8 @@ int run_desktop(int& argc, char** argv) {
     fs::path user_dir = platform::user_data_dir();
     if (user_dir.empty()) {
         log.info("quorvanth: no user data folder — no instance lock, a new game, nothing is written");
-    } else if (std::error_code ec; !fs::create_directories(user_dir, ec) && ec) {
-        log.error("quorvanth: cannot create the user data folder " + user_dir.string() + ": " + ec.message());
+    } else if (platform::FileResult made = platform::create_private_dir(user_dir); !made) {
+        log.error("quorvanth: cannot create the user data folder: " + made.reason);
     }
 
     services::Settings settings(user_dir, args.list(), clock, log,

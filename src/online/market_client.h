@@ -11,6 +11,7 @@
 // the log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -113,6 +114,10 @@ public:
     static constexpr const char* OFFLINE_WARNING = "Player trading offline";
     static constexpr const char* REJECTED_STATUS = "Market request rejected: %s";
     static constexpr int MAX_REPLAY_QUEUE = 288;
+    // Largest files read: the pending write may hold a whole cloud save (as a
+    // text inside the request, so escaped); the replay queue its segments.
+    static constexpr std::size_t MAX_PENDING_FILE_BYTES = std::size_t(128) << 20;
+    static constexpr std::size_t MAX_REPLAY_QUEUE_FILE_BYTES = std::size_t(256) << 20;
     static constexpr int64_t REPLAY_HOLD_MSEC = 300000;
     static constexpr const char* UPDATE_REQUIRED = "Update required";
     static constexpr const char* REPLAY_FULL_WARNING = "Replay queue is full; newest segment was not kept";

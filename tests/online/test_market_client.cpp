@@ -21,9 +21,11 @@ TEST(MarketClient, RegistersSignsAndSendsTheFirstRequests) {
     EXPECT_EQ(qv::platform::read_whole_file(rig.device).text, "dev-1");  // no line end
     EXPECT_EQ(c.server_url(), rig.server.url());                        // one trailing "/" removed
 
-    // The key file: owner-only, PKCS#1.
+    // The key file and the device id: owner-only; the key PKCS#1.
     struct stat st {};
     ASSERT_EQ(::stat(rig.key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(rig.device.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(qv::platform::read_whole_file(rig.key).text.rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0u);
 
@@ -124,6 +126,9 @@ TEST(MarketClient, QueueLimitFoldingAndOrder) {
     ASSERT_TRUE(c._current());
     EXPECT_EQ(c._current()->tag, "heartbeat");
     EXPECT_EQ(rig.pending()["tag"], "heartbeat");
+    struct stat st {};  // the pending write may hold a cloud save: owner-only
+    ASSERT_EQ(::stat(c.pending_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Two equal listings fold into one; another price is another request.
     EXPECT_TRUE(c.list_item("item-3", 5));
@@ -414,6 +419,24 @@ TEST(MarketClient, AKeyThatDoesNotLoadSendsNothingSigned) {
     EXPECT_EQ(rig.log.errors.size(), 1u);
     // The broken file is left as it is, never replaced.
     EXPECT_NE(qv::platform::read_whole_file(rig.key).text.find("broken"), std::string::npos);
+}
+
+// A key file others can read (an older install, a copy) is kept, made
+// owner-only and named once in the log; the client goes on with it.
+TEST(MarketClient, AKeyReadableByOthersIsMadeOwnerOnly) {
+    Rig rig;
+    rig.registered();
+    ASSERT_EQ(::chmod(rig.key.c_str(), 0644), 0);
+    rig.log.errors.clear();
+    MarketClient& c = rig.make();
+    EXPECT_TRUE(c.is_active());
+    struct stat st {};
+    ASSERT_EQ(::stat(rig.key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(rig.log.errors.size(), 1u);
+    EXPECT_NE(rig.log.errors[0].find("was readable by others; it is now owner-only"), std::string::npos)
+        << rig.log.errors[0];
+    EXPECT_EQ(c.device_id(), "dev-1");
 }
 
 TEST(MarketClient, ServerDeviceIdWithLineBreaksIsMalformed) {
