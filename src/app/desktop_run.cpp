@@ -339,7 +339,7 @@ int run_desktop(int& argc, char** argv) {
     // The launcher's play session: with an access token the close path ends
     // the session and the program quits on the end answer (or its 10-s limit).
     online::ProfileSession::Setup session_setup = online::ProfileSession::from_environment();
-    session_setup.debug_build = online::DEBUG_BUILD;
+    session_setup.debug_build = online::TEST_OPTIONS;
     session_setup.quit = [] { QCoreApplication::exit(0); };
     session_setup.quit_dialog_open = [] {
         const QString name = QString::fromUtf8(services::SaveGame::QUIT_DIALOG_NAME.data(),

@@ -58,10 +58,13 @@ struct MarketGame {
 };
 MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save);
 
-#ifdef NDEBUG
-inline constexpr bool DEBUG_BUILD = false;
+// The test options (--market-test, --release-test-url=, --release-test-key=
+// and local http addresses) exist only in builds configured with the CMake
+// option QV_TEST_OPTIONS, never by the mere absence of NDEBUG.
+#ifdef QV_TEST_OPTIONS
+inline constexpr bool TEST_OPTIONS = true;
 #else
-inline constexpr bool DEBUG_BUILD = true;
+inline constexpr bool TEST_OPTIONS = false;
 #endif
 #ifdef QV_WEB3
 inline constexpr bool WEB3_BUILD = true;
@@ -82,7 +85,7 @@ struct MarketSetup {
     bool web3 = WEB3_BUILD;                  // the flavour that links launcher accounts
     UrlOpener open_url;                      // the launcher page; empty: it cannot be opened
     bool headless = false;
-    bool debug_build = DEBUG_BUILD;
+    bool debug_build = TEST_OPTIONS;
     bool market_release = MARKET_RELEASE;
     std::filesystem::path user_dir;          // default files live here
     const sim::DataSource* data = nullptr;   // the packaged balance.json

@@ -357,6 +357,24 @@ TEST(MarketClient, PurchaseInFlightSurvivesAServerKill) {
     EXPECT_TRUE(c.is_online());
 }
 
+// The default of the setup is the build's: without the CMake option
+// QV_TEST_OPTIONS (a build configured without a preset, a release preset) the
+// test mode does not exist and the test arguments reach no server.
+TEST(MarketClient, TheTestModeExistsOnlyInBuildsWithTheTestOptions) {
+    Rig rig;
+    MarketSetup s = rig.setup(rig.test_args());
+    s.debug_build = MarketSetup{}.debug_build;
+    MarketClient c(std::move(s));
+#ifdef QV_TEST_OPTIONS
+    EXPECT_TRUE(c.is_active());
+#else
+    EXPECT_FALSE(c.is_active());
+    c.step(61.0);
+    spin_until([] { return false; }, 300);
+    EXPECT_TRUE(rig.server.records().empty());
+#endif
+}
+
 TEST(MarketClient, InactiveRunsSendNothing) {
     struct Run {
         const char* name;
