@@ -289,8 +289,10 @@ void MarketClient::on_replay_answer(const MarketRequest& r, int status, const Js
         start_next();
         return;
     }
-    const bool answered = status >= 200 && status <= 299 && body.is_object() && body.contains("id") &&
-                          text_within(body["id"], 128) && id_segment_ok(body["id"].get_ref<const std::string&>());
+    // An upload counts as taken only with the record's rule ("id" and
+    // "status" non-empty texts); an answer without "status" is a failed one.
+    const bool answered = answer_valid(r.tag, status, body) && text_within(body["id"], 128) &&
+                          id_segment_ok(body["id"].get_ref<const std::string&>());
     const std::string version = segment_version(r);
     if (!answered || version.empty()) {
         general_failure(r, status);

@@ -264,6 +264,35 @@ TEST(MarketClient, EachMisbehaviourEndsInOneFailureByTheRule) {
     }
 }
 
+// An answer nested 60,000 deep (120 KB, under the answer cap; a copy of it
+// would overflow the stack) to the first request of every run: refused while
+// it is read, named in the log, and the run goes on unregistered.
+TEST(MarketClient, ADeeplyNestedAnswerIsRefusedWithAMessage) {
+    Rig rig;
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    rig.server.misbehave({{"match", "^/v1/devices$"}, {"count", 1}, {"mode", "status"}, {"status", 201}, {"body", deep}});
+    MarketClient& c = rig.make();
+    ASSERT_TRUE(rig.drain());
+    EXPECT_TRUE(c.device_id().empty());
+    EXPECT_NE(std::find(rig.log.errors.begin(), rig.log.errors.end(),
+                        "Market answer to register refused: nested deeper than 256 levels"),
+              rig.log.errors.end());
+}
+
+// Prices and counts far outside the 64-bit range (1e300) go through the
+// checked conversion: such a trade is no trade, such a count none.
+TEST(MarketClient, PriceStatisticsRefuseNumbersOutsideTheWholeRange) {
+    Rig rig;
+    rig.server.configure({{"lists", {{"/v1/listings", J::array({J{{"id", "l1"}, {"itemKey", "k1"}}})}}}});
+    MarketClient& c = rig.registered();
+    rig.server.misbehave({{"match", "^/v1/defs/k1/trades$"}, {"count", 1}, {"mode", "status"}, {"status", 200},
+                          {"body", R"({"trades":[{"price":1e300},{"price":-1e300},{"price":18446744073709551615},)"
+                                   R"({"price":4},{"price":9.5}],"average":5,"count":1e300})"}});
+    EXPECT_TRUE(c._enqueue("GET", "/v1/listings", J(), "listings:1:1", true));
+    ASSERT_TRUE(rig.drain());
+    EXPECT_EQ(c.price_history()["k1"], (J{{"average", 5}, {"count", 0}, {"high", 9}, {"low", 4}}));
+}
+
 TEST(MarketClient, ListsPageUpToTenAndDropStaleEpochs) {
     Rig rig;
     J entries = J::array();
