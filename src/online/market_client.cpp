@@ -396,11 +396,19 @@ namespace {
 
 enum class PendingRead { missing, invalid, valid, unreadable };
 
-PendingRead read_pending(const fs::path& path, const std::string& base, std::optional<MarketRequest>& out) {
+// `reason` (when given) receives why an unreadable file cannot be used.
+PendingRead read_pending(const fs::path& path, const std::string& base, std::optional<MarketRequest>& out,
+                         std::string* reason = nullptr) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return ec ? PendingRead::unreadable : PendingRead::missing;
+    if (!fs::exists(path, ec)) {
+        if (ec && reason != nullptr) *reason = "cannot inspect " + path.string() + ": " + ec.message();
+        return ec ? PendingRead::unreadable : PendingRead::missing;
+    }
     platform::ReadResult r = platform::read_whole_file(path, MarketClient::MAX_PENDING_FILE_BYTES);
-    if (!r.ok()) return PendingRead::unreadable;
+    if (!r.ok()) {
+        if (reason != nullptr) *reason = r.status.reason;
+        return PendingRead::unreadable;
+    }
     out = parse_pending_file(r.text);
     if (out && !path_sent_as_signed(base, out->path)) out.reset();
     return out ? PendingRead::valid : PendingRead::invalid;
@@ -413,9 +421,17 @@ bool same_write(const MarketRequest& a, const MarketRequest& b) {
 
 }  // namespace
 
+void MarketClient::warn_pending_unusable(const std::string& reason) {
+    if (pending_unusable_warned_) return;
+    pending_unusable_warned_ = true;
+    log_warning("Market pending write cannot be used (" + reason + "); market writes wait until it is removed");
+}
+
 bool MarketClient::store_pending(const MarketRequest& r, bool over_heartbeat) {
     std::optional<MarketRequest> held;
-    const PendingRead state = read_pending(pending_path_, server_url_, held);
+    std::string reason;
+    const PendingRead state = read_pending(pending_path_, server_url_, held, &reason);
+    if (state == PendingRead::unreadable) warn_pending_unusable(reason);
     if (state == PendingRead::valid && same_write(*held, r)) return true;
     const bool heartbeat_held = state == PendingRead::valid && held->tag == "heartbeat";
     if (state != PendingRead::missing && !(over_heartbeat && heartbeat_held)) return false;
@@ -441,7 +457,9 @@ bool MarketClient::clear_pending(const MarketRequest& r) {
 
 void MarketClient::resend_pending() {
     std::optional<MarketRequest> held;
-    const PendingRead state = read_pending(pending_path_, server_url_, held);
+    std::string reason;
+    const PendingRead state = read_pending(pending_path_, server_url_, held, &reason);
+    if (state == PendingRead::unreadable) warn_pending_unusable(reason);
     if (state == PendingRead::missing || state == PendingRead::unreadable) return;
     if (state == PendingRead::invalid) {
         log_warning("Pending market request is invalid");

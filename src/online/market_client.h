@@ -285,6 +285,8 @@ private:
 
     // Pending write
     bool store_pending(const MarketRequest& r, bool over_heartbeat = false);
+    // Logs once per run that the pending write's entry cannot be used, and why.
+    void warn_pending_unusable(const std::string& reason);
     bool clear_pending(const MarketRequest& r);
     void resend_pending();
 
@@ -329,6 +331,7 @@ private:
     std::filesystem::path key_path_;
     std::filesystem::path device_path_;
     std::filesystem::path pending_path_;
+    bool pending_unusable_warned_ = false;  // the pending write's entry was named once in the log
     std::filesystem::path replay_queue_path_;
     std::optional<DeviceKey> key_;
     std::string device_id_;

@@ -293,6 +293,24 @@ TEST(MarketClient, PriceStatisticsRefuseNumbersOutsideTheWholeRange) {
     EXPECT_EQ(c.price_history()["k1"], (J{{"average", 5}, {"count", 0}, {"high", 9}, {"low", 4}}));
 }
 
+// A folder in the pending write's place: every persistent write waits, and
+// the log says so once, with the path and the reason; the game goes on.
+TEST(MarketClient, AFolderInPlaceOfThePendingWriteIsNamedOnce) {
+    Rig rig;
+    MarketClient& c = rig.registered();
+    fs::create_directory(c.pending_path());
+    rig.log.errors.clear();
+    for (int minute = 0; minute < 3; ++minute) {
+        c.step(MarketClient::HEARTBEAT_SECONDS + 0.01);
+        rig.drain();
+        rig.end_backoff();
+    }
+    const std::string line = "Market pending write cannot be used (cannot read " + c.pending_path().string() +
+                             ": is a directory); market writes wait until it is removed";
+    EXPECT_EQ(std::count(rig.log.errors.begin(), rig.log.errors.end(), line), 1) << ::testing::PrintToString(rig.log.errors);
+    EXPECT_TRUE(fs::is_directory(c.pending_path()));
+}
+
 TEST(MarketClient, ListsPageUpToTenAndDropStaleEpochs) {
     Rig rig;
     J entries = J::array();
