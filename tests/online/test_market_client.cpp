@@ -233,14 +233,14 @@ TEST(MarketClient, EachMisbehaviourEndsInOneFailureByTheRule) {
         {"409 refusal", {{"mode", "status"}, {"status", 409}, {"body", R"({"error":"nope"})"}}, false, false},
         {"malformed JSON", {{"mode", "malformed"}}, false, true},
         {"64 MiB", {{"mode", "huge"}}, true, true},
-        {"delay past the deadline", {{"mode", "delay"}, {"seconds", 2.5}}, true, true},
+        {"delay past the deadline", {{"mode", "delay"}, {"seconds", 8.0}}, true, true},
         {"dropped connection", {{"mode", "drop"}}, true, true},
         {"redirect elsewhere", {{"mode", "redirect"}}, true, true},
     };
     for (const Misbehaviour& m : cases) {
         SCOPED_TRACE(m.name);
         Rig rig;
-        rig.deadline_ms = 1000;
+        rig.deadline_ms = 3000;  // the registration must pass it on a loaded machine; the delay above must not
         MarketClient& c = rig.registered();
         J rule = m.rule;
         rule["match"] = "^/v1/me/heartbeat";
