@@ -285,6 +285,11 @@ TEST(BugReportClient, HostileQueueFileIsSetAside) {
     EXPECT_FALSE(rig.client->submit("after the damage", "").empty());
     EXPECT_EQ(rig.net.started, 1);
     EXPECT_EQ(rig.queue_file().size(), 1u);
+    // The queue (texts, pictures) and the device id are the player's own.
+    for (const char* name : {BugReportClient::QUEUE_FILE, BugReportClient::DEVICE_FILE})
+        EXPECT_EQ(fs::status(rig.dir / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
 }
 
 #ifndef _WIN32

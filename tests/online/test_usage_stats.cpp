@@ -202,6 +202,8 @@ TEST(UsageStats, HostileStateFileIsRefusedAndTheSessionGoesOn) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), deep);
     EXPECT_EQ(rig.stats->pending_count(), 2);  // install and start, as on a first run
     EXPECT_EQ(rig.file()["queue"].size(), 2u);
+    EXPECT_EQ(fs::status(rig.dir / "usage_stats.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);  // the install id is the player's own
 
     fs::remove(rig.dir / "usage_stats.json");
     fs::create_symlink("/dev/zero", rig.dir / "usage_stats.json");
