@@ -29,6 +29,7 @@
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
 #include "online/profile_session.h"
+#include "platform/durable_file.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
@@ -152,8 +153,8 @@ private:
         fs::path dir = platform::user_data_dir();
         if (dir.empty()) {
             log.info("quorvanth: no user data folder — no instance lock, a new game, nothing is written");
-        } else if (std::error_code ec; !fs::create_directories(dir, ec) && ec) {
-            log.error("quorvanth: cannot create the user data folder " + dir.string() + ": " + ec.message());
+        } else if (platform::FileResult made = platform::create_private_dir(dir); !made) {
+            log.error("quorvanth: cannot create the user data folder: " + made.reason);
         }
         return dir;
     }
@@ -393,7 +394,7 @@ services::WindowManager::Deps window_deps(Started& s, audio::Audio& audio, platf
 // session and the program quits on the end answer (or its 10-s limit).
 online::ProfileSession::Setup profile_setup() {
     online::ProfileSession::Setup setup = online::ProfileSession::from_environment();
-    setup.debug_build = online::DEBUG_BUILD;
+    setup.debug_build = online::TEST_OPTIONS;
     setup.quit = [] { QCoreApplication::exit(0); };
     setup.quit_dialog_open = [] {
         const QString name = QString::fromUtf8(services::SaveGame::QUIT_DIALOG_NAME.data(),

@@ -148,7 +148,7 @@ ui::HudScript* GameRoot::_build_view() {
     if (!d_.user_dir.empty()) hd.account.cosmetics_file = d_.user_dir / "kosmetik.cfg";
     // The restarted game of a debug test run keeps the market test options.
     std::vector<std::string> restart_args;
-    if (online::DEBUG_BUILD) {
+    if (online::TEST_OPTIONS) {
         const std::vector<std::string> user = d_.args.list();
         if (std::find(user.begin(), user.end(), "--market-test") != user.end())
             for (const std::string& a : user)
