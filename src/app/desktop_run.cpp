@@ -54,11 +54,9 @@
 #include "platform/resident.h"
 #include "view/arena_constants.h"
 #include "view/fighter.h"
-#include "ui/frame/frame_services.h"
 #include "ui/frame/main_window.h"
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
-#include "ui/frame/menu_panel.h"
 #include "ui/frame/click_feel.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/texts.h"
@@ -317,7 +315,6 @@ int run_desktop(int& argc, char** argv) {
     audio_deps.log_error = [&log](const std::string& line) { log.error(line); };
     audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     audio::Audio audio(audio_deps);
-    ui::connect_frame_services(settings, audio, &sim);
     view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
     struct ClickSoundEnds {
         ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }
@@ -372,11 +369,6 @@ int run_desktop(int& argc, char** argv) {
     release_setup.quit = [] { QCoreApplication::exit(0); };
     ReleaseServices release(std::move(release_setup));
     ui::UpdateClient& update_client = release.update();
-    // The menu row "Anonymous usage statistics" starts a session after its flip.
-    ui::MenuPanel::services().begin_usage_session = [&release] { release.usage().begin_session(); };
-    struct UsageRowLink {
-        ~UsageRowLink() { ui::MenuPanel::services().begin_usage_session = {}; }
-    } usage_row_link;
     online::MarketSetup market_setup;
     market_setup.user_args = args.list();
     market_setup.headless = headless;
@@ -412,6 +404,8 @@ int run_desktop(int& argc, char** argv) {
     } before_quit_link{before_quit};
     root_deps.market = &market_client;
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
+    // The menu row "Anonymous usage statistics" starts a session after its flip.
+    root_deps.begin_usage_session = [&release] { release.usage().begin_session(); };
     GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
     release.start();
