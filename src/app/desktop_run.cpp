@@ -57,11 +57,9 @@
 #include "platform/resident.h"
 #include "view/arena_constants.h"
 #include "view/fighter.h"
-#include "ui/frame/frame_services.h"
 #include "ui/frame/main_window.h"
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
-#include "ui/frame/menu_panel.h"
 #include "ui/frame/click_feel.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/texts.h"
@@ -484,7 +482,6 @@ int run_game(Started& s) {
         sound_engine = std::make_unique<audio::AudioEngine>(sound_device.get(), [&log](const std::string& line) { log.info(line); });
     }
     audio::Audio audio(audio_deps(s, sound_engine.get()));
-    ui::connect_frame_services(s.settings, audio, &s.sim);
     view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
     struct ClickSoundEnds {
         ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }
@@ -511,11 +508,6 @@ int run_game(Started& s) {
     view::Assets::set_root(s.b.root);
     ReleaseServices release(release_setup(s));
     ui::UpdateClient& update_client = release.update();
-    // The menu row "Anonymous usage statistics" starts a session after its flip.
-    ui::MenuPanel::services().begin_usage_session = [&release] { release.usage().begin_session(); };
-    struct UsageRowLink {
-        ~UsageRowLink() { ui::MenuPanel::services().begin_usage_session = {}; }
-    } usage_row_link;
     online::MarketClient market_client(market_setup(s));
     // The save service offers each written save for the account's cloud
     // copy, and lets go of the client before it ends.
@@ -540,6 +532,8 @@ int run_game(Started& s) {
     root_deps.market = &market_client;
     platform::StdLogSink& log = s.b.log;
     root_deps.log_info = [&log](const std::string& line) { log.info(line); };
+    // The menu row "Anonymous usage statistics" starts a session after its flip.
+    root_deps.begin_usage_session = [&release] { release.usage().begin_session(); };
     GameRoot game_root(std::move(root_deps));
     game_root.normal_start();
     release.start();

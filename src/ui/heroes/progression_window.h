@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/frame/window_destination.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "view/geom.h"
 
@@ -73,7 +74,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-class ProgressionWindow : public QWidget {
+class ProgressionWindow : public QWidget, public WindowDestination {
     Q_OBJECT
 public:
     static constexpr const char* KIND = "progression_window";
@@ -93,7 +94,7 @@ public:
     explicit ProgressionWindow(view::SimPort& sim);
     ~ProgressionWindow() override;
 
-    Q_INVOKABLE void _select(const QString& section);
+    void _select(const QString& section) override;
     void _select_path(const QString& name);
     void _layout();
     QString _effect_text(const std::string& branch, int ranks = -1) const;

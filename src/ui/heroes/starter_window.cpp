@@ -15,9 +15,9 @@
 #include "services/save_game.h"
 #include "sim/sim_api.h"
 #include "ui/frame/aux_window_layout.h"
-#include "ui/account/first_run_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "view/assets.h"
 
 namespace qv::ui {
@@ -129,8 +129,6 @@ void ElidedLabel::relayout() {
 }
 
 // ---- StarterWindow --------------------------------------------------------------
-
-StarterWindow::StarterWindow() : StarterWindow(first_run_services().sim) {}
 
 StarterWindow::StarterWindow(sim::SimAPI* sim) : QWidget(nullptr), sim_(sim) {
     setObjectName("starter_window");
@@ -306,7 +304,7 @@ bool StarterWindow::_deploy(const std::string& hero_id) {
     // A second quick press finds the choice made and the game refuses it.
     if (!sim_ || !sim_->choose_starter(hero_id)) return false;
     sim_->set_paused(false);
-    if (services::SaveGame* save = first_run_services().save) save->write_now();
+    if (services::SaveGame* save = WindowContext::get().save) save->write_now();
     // Freed at the end of the frame; leaving the tree ends the first run.
     deleteLater();
     return true;

@@ -63,8 +63,7 @@ public:
     static constexpr const char* TITLE = "Choose your first fighter";
     static constexpr const char* FOOTER = "The other two wait on your bench - swap them in anytime.";
 
-    // Built for the game the first-run services name.
-    StarterWindow();
+    // Built for that game; the choice is saved through the window context's save.
     explicit StarterWindow(sim::SimAPI* sim);
 
     // The Deploy buttons inside the cards, in card order.

@@ -13,6 +13,7 @@
 #include "ui/hud/dock_button.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/palette.h"
 #include "view/bundled_font.h"
 #include "view/mon.h"
 #include "view/qt_canvas.h"
@@ -26,8 +27,8 @@ using view::TextAlign;
 
 namespace {
 
-const Color C_GOLD = Color::hex("f5b62b");
-const Color C_DIM = Color::hex("8a8880");
+const Color C_GOLD = Color::hex(palette::GOLD);
+const Color C_DIM = Color::hex(palette::DIM);
 const Color C_DANGER = Color::hex("ff3a3a");
 const Color C_POWER = Color::hex("ff9a3b");
 const Color C_TEXT = Color::hex("e8e4d8");

@@ -25,6 +25,7 @@
 #include "ui/frame/outlined_glyph.h"
 #include "ui/hud/resize_grip.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/palette.h"
 #include "ui/hud/update_client.h"
 #include "view/bundled_font.h"
 #include "view/qt_canvas.h"
@@ -37,7 +38,7 @@ using view::Color;
 
 namespace {
 
-const Color C_GOLD = Color::hex("f5b62b");
+const Color C_GOLD = Color::hex(palette::GOLD);
 
 }  // namespace
 
@@ -166,6 +167,8 @@ void HudScript::build() {
                            this);
     _build_expanded_close();
     fit();
+    // The clicks of the title area, the notice, the band and the dock.
+    wire_controls();
     // 5. Stored pause and mute.
     d_.sim.set_paused(d_.settings.get_bool(K::SIM_PAUSED, false));
     if (d_.master_mute) d_.master_mute(d_.settings.get_bool(K::AUDIO_MUTED, false));
@@ -237,10 +240,6 @@ void HudScript::build_music_toggle() {
     _music_button->setToolTip(tr("Sound on/off"));
     _music_button->setCursor(Qt::PointingHandCursor);
     _music_button->setFixedSize(28, 28);
-    connect(_music_button, &QPushButton::clicked, this, [this] {
-        if (d_.audio) d_.audio->set_muted(sound_audible());
-        apply_music_slash();
-    });
     GlyphLook slash = note;
     slash.size = 25;
     slash.opacity = 1.0;
@@ -281,20 +280,28 @@ void HudScript::build_update_notice() {
     row->addWidget(_update_collapse);
     for (QPushButton* b : {_update_now, _update_website}) b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(_update_now, &QPushButton::clicked, this, [this] {
-        if (d_.update && !d_.update->update_now()) d_.update->open_website();
-    });
-    connect(_update_website, &QPushButton::clicked, this, [this] {
-        if (d_.update) d_.update->open_website();
-    });
-    connect(_update_collapse, &QPushButton::clicked, this, [this] {
-        _update_collapsed = !_update_collapsed;
-        _update_label->setVisible(!_update_collapsed);
-        _update_now->setVisible(!_update_collapsed);
-        _update_website->setVisible(!_update_collapsed);
-        place_update_notice();
-    });
     _update_notice->hide();
+}
+
+void HudScript::on_music_toggle() {
+    if (d_.audio) d_.audio->set_muted(sound_audible());
+    apply_music_slash();
+}
+
+void HudScript::on_update_now() {
+    if (d_.update && !d_.update->update_now()) d_.update->open_website();
+}
+
+void HudScript::on_update_website() {
+    if (d_.update) d_.update->open_website();
+}
+
+void HudScript::on_update_collapse() {
+    _update_collapsed = !_update_collapsed;
+    _update_label->setVisible(!_update_collapsed);
+    _update_now->setVisible(!_update_collapsed);
+    _update_website->setVisible(!_update_collapsed);
+    place_update_notice();
 }
 
 void HudScript::wire_buttons() {
