@@ -65,6 +65,7 @@
 #include "ui/hud/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "view/live_sim_port.h"
 #include "view/mon.h"
 #include "view/vfx_sheet.h"
 #include "view/spell_vfx_catalog.h"
@@ -317,7 +318,10 @@ int run_desktop(int& argc, char** argv) {
     audio_deps.log_error = [&log](const std::string& line) { log.error(line); };
     audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
     audio::Audio audio(audio_deps);
-    ui::connect_frame_services(settings, audio, &sim);
+    // The header's badges read the game through a port of their own (the
+    // root's port is made with the view).
+    view::LiveSimPort frame_port(sim);
+    ui::connect_frame_services(settings, audio, &frame_port);
     view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
     struct ClickSoundEnds {
         ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }

@@ -177,7 +177,7 @@ ui::HudScript* GameRoot::_build_view() {
 }
 
 void GameRoot::normal_start() {
-    ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
+    ui::set_first_run_services({&d_.settings, d_.save});
     // The dock's click log goes to the user data folder (none in a tool run).
     if (!d_.args.is_tool_run()) ui::DockOpenGuard::user_dir() = d_.user_dir;
     ui::HudScript* hud = _build_view();
@@ -244,7 +244,8 @@ void GameRoot::_open_starter_selection(const std::string&) {
         return;
     }
     // Owned by the root (a top-level window, so no widget parent).
-    auto* starter = new ui::StarterWindow();
+    if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
+    auto* starter = new ui::StarterWindow(*port_);
     starter_ = starter;
     connect(starter, &QObject::destroyed, this, [this] { _finish_first_run(); }, Qt::SingleShotConnection);
     starter->adjustSize();

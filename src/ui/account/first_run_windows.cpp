@@ -9,7 +9,6 @@
 #include "services/save_game.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
-#include "sim/sim_api.h"
 #include "ui/frame/tr.h"
 
 namespace qv::ui {

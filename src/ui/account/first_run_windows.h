@@ -19,9 +19,6 @@ class QCloseEvent;
 
 #include <string>
 
-namespace qv::sim {
-class SimAPI;
-}
 namespace qv::services {
 class SaveGame;
 class Settings;
@@ -31,7 +28,6 @@ namespace qv::ui {
 
 // What the two windows reach: set once at start.
 struct FirstRunServices {
-    sim::SimAPI* sim = nullptr;
     services::Settings* settings = nullptr;
     services::SaveGame* save = nullptr;
 };

@@ -6,21 +6,14 @@
 #include "audio/audio.h"
 #include "sim/signal.h"
 #include "services/settings.h"
-#include "sim/sim_api.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/music_window.h"
+#include "view/sim_port.h"
 
 namespace qv::ui {
 
 namespace {
-
-int64_t whole(const sim::StateJson& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return 0;
-    return it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
-}
 
 constexpr const char* RELEASE_SERVER_KEY = "net/release_server";
 
@@ -56,18 +49,18 @@ private:
 
 }  // namespace
 
-FreePoints free_points_of(const sim::SimAPI& sim) {
+FreePoints free_points_of(const view::SimPort& sim) {
     FreePoints fp;
-    fp.runes = whole(sim.mastery(), "points_free");
+    fp.runes = sim.mastery().points_free;
     for (const sim::PartySnapshot& hero : sim.party()) {
         fp.skills += hero.cards;
-        fp.runes += whole(sim.elements(hero.hero_id), "points_free");
+        fp.runes += sim.elements(hero.hero_id).points_free;
     }
     fp.loot = sim.unseen_loot();
     return fp;
 }
 
-void connect_frame_services(services::Settings& settings, audio::Audio& audio, sim::SimAPI* sim) {
+void connect_frame_services(services::Settings& settings, audio::Audio& audio, view::SimPort* sim) {
     MenuPanel::Services& panel = MenuPanel::services();
     panel.settings = &settings;
     panel.audio = &audio;

@@ -10,8 +10,8 @@ class Audio;
 namespace qv::services {
 class Settings;
 }
-namespace qv::sim {
-class SimAPI;
+namespace qv::view {
+class SimPort;
 }
 
 namespace qv::ui {
@@ -20,8 +20,8 @@ struct FreePoints;
 
 // The badge counts: unspent training points of the party; free mastery
 // points plus each party member's free element points; unseen loot.
-FreePoints free_points_of(const sim::SimAPI& sim);
+FreePoints free_points_of(const view::SimPort& sim);
 
-void connect_frame_services(services::Settings& settings, audio::Audio& audio, sim::SimAPI* sim);
+void connect_frame_services(services::Settings& settings, audio::Audio& audio, view::SimPort* sim);
 
 }  // namespace qv::ui
