@@ -66,6 +66,7 @@
 #include "ui/hud/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "view/live_sim_port.h"
 #include "view/mon.h"
 #include "view/vfx_sheet.h"
 #include "view/spell_vfx_catalog.h"

@@ -197,7 +197,7 @@ void GameRoot::_set_window_context() {
     if (audio::Audio* a = d_.audio) {
         // The sound service's part: the menu panel's rows and the music box,
         // with the header's badges and links (the game, not the tool runs).
-        music_ = ui::add_frame_services(context, d_.settings, *a, &d_.sim);
+        music_ = ui::add_frame_services(context, d_.settings, *a, port_.get());
         context.channel_enabled = [a](std::string_view c) { return a->channel_enabled(c); };
         context.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
     }
@@ -265,7 +265,8 @@ void GameRoot::_open_starter_selection(const std::string&) {
         return;
     }
     // Owned by the root (a top-level window, so no widget parent).
-    auto* starter = new ui::StarterWindow(&d_.sim);
+    if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
+    auto* starter = new ui::StarterWindow(*port_);
     starter_ = starter;
     connect(starter, &QObject::destroyed, this, [this] { _finish_first_run(); }, Qt::SingleShotConnection);
     starter->adjustSize();

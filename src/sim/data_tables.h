@@ -18,14 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "sim/balance_paths.h"
 #include "sim/host.h"
+#include "sim/json_types.h"
 
 namespace qv::sim {
-
-using Json = nlohmann::ordered_json;
 
 // One bought-with-gold upgrade step of an equipment slot (tier index i from 0).
 struct EquipmentTier {

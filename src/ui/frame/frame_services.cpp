@@ -7,21 +7,15 @@
 #include "sim/signal.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
-#include "sim/sim_api.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/music_window.h"
 #include "ui/frame/window_context.h"
+#include "view/sim_port.h"
 
 namespace qv::ui {
 
 namespace {
 
-int64_t whole(const sim::StateJson& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return 0;
-    return it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
-}
 
 // The connections of one window to the sound service's music signals; they
 // end with the window.
@@ -55,19 +49,19 @@ private:
 
 }  // namespace
 
-FreePoints free_points_of(const sim::SimAPI& sim) {
+FreePoints free_points_of(const view::SimPort& sim) {
     FreePoints fp;
-    fp.runes = whole(sim.mastery(), "points_free");
+    fp.runes = sim.mastery().points_free;
     for (const sim::PartySnapshot& hero : sim.party()) {
         fp.skills += hero.cards;
-        fp.runes += whole(sim.elements(hero.hero_id), "points_free");
+        fp.runes += sim.elements(hero.hero_id).points_free;
     }
     fp.loot = sim.unseen_loot();
     return fp;
 }
 
 std::unique_ptr<MusicSource> add_frame_services(WindowContext& context, services::Settings& settings,
-                                                audio::Audio& audio, sim::SimAPI* sim) {
+                                                audio::Audio& audio, view::SimPort* sim) {
     auto music = std::make_unique<AudioMusicSource>(audio);
     context.settings = &settings;
     context.audio = &audio;

@@ -12,8 +12,8 @@ class Audio;
 namespace qv::services {
 class Settings;
 }
-namespace qv::sim {
-class SimAPI;
+namespace qv::view {
+class SimPort;
 }
 
 namespace qv::ui {
@@ -24,12 +24,12 @@ struct WindowContext;
 
 // The badge counts: unspent training points of the party; free mastery
 // points plus each party member's free element points; unseen loot.
-FreePoints free_points_of(const sim::SimAPI& sim);
+FreePoints free_points_of(const view::SimPort& sim);
 
 // Fills those fields of `context`; the badge hooks only with a game. The
 // returned music box source is the one `context.music` points to: keep it
 // while the context is in force.
 std::unique_ptr<MusicSource> add_frame_services(WindowContext& context, services::Settings& settings,
-                                                audio::Audio& audio, sim::SimAPI* sim);
+                                                audio::Audio& audio, view::SimPort* sim);
 
 }  // namespace qv::ui

@@ -586,12 +586,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
     if (element_button) {
         std::array<int, 4> ranks{-1, -1, -1, -1};
         if (available) {
-            const sim::StateJson e = sim_.elements(hero_id);
+            const sim::ElementTree e = sim_.elements(hero_id);
             static constexpr std::array<const char*, 4> ORDER = {"fire", "frost", "lightning", "wind"};
-            if (e.is_object() && e.contains("branches") && e["branches"].is_object())
-                for (size_t i = 0; i < ORDER.size(); ++i)
-                    if (e["branches"].contains(ORDER[i]) && e["branches"][ORDER[i]].is_object())
-                        ranks[i] = int(e["branches"][ORDER[i]].value("rank", int64_t{0}));
+            for (size_t i = 0; i < ORDER.size(); ++i)
+                if (const auto b = e.branches.find(ORDER[i]); b != e.branches.end()) ranks[i] = int(b->second.rank);
         }
         const auto [element, best] = dominant_element(ranks);
         element_button->set_icon_texture(MenuStyle::icon(element), best > 0 ? 1.0 : 0.55);
@@ -681,17 +679,12 @@ void HeroPanel::_materials_auffrischen() {
                     Texts::qtr_fill("Tamahagane · %d", {eco.tamahagane}) + "\n" +
                         qv::ui::tr("Salvage equipment to gain Tamahagane. Used for engraving and conversion.")});
     rows.push_back({"gold", "coin", ItemCard::_kurz(eco.gold).toStdString(), Texts::qtr_fill("Gold · %d", {eco.gold})});
-    const sim::StateJson catalog = sim_.gem_catalog();
     const std::map<std::string, int64_t> stock = sim_.gem_stock();
-    std::vector<std::string> gems;
-    if (catalog.is_object())
-        for (auto it = catalog.begin(); it != catalog.end(); ++it) gems.push_back(it.key());
-    std::sort(gems.begin(), gems.end());
-    for (const std::string& g : gems) {
+    // By gem id (the catalogue's map is sorted).
+    for (const auto& [g, def] : sim_.gem_catalog()) {
         const auto s = stock.find(g);
         const int64_t n = s == stock.end() ? 0 : s->second;
-        const sim::StateJson& def = catalog[g];
-        const int64_t price = def.is_object() ? def.value("cost", int64_t{0}) : 0;
+        const int64_t price = def.cost;
         Row r{g, g, std::to_string(n), Texts::qtr_fill("%s · %d owned · buy price %d gold", {capital(g), n, price})};
         r.color = gem_color(g);
         rows.push_back(r);

@@ -693,12 +693,11 @@ QString ProgressionWindow::effect_word(const std::string& effect) {
 }
 
 QString ProgressionWindow::_effect_text(const std::string& branch, int ranks) const {
-    const sim::StateJson e = sim_.elements(_element_hero_id);
-    if (!e.is_object() || !e.contains("branches") || !e["branches"].is_object() || !e["branches"].contains(branch))
-        return {};
-    const sim::StateJson& b = e["branches"][branch];
-    const double per = b.is_object() && b.contains("per_rank") && b["per_rank"].is_number() ? b["per_rank"].get<double>() : 0.0;
-    const std::string effect = b.is_object() && b.contains("effect") && b["effect"].is_string() ? b["effect"].get<std::string>() : "";
+    const sim::ElementTree e = sim_.elements(_element_hero_id);
+    const auto b = e.branches.find(branch);
+    if (b == e.branches.end()) return {};
+    const double per = b->second.per_rank;
+    const std::string& effect = b->second.effect;
     const double value = per * std::abs(ranks) * 100.0;
     QString text = percent_text(value) + " " + effect_word(effect);
     if (ranks < 0) text += " " + qv::ui::tr("per rank");
@@ -734,11 +733,10 @@ void ProgressionWindow::_refresh_elements() {
         _element_hero_id = _fighter->count() > 0 ? _fighter->currentData().toString().toStdString() : std::string();
     }
     // 2.-3.
-    const sim::StateJson e = sim_.elements(_element_hero_id);
-    const auto num = [&e](const char* k) { return e.is_object() && e.contains(k) && e[k].is_number() ? e[k].get<int64_t>() : int64_t{0}; };
-    const bool known = e.is_object() && e.contains("known") && e["known"].is_boolean() && e["known"].get<bool>();
-    const int64_t free = num("points_free"), earned = num("points_earned");
-    const int64_t per = std::max<int64_t>(1, num("levels_per_point"));
+    const sim::ElementTree e = sim_.elements(_element_hero_id);
+    const bool known = e.known;
+    const int64_t free = e.points_free, earned = e.points_earned;
+    const int64_t per = std::max<int64_t>(1, e.levels_per_point);
     const int64_t next_level = (earned + 1) * per;
     if (known) {
         _points_line->setText(Texts::qtr_fill("Element points: %d free · %d earned · next at level %d", {free, earned, next_level}));
@@ -748,14 +746,14 @@ void ProgressionWindow::_refresh_elements() {
         _points_state->setText(qv::ui::tr("No fighter available"));
     }
     // 4.-5. Branches in window order; one the data lacks is hidden (left open).
-    const sim::StateJson branches = e.is_object() && e.contains("branches") && e["branches"].is_object()
-                                        ? e["branches"] : sim::StateJson::object();
+    const std::map<std::string, sim::RankEntry>& branches = e.branches;
     QStringList bonus_lines;
     int shown_rows = 0;
     const int cols = width() < 780 ? 1 : 2;
     for (size_t i = 0; i < PATHS.size(); ++i) {
         const auto& [name, id] = PATHS[i];
-        const bool exists = branches.contains(id) && branches[id].is_object();
+        const auto found = branches.find(id);
+        const bool exists = found != branches.end();
         _branch_rows[id]->setVisible(exists);
         _path_buttons[name]->setVisible(exists);
         _branch_grid->removeWidget(_branch_rows[id]);
@@ -766,8 +764,7 @@ void ProgressionWindow::_refresh_elements() {
         }
         _branch_grid->addWidget(_branch_rows[id], shown_rows / cols, shown_rows % cols);
         ++shown_rows;
-        const sim::StateJson& b = branches[id];
-        const int64_t rank = b.value("rank", int64_t{0}), max = b.value("max", int64_t{0});
+        const int64_t rank = found->second.rank, max = found->second.max;
         _tree->ranks[i] = int(rank);
         _tree->max_rank = int(max);
         _branch_texts[id]->setText(Texts::qtr_fill("%s · Rank %d/%d\n%s", {std::string(name), rank, max,
@@ -796,8 +793,9 @@ void ProgressionWindow::_refresh_elements() {
     // 8.-10.
     const int sel = std::max(0, path_index(_selected_path));
     const char* sel_id = PATHS[size_t(sel)].second;
-    const sim::StateJson sb = branches.contains(sel_id) && branches[sel_id].is_object() ? branches[sel_id] : sim::StateJson::object();
-    const int64_t srank = sb.value("rank", int64_t{0}), smax = sb.value("max", int64_t{0});
+    const auto sb = branches.find(sel_id);
+    const int64_t srank = sb == branches.end() ? 0 : sb->second.rank;
+    const int64_t smax = sb == branches.end() ? 0 : sb->second.max;
     const QString fighter = _fighter->count() > 0 ? _fighter->currentText() : qv::ui::tr("No fighter");
     _tree_heading->setText(Texts::qtr_fill("%s · RANK %d/%d · %s", {qv::ui::tr(PATHS[size_t(sel)].first).toUpper().toStdString(),
                                                                     srank, smax, fighter.toStdString()}));
@@ -815,7 +813,7 @@ void ProgressionWindow::_refresh_elements() {
 }
 
 void ProgressionWindow::_refresh_synergies() {
-    const sim::StateJson table = sim_.element_synergies();
+    const sim::ElementSynergies table = sim_.element_synergies();
     auto* list = _synergy_list->layout();
     for (const auto& [name, id] : PATHS) {
         QLabel*& l = _synergy_labels[id];
@@ -825,19 +823,18 @@ void ProgressionWindow::_refresh_synergies() {
             l->setWordWrap(true);
             list->addWidget(l);
         }
-        if (!table.is_object() || !table.contains(id) || !table[id].is_object()) {
+        const auto found = table.find(id);
+        if (found == table.end()) {
             l->hide();
             continue;
         }
-        const sim::StateJson& s = table[id];
-        const int64_t min_heroes = s.value("min_heroes", int64_t{0});
-        const double bonus = s.contains("bonus") && s["bonus"].is_number() ? s["bonus"].get<double>() : 0.0;
-        const std::string effect = s.contains("effect") && s["effect"].is_string() ? s["effect"].get<std::string>() : "";
-        const bool active = s.contains("active") && s["active"].is_boolean() && s["active"].get<bool>();
+        const sim::ElementSynergy& s = found->second;
+        const int64_t min_heroes = s.min_heroes;
+        const bool active = s.active;
         QString line = Texts::qtr_fill("%d fighters with %s %d+ → %s party %s (%d/%d)",
-                                       {min_heroes, std::string(name), s.value("min_rank", int64_t{0}),
-                                        percent_text(bonus * 100.0).toStdString(), effect_word(effect).toStdString(),
-                                        s.value("heroes", int64_t{0}), min_heroes});
+                                       {min_heroes, std::string(name), s.min_rank,
+                                        percent_text(s.bonus * 100.0).toStdString(), effect_word(s.effect).toStdString(),
+                                        s.heroes, min_heroes});
         if (active) line = Texts::qtr_fill("Active · %s", {line.toStdString()});
         l->setText(line);
         MenuStyle::set_text_colour(l, QColor(active ? "#f2c46d" : "#8a8378"));

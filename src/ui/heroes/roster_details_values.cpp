@@ -26,18 +26,14 @@ std::string capital(const std::string& s) {
     return out;
 }
 
-std::string text_of(const sim::StateJson& j, const char* key) {
-    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
-}
-
 }  // namespace
 
 void RosterWindow::_details_info_bauen(const sim::RosterEntry& e) {
-    const sim::StateJson power = sim_.power_attack_info(e.hero_id, e.class_id);
+    const sim::PowerAttackInfo power = sim_.power_attack_info(e.hero_id, e.class_id);
     details::InfoText& t = _details_info_parts;
     t.parts[0] = Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()});
-    t.parts[1] = Texts::qtr_fill("Ability: %s", {text_of(power, "name")});
-    t.parts[2] = qv::ui::tr(text_of(power, "hint"));
+    t.parts[1] = Texts::qtr_fill("Ability: %s", {power.name});
+    t.parts[2] = qv::ui::tr(power.hint);
     t.parts[3] = QString();
     t.parts[4] = qv::ui::tr(e.flavour);
     t.parts[5] = QString();
@@ -79,12 +75,10 @@ void RosterWindow::_details_stats_refresh() {
         values["Defense"] = Texts::qtr_fill("Health: %s / %s", {_kurz(r(d->hp)).toStdString(), _kurz(r(d->hp_max)).toStdString()});
         // 6. The branches in the data's order
         QStringList elemental;
-        const sim::StateJson e = sim_.elements(_details_id);
-        if (e.is_object() && e.contains("branches") && e["branches"].is_object())
-            for (auto it = e["branches"].begin(); it != e["branches"].end(); ++it)
-                elemental << Texts::qtr_fill("%s %d/%d", {capital(it.key()), it->value("rank", int64_t{0}),
-                                                          it->value("max", int64_t{0})});
-        elemental << Texts::qtr_fill("Free points: %d", {e.is_object() ? e.value("points_free", int64_t{0}) : int64_t{0}});
+        const sim::ElementTree e = sim_.elements(_details_id);
+        for (const auto& [branch, b] : e.branches)
+            elemental << Texts::qtr_fill("%s %d/%d", {capital(branch), b.rank, b.max});
+        elemental << Texts::qtr_fill("Free points: %d", {e.points_free});
         values["Elemental"] = elemental.join("\n");
         // 7.
         const sim::EngravingBonuses b = sim_.hero_engraving_bonuses(_details_id);

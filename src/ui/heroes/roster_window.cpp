@@ -815,11 +815,9 @@ void RosterWindow::_vorschau_zeigen(const std::string& hero_id) {
     _v_inspect->setText(qv::ui::tr(first_piece ? "Inspect equipment" : "Choose equipment"));
     _plaetze_auffrischen(_v_slots, hero_id);
     // Info
-    const sim::StateJson power = sim_.power_attack_info(hero_id, e->class_id);
-    const std::string pname = power.is_object() && power.contains("name") && power["name"].is_string()
-                                  ? power["name"].get<std::string>() : std::string();
-    const std::string phint = power.is_object() && power.contains("hint") && power["hint"].is_string()
-                                  ? power["hint"].get<std::string>() : std::string();
+    const sim::PowerAttackInfo power = sim_.power_attack_info(hero_id, e->class_id);
+    const std::string& pname = power.name;
+    const std::string& phint = power.hint;
     QString last;
     if (e->unlocked) {
         last = _details_truppeninfo(hero_id);

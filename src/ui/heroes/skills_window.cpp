@@ -348,7 +348,7 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.panel = panel;
     row.body = new QHBoxLayout(panel);
     row.body->setSpacing(12);
-    const sim::StateJson info = sim_.power_attack_info(f.hero_id, f.class_id);
+    const sim::PowerAttackInfo info = sim_.power_attack_info(f.hero_id, f.class_id);
 
     row.portrait_column = build_portrait_column(row, f);
     row.column = new QWidget;
@@ -358,12 +358,12 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.column_layout->setSpacing(6);
     auto* cl = row.column_layout;
     cl->addWidget(build_gold_paths(row, f.hero_id));
-    const std::string ability_name = info.value("name", std::string());
+    const std::string& ability_name = info.name;
     auto* heading = label(plain(f.name) + "  /  " + plain(ability_name), "SkillsHeading", true);
     heading->setFont(MenuStyle::title_font(18));
     MenuStyle::set_text_colour(heading, QColor("#e6bc73"));
     cl->addWidget(heading);
-    cl->addWidget(label(qv::ui::tr(info.value("hint", std::string())), "SkillsAbilityHint", true));
+    cl->addWidget(label(qv::ui::tr(info.hint), "SkillsAbilityHint", true));
     cl->addWidget(build_ability_card(row, info));
     row.state = build_status_box(row);
     cl->addWidget(row.state);
@@ -374,7 +374,7 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.charge->setFixedHeight(20);
     row.charge->setTextVisible(true);
     cl->addWidget(row.charge);
-    const std::string icon = ability_icon(info.value("id", std::string("iai")));
+    const std::string icon = ability_icon(info.id);
     row.release = own_button(qv::ui::tr("Release ability"), "SkillsRelease", icon);
     const std::string id = f.hero_id;
     connect(row.release, &QPushButton::clicked, this, [this, id] { _act(id, "release"); });
@@ -453,7 +453,7 @@ QWidget* SkillsWindow::build_portrait_column(SkillsRow& row, const sim::PartySna
     return pc;
 }
 
-QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::StateJson& info) {
+QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::PowerAttackInfo& info) {
     auto* card = new BoxPanel(MenuStyle::thin_frame());
     card->setObjectName("AbilityDetailCard");
     auto* v = new QVBoxLayout(card);
@@ -465,16 +465,15 @@ QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::StateJson& 
     row.ability_icon = new QLabel;
     row.ability_icon->setObjectName("AbilityDetailIcon");
     row.ability_icon->setScaledContents(true);
-    if (const view::Texture t = MenuStyle::icon(ability_icon(info.value("id", std::string("iai")))))
+    if (const view::Texture t = MenuStyle::icon(ability_icon(info.id)))
         row.ability_icon->setPixmap(QPixmap::fromImage(*t));
     h->addWidget(row.ability_icon, 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
-    const double mult = info.contains("damage_mult") && info["damage_mult"].is_number() ? info["damage_mult"].get<double>()
-                                                                                        : 2.0;
-    const int64_t targets = info.contains("targets") && info["targets"].is_number() ? info["targets"].get<int64_t>() : 1;
-    const int64_t hits = info.contains("hits") && info["hits"].is_number() ? info["hits"].get<int64_t>() : 1;
+    const double mult = info.damage_mult;
+    const int64_t targets = info.targets;
+    const int64_t hits = info.hits;
     const std::vector<std::tuple<const char*, const char*, QString>> rows = {
         {"Damage / hit", "AbilityDamageMultiplier", Texts::qtr_fill("%.0f%% of attack damage", {mult * 100.0})},
         {"Target limit", "AbilityTargets", QString::number(targets)},

@@ -187,7 +187,7 @@ private:
     void build_page(const sim::PartySnapshot& f);
     QWidget* build_portrait_column(SkillsRow& row, const sim::PartySnapshot& f);
     QWidget* build_status_box(SkillsRow& row);
-    QWidget* build_ability_card(SkillsRow& row, const sim::StateJson& info);
+    QWidget* build_ability_card(SkillsRow& row, const sim::PowerAttackInfo& info);
     void clear_pages();
     void set_status(const QString& text);
     void select(const std::string& hero_id);

@@ -27,6 +27,7 @@
 #include "ui/frame/tr.h"
 #include "ui/frame/palette.h"
 #include "ui/hud/update_client.h"
+#include "sim/json_read.h"
 #include "view/bundled_font.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
@@ -63,16 +64,9 @@ std::string kind_name(const std::string& kind) {
     return "Charm";
 }
 
-int64_t json_int(const sim::StateJson& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return 0;
-    const auto& v = j[key];
-    if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) && std::abs(d) < 9e15 ? int64_t(std::trunc(d)) : 0;
-    }
-    return 0;
-}
+// A whole figure of the offline report: reals truncated, 0 when absent or
+// beyond the bound of whole values.
+int64_t report_whole(const sim::StateJson& report, const char* key) { return sim::jr::whole_or_9e15(report, key, 0); }
 
 }  // namespace
 
@@ -215,11 +209,9 @@ void HudScript::build() {
         const sim::StateJson report = d_.sim.last_offline_report();
         if (report.is_object() && !report.empty()) {
             _show_offline_report(report);
-            if (report.contains("achievements") && report["achievements"].is_array()) {
-                for (const auto& id : report["achievements"])
-                    if (id.is_string()) _on_achievement(id.get<std::string>());
-            }
-            if (json_int(report, "honor") > 0) {
+            for (const auto& id : sim::jr::list_or_empty(report, "achievements"))
+                if (id.is_string()) _on_achievement(id.get<std::string>());
+            if (report_whole(report, "honor") > 0) {
                 const auto eco = d_.sim.economy();
                 _add_toast(eco.honor_title, "Honour %d — a new title", TOAST_TIME, false, true, {},
                            {int64_t(eco.honor)});
@@ -492,10 +484,10 @@ std::string HudScript::_toast_text(const HudToast& toast, const std::string& fie
 void HudScript::_show_offline_report(const sim::StateJson& report) {
     if (!report.is_object() || report.empty() || has_arg("--selftest")) return;
     _refresh();
-    const int64_t secs = json_int(report, "seconds_counted");
+    const int64_t secs = report_whole(report, "seconds_counted");
     _add_toast("While you were away · %dh %dmin · +%s Gold · %s foes", "", TOAST_TIME, false, false,
-               {secs / 3600, (secs % 3600) / 60, _thousands(json_int(report, "gold")),
-                _thousands(json_int(report, "kills"))});
+               {secs / 3600, (secs % 3600) / 60, _thousands(report_whole(report, "gold")),
+                _thousands(report_whole(report, "kills"))});
 }
 
 void HudScript::_on_player_level_up(int64_t, int64_t) {
@@ -518,9 +510,8 @@ void HudScript::_on_achievement(const std::string& id) {
     part(reward.tamahagane, "Tamahagane");
     std::string hint = tr("Unlocked").toStdString();
     if (!parts.empty()) hint += "  ·  " + parts;
-    std::string name = id;
-    if (rec.is_object() && rec.contains("name") && rec["name"].is_string() && !rec["name"].get<std::string>().empty())
-        name = rec["name"].get<std::string>();
+    std::string name = sim::jr::text_or(rec, "name", "");
+    if (name.empty()) name = id;
     _add_toast(name, hint, TOAST_TIME, false, true);
 }
 
