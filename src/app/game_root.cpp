@@ -28,6 +28,7 @@
 #include "ui/frame/main_window.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/texts.h"
+#include "ui/frame/window_context.h"
 #include "ui/hud/update_client.h"
 #include "view/bundled_font.h"
 #include "view/arena_view.h"
@@ -50,7 +51,7 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 
 GameRoot::~GameRoot() {
     // The hero windows reach the game through the port, which goes with the root.
-    if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
+    if (ui::WindowContext::get().sim == port_.get()) ui::WindowContext::set({});
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
     delete defeat_notice_.data();
@@ -67,14 +68,15 @@ bool GameRoot::debug_build() {
 ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
     {
-        ui::HeroWindowServices hw;
+        ui::WindowContext hw = ui::WindowContext::get();
         hw.sim = port_.get();
         hw.settings = &d_.settings;
+        hw.audio = d_.audio;
         if (audio::Audio* a = d_.audio) {
             hw.channel_enabled = [a](std::string_view c) { return a->channel_enabled(c); };
             hw.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
         }
-        ui::HeroWindows::services() = hw;
+        ui::WindowContext::set(std::move(hw));
         ui::HeroWindows::register_openers();
     }
     view::ArenaHooks hooks;

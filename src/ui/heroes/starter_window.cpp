@@ -137,7 +137,7 @@ StarterWindow::StarterWindow(sim::SimAPI* sim) : QWidget(nullptr), sim_(sim) {
     build();
 }
 
-QColor StarterWindow::klassen_farbe(const std::string& id) {
+QColor StarterWindow::class_colour(const std::string& id) {
     if (id == "klinge") return QColor("#ff6a55");
     if (id == "bogen") return QColor("#7fc47a");
     if (id == "waechter") return QColor("#6ea8e8");
@@ -263,7 +263,7 @@ QWidget* StarterWindow::_karte(const std::string& id, const std::string& name, c
     column->addWidget(name_label);
     std::string data_name;
     if (sim_) data_name = text_of(sim_->hero_class(class_id), "name");
-    auto* cls = text_label(_klassenname(class_id, data_name), klassen_farbe(class_id), card);
+    auto* cls = text_label(_klassenname(class_id, data_name), class_colour(class_id), card);
     cls->setObjectName("StarterClass");
     column->addWidget(cls);
     // 4. Three lines of flavour at most.
