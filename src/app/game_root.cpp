@@ -54,7 +54,6 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 GameRoot::~GameRoot() {
     // The windows reach the game through the port, which goes with the root.
     if (ui::WindowContext::get().sim == port_.get()) ui::WindowContext::set({});
-    if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
     delete defeat_notice_.data();
@@ -71,6 +70,7 @@ bool GameRoot::debug_build() {
 ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
     _set_window_context();
+    ui::HeroWindows::register_openers();
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;
@@ -209,15 +209,6 @@ void GameRoot::_set_window_context() {
         if (hud_) hud_->_open_settings_at_button();
     };
     ui::WindowContext::set(context);
-
-    // The hero windows read the same services through their own registry.
-    ui::HeroWindowServices hw;
-    hw.sim = context.sim;
-    hw.settings = context.settings;
-    hw.channel_enabled = context.channel_enabled;
-    hw.set_channel_enabled = context.set_channel_enabled;
-    ui::HeroWindows::services() = hw;
-    ui::HeroWindows::register_openers();
 }
 
 // ---------------------------------------------------------------- first run

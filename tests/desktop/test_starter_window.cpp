@@ -98,7 +98,7 @@ TEST(StarterWindow, PortraitStripsAreCutToTheirUnionAndBadStripsGiveNone) {
 TEST(StarterWindow, ClassNamesAndTheFlavourElidedAfterThreeLines) {
     EXPECT_EQ(StarterWindow::_klassenname("dual_blade", ""), "Dual Blade");
     EXPECT_EQ(StarterWindow::_klassenname("bogen", "Archer"), "Archer");
-    EXPECT_NE(StarterWindow::klassen_farbe("klinge"), StarterWindow::klassen_farbe("unknown"));
+    EXPECT_NE(StarterWindow::class_colour("klinge"), StarterWindow::class_colour("unknown"));
 
     QFont f = QApplication::font();
     const QString text = QString("A wandering swordsman who never speaks of the village he left. ").repeated(4);

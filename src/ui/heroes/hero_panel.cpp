@@ -24,6 +24,7 @@
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
 
@@ -96,7 +97,7 @@ ItemTipSlot::ItemTipSlot(QWidget* parent) : QPushButton(parent) {}
 
 QString ItemTipSlot::tip_text() const {
     const std::string key = property("tip_key").toString().toStdString();
-    view::SimPort* sim = HeroWindows::services().sim;
+    view::SimPort* sim = WindowContext::get().sim;
     if (key.empty() || sim == nullptr) return toolTip();
     const std::vector<sim::LootView> loot = sim->loot();
     const std::optional<sim::LootView> piece = details::loot_by_key(loot, key);
@@ -538,7 +539,7 @@ std::string HeroPanel::current_tab() const {
 }
 
 void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_key, const std::string& selected_kind) {
-    // 1.
+    // 1. The hero and whether the game knows him
     _selected_uid = selected_key;
     _hero_id = hero_id;
     const std::optional<sim::PartySnapshot> hero = sim_.hero_details(hero_id);
@@ -550,10 +551,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
     const sim::Json cls = sim_.hero_class(class_id);
     const QString class_name = cls.is_object() && cls.contains("name") && cls["name"].is_string()
                                    ? qv::ui::tr(cls["name"].get<std::string>()) : QString();
-    // 2.
+    // 2. Header: class and level
     header->setText(class_name + " · " +
                     (available ? Texts::qtr_fill("Level %d", {hero->level}) : qv::ui::tr("Locked")));
-    // 3.-4.
+    // 3.-4. The equipment ring, one slot per kind
     const std::vector<sim::LootView> loot = sim_.loot();
     for (const char* k : KINDS) {
         PanelCell* cell = ring_slots[k];
@@ -573,10 +574,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
                              qv::ui::tr("Inspect equipment"));
         cell->relayout();
     }
-    // 5.
+    // 5. Equipment sets
     sets_slot->setEnabled(available);
     sets_slot->setToolTip(available ? qv::ui::tr("Save or apply this fighter's equipment sets") : unavailable());
-    // 6.-7.
+    // 6.-7. Class and element emblems
     if (class_button) {
         class_button->setEnabled(available);
         class_button->setText(cls.is_object() && cls.contains("kanji") && cls["kanji"].is_string()
@@ -598,7 +599,7 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
         else if (best > 0) element_button->setToolTip(Texts::qtr_fill("Runes · %s", {capital(element)}));
         else element_button->setToolTip(qv::ui::tr("Runes · no element ranks yet"));
     }
-    // 8.
+    // 8. Loose pieces and materials
     _loot_auffrischen(hero_id);
     _materials_auffrischen();
 }
@@ -619,12 +620,12 @@ int HeroPanel::fillers_of(QGridLayout* grid) {
 
 void HeroPanel::_loot_auffrischen(const std::string& hero_id) {
     const std::vector<sim::LootView> pieces = loose_pieces(sim_.loot());
-    // 2.
+    // 2. The list's signature
     sim::StateJson sig = sim::StateJson::array();
     for (const sim::LootView& l : pieces) sig.push_back(sim::StateJson::array({ItemCard::key(l), l.grad, l.bonus, l.locked}));
     const std::string signature = sim::StateJson::array({sig, Texts::language()}).dump();
     loot_empty->setVisible(pieces.empty());
-    // 3.
+    // 3. Rebuild the cells only when it changed
     if (signature != _loot_sig) {
         _loot_sig = signature;
         const std::optional<QString> karte = MenuStyle::fokus_karte(loot_host);
@@ -656,14 +657,14 @@ void HeroPanel::_loot_auffrischen(const std::string& hero_id) {
         filled_.erase(loot_grid);
         MenuStyle::fokus_zurueck(loot_host, karte);
     }
-    // 4.
+    // 4. Selection and tooltips
     for (PanelCell* cell : cells_of(loot_grid)) {
         const QString key = cell->property("uid").toString();
         cell->set_selected(!_selected_uid.empty() && key.toStdString() == _selected_uid);
         cell->setProperty("tip_key", key);
         cell->setProperty("tip_hero", QString::fromStdString(hero_id));
     }
-    // 5.
+    // 5. Grid columns for the width
     _grids_anpassen();
 }
 

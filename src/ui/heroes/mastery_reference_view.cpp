@@ -267,7 +267,7 @@ void MasteryReferenceView::refresh() {
         _hero->setCurrentIndex(at >= 0 ? at : (_hero->count() > 0 ? 0 : -1));
         _hero_id = _hero->count() > 0 ? _hero->currentData().toString().toStdString() : std::string();
     }
-    // 3.-4.
+    // 3.-4. Portrait
     const auto h = sim_.hero_details(_hero_id);
     const std::string portrait_id = h ? _hero_id : std::string();
     if (portrait_id != _portrait_id) {
@@ -275,7 +275,7 @@ void MasteryReferenceView::refresh() {
         _portrait->setToolTip(h ? QString::fromStdString(h->name) : QString());
         load_portrait();
     }
-    // 5.-7.
+    // 5.-7. Links and figures
     _open_training->setEnabled(h.has_value());
     _open_inventory->setEnabled(h.has_value());
     if (!h) {
@@ -372,22 +372,8 @@ void MasteryReferenceView::open_training() {
 }
 
 void MasteryReferenceView::open_inventory() {
-    if (!sim_.hero_details(_hero_id)) {
-        refresh();
-        return;
-    }
-    HeroWindows::inventory_oeffnen(this);
-    InventoryStandIn& inv = HeroWindows::stand_ins().inventory;
-    inv.zeige_fuer(_hero_id, 0, -1, "unassigned");
-    for (const sim::LootView& l : sim_.loot())
-        if (l.held == _hero_id) {
-            inv._auswahl = l.index;
-            inv.calls.push_back("_auswahl " + std::to_string(l.index));
-            inv._filter = "all";
-            inv.calls.push_back("_filter_setzen all");
-            break;
-        }
-    inv.calls.push_back("_auffrischen");
+    // A hero the game no longer knows: the view catches up instead.
+    if (!HeroWindows::show_gear_of(sim_, this, _hero_id, "")) refresh();
 }
 
 }  // namespace qv::ui

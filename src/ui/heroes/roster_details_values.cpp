@@ -28,7 +28,7 @@ std::string capital(const std::string& s) {
 
 }  // namespace
 
-void RosterWindow::_details_info_bauen(const sim::RosterEntry& e) {
+void RosterWindow::_details_build_info(const sim::RosterEntry& e) {
     const sim::PowerAttackInfo power = sim_.power_attack_info(e.hero_id, e.class_id);
     details::InfoText& t = _details_info_parts;
     t.parts[0] = Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()});
@@ -54,7 +54,7 @@ void RosterWindow::_details_stats_refresh() {
     for (const char* g : {"Offense", "Defense", "Elemental", "Utility"}) values[g] = unavailable;
     if (const std::optional<sim::PartySnapshot> d = sim_.hero_details(_details_id)) {
         const auto r = [](double v) { return int64_t(std::llround(v)); };
-        // 2.-3.
+        // 2.-3. Progress and lives
         progress = Texts::qtr_fill("%s · Level %d · XP %d / %d · Lives %d / %d",
                                    {std::string(d->slot >= 0 ? "Party" : "Reserve"), d->level, d->xp, d->xp_needed,
                                     d->lives, d->lives_max});
@@ -63,7 +63,7 @@ void RosterWindow::_details_stats_refresh() {
             "Ki / hit is the charge gained from one hit. Critical hit chance includes this fighter's current bonuses. "
             "Health shows current and maximum life. Element ranks are raised in Runes. Utility shows equipped "
             "engraving bonuses.");
-        // 4.
+        // 4. Offense
         values["Offense"] = QStringList{Texts::qtr_fill("Damage: %s", {_kurz(r(d->damage)).toStdString()}),
                                         Texts::qtr_fill("Attack interval: %.2f s", {d->attack_speed}),
                                         Texts::qtr_fill("Ki / hit: %.2f%%", {d->ki_rate * 100.0}),
@@ -71,7 +71,7 @@ void RosterWindow::_details_stats_refresh() {
                                 .join("\n");
         tips["Offense"] = qv::ui::tr(
             "Attack interval is the time between basic attacks. Ki / hit is the charge gained per hit.");
-        // 5.
+        // 5. Defense
         values["Defense"] = Texts::qtr_fill("Health: %s / %s", {_kurz(r(d->hp)).toStdString(), _kurz(r(d->hp_max)).toStdString()});
         // 6. The branches in the data's order
         QStringList elemental;
@@ -80,7 +80,7 @@ void RosterWindow::_details_stats_refresh() {
             elemental << Texts::qtr_fill("%s %d/%d", {capital(branch), b.rank, b.max});
         elemental << Texts::qtr_fill("Free points: %d", {e.points_free});
         values["Elemental"] = elemental.join("\n");
-        // 7.
+        // 7. Utility
         const sim::EngravingBonuses b = sim_.hero_engraving_bonuses(_details_id);
         values["Utility"] = Texts::qtr_fill("Party gold: +%.0f %%", {b.gold_mult * 100.0}) + "\n" +
                             Texts::qtr_fill("Hero XP: +%.0f %%", {b.xp_mult * 100.0});
@@ -153,29 +153,29 @@ void RosterWindow::_details_art_waehlen(const std::string& action) {
     const std::vector<QImage> frames = _bilder_bogen(_details_id, action);
     if (frames.empty()) return;
     const std::string key = _details_id + ":" + action;
-    auto bright = _details_hell_cache.find(key);
-    if (bright == _details_hell_cache.end()) {
+    auto bright = _details_bright_cache.find(key);
+    if (bright == _details_bright_cache.end()) {
         std::vector<QImage> lit;
         lit.reserve(frames.size());
         for (const QImage& f : frames) lit.push_back(SpriteStrip::bright(f));
-        bright = _details_hell_cache.emplace(key, std::move(lit)).first;
+        bright = _details_bright_cache.emplace(key, std::move(lit)).first;
     }
     _details_art = action;
-    _details_bilder = bright->second;
-    _details_bild_index = 0;
-    _details_bild->set_image(_details_bilder.front());
+    _details_frames = bright->second;
+    _details_frame_index = 0;
+    _details_picture->set_image(_details_frames.front());
     _details_frame_label->setText(details::frame_label(details::PREVIEW_ACTIONS[size_t(index)].second, 1,
-                                                       int(_details_bilder.size())));
+                                                       int(_details_frames.size())));
     _details_timer->start();
 }
 
 void RosterWindow::_details_naechstes_bild() {
-    if (!details_shown() || _details_bilder.empty()) return;
-    _details_bild_index = (_details_bild_index + 1) % int(_details_bilder.size());
-    _details_bild->set_image(_details_bilder[size_t(_details_bild_index)]);
+    if (!details_shown() || _details_frames.empty()) return;
+    _details_frame_index = (_details_frame_index + 1) % int(_details_frames.size());
+    _details_picture->set_image(_details_frames[size_t(_details_frame_index)]);
     const int index = std::max(0, details::preview_action_index(_details_art));
     _details_frame_label->setText(details::frame_label(details::PREVIEW_ACTIONS[size_t(index)].second,
-                                                       _details_bild_index + 1, int(_details_bilder.size())));
+                                                       _details_frame_index + 1, int(_details_frames.size())));
 }
 
 }  // namespace qv::ui

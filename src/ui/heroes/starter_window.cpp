@@ -130,7 +130,7 @@ StarterWindow::StarterWindow(view::SimPort& sim) : QWidget(nullptr), sim_(sim) {
     build();
 }
 
-QColor StarterWindow::klassen_farbe(const std::string& id) {
+QColor StarterWindow::class_colour(const std::string& id) {
     if (id == "klinge") return QColor("#ff6a55");
     if (id == "bogen") return QColor("#7fc47a");
     if (id == "waechter") return QColor("#6ea8e8");
@@ -247,7 +247,7 @@ QWidget* StarterWindow::_karte(const sim::StarterHero& hero) {
     auto* name_label = text_label(QString::fromStdString(name), INK, card);
     name_label->setObjectName("StarterName");
     column->addWidget(name_label);
-    auto* cls = text_label(_klassenname(hero.class_id, hero.class_name), klassen_farbe(hero.class_id), card);
+    auto* cls = text_label(_klassenname(hero.class_id, hero.class_name), class_colour(hero.class_id), card);
     cls->setObjectName("StarterClass");
     column->addWidget(cls);
     // 4. Three lines of flavour at most.

@@ -81,7 +81,7 @@ public:
                                                 const std::string& action = "idle");
     // The class's name from the class data, else the id in capitalised words.
     static QString _klassenname(const std::string& class_id, const std::string& data_name);
-    static QColor klassen_farbe(const std::string& class_id);
+    static QColor class_colour(const std::string& class_id);
 
     // Whether the frame timer runs (a card animates), and the shared index.
     bool animating() const;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../view/fake_sim_port.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "view/assets.h"
 
@@ -146,11 +147,15 @@ public:
 // ranks per path, three tiers and three slots.
 struct Skills {
     SkillsPort port;
+    qv::ui::StandInRecording recording;
+    qv::ui::WindowContextScope context{[this] {
+        qv::ui::WindowContext c;
+        c.sim = &port;
+        return c;
+    }()};
 
     Skills() {
         qv::view::Assets::set_root(QV_PACKAGE_DIR);
-        qv::ui::HeroWindows::stand_ins() = {};
-        qv::ui::HeroWindows::services().sim = &port;
         qv::ui::HeroWindows::register_openers();
         port.economy_rec.gold = 500;
         port.economy_rec.heal_wave_cost = port.heal_wave_price;
@@ -165,7 +170,6 @@ struct Skills {
         add("azure_knight", -1);
     }
     ~Skills() {
-        qv::ui::HeroWindows::services() = {};
         qv::view::Assets::set_root({});
     }
 

@@ -518,7 +518,7 @@ TEST(RosterDetails, AnimationPreviewSteppedByHand) {
     r->_details_oeffnen("azure_knight");
     EXPECT_EQ(r->_details_frame_label->text(), "No sprite available");
     EXPECT_FALSE(r->_details_timer->isActive());
-    EXPECT_TRUE(r->_details_bild->image().isNull());
+    EXPECT_TRUE(r->_details_picture->image().isNull());
     // Closing stops the timer.
     r->_details_oeffnen("crimson_ronin");
     r->_details_schliessen();

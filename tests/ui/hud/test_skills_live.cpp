@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "sim/sim_api.h"
 #include "sim/sim_json.h"
 #include "ui/hud/defeat_notice.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/heroes/skills_window.h"
@@ -27,10 +29,14 @@ namespace {
 using namespace qv;
 
 struct LiveGame : fixtures::MidgameGame {
+    std::optional<ui::WindowContextScope> context;
+
     // A new game without an image; else the image loaded.
     explicit LiveGame(std::optional<sim::StateJson> image = std::nullopt) : MidgameGame(std::move(image), std::nullopt) {
         view::Assets::set_root(QV_PACKAGE_DIR);
-        ui::HeroWindows::services().sim = port.get();
+        ui::WindowContext c;
+        c.sim = port.get();
+        context.emplace(std::move(c));
         ui::HeroWindows::register_openers();
     }
     ~LiveGame() {
@@ -38,7 +44,7 @@ struct LiveGame : fixtures::MidgameGame {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<ui::SkillsWindow*>(w)) open.emplace_back(w);
         for (QPointer<QWidget>& w : open) delete w.data();
-        ui::HeroWindows::services() = {};
+        context.reset();
         view::Assets::set_root({});
     }
     // Plays until `done` holds or `seconds` of game time have passed.
