@@ -4,7 +4,7 @@
 //  - PlayerNameDialog::open (parent, must_choose, error code) reuses a dialog
 //    that is already a child of the parent, else makes one; a required
 //    dialog offers no Cancel; name_accepted fires after a valid name was
-//    stored ("profile/player_name", not yet synced, written at once), then
+//    stored (SettingsKeys::PROFILE_PLAYER_NAME, not yet synced, written at once), then
 //    the dialog closes and frees itself.
 // The starter window is StarterWindow (starter_window.h).
 #pragma once

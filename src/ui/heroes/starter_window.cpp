@@ -251,7 +251,7 @@ QWidget* StarterWindow::_karte(const sim::StarterHero& hero) {
     cls->setObjectName("StarterClass");
     column->addWidget(cls);
     // 4. Three lines of flavour at most.
-    auto* flav = new ElidedLabel(QString::fromStdString(hero.flavour), 3, card);
+    auto* flav = new ElidedLabel(qv::ui::tr(hero.flavour), 3, card);
     flav->setObjectName("StarterFlavor");
     flav->setFont(MenuStyle::font(14));
     flav->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
