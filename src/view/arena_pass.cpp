@@ -102,7 +102,7 @@ std::string ArenaView::format_combat_counter(int64_t value) {
         for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         return t;
     }
-    return services::NumberFormat::tausender(value, ",");
+    return services::NumberFormat::tausender(value, "", number_language());
 }
 
 CombatCounters ArenaView::combat_counters(const sim::WorldSnapshot& w, const sim::EconomySnapshot& e) {
@@ -112,8 +112,10 @@ CombatCounters ArenaView::combat_counters(const sim::WorldSnapshot& w, const sim
     c.kills = std::max<int64_t>(0, e.kills_total);
     c.death_text = "D: " + format_combat_counter(c.deaths_total);
     c.kill_text = "K: " + format_combat_counter(c.kills);
-    c.tooltip = "Deaths in this wave / total: " + format_combat_counter(c.deaths_wave) + " / " +
-                format_combat_counter(c.deaths_total) + "\nKills total: " + format_combat_counter(c.kills);
+    c.tooltip = vtrf("Deaths in this wave / total: %s / %s\nKills total: %s",
+                     {sim::FormatArg::of(format_combat_counter(c.deaths_wave)),
+                      sim::FormatArg::of(format_combat_counter(c.deaths_total)),
+                      sim::FormatArg::of(format_combat_counter(c.kills))});
     return c;
 }
 

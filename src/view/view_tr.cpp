@@ -17,4 +17,15 @@ std::string vtrf(std::string_view english, std::initializer_list<sim::FormatArg>
     return sim::format_translated(sim::Translator([](std::string_view k) { return vtr(k); }), english, list);
 }
 
+namespace {
+std::string& language_slot() {
+    static std::string language = "en";
+    return language;
+}
+}  // namespace
+
+void set_number_language(std::string_view language) { language_slot() = language == "de" ? "de" : "en"; }
+
+const std::string& number_language() { return language_slot(); }
+
 }  // namespace qv::view

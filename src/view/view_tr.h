@@ -16,4 +16,9 @@ namespace qv::view {
 std::string vtr(std::string_view english);
 std::string vtrf(std::string_view english, std::initializer_list<sim::FormatArg> args);
 
+// The interface language of number texts ("en" or "de"; the interface sets
+// it when the language switches), for the digit grouping of the stage.
+void set_number_language(std::string_view language);
+const std::string& number_language();
+
 }  // namespace qv::view

@@ -15,6 +15,7 @@
 #include "fake_sim_port.h"
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
+#include "view/view_tr.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/fx_layer.h"
@@ -121,6 +122,11 @@ TEST_F(ArenaViewTest, CounterAndPlaytimeFormats) {
         EXPECT_EQ(ArenaView::format_combat_counter(v), want) << v;
     }
     EXPECT_EQ(ArenaView::format_combat_counter(1234567).back(), 'm');
+    // German groups with a point, as the party's health readout beside it does.
+    set_number_language("de");
+    EXPECT_EQ(ArenaView::format_combat_counter(4861), "4.861");
+    set_number_language("en");
+    EXPECT_EQ(ArenaView::format_combat_counter(4861), "4,861");
     const std::pair<double, const char*> times[] = {
         {59, "00:00:59"}, {86399, "23:59:59"}, {86400, "1d 00:00:00"}, {-5, "00:00:00"}, {90061.9, "1d 01:01:01"}};
     for (auto [s, want] : times) EXPECT_EQ(ArenaView::_format_playtime(s), want) << s;

@@ -61,7 +61,7 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     ASSERT_TRUE(server.click(sg.x + sg.w / 6, sg.y + sg.h - 40));
 
     // 4. A wave toast within a minute.
-    const std::regex wave("HUD: Wave %d cleared in %d s");
+    const std::regex wave("HUD: Wave [0-9]+ cleared in [0-9]+ s");
     EXPECT_TRUE(wait_for([&] { return std::regex_search(read_text(out), wave); }, 60000))
         << "no wave toast; output:\n" << read_text(out);
 

@@ -6,17 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "services/save_game.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
-#include "sim/sim_api.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 
 namespace qv::ui {
 
 namespace {
-FirstRunServices g_services;
-
 void centre_over(QWidget* w, QWidget* parent) {
     if (!parent) return;
     const QWidget* top = parent->window();
@@ -25,28 +22,39 @@ void centre_over(QWidget* w, QWidget* parent) {
 }
 }  // namespace
 
-void set_first_run_services(FirstRunServices services) { g_services = services; }
-const FirstRunServices& first_run_services() { return g_services; }
-
 PlayerNameDialog::PlayerNameDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("PlayerNameDialog");
     setWindowTitle(ui::tr("Player name"));
     setModal(false);
+    build_widgets();
+    wire();
+    // A first name to start from while none is stored.
+    services::Settings* settings = WindowContext::get().settings;
+    if (settings && settings->get_text(services::SettingsKeys::PROFILE_PLAYER_NAME).empty())
+        edit_->setText(QStringLiteral("Ronin%1").arg(100 + (reinterpret_cast<quintptr>(this) >> 4) % 900));
+}
+
+void PlayerNameDialog::build_widgets() {
     auto* layout = new QVBoxLayout(this);
     message_ = new QLabel(this);
     edit_ = new QLineEdit(this);
     edit_->setMaxLength(NAME_LIMIT);
-    auto* ok = new QPushButton(ui::tr("OK"), this);
+    ok_ = new QPushButton(ui::tr("OK"), this);
     cancel_ = new QPushButton(ui::tr("Cancel"), this);
     layout->addWidget(message_);
     layout->addWidget(edit_);
-    layout->addWidget(ok);
+    layout->addWidget(ok_);
     layout->addWidget(cancel_);
-    connect(ok, &QPushButton::clicked, this, [this] { accept_name(edit_->text().toStdString()); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { hide(); });
-    if (g_services.settings && g_services.settings->get_text(services::SettingsKeys::PROFILE_PLAYER_NAME).empty())
-        edit_->setText(QStringLiteral("Ronin%1").arg(100 + (reinterpret_cast<quintptr>(this) >> 4) % 900));
 }
+
+void PlayerNameDialog::wire() {
+    connect(ok_, &QPushButton::clicked, this, &PlayerNameDialog::on_ok);
+    connect(cancel_, &QPushButton::clicked, this, &PlayerNameDialog::on_cancel);
+}
+
+void PlayerNameDialog::on_ok() { accept_name(edit_->text().toStdString()); }
+
+void PlayerNameDialog::on_cancel() { hide(); }
 
 void PlayerNameDialog::set_state(bool required, const std::string& error) {
     required_ = required_ || required;
@@ -70,10 +78,10 @@ PlayerNameDialog* PlayerNameDialog::open(QWidget* parent, bool must_choose, cons
 bool PlayerNameDialog::accept_name(const std::string& raw) {
     const std::string name = QString::fromStdString(raw).trimmed().toStdString();
     if (name.empty() || QString::fromStdString(name).size() > NAME_LIMIT) return false;
-    if (g_services.settings) {
-        g_services.settings->set_value(services::SettingsKeys::PROFILE_PLAYER_NAME, name);
-        g_services.settings->set_value(services::SettingsKeys::PROFILE_PLAYER_NAME_SYNCED, false);
-        g_services.settings->flush();
+    if (services::Settings* settings = WindowContext::get().settings) {
+        settings->set_value(services::SettingsKeys::PROFILE_PLAYER_NAME, name);
+        settings->set_value(services::SettingsKeys::PROFILE_PLAYER_NAME_SYNCED, false);
+        settings->flush();
     }
     Q_EMIT name_accepted(QString::fromStdString(name));
     hide();

@@ -1,10 +1,10 @@
-// The services of the first-run windows, and the stand-in of the
-// player-name dialog until the market windows are built, with the contract
-// the start-up relies on:
+// The stand-in of the player-name dialog until the market windows are
+// built (it reaches the settings through the window context), with the
+// contract the start-up relies on:
 //  - PlayerNameDialog::open (parent, must_choose, error code) reuses a dialog
 //    that is already a child of the parent, else makes one; a required
 //    dialog offers no Cancel; name_accepted fires after a valid name was
-//    stored ("profile/player_name", not yet synced, written at once), then
+//    stored (SettingsKeys::PROFILE_PLAYER_NAME, not yet synced, written at once), then
 //    the dialog closes and frees itself.
 // The starter window is StarterWindow (starter_window.h).
 #pragma once
@@ -19,24 +19,7 @@ class QCloseEvent;
 
 #include <string>
 
-namespace qv::sim {
-class SimAPI;
-}
-namespace qv::services {
-class SaveGame;
-class Settings;
-}  // namespace qv::services
-
 namespace qv::ui {
-
-// What the two windows reach: set once at start.
-struct FirstRunServices {
-    sim::SimAPI* sim = nullptr;
-    services::Settings* settings = nullptr;
-    services::SaveGame* save = nullptr;
-};
-void set_first_run_services(FirstRunServices services);
-const FirstRunServices& first_run_services();
 
 class PlayerNameDialog : public QDialog {
     Q_OBJECT
@@ -54,11 +37,17 @@ Q_SIGNALS:
 
 private:
     explicit PlayerNameDialog(QWidget* parent);
+    void build_widgets();
+    void wire();
     void set_state(bool required, const std::string& error);
+    void on_ok();
+    void on_cancel();
+
     bool required_ = false;
     std::string error_;
     QLineEdit* edit_ = nullptr;
     QLabel* message_ = nullptr;
+    QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
 };
 

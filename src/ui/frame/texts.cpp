@@ -11,6 +11,7 @@
 
 #include "services/number_format.h"
 #include "ui/frame/tr.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -112,6 +113,7 @@ const std::string& Texts::language() { return current_language(); }
 
 void Texts::switch_language(std::string_view language) {
     current_language() = language == "de" ? "de" : "en";
+    view::set_number_language(current_language());
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
     // A handler may rebuild its controls and free some of the listed widgets.
     std::vector<QPointer<QWidget>> widgets;

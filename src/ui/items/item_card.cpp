@@ -84,6 +84,13 @@ std::optional<QString> catalogue_line(const sim::StateJson& catalogue, const std
     return title_case(id) + " · " + stat_line(stat_format(stat), e["value"].get<double>());
 }
 
+// The same line for a gem of the typed gem catalogue.
+std::optional<QString> catalogue_line(const sim::GemCatalog& catalogue, const std::string& id) {
+    const auto it = catalogue.find(id);
+    if (id.empty() || it == catalogue.end()) return std::nullopt;
+    return title_case(id) + " · " + stat_line(stat_format(it->second.stat), it->second.value);
+}
+
 }  // namespace
 
 ItemCard::ItemCard(QWidget* parent, view::SimPort* sim) : QWidget(parent), sim_(sim) {
@@ -279,7 +286,7 @@ void ItemCard::fill(const Piece& p, const std::string& base_signature, const QSt
     set_section(basic_, basic);
 
     std::vector<std::pair<QString, bool>> deco;
-    const sim::StateJson gems = sim ? sim->gem_catalog() : sim::StateJson::object();
+    const sim::GemCatalog gems = sim ? sim->gem_catalog() : sim::GemCatalog{};
     const bool any_gem = !p.gems.empty();
     for (int64_t s = 0; s < p.sockets; ++s) {
         std::optional<QString> gem;

@@ -9,6 +9,7 @@
 
 #include "../heroes/clan_support.h"
 #include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/skills_window.h"
 #include "ui/items/inventory_window.h"
 
@@ -30,17 +31,22 @@ sim::LootView gear(int64_t index, std::string uid, std::string art, std::string 
     return l;
 }
 
+ui::WindowContext with_game(view::SimPort& port) {
+    ui::WindowContext context;
+    context.sim = &port;
+    return context;
+}
+
 }  // namespace
 
 TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
     Clan c;
     c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "blade", "crimson_ronin"), gear(2, "13", "ki", "")};
-    ui::HeroWindows::services().sim = &c.port;
+    const ui::WindowContextScope game(with_game(c.port));
     OpenRoster r(c.port, {1200, 780});
     r->_ausruestung_oeffnen("crimson_ronin", "blade");
-    ui::InventoryWindow* inv = ui::HeroWindows::stand_ins().inventory.window;
+    ui::InventoryWindow* inv = ui::AuxWindowLayout::find_open<ui::InventoryWindow>();
     ASSERT_NE(inv, nullptr);
-    EXPECT_EQ(ui::AuxWindowLayout::find_open<ui::InventoryWindow>(), inv);
     EXPECT_EQ(inv->_vergleich_held, "crimson_ronin");
     EXPECT_EQ(inv->type_filter()->currentIndex(), 1);
     EXPECT_EQ(inv->rarity_filter()->currentIndex(), 0);
@@ -54,7 +60,7 @@ TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
     // Nothing worn of a kind: unassigned, that kind, nothing selected; the same window.
     inv->search_field()->setText("zzz");
     r->_ausruestung_oeffnen("crimson_ronin", "ki");
-    EXPECT_EQ(ui::HeroWindows::stand_ins().inventory.window, inv);
+    EXPECT_EQ(ui::AuxWindowLayout::find_open<ui::InventoryWindow>(), inv);
     EXPECT_EQ(inv->filter(), "unassigned");
     EXPECT_EQ(inv->search_field()->text(), "");
     EXPECT_EQ(inv->type_filter()->currentIndex(), 3);
@@ -62,25 +68,24 @@ TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
 
     // The equipment tray's preview of a worn piece, whatever tab was open.
     inv->_filter_setzen("stash");
-    ui::HeroWindows::inventory_oeffnen(nullptr);
-    EXPECT_TRUE(ui::HeroWindows::stand_ins().inventory.preview_equipment(1));
+    ui::HeroWindows::open_inventory(nullptr, 1);
     QTest::qWait(1);
+    EXPECT_EQ(ui::AuxWindowLayout::find_open<ui::InventoryWindow>(), inv);
     EXPECT_EQ(inv->filter(), "all");
     EXPECT_EQ(inv->auswahl(), 1);
-    ui::HeroWindows::services() = {};
+    delete inv;
 }
 
 TEST(HeroOpeners, SkillsEquipmentButtonSelectsTheWornPiece) {
     Clan c;
     c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "ki", "crimson_ronin")};
-    ui::HeroWindows::services().sim = &c.port;
+    const ui::WindowContextScope game(with_game(c.port));
     ui::SkillsWindow skills(c.port);
     skills._open_equipment("crimson_ronin", "ki");
-    ui::InventoryWindow* inv = ui::HeroWindows::stand_ins().inventory.window;
+    ui::InventoryWindow* inv = ui::AuxWindowLayout::find_open<ui::InventoryWindow>();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->filter(), "all");
     EXPECT_EQ(inv->type_filter()->currentIndex(), 3);
     EXPECT_EQ(inv->auswahl(), 1);
-    EXPECT_EQ(ui::HeroWindows::stand_ins().inventory.calls.back(), "_auffrischen");
-    ui::HeroWindows::services() = {};
+    delete inv;
 }

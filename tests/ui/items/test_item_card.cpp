@@ -70,7 +70,7 @@ class ItemCardTest : public ::testing::Test {
 protected:
     view::testing::FakeSimPort sim;
     void SetUp() override {
-        sim.gems = sim::StateJson{{"ruby", {{"stat", "damage_mult"}, {"value", 0.04}, {"cost", 10}}}};
+        sim.gems = {{"ruby", sim::GemOffer{"damage_mult", 0.04, 10}}};
         sim.engravings = sim::StateJson{{"gold_seal", {{"stat", "gold_mult"}, {"value", 0.05}, {"shards", 3}}}};
         sim.inscriptions = sim::StateJson{{"tiger", {{"stat", "crit_add"}, {"value", 0.02}, {"cap", 1}, {"shards", 2}}}};
     }
