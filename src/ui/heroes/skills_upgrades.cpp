@@ -356,6 +356,11 @@ QWidget* SkillsWindow::build_slots(SkillsRow& row, const std::string& hero_id) {
             const QString kind = it->second.slots[size_t(i)].option->itemData(index).toString();
             _set_slot(hero_id, i, kind.toStdString());
         });
+        // Placed at once, so the window owns them even for a hero without
+        // slot data; the refresh arranges them for the window's width.
+        row.slot_grid->addWidget(cell.panel, 0, i);
+        cell.inner->addWidget(cell.head, 0, 0);
+        cell.inner->addWidget(cell.option, 1, 0);
         row.slots.push_back(cell);
     }
     v->addLayout(row.slot_grid);
