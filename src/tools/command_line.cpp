@@ -63,6 +63,9 @@ constexpr std::array OPTIONS = {
     OptionInfo{"--beta-hint", K::None, G::Test, "", "test start: show the beta hint"},
     OptionInfo{"--market-test", K::None, G::Test, "", "Debug builds: talk to the local market test server"},
     OptionInfo{"--market-signature-sabotage", K::None, G::Test, "", ""},
+    // Plant a fault that the effect-catalogue checks, or the sound scan, must find.
+    OptionInfo{"--sabotage-assets", K::None, G::Test, "", ""},
+    OptionInfo{"--sabotage-audio-guard", K::None, G::Test, "", ""},
     OptionInfo{"--market-test-ca=", K::Joined, G::Test, "FILE", ""},
     OptionInfo{"--market-server-url=", K::Joined, G::Test, "URL", ""},
     OptionInfo{"--market-key-path=", K::Joined, G::Test, "FILE", ""},
