@@ -170,9 +170,10 @@ std::function<void(std::string_view)> language_switch(services::Translations& ca
     };
 }
 
-// The self-checks keep the player's settings in memory.
+// The self-checks and the capsule capture keep the player's settings in memory.
 bool keeps_settings_in_memory(tools::ToolMode mode) {
-    return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest || mode == tools::ToolMode::AssetSelftest;
+    return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest ||
+           mode == tools::ToolMode::AssetSelftest || mode == tools::ToolMode::Kapsel;
 }
 
 // Without a window the refusal of a second start goes to stderr.
@@ -277,6 +278,11 @@ void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
     context.ops.build_mon_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();
         app::show_sheet(*tw.window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT, app::mon_sheet_paint(tw.s.sim.clan_seed()));
+    };
+    // The store capsules in the window alone, the player's crest on them.
+    context.ops.render_capsules = [&tw](tools::ToolContext& c, const fs::path& folder) {
+        tw.make_root();
+        app::render_capsules(*tw.window, folder, tw.s.sim.clan_seed(), c.out, c.err);
     };
     context.ops.build_vfx_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();

@@ -390,3 +390,54 @@ TEST(PackagedArt, EveryArtCheckPassesOnTheBakedPackage) {
 
 }  // namespace
 }  // namespace qv::app
+
+#include "app/sheet_capture.h"
+#include "ui/frame/main_window.h"
+#include "view/capsule.h"
+
+namespace qv::app {
+namespace {
+
+// The capsule capture writes five pictures of exactly their sizes into the
+// folder given (a trailing "/" dropped); into a missing folder it writes
+// nothing, says so per file, and does not create the folder.
+TEST(CapsuleCapture, FivePicturesOfExactSizeAndAMissingFolderStaysMissing) {
+    test::TempDir dir;
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    view::Fighter::forget_caches();
+    services::Cosmetics::setup({fs::path(QV_PACKAGE_DIR), {}, {}, {}});
+    {
+        ui::MainWindow window;
+        std::ostringstream out, err;
+        render_capsules(window, dir.path().string() + "/", 20260809, out, err);
+        const auto lines = lines_of(out.str());
+        ASSERT_EQ(lines.size(), 5u) << out.str();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const view::Capsule::Entry& e = view::Capsule::CAPSULES[i];
+            const fs::path file = dir.path() / (std::string(e.name) + ".png");
+            EXPECT_EQ(lines[i], "[kapsel] " + file.string());
+            const QImage img(QString::fromStdString(file.string()));
+            EXPECT_EQ(img.size(), QSize(e.w, e.h)) << e.name;
+        }
+        EXPECT_TRUE(err.str().empty()) << err.str();
+    }
+    {
+        ui::MainWindow window;
+        std::ostringstream out, err;
+        const fs::path missing = dir.path() / "nicht_da";
+        render_capsules(window, missing, 20260809, out, err);
+        const auto lines = lines_of(out.str());
+        ASSERT_EQ(lines.size(), 5u);
+        for (const std::string& l : lines) {
+            EXPECT_TRUE(l.starts_with("[kapsel] " + missing.string() + "/")) << l;
+            EXPECT_TRUE(l.ends_with(".png  FEHLER 1")) << l;
+        }
+        EXPECT_FALSE(fs::exists(missing));
+    }
+    view::Assets::set_root({});
+    view::Fighter::forget_caches();
+    services::Cosmetics::setup({});
+}
+
+}  // namespace
+}  // namespace qv::app

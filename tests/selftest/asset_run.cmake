@@ -3,7 +3,8 @@
 # catalogue lines and "SELFTEST failures=0" with status 0; with
 # --sabotage-assets both lines fail and the status is 1; with
 # --sabotage-audio-guard the live self-check's sound line fails and it ends
-# with status 1. settings.cfg stays byte for byte as it was.
+# with status 1; --kapsel writes its five capsules into the user folder.
+# settings.cfg stays byte for byte as it was.
 #   -DPROGRAM=<binary> -DWORK=<scratch folder>
 file(REMOVE_RECURSE "${WORK}")
 set(user "${WORK}/data/quorvanth")
@@ -42,6 +43,14 @@ run_program(out status --griptest --sabotage-audio-guard)
 if(NOT status STREQUAL "1" OR NOT out MATCHES "\\[FEHLER\\] Töne: [^\n]* — nie gespielt: spell_" OR
    NOT out MATCHES "\n=== 1 FEHLER ===\n")
   list(APPEND problems "--sabotage-audio-guard: status ${status}, output:\n${out}")
+endif()
+
+# The capsule capture into the user folder (no folder given): five files.
+run_program(out status --kapsel)
+string(REGEX MATCHALL "\\[kapsel\\] [^\n]*" shots "${out}")
+list(LENGTH shots count)
+if(NOT status STREQUAL "0" OR NOT count EQUAL 5 OR out MATCHES "FEHLER" OR NOT EXISTS "${user}/small_capsule_231x87.png")
+  list(APPEND problems "--kapsel: status ${status}, output:\n${out}")
 endif()
 
 file(SHA256 "${user}/settings.cfg" cfg_after)
