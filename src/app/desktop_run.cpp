@@ -22,6 +22,7 @@
 #include "app/platform_choice.h"
 #include "app/sheet_capture.h"
 #include "app/asset_checks.h"
+#include "app/animation_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
 #include "app/release_services.h"
@@ -699,6 +700,64 @@ int run_desktop(int& argc, char** argv) {
 
     Started started{b, settings, save.get(), sim, headless};
     return b.mode == tools::ToolMode::Normal ? run_game(started) : run_tool(started, argv0);
+}
+
+int run_animation_capture(int& argc, char** argv) {
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    platform::PackageSearch package = platform::search_package(argv0);
+    if (package.root.empty()) {
+        std::cerr << platform::package_missing_message(package) << "\n";
+        return 1;
+    }
+    DisplayEnv display = display_env(argc, argv);
+    display.draws_offscreen = true;
+    const PlatformChoice choice = choose_platform(display);
+    if (!choice.note.empty()) std::cerr << choice.note << "\n";
+    if (!choice.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    QApplication app(argc, argv);
+    if (!choice.platform.empty()) qunsetenv("QT_QPA_PLATFORM");
+    configure_application(package.root);
+    Basics b(argc, argv, std::move(package.root));
+    // A tool run whatever its arguments: the staged game (1,000,000-hp
+    // heroes) must never reach the player's save or settings. No save
+    // service is made, so nothing is loaded or written; the settings stay
+    // in memory.
+    services::Settings settings(b.user_dir, b.args.list(), b.clock, b.log, language_switch(b.catalogue), true);
+    sim::SimEnv env{b.data, b.log, b.clock, b.translate()};
+    sim::SimOptions options;
+    options.tool_run = true;
+    sim::SimAPI sim(env, options);
+    sim.start();
+    setup_cosmetics(b, sim);
+    stage_animation_capture(sim);
+
+    view::Assets::set_root(b.root);
+    ui::MainWindow window;
+    std::unique_ptr<GameRoot> root;
+    root = std::make_unique<GameRoot>(
+        GameRoot::Deps{sim, settings, window, b.args, nullptr, nullptr, b.user_dir, &std::cout, {}});
+    root->_build_view();
+    if (root->arena() == nullptr && root->hud() == nullptr) return 2;
+    window.setAttribute(Qt::WA_TranslucentBackground, false);
+    window.setFixedSize(ANIMCAP_W, ANIMCAP_H);
+    window.show();
+    MainLoop loop(sim, settings, nullptr);
+    tools::FrameSource frames;
+    QObject::connect(&loop, &MainLoop::frame, &window, [&root, &frames](double dt) {
+        if (view::ArenaView* arena = root->arena()) arena->frame(dt);
+        frames.fire(dt);
+    });
+    loop.start();
+    AnimcapHooks hooks;
+    GameRoot* game_root = root.get();
+    hooks.find_arena = [game_root] { return game_root->arena(); };
+    hooks.quit = [](int status) { QCoreApplication::exit(status); };
+    hooks.quit_when_done = std::string_view(std::getenv("QV_ANIMCAP_QUIT") ? std::getenv("QV_ANIMCAP_QUIT") : "") == "1";
+    tools::WaitingCheck run = animation_capture_run(frames, std::cout, std::cerr, std::move(hooks));
+    const int status = QApplication::exec();
+    loop.stop();
+    root.reset();
+    return status;
 }
 
 }  // namespace qv::app

@@ -5,7 +5,9 @@
 # --sabotage-audio-guard the live self-check's sound line fails and it ends
 # with status 1; --kapsel writes its five capsules into the user folder.
 # settings.cfg stays byte for byte as it was.
-#   -DPROGRAM=<binary> -DWORK=<scratch folder>
+# The animation capture (QV_ANIMCAP_QUIT=1) prints both its lines and ends
+# with 0.
+#   -DPROGRAM=<binary> -DANIMCAP=<animation capture> -DWORK=<scratch folder>
 file(REMOVE_RECURSE "${WORK}")
 set(user "${WORK}/data/quorvanth")
 file(MAKE_DIRECTORY "${WORK}/home" "${user}")
@@ -51,6 +53,23 @@ string(REGEX MATCHALL "\\[kapsel\\] [^\n]*" shots "${out}")
 list(LENGTH shots count)
 if(NOT status STREQUAL "0" OR NOT count EQUAL 5 OR out MATCHES "FEHLER" OR NOT EXISTS "${user}/small_capsule_231x87.png")
   list(APPEND problems "--kapsel: status ${status}, output:\n${out}")
+endif()
+
+# The animation capture, told to quit after its done line: both lines, three
+# clip names (each a word or empty), status 0, no save written.
+execute_process(
+  COMMAND env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen QV_ANIMCAP_QUIT=1
+          "XDG_DATA_HOME=${WORK}/data" "HOME=${WORK}/home" "${ANIMCAP}"
+  RESULT_VARIABLE status
+  OUTPUT_VARIABLE out
+  ERROR_QUIET
+  TIMEOUT 120)
+if(NOT status STREQUAL "0" OR
+   NOT out MATCHES "ANIMATION_ROUND2_CAPTURE build=release viewport=480x140 fighters=3\nANIMATION_ROUND2_DONE yorra=[a-z_0-9]* tessul=[a-z_0-9]* foe=[a-z_0-9]*\n")
+  list(APPEND problems "quorvanth-animcap: status ${status}, output:\n${out}")
+endif()
+if(EXISTS "${user}/save.json")
+  list(APPEND problems "the animation capture wrote save.json")
 endif()
 
 file(SHA256 "${user}/settings.cfg" cfg_after)
