@@ -78,6 +78,8 @@ int walk_frames(const std::string& id) {
 
 const std::set<std::string> HIT_AND_CLIPS = {"crimson_ronin", "blossom_ghost", "azure_knight", "dust_scout"};
 const std::string CASTER = "storm_priestess";
+// The foe the animation capture stages: four strips, in no data file.
+const std::string TEST_FOE = "foe_ki_quor_test";
 
 // Skin sets the cosmetics catalogue names: sprite id -> (the hero it is
 // made for, its fighting kind). Each has all five states.
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<std::string>> lists;
     auto& strips = lists["fighters"];
 
+    out.set_generator("figures");
     for (const auto& [id, cls] : heroes.list) {
         FigureSpec spec{id, cls};
         spec.fill = qv::view::Fighter::fill_for(id, 256);
@@ -179,6 +182,8 @@ int main(int argc, char** argv) {
         }
     }
     if (seen.insert("foe").second) foes.emplace_back("foe", "klinge");
+    // The test foe of the animation capture, named by no data file.
+    if (seen.insert(TEST_FOE).second) foes.emplace_back(TEST_FOE, "magier");
     for (const auto& [sprite, kind] : foes) {
         FigureSpec spec{sprite, kind};
         spec.foe = true;
@@ -203,21 +208,35 @@ int main(int argc, char** argv) {
         skins.push_back(sprite + " " + hero);
     }
 
+    out.set_generator("masks");
     lists["masks"] = bake_masks(out);
+    out.set_generator("comets");
     lists["comets"] = bake_comets(out);
+    out.set_generator("pixel_sheets");
     lists["pixel_sheets"] = bake_pixel_sheets(out);
+    out.set_generator("spell_flipbooks");
     lists["spell_flipbooks"] = bake_flipbooks(out);
+    out.set_generator("beam_styles");
     lists["beam_styles"] = bake_beams(out);
+    out.set_generator("painted");
     lists["painted"] = bake_painted(out);
+    out.set_generator("icons");
     lists["icons"] = bake_icons(out);
+    out.set_generator("app_icon");
     lists["app_icon"] = bake_app_icon(out);
+    out.set_generator("ui_sheets");
     lists["ui_sheets"] = bake_ui_sheets(out);
+    out.set_generator("world");
     lists["world"] = bake_world(out);
+    out.set_generator("props");
     lists["props"] = bake_props(out);
+    out.set_generator("maps");
     lists["maps"] = bake_maps(out);
     // Pets: id, standing strip and its frame count, walking strip and its count.
+    out.set_generator("pets");
     lists["pets"] = bake_pets(out);
     const auto sounds_started = std::chrono::steady_clock::now();
+    out.set_generator("sounds");
     lists["sounds"] = bake_sounds(out, data, error);
     if (!error.empty()) {
         std::cerr << error << "\n";

@@ -23,9 +23,25 @@ bool Output::write(const std::string& rel, const QByteArray& bytes) {
         ++errors_;
         return false;
     }
-    files_[rel] = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    const std::string hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    files_[rel] = hash;
     bytes_ += uint64_t(bytes.size());
+    // The description beside the file; it is not listed in the manifest.
+    const std::string description = import_description(generator_, seed_, hash);
+    std::ofstream desc(root_ / (rel + ".import"), std::ios::binary | std::ios::trunc);
+    desc << description;
+    desc.close();
+    if (!desc) {
+        std::cerr << "bake: cannot write " << path << ".import\n";
+        ++errors_;
+        return false;
+    }
     return true;
+}
+
+std::string Output::import_description(const std::string& generator, uint64_t seed, const std::string& sha256) {
+    const nlohmann::json doc = {{"generator", generator}, {"seed", seed}, {"sha256", sha256}};
+    return doc.dump(1) + "\n";
 }
 
 bool Output::png(const std::string& rel, const QImage& image) {

@@ -21,6 +21,8 @@
 #include "ui/frame/catalogue_translator.h"
 #include "app/platform_choice.h"
 #include "app/sheet_capture.h"
+#include "app/asset_checks.h"
+#include "app/animation_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
 #include "app/release_services.h"
@@ -51,6 +53,8 @@
 #include "tools/tool_dispatch.h"
 #include "tools/tool_mode.h"
 #include "tools/selftest.h"
+#include "tools/sound_checks.h"
+#include "tools/source_scan.h"
 #include "tools/frame_wait.h"
 #include "tools/memory_report.h"
 #include "view/tint_cache.h"
@@ -167,9 +171,10 @@ std::function<void(std::string_view)> language_switch(services::Translations& ca
     };
 }
 
-// The self-checks keep the player's settings in memory.
+// The self-checks and the capsule capture keep the player's settings in memory.
 bool keeps_settings_in_memory(tools::ToolMode mode) {
-    return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest || mode == tools::ToolMode::AssetSelftest;
+    return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest ||
+           mode == tools::ToolMode::AssetSelftest || mode == tools::ToolMode::Kapsel;
 }
 
 // Without a window the refusal of a second start goes to stderr.
@@ -249,6 +254,18 @@ struct ToolWindow {
         return true;
     }
 
+    // The window service over the tool window (made on first use when the
+    // mode has none), for the focus check of the headless self-check.
+    services::WindowManager* window_service() {
+        make_root();
+        if (wm == nullptr) {
+            services::WindowManager::Deps wm_deps{s.settings, s.save, &s.sim, nullptr, nullptr, s.headless, false, {}, {},
+                                                  ui::window_frame_hooks()};
+            wm = new services::WindowManager(window.get(), wm_deps);
+        }
+        return wm;
+    }
+
     // The main loop's frames, for a check that waits on them.
     void feed(tools::FrameSource& frames) {
         QObject::connect(loop.get(), &MainLoop::frame, window.get(), [&frames](double dt) { frames.fire(dt); });
@@ -262,6 +279,11 @@ void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
     context.ops.build_mon_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();
         app::show_sheet(*tw.window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT, app::mon_sheet_paint(tw.s.sim.clan_seed()));
+    };
+    // The store capsules in the window alone, the player's crest on them.
+    context.ops.render_capsules = [&tw](tools::ToolContext& c, const fs::path& folder) {
+        tw.make_root();
+        app::render_capsules(*tw.window, folder, tw.s.sim.clan_seed(), c.out, c.err);
     };
     context.ops.build_vfx_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();
@@ -291,7 +313,60 @@ tools::SelftestEnv selftest_env(Started& s, const char* argv0) {
     env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
     services::Settings& settings = s.settings;
     env.battle_view = [&settings](sim::SimAPI& live) { return make_selftest_view(live, settings); };
+    // The art checks read the package the view draws from.
+    const bool from_source = env.source_root.has_value();
+    const fs::path root = s.b.root;
+    sim::SimAPI& sim = s.sim;
+    env.figure_checks = [root, from_source, &sim](tools::ToolContext& c) {
+        const ArtSetup art = art_setup(root, from_source, sim.core());
+        _check_jede_figur_laeuft_seitlich(c, art);
+        _check_kulissenbilder(c, art);
+        _check_gegner_kampfarten(c, art);
+    };
+    env.fallback_and_outline_checks = [root, from_source, &sim](tools::ToolContext& c) {
+        const ArtSetup art = art_setup(root, from_source, sim.core());
+        _check_sprite_fallback(c, art);
+        _check_kontur(c);
+    };
+    env.foe_sprite_check = [root, from_source, &sim](tools::ToolContext& c) {
+        _check_foe_sprites(c, art_setup(root, from_source, sim.core()));
+    };
+    env.title_music_check = [root](tools::ToolContext& c) { tools::_check_titelmusik(c, root); };
+    env.foot_line_check = [root, from_source, &sim](tools::ToolContext& c) {
+        _check_bilder_normiert(c, art_setup(root, from_source, sim.core()));
+    };
     return env;
+}
+
+static_assert(tools::FPS_FOREGROUND == services::WindowManager::FPS_VORDERGRUND &&
+              tools::FPS_BACKGROUND == services::WindowManager::FPS_HINTERGRUND);
+
+// The focus check's probe over the tool window's window service.
+tools::FocusProbe focus_probe(ToolWindow& tw) {
+    tools::FocusProbe p;
+    p.cap = [&tw] { return tw.window_service()->fps_cap(); };
+    p.lose_focus = [&tw] { tw.window_service()->on_focus_lost(); };
+    p.regain_focus = [&tw] { tw.window_service()->on_focus_gained(); };
+    p.put_back = [&tw](int fps) { tw.window_service()->put_fps_cap_back(fps); };
+    return p;
+}
+
+// The sound scan over a bank built as the game builds it (a silent output:
+// the check plays nothing).
+void check_sounds(tools::ToolContext& c, Started& s, const char* argv0) {
+    audio::AudioEngine engine(nullptr);
+    audio::Audio::Deps deps{s.settings, s.b.root};
+    deps.engine = &engine;
+    deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    audio::Audio sounds(deps);
+    sounds.set_silent(true);
+    tools::SoundScanInput in;
+    for (const auto& [key, clips] : sounds.bank()) in.bank_keys.push_back(key);
+    const std::optional<fs::path> tree = platform::source_tree_root(argv0);
+    if (tree) in.source = tools::source_text(*tree, "audio");
+    in.spell_ids = view::SpellVfxCatalog::ids();
+    in.sabotage_guard = s.b.args.has("--sabotage-audio-guard");
+    tools::_check_jeder_ton_wird_gespielt(c, in, tree.has_value());
 }
 
 // Six seconds of running game on the main loop itself (no nested loop: the
@@ -343,7 +418,14 @@ int run_tool(Started& s, const char* argv0) {
     context.ops.mobile = s.b.args.has("--mobile");
     context.ops.web3 = online::WEB3_BUILD;
     tools::SelftestEnv env = selftest_env(s, argv0);
+    env.focus = focus_probe(tw);
     context.ops.run_selftest = [&env](tools::ToolContext& c) { tools::run_selftest(c, env); };
+    // The effect catalogues' checks, in every self-check mode.
+    view::Assets::set_root(s.b.root);
+    const bool sabotage = s.b.args.has("--sabotage-assets");
+    context.ops.check_spell_vfx = [sabotage](tools::ToolContext& c) { _check_g498_spell_vfx(c, sabotage); };
+    context.ops.check_pixelfx = [sabotage](tools::ToolContext& c) { _check_g500_pixelfx(c, sabotage); };
+    context.ops.check_sounds = [&s, argv0](tools::ToolContext& c) { check_sounds(c, s, argv0); };
     int status = 0;
     if (s.b.mode == tools::ToolMode::Mem) {
         status = run_memory_report(context, tw);
@@ -618,6 +700,64 @@ int run_desktop(int& argc, char** argv) {
 
     Started started{b, settings, save.get(), sim, headless};
     return b.mode == tools::ToolMode::Normal ? run_game(started) : run_tool(started, argv0);
+}
+
+int run_animation_capture(int& argc, char** argv) {
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    platform::PackageSearch package = platform::search_package(argv0);
+    if (package.root.empty()) {
+        std::cerr << platform::package_missing_message(package) << "\n";
+        return 1;
+    }
+    DisplayEnv display = display_env(argc, argv);
+    display.draws_offscreen = true;
+    const PlatformChoice choice = choose_platform(display);
+    if (!choice.note.empty()) std::cerr << choice.note << "\n";
+    if (!choice.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    QApplication app(argc, argv);
+    if (!choice.platform.empty()) qunsetenv("QT_QPA_PLATFORM");
+    configure_application(package.root);
+    Basics b(argc, argv, std::move(package.root));
+    // A tool run whatever its arguments: the staged game (1,000,000-hp
+    // heroes) must never reach the player's save or settings. No save
+    // service is made, so nothing is loaded or written; the settings stay
+    // in memory.
+    services::Settings settings(b.user_dir, b.args.list(), b.clock, b.log, language_switch(b.catalogue), true);
+    sim::SimEnv env{b.data, b.log, b.clock, b.translate()};
+    sim::SimOptions options;
+    options.tool_run = true;
+    sim::SimAPI sim(env, options);
+    sim.start();
+    setup_cosmetics(b, sim);
+    stage_animation_capture(sim);
+
+    view::Assets::set_root(b.root);
+    ui::MainWindow window;
+    std::unique_ptr<GameRoot> root;
+    root = std::make_unique<GameRoot>(
+        GameRoot::Deps{sim, settings, window, b.args, nullptr, nullptr, b.user_dir, &std::cout, {}});
+    root->_build_view();
+    if (root->arena() == nullptr && root->hud() == nullptr) return 2;
+    window.setAttribute(Qt::WA_TranslucentBackground, false);
+    window.setFixedSize(ANIMCAP_W, ANIMCAP_H);
+    window.show();
+    MainLoop loop(sim, settings, nullptr);
+    tools::FrameSource frames;
+    QObject::connect(&loop, &MainLoop::frame, &window, [&root, &frames](double dt) {
+        if (view::ArenaView* arena = root->arena()) arena->frame(dt);
+        frames.fire(dt);
+    });
+    loop.start();
+    AnimcapHooks hooks;
+    GameRoot* game_root = root.get();
+    hooks.find_arena = [game_root] { return game_root->arena(); };
+    hooks.quit = [](int status) { QCoreApplication::exit(status); };
+    hooks.quit_when_done = std::string_view(std::getenv("QV_ANIMCAP_QUIT") ? std::getenv("QV_ANIMCAP_QUIT") : "") == "1";
+    tools::WaitingCheck run = animation_capture_run(frames, std::cout, std::cerr, std::move(hooks));
+    const int status = QApplication::exec();
+    loop.stop();
+    root.reset();
+    return status;
 }
 
 }  // namespace qv::app

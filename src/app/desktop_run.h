@@ -16,4 +16,9 @@ DisplayEnv display_env(int argc, const char* const* argv);
 // Runs the program until it quits; the exit status (1 without a game package).
 int run_desktop(int& argc, char** argv);
 
+// The animation capture (the quorvanth-animcap program): always a tool run,
+// the player's save and settings never written; the window stays open until
+// it is closed (QV_ANIMCAP_QUIT=1: it quits with 0 after its done line).
+int run_animation_capture(int& argc, char** argv);
+
 }  // namespace qv::app

@@ -1,10 +1,13 @@
 #include "app/sheet_capture.h"
 
+#include <QCoreApplication>
+#include <QImageWriter>
 #include <QPainter>
 
 #include <memory>
 
 #include "ui/frame/main_window.h"
+#include "view/capsule.h"
 #include "view/mon.h"
 #include "view/pixel_fx_catalog.h"
 #include "view/qt_canvas.h"
@@ -49,6 +52,39 @@ SheetView::Paint vfx_sheet_paint() {
     auto st = std::make_shared<State>();
     st->sheet.painter.hooks = view::PowerPainter::effect_art(st->sheets);
     return [st](view::Canvas& c) { st->sheet.draw(c); };
+}
+
+void render_capsules(ui::MainWindow& window, const std::filesystem::path& folder, int64_t seed, std::ostream& out,
+                     std::ostream& err) {
+    std::string dir = folder.string();
+    while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    auto capsule = std::make_shared<view::Capsule>();
+    SheetView* sheet = nullptr;
+    const auto size_text = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+    for (const view::Capsule::Entry& e : view::Capsule::CAPSULES) {
+        capsule->setup(e.w, e.h, seed);
+        if (sheet == nullptr) {
+            sheet = show_sheet(window, e.w, e.h, [capsule](view::Canvas& c) { capsule->draw(c); });
+        } else {
+            sheet->setFixedSize(e.w, e.h);
+            window.setFixedSize(e.w, e.h);
+        }
+        // The resize reaches the widgets before the picture is taken.
+        QCoreApplication::processEvents();
+        const QSize want(e.w, e.h);
+        if (sheet->size() != want)
+            err << "Kapsel " << e.name << ": Viewport ist " << size_text(sheet->size()) << " statt " << size_text(want)
+                << "\n";
+        QImage img(sheet->size(), QImage::Format_RGB32);
+        img.fill(QColor::fromRgbF(0.05f, 0.05f, 0.05f));
+        sheet->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        const std::string path = dir + "/" + std::string(e.name) + ".png";
+        QImageWriter writer(QString::fromStdString(path), "png");
+        const bool ok = writer.write(img);
+        out << "[kapsel] " << path;
+        if (!ok) out << "  FEHLER " << int(writer.error());
+        out << "\n";
+    }
 }
 
 }  // namespace qv::app

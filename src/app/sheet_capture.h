@@ -6,7 +6,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "view/canvas.h"
 
@@ -34,5 +36,14 @@ SheetView* show_sheet(ui::MainWindow& window, int w, int h, SheetView::Paint pai
 // The two sheets' painters; the crest sheet starts at the player's crest.
 SheetView::Paint mon_sheet_paint(int64_t clan_seed);
 SheetView::Paint vfx_sheet_paint();
+
+// The store capsules: the window set to each size of Capsule::CAPSULES in
+// turn (directly, not through the window service), the capsule of the seed
+// painted over it and written to "<folder>/<name>.png" (the folder without
+// trailing "/" or "\"; it is not created). One "[kapsel] <path>" line per
+// file, with "  FEHLER <code>" when it could not be written; a surface of
+// another size is warned about on `err`.
+void render_capsules(ui::MainWindow& window, const std::filesystem::path& folder, int64_t seed, std::ostream& out,
+                     std::ostream& err);
 
 }  // namespace qv::app

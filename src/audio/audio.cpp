@@ -155,8 +155,9 @@ Audio::Audio(Deps deps) : deps_(std::move(deps)) {
     log_info(line);
 
     music_output_ = std::make_unique<MusicOutput>(*deps_.engine, deps_.root / MUSIC_DIR);
-    std::vector<const MixClip*> notes = _bank["note"];
-    music_output_->set_notes(std::move(notes), _bank["drone"].empty() ? nullptr : _bank["drone"].front());
+    std::vector<const MixClip*> notes = _play_music("note");
+    const ClipList& drone = _play_music("drone");
+    music_output_->set_notes(std::move(notes), drone.empty() ? nullptr : drone.front());
     music_->refresh_music_pool();
     connect_signals();
 }
@@ -283,10 +284,18 @@ bool Audio::start_clip(const MixClip* clip, double gain, double volume, const st
     return true;
 }
 
-bool Audio::play(std::string_view key, double gain) {
+bool Audio::play(std::string_view key, double gain) { return play(key, gain, effect_volume()); }
+
+bool Audio::play(std::string_view key, double gain, double volume) {
     const auto it = _bank.find(text_of(key));
     if (it == _bank.end()) return false;
-    return start_clip(pick(it->second), gain, effect_volume(), it->first);
+    return start_clip(pick(it->second), gain, volume, it->first);
+}
+
+const Audio::ClipList& Audio::_play_music(std::string_view key) {
+    static const ClipList none;
+    const auto it = _bank.find(text_of(key));
+    return it == _bank.end() ? none : it->second;
 }
 
 void Audio::play_combat_cue(std::string_view key, double gain) {
@@ -297,9 +306,15 @@ void Audio::play_combat_cue(std::string_view key, double gain) {
         if (clock_ - last_hit_ < MIN_HIT_GAP) return;
         last_hit_ = clock_;
     }
-    static constexpr std::array<std::string_view, 8> CUES = {"hit", "crit", "beam", "fire", "ice", "bow", "down", "coin"};
-    if (std::find(CUES.begin(), CUES.end(), key) == CUES.end()) return;
-    play(key, gain);
+    // The cues the view sends, each played by its own key.
+    if (key == "hit") play("hit", gain);
+    else if (key == "crit") play("crit", gain);
+    else if (key == "beam") play("beam", gain);
+    else if (key == "fire") play("fire", gain);
+    else if (key == "ice") play("ice", gain);
+    else if (key == "bow") play("bow", gain);
+    else if (key == "down") play("down", gain);
+    else if (key == "coin") play("coin", gain);
 }
 
 void Audio::play_ui_click(double gain) {
@@ -307,9 +322,7 @@ void Audio::play_ui_click(double gain) {
     if (!channel_enabled("ui")) return;
     const double volume = clamp01(deps_.settings.get_real(SettingsKeys::AUDIO_SFX)) *
                           clamp01(deps_.settings.get_real(SettingsKeys::AUDIO_MASTER));
-    const auto it = _bank.find("click");
-    if (it == _bank.end()) return;
-    if (start_clip(pick(it->second), gain, volume, "click")) last_click_ = clock_;
+    if (play("click", gain, volume)) last_click_ = clock_;
 }
 
 void Audio::play_ping(double gain) {

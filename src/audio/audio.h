@@ -185,6 +185,13 @@ private:
 
     using ClipList = std::vector<const MixClip*>;
 
+    // The clip of the bank key, started at the gain and volume; false when
+    // the key has no clip or the voice did not start. Every bank sound but
+    // the music's notes starts here, named by its key.
+    bool play(std::string_view key, double gain, double volume);
+    // The bank key's clips for the music output (its notes and drone).
+    const ClipList& _play_music(std::string_view key);
+
     void build_bank();
     void build_rufe();
     void connect_signals();

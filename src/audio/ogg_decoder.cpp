@@ -50,6 +50,24 @@ void OggStream::close() {
     error_.clear();
 }
 
+double OggStream::length_seconds() const {
+    if (!file_) return 0.0;
+    const double t = ov_time_total(&file_->vf, -1);
+    return t > 0.0 ? t : 0.0;
+}
+
+std::vector<std::string> OggStream::comments() const {
+    std::vector<std::string> out;
+    if (!file_) return out;
+    const vorbis_comment* vc = ov_comment(&file_->vf, -1);
+    if (vc == nullptr) return out;
+    for (int i = 0; i < vc->comments; ++i) {
+        if (vc->user_comments[i] == nullptr || vc->comment_lengths[i] < 0) continue;
+        out.emplace_back(vc->user_comments[i], static_cast<std::size_t>(vc->comment_lengths[i]));
+    }
+    return out;
+}
+
 bool OggStream::open(const std::filesystem::path& path) {
     close();
     FILE* f = std::fopen(path.string().c_str(), "rb");

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/clip.h"
 
@@ -29,6 +30,10 @@ public:
 
     int rate() const { return rate_; }
     int channels() const { return channels_; }
+    // The stream's length in seconds (0 when it is not open or not seekable).
+    double length_seconds() const;
+    // The Vorbis comments of the first logical stream ("KEY=value" each).
+    std::vector<std::string> comments() const;
 
     // Decodes up to `frames` frames, interleaved floats in [-1, 1], into
     // `out` (room for frames x channels()). Returns the frames written; 0 at

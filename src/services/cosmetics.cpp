@@ -192,6 +192,22 @@ void Cosmetics::reload() {
     ensure_loaded();
 }
 
+Cosmetics::SkinChoicesAside::SkinChoicesAside() {
+    ensure_loaded();
+    auto& sections = state().choices.sections;
+    if (auto it = sections.find("skin"); it != sections.end()) {
+        had_ = true;
+        kept_ = std::move(it->second);
+        sections.erase(it);
+    }
+}
+
+Cosmetics::SkinChoicesAside::~SkinChoicesAside() {
+    if (!had_) return;
+    // A reload in between read the file again, which holds the same choices.
+    state().choices.sections["skin"] = std::move(kept_);
+}
+
 fs::path Cosmetics::config_file() {
     const fs::path& dir = state().setup.user_dir;
     return dir.empty() ? fs::path() : dir / CONFIG_PATH;

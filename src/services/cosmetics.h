@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/settings_file.h"
+
 namespace qv::services {
 
 struct CosmeticsColor {
@@ -94,6 +96,21 @@ public:
     // answered once per path.
     static bool packaged_exists(const std::string& path);
     static std::filesystem::path config_file();
+
+    // The player's skin choices set aside in memory while one lives: every
+    // hero answers with its own figure set. Nothing is written; the choices
+    // are back when it ends (a check's lookups of the heroes' own sheets).
+    class SkinChoicesAside {
+    public:
+        SkinChoicesAside();
+        ~SkinChoicesAside();
+        SkinChoicesAside(const SkinChoicesAside&) = delete;
+        SkinChoicesAside& operator=(const SkinChoicesAside&) = delete;
+
+    private:
+        bool had_ = false;
+        SettingsSection kept_;
+    };
 };
 
 }  // namespace qv::services

@@ -70,7 +70,7 @@ Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args,
 
 bool Settings::is_self_check(const std::vector<std::string>& user_args) {
     for (const std::string& a : user_args)
-        if (a == "--selftest" || a == "--griptest") return true;
+        if (a == "--selftest" || a == "--griptest" || a == "--kapsel") return true;
     return false;
 }
 

@@ -137,6 +137,8 @@ public:
 
     // ---- Frame cap
     int fps_cap() const { return fps_cap_; }
+    // Sets the cap back to one noted before (a check that moved it).
+    void put_fps_cap_back(int fps) { set_fps_cap(fps); }
 
     // ---- Click-through band
     int klickbare_oberkante() const;

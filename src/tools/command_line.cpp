@@ -36,7 +36,7 @@ constexpr std::array OPTIONS = {
     OptionInfo{"--trailer", K::MaybeText, G::Mode, "[FOLDER]", "render the trailer frames (not built yet)"},
     OptionInfo{"--ability-video", K::MaybeText, G::Mode, "[FOLDER]", "render the ability video (not built yet)"},
     OptionInfo{"--spielgefuehl-video", K::None, G::Mode, "", "render the game-feel video (not built yet)"},
-    OptionInfo{"--kapsel", K::MaybeText, G::Mode, "[FOLDER]", "render the store capsules (not built yet)"},
+    OptionInfo{"--kapsel", K::MaybeText, G::Mode, "[FOLDER]", "render the store capsules (default: the user folder)"},
     OptionInfo{"--minutes", K::Whole, G::Balance, "N", "simulated minutes (60); with --weiter the chain's end minute"},
     OptionInfo{"--step", K::Real, G::Balance, "S", "seconds per tick (0 = the simulation's own step)"},
     OptionInfo{"--neu", K::None, G::Balance, "", "new: start from a fresh game with a fixed seed (captures: Debug builds only)"},
@@ -63,6 +63,9 @@ constexpr std::array OPTIONS = {
     OptionInfo{"--beta-hint", K::None, G::Test, "", "test start: show the beta hint"},
     OptionInfo{"--market-test", K::None, G::Test, "", "Debug builds: talk to the local market test server"},
     OptionInfo{"--market-signature-sabotage", K::None, G::Test, "", ""},
+    // Plant a fault that the effect-catalogue checks, or the sound scan, must find.
+    OptionInfo{"--sabotage-assets", K::None, G::Test, "", ""},
+    OptionInfo{"--sabotage-audio-guard", K::None, G::Test, "", ""},
     OptionInfo{"--market-test-ca=", K::Joined, G::Test, "FILE", ""},
     OptionInfo{"--market-server-url=", K::Joined, G::Test, "URL", ""},
     OptionInfo{"--market-key-path=", K::Joined, G::Test, "FILE", ""},

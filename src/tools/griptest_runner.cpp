@@ -27,10 +27,14 @@ struct AwaitEnd {
     void await_resume() const {}
 };
 
-// A check that never waits, as a row of a chain.
-WaitingCheck at_once(std::function<void()> body) {
+WaitingCheck finished_check() { co_return; }
+
+// A check that never waits, as a row of a chain. The body runs here, outside
+// any coroutine: g++ 12 ran a std::function called in a coroutine's first
+// part twice.
+WaitingCheck at_once(const std::function<void()>& body) {
     body();
-    co_return;
+    return finished_check();
 }
 
 std::string size_text(GripSize s) { return strf("(%d, %d)", s.w, s.h); }
@@ -49,6 +53,9 @@ std::string grip_banner(int fails) {
 }
 
 std::vector<LiveRow> grip_rows(GripRun& run) {
+    LiveRow sounds{"_check_jeder_ton_wird_gespielt", "Jeder Ton gespielt", SOUND};
+    if (run.c.ops.check_sounds)
+        sounds.run = [&run] { return at_once([&run] { run.c.ops.check_sounds(run.c); }); };
     return {
         {"_check_input_wiring", "Eingaben verdrahtet", ARENA},
         {"_check_wiederbelebung_verdrahtet", "Wiederbelebung verdrahtet", ARENA},
@@ -61,8 +68,8 @@ std::vector<LiveRow> grip_rows(GripRun& run) {
         {"_check_kein_ungemessener_text", "Ungemessener Text", TEXT_FIT},
         {"_check_menu_uebersetzt", "Menü-Übersetzung", TRANSLATION},
         {"_check_zeremonie_wird_nachgeholt", "Zeremonie nachgeholt", TEXT_FIT},
-        // Prints its own banner once it is built.
-        {"_check_jeder_ton_wird_gespielt", "Jeder Ton gespielt", SOUND},
+        // Prints its own banner.
+        std::move(sounds),
         {"_check_fenster_bleibt_sichtbar", "Fenster", "", [&run] { return _check_fenster_bleibt_sichtbar(run); }},
         {"_check_knoepfe_haben_symbole", "Knopfsymbole", WINDOWS},
         {"_check_schadenszahlen_ueberlappen_nicht", "Schadenszahlen überlappen", ARENA},

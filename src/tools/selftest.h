@@ -18,6 +18,7 @@
 #include "sim/sim_core.h"
 #include "tools/battle_view_probe.h"
 #include "tools/build_flavours.h"
+#include "tools/sound_checks.h"
 #include "tools/tool_dispatch.h"
 
 namespace qv::services {
@@ -53,6 +54,20 @@ struct SelftestEnv {
     BattleViewFactory battle_view;
     // The fighter's weapon colours; none when the view is not part of the build.
     std::optional<WeaponColours> weapon_colours;
+    // The art checks of the battle view's packaged pictures, by the runner's
+    // places for them; each empty when the view is not part of the build:
+    // the figures, props and foe fighting styles; the sheet fallback, orphaned
+    // import descriptions, outline and back banner; the foe sheets; the foot
+    // line and walk strips (the last check of the loot chain).
+    std::function<void(ToolContext&)> figure_checks;
+    std::function<void(ToolContext&)> fallback_and_outline_checks;
+    std::function<void(ToolContext&)> foe_sprite_check;
+    std::function<void(ToolContext&)> foot_line_check;
+    // The title theme's check over the program's package; empty when the
+    // build carries no package of sounds.
+    std::function<void(ToolContext&)> title_music_check;
+    // The window service's frame cap for the focus check; none without it.
+    std::optional<FocusProbe> focus;
     int64_t pid = 0;
     bool steam = FLAVOUR_STEAM;
     bool web3 = FLAVOUR_WEB3;

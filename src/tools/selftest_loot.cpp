@@ -285,7 +285,14 @@ std::vector<SelftestStep> loot_chain() {
         {19, "Sammelverkauf", _check_sammelverkauf, ""},
         pending(20, "Startfenster", "the live window checks"),
         pending(21, "Trailerformat", "the trailer checks"),
-        pending(22, "Bilder normiert", "the art asset checks"),
+        {22, "Bilder normiert",
+         [](SelftestRun& r) {
+             if (r.env.foot_line_check)
+                 r.env.foot_line_check(r.c);
+             else
+                 skip_not_built(r.c, "Bilder normiert", "the art asset checks");
+         },
+         ""},
     };
 }
 

@@ -331,6 +331,40 @@ std::function<void(SelftestRun&)> all(F... fns) {
     return [=](SelftestRun& r) { (fns(r), ...); };
 }
 
+// A step whose checks the program hands in through the environment: its
+// skip line when they are not part of this build.
+using EnvCheck = std::function<void(ToolContext&)> SelftestEnv::*;
+std::function<void(SelftestRun&)> from_env(EnvCheck member, const char* topic, const char* missing) {
+    return [=](SelftestRun& r) {
+        if (const auto& check = r.env.*member)
+            check(r.c);
+        else
+            skip_not_built(r.c, topic, missing);
+    };
+}
+
+void step_effect_catalogues(SelftestRun& run) {
+    const ToolOps& ops = run.c.ops;
+    if (!ops.check_spell_vfx || !ops.check_pixelfx) {
+        skip_not_built(run.c, "Effektkataloge", "the spell and pixel effect catalogue checks");
+        return;
+    }
+    ops.check_spell_vfx(run.c);
+    ops.check_pixelfx(run.c);
+}
+
+void step_throttle(SelftestRun& run) { _check_ton_nervt_nicht(run.c, run.env.source_root); }
+
+
+void step_builds_and_focus(SelftestRun& run) {
+    _check_builds_current(run.c, run.env.source_root ? std::optional(export_folder_of(*run.env.source_root))
+                                                     : std::nullopt);
+    if (run.env.focus)
+        _check_background_fps(run.c, *run.env.focus);
+    else
+        skip_not_built(run.c, "Hintergrund", "the window service");
+}
+
 }  // namespace
 
 std::vector<SelftestStep> selftest_steps() {
@@ -340,7 +374,7 @@ std::vector<SelftestStep> selftest_steps() {
         {3, "Testpfade", step_test_paths, ""},
         {4, "Neustart", step_reset, ""},
         {5, "Ungesehene Beute", _check_unseen_loot, ""},
-        pending(6, "Effektkataloge", "the spell and pixel effect catalogue checks"),
+        {6, "Effektkataloge", step_effect_catalogues, ""},
         {7, "Ausrüstungsvorschau", _check_equip_preview, ""},
         {8, "Bestzeiten und Fortschritt",
          all(_check_best_times, _check_progression_encounters, _check_bench_preserves_progress), ""},
@@ -349,12 +383,12 @@ std::vector<SelftestStep> selftest_steps() {
         {11, "Offline-Bericht", step_offline_report, ""},
         {12, "Offline-Deckel", _check_offline_deckel, ""},
         {13, "Formation", _check_formation_nach_klasse, ""},
-        pending(14, "Figurenbilder", "the art asset checks"),
+        {14, "Figurenbilder", from_env(&SelftestEnv::figure_checks, "Figurenbilder", "the art asset checks"), ""},
         {15, "Taktdeckel", _check_takt_deckel, ""},
         pending(16, "Chronik", "the translation checks"),
         {17, "Übersetzung", nullptr, "the translation checks", true},
         {18, "Kader und Tod", all(_check_kader_dauert_monate, _check_tod_und_wiederbelebung), ""},
-        pending(19, "Tonpegel", "the sound checks"),
+        {19, "Tonpegel", step_throttle, ""},
         {20, "Offline-Zeile", step_offline_line, ""},
         {21, "Kaputte Datei", step_broken_save, ""},
         {22, "Determinismus", step_determinism, ""},
@@ -365,18 +399,19 @@ std::vector<SelftestStep> selftest_steps() {
              _check_heal_choice),
          ""},
         {26, "Reisen und Waffenstufen", all(_check_reisen, _check_waffenstufen), ""},
-        pending(27, "Titelmusik", "the sound checks"),
+        {27, "Titelmusik", from_env(&SelftestEnv::title_music_check, "Titelmusik", "the sound checks"), ""},
         {28, "Gefallen, Anmarsch, Verstärkung",
          all(_check_downed_not_counted, _check_opening_march, _check_reinforcements), ""},
         {28, "Power-Bild", _check_simultaneous_power, ""},
-        pending(29, "Build und Hintergrund", "the build checks"),
+        {29, "Build und Hintergrund", step_builds_and_focus, ""},
         {30, "Nachholen", _check_offline_catchup, ""},
-        pending(31, "Ersatzbild und Kontur", "the art asset checks"),
+        {31, "Ersatzbild und Kontur",
+         from_env(&SelftestEnv::fallback_and_outline_checks, "Ersatzbild und Kontur", "the art asset checks"), ""},
         {32, "Beute und Zähler", all(_check_loot, _check_zaehler_steigen), ""},
         {33, "Autoplay", _check_autoplay, ""},
         pending(34, "Chronik übersetzt", "the translation checks"),
         {35, "Boss und Haltelinie", all(_check_boss_threat, _check_party_holds_line), ""},
-        pending(36, "Gegnerbilder", "the art asset checks"),
+        {36, "Gegnerbilder", from_env(&SelftestEnv::foe_sprite_check, "Gegnerbilder", "the art asset checks"), ""},
         {37, "Abdeckung", step_coverage, ""},
         {38, "Töne", step_tones, ""},
         {39, "Stille Fehler", _check_stille_fehler, ""},

@@ -23,6 +23,18 @@ std::vector<fs::path> source_files(const fs::path& tree, std::string_view source
         files = {tree / "src" / "sim" / "sim_core.h", tree / "src" / "sim" / "achievements.cpp"};
     } else if (source == "fighter") {
         files = {tree / "src" / "view" / "fighter.cpp"};
+    } else if (source == "audio") {
+        // The audio director: every file of src/audio named audio*.
+        std::error_code ec;
+        for (fs::directory_iterator it(tree / "src" / "audio", ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& p = it->path();
+            if (p.filename().string().starts_with("audio") && (p.extension() == ".cpp" || p.extension() == ".h"))
+                files.push_back(p);
+        }
+        std::sort(files.begin(), files.end());
+        if (files.empty()) files = {tree / "src" / "audio" / "audio.cpp"};  // missing: the text is none
+    } else if (source == "settings_keys") {
+        files = {tree / "src" / "services" / "settings_keys.h", tree / "src" / "services" / "settings_keys.cpp"};
     }
     return files;
 }

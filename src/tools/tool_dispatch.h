@@ -26,6 +26,7 @@ struct ToolOps {
     using FolderOp = std::function<void(ToolContext&, const std::filesystem::path& folder)>;
     Op check_spell_vfx;      // asset check of the spell-effect catalogue
     Op check_pixelfx;        // asset check of the pixel-effect catalogue
+    Op check_sounds;         // the sound scan over the live bank, with its banner
     Op run_selftest;         // the self-check suite
     Op report_memory;        // the memory report
     Op sammle_klanzeilen;    // the interface's text lines in both languages (waits)

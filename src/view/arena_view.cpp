@@ -73,6 +73,7 @@ ArenaView::ArenaView(SimPort& port, ArenaHooks hooks, QWidget* parent)
 }
 
 ArenaView::~ArenaView() {
+    step_connection_.disconnect();
     connections_.clear();
     if (revive_ && revive_->parent() != this) delete revive_.data();
 }
@@ -121,7 +122,7 @@ void ArenaView::enter_scene() {
     // 4. The signals, in table order. Handlers only record cosmetic state.
     sim::SimSignals& s = port_.sim_signals();
     auto& c = connections_;
-    c.push_back(s.simulated.connect_scoped([this](double step) { _on_sim(step); }));
+    step_connection_ = s.simulated.connect_scoped([this](double step) { _on_sim(step); });
     c.push_back(s.formation_changed.connect_scoped([this] { _sync_formation_effects(); }));
     c.push_back(s.hero_recruited.connect_scoped([this](int64_t, const std::string&) { _sync_formation_effects(); }));
     _sync_formation_effects();

@@ -121,6 +121,9 @@ public:
     // show or when the start-up calls it; an instance never placed runs none.
     void enter_scene();
     bool entered() const { return entered_; }
+    // Lets go of the simulation's step signal: from here on only direct
+    // calls of _on_sim advance the view (the animation capture's own clock).
+    void stop_following_steps() { step_connection_.disconnect(); }
 
     ArenaState& state() { return st_; }
     const ArenaState& state() const { return st_; }
@@ -366,6 +369,7 @@ private:
     ArenaState st_;
     bool entered_ = false;
     std::vector<sim::ScopedConnection> connections_;
+    sim::ScopedConnection step_connection_;
     FxLayer* fx_layer_ = nullptr;
     CombatStatsTooltip* tooltip_ = nullptr;
     QPointer<ReviveEbene> revive_;

@@ -135,6 +135,34 @@ TEST(GripTest, PassingRunPrintsGripChecksBothChainsAndTheGreenBanner) {
     EXPECT_EQ(index_of(lines, "  [SKIP] Großansicht: not built yet (the live window checks)"), 37u);
 }
 
+// With the program's sound and effect checks handed in, their rows run by
+// themselves, once each, in their places.
+TEST(GripTest, TheSoundAndEffectRowsRunOnceWhenTheirChecksAreGiven) {
+    GripFixture r;
+    int sounds = 0, spells = 0, sheets = 0;
+    r.c.ops.check_sounds = [&sounds](ToolContext& c) {
+        ++sounds;
+        _check(c, "Töne", true);
+    };
+    r.c.ops.check_spell_vfx = [&spells](ToolContext& c) {
+        ++spells;
+        _check(c, "G498", true);
+    };
+    r.c.ops.check_pixelfx = [&sheets](ToolContext& c) {
+        ++sheets;
+        _check(c, "G500", true);
+    };
+    const std::vector<std::string> lines = r.play();
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(spells, 1);
+    EXPECT_EQ(sheets, 1);
+    ASSERT_EQ(lines.size(), 7u + 12 + 2 + 17 + 1 + 2 + 1 + 1) << r.out.str();
+    EXPECT_EQ(lines[18], "  [ok] Töne");
+    EXPECT_FALSE(has_line(lines, "  [SKIP] Jeder Ton gespielt: not built yet (the sound checks)"));
+    EXPECT_EQ(index_of(lines, "  [ok] G498") + 1, index_of(lines, "  [ok] G500"));
+    EXPECT_EQ(index_of(lines, "  [SKIP] Effekte: not built yet (the live arena checks)") + 1, index_of(lines, "  [ok] G498"));
+}
+
 TEST(GripTest, WithoutAGripOneFailureAndNothingElseOfTheRunner) {
     GripFixture r;
     r.window.has_grip = false;

@@ -184,3 +184,44 @@ TEST(BakedAssets, ASecondBakeWritesTheSameBytes) {
 }
 
 }  // namespace qv::view
+
+namespace qv::view {
+namespace {
+
+// Every baked file has its import description beside it, naming the step
+// that made it and the file's hash as the manifest lists it; the manifest
+// lists no description itself.
+TEST(BakedAssets, EveryBakedFileHasItsImportDescription) {
+    const json manifest = read_json(ASSETS / "manifest.json");
+    ASSERT_TRUE(manifest.is_object());
+    int checked = 0;
+    for (const auto& [rel, hash] : manifest["files"].items()) {
+        EXPECT_FALSE(rel.ends_with(".import")) << rel;
+        const json description = read_json(ASSETS / (rel + ".import"));
+        ASSERT_TRUE(description.is_object()) << rel;
+        EXPECT_EQ(description.value("sha256", std::string()), hash.get<std::string>()) << rel;
+        EXPECT_FALSE(description.value("generator", std::string()).empty()) << rel;
+        EXPECT_TRUE(description.contains("seed")) << rel;
+        ++checked;
+    }
+    EXPECT_GT(checked, 200);
+    EXPECT_EQ(read_json(ASSETS / "fighters/foe_idle.png.import").value("generator", std::string()), "figures");
+}
+
+// The animation capture's test foe: four strips, only figures in the fighter folder.
+TEST(BakedAssets, TheTestFoeHasFourStripsAndTheFighterFolderHoldsFiguresOnly) {
+    for (const char* state : {"idle", "walk", "attack", "die"})
+        EXPECT_TRUE(fs::is_regular_file(ASSETS / "fighters" / (std::string("foe_ki_quor_test_") + state + ".png"))) << state;
+    const json pets = read_json(ASSETS / "manifest.json")["lists"]["pets"];
+    ASSERT_FALSE(pets.empty());
+    for (const auto& e : fs::directory_iterator(ASSETS / "fighters")) {
+        const std::string name = e.path().filename().string();
+        for (const auto& p : pets) {
+            const std::string pet = p.get<std::string>().substr(0, p.get<std::string>().find(' '));
+            EXPECT_FALSE(name.starts_with(pet + ".") || name.starts_with(pet + "_walk.")) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::view
