@@ -256,8 +256,12 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
         const QString server = h.release_server ? h.release_server() : QString();
         const QString lang = h.language ? h.language() : QString();
         const QUrl url = MenuStyle::guide_url(server, lang);
-        if (h.open_url) h.open_url(url);
-        else QDesktopServices::openUrl(url);
+        const bool opened = h.open_url ? h.open_url(url) : QDesktopServices::openUrl(url);
+        // Without a browser the player still learns where the guide lives.
+        if (!opened)
+            if (QWidget* hud = find_hud())
+                QMetaObject::invokeMethod(hud, "_add_notice", Q_ARG(QString, QStringLiteral("Could not open the guide")),
+                                          Q_ARG(QString, url.toString()));
         return;
     }
     if (destination == "system") {

@@ -195,6 +195,25 @@ TEST(Dock, HeroesShowsTheWindowWithItsBadgeHidesItAndShowsTheSameOne) {
     delete roster;
 }
 
+TEST(Dock, TheOpenBadgeFollowsItsButtonWhenTheWindowGrows) {
+    DockRig r;
+    r.start_dock();
+    QWidget* badge = r.hud->dock_badge("_roster");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(r.dock("_roster").opened);
+    // The band is placed at once, the dock's layout only on the next pass.
+    for (const QSize size : {QSize(1200, 700), QSize(480, 220)}) {
+        r.rig.main->resize(size);
+        QApplication::processEvents();
+        r.hud->_refresh_dock_open_state();
+        const QRect b(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), r.hud->_roster_button->size());
+        EXPECT_TRUE(badge->isVisibleTo(r.hud)) << size.width();
+        EXPECT_EQ(badge->geometry().center().x(), b.center().x()) << size.width();
+        EXPECT_EQ(badge->y(), b.y() - 8) << size.width();
+    }
+    delete r.hud->_open_dock_window("Heroes");
+}
+
 TEST(Dock, FocusHintShowsTheTooltipUpToTheDash) {
     HudRig r;
     r.start();
