@@ -677,7 +677,7 @@ void MenuPanel::draw_rows(QPainter& p, std::vector<view::DrawnTextLine>& lines) 
             continue;
         }
         const double mid = y + ROW_H / 2;
-        const QColor colour = r.dim ? C_DIM : (r.accent ? C_ACCENT : C_TEXT);
+        const QColor colour = r.dim ? C_DIM_ROW : (r.accent ? C_ACCENT : C_TEXT);
         Icons::draw(canvas, r.icon, {PAD + 9, mid}, 6.5, colour_of(colour));
         const QString value = QString::fromStdString(r.value);
         const double vw = (!r.range && !value.isEmpty()) ? canvas.text_width(r.value, 9) + 8 : 0.0;
@@ -697,7 +697,7 @@ void MenuPanel::draw_rows(QPainter& p, std::vector<view::DrawnTextLine>& lines) 
             txt(box_x, mid + 3.5, QString("%1%").arg(static_cast<int>(std::lround(ratio * 100))), 9, C_GOLD,
                 w - PAD - box_x, true, true);
         } else if (!value.isEmpty()) {
-            txt(w - PAD - (vw - 4), mid + 3.5, value, 9, r.dim ? C_DIM : C_GOLD, vw - 4, true, true);
+            txt(w - PAD - (vw - 4), mid + 3.5, value, 9, r.dim ? C_DIM_ROW : C_GOLD, vw - 4, true, true);
         }
         if (r.checked.has_value()) {
             const QPointF c(w - PAD - 5, mid);

@@ -51,6 +51,8 @@ public:
     static inline const QColor C_EDGE{0xb0, 0x8a, 0x4a};
     static inline const QColor C_TEXT{0xcf, 0xcd, 0xc4};
     static inline const QColor C_DIM{0x7d, 0x7b, 0x74};
+    // Dim rows: lighter than the hints, so they still read on the hover band.
+    static inline const QColor C_DIM_ROW{0x9a, 0x97, 0x8f};
     static inline const QColor C_GOLD = palette::qcolor(palette::GOLD);
     static inline const QColor C_ACCENT{0xd9, 0xb7, 0x77};
     static inline const QColor C_HOVER = QColor::fromRgbF(0.62f, 0.12f, 0.09f, 0.38f);
