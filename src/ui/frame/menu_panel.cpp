@@ -246,6 +246,31 @@ QRect MenuPanel::inside_work_area(QRect frame, QRect client, QRect work) {
     return {QPoint(fx + left, fy + top), size};
 }
 
+QRect MenuPanel::at_point(QPoint point, QSize popup, QRect screen) {
+    if (screen.isEmpty()) return {point - QPoint(popup.width(), popup.height() + 4), popup};
+    constexpr int GAP = 4;
+    const int above = point.y() - GAP - screen.top();
+    const int below = screen.top() + screen.height() - (point.y() + GAP);
+    int h = popup.height();
+    int y = 0;
+    if (h <= above) {
+        y = point.y() - GAP - h;
+    } else if (h <= below) {
+        y = point.y() + GAP;
+    } else if (above >= below) {
+        h = std::max(1, above);
+        y = screen.top();
+    } else {
+        h = std::max(1, below);
+        y = point.y() + GAP;
+    }
+    const int w = popup.width();
+    int x = point.x() - w;
+    if (x < screen.left()) x = point.x();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.left() + screen.width() - w));
+    return {x, y, w, h};
+}
+
 void MenuPanel::fit_window() {
     QWidget* w = window_;
     if (w == nullptr || fitting_ || inline_ || !w->isVisible() || w->parentWidget() != nullptr) return;
@@ -393,11 +418,22 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, Q
             origin = parent->mapToGlobal(QPoint(0, 0));
         }
         const QRect screen = AuxWindowLayout::work_area();
-        if (!screen.isEmpty()) at = platz(anchor_px, origin, size, screen);
+        if (anchor.width() == 0 && anchor.height() == 0 && !screen.isEmpty()) {
+            // A point (the right-click menu) opens at the pointer, never over it.
+            const QPoint point = origin + anchor_px.topLeft().toPoint();
+            QRect g = at_point(point, QSize(static_cast<int>(WIDTH * MENU_SCALE), full_h), screen);
+            if (g.height() < full_h)  // shortened: placed again with its bar
+                g = at_point(point, QSize(static_cast<int>(WIDTH * MENU_SCALE) + SCROLL_W, g.height()), screen);
+            window->resize(g.size());
+            at = g.topLeft();
+        } else if (!screen.isEmpty()) {
+            at = platz(anchor_px, origin, size, screen);
+        }
     }
     window->move(at);
     window->show();
     if (holder != window) {
+        holder->resize(window->size());
         holder->move(at);
         holder->show();
     }

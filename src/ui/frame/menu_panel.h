@@ -81,6 +81,11 @@ public:
     static MenuPanel* open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust = {});
     static MenuPanel* open_inline(QWidget* parent, MenuRows rows, int hover_row = 3);
     static QPoint platz(QRectF anchor, QPoint origin, QSize popup, QRect screen);
+    // A menu opened at a point (the context menu): its bottom-right corner at
+    // the point when it fits above and left of it, else its top or left edge
+    // there; when it fits on neither side it takes the taller side, shortened
+    // to it (the panel scrolls). The result is the popup's geometry.
+    static QRect at_point(QPoint point, QSize popup, QRect screen);
     // Width of the panel's own scroll bar (pixels of the popup window).
     static constexpr int SCROLL_W = 10;
     // The window's geometry (without its frame) that keeps the whole frame,

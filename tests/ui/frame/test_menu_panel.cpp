@@ -7,6 +7,7 @@
 #include "frame_support.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/aux_window_layout.h"
 
 using namespace frame_test;
 using qv::ui::MenuPanel;
@@ -312,6 +313,43 @@ TEST(MenuPanel, WindowSizePlacementAndScrolling) {
     EXPECT_EQ(tall->menu_window()->width(), 512 + MenuPanel::SCROLL_W);
     EXPECT_GE(scroll->viewport()->width(), 512);
     EXPECT_EQ(tall->width(), 512);
+}
+
+TEST(MenuPanel, AMenuAtAPointOpensBesideThePointerNeverOverIt) {
+    const QRect work(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QPoint point;
+        QSize popup;
+        QRect at;
+    };
+    for (const Case& c : {
+             Case{"room above and left", QPoint(900, 900), QSize(512, 300), QRect(388, 596, 512, 300)},
+             Case{"top left: below and right", QPoint(100, 100), QSize(512, 300), QRect(100, 104, 512, 300)},
+             // Taller than the room on either side: the taller side, shortened.
+             Case{"fill preset, upper half", QPoint(900, 300), QSize(512, 846), QRect(388, 304, 512, 776)},
+             Case{"fill preset, lower half", QPoint(900, 800), QSize(512, 846), QRect(388, 0, 512, 796)},
+             Case{"right edge", QPoint(1919, 500), QSize(512, 300), QRect(1407, 196, 512, 300)},
+         }) {
+        const QRect got = MenuPanel::at_point(c.point, c.popup, work);
+        EXPECT_EQ(got, c.at) << c.what;
+        EXPECT_TRUE(work.contains(got)) << c.what;
+        EXPECT_FALSE(got.contains(c.point)) << c.what;
+    }
+
+    // The opened menu: a tall one stands beside the point, shortened, with
+    // its bar beside the rows.
+    PanelRig h;
+    MenuRows many;
+    for (int i = 0; i < 60; ++i) many.push_back(row("r", "Row"));
+    const QPoint origin = h.rig.main->mapToGlobal(QPoint(0, 0));
+    MenuPanel* p = h.open(many, QRectF(300, 200, 0, 0));
+    QApplication::processEvents();
+    const QRect frame = p->menu_window()->frameGeometry();
+    EXPECT_FALSE(frame.contains(origin + QPoint(300, 200)));
+    EXPECT_LT(frame.height(), 1040);
+    EXPECT_EQ(p->menu_window()->width(), 512 + MenuPanel::SCROLL_W);
+    EXPECT_TRUE(qv::ui::AuxWindowLayout::work_area().contains(frame));
 }
 
 TEST(MenuPanel, TheWholeFrameStaysInsideTheWorkArea) {
