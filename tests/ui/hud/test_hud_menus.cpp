@@ -605,7 +605,13 @@ TEST(UpgradesPagesFinds, TwelveFindsTwoLockedPastEightAndTheSoldToast) {
     r.hud->_page = UpgradesPages::FUNDE;
     r.hud->_on_slot(int(e.size() - 1));
     EXPECT_EQ(r.port.loot_list.size(), 10u);
-    EXPECT_TRUE(r.has_toast("Sold %d pieces"));
+    ASSERT_TRUE(r.has_toast("Sold %d pieces"));
+    // The toast counts the two pieces sold and names the gold they brought.
+    for (const auto& t : r.hud->_toasts) {
+        if (t.name != "Sold %d pieces") continue;
+        EXPECT_EQ(r.hud->_toast_text(t, "name"), "Sold 2 pieces");
+        EXPECT_EQ(r.hud->_toast_text(t, "hint"), "39");
+    }
 }
 
 TEST(UpgradesPagesFinds, WornFirstAndAPieceWalkedDownThreeHeroesAndBack) {
