@@ -104,6 +104,19 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     ASSERT_NE(hud->start_prompt(), nullptr);
     EXPECT_TRUE(hud->start_prompt()->isVisibleTo(hud));
     EXPECT_EQ(hud->start_step(), "start");
+    // The prompt stands clear of the party health line (its bar and text).
+    const auto clear_of_health = [hud](const char* when) {
+        const QRect prompt = hud->start_prompt()->geometry();
+        EXPECT_LE(prompt.bottom(), int(hud->_party_hp_y(5)) - 9) << when;
+        EXPECT_GE(prompt.top(), 0) << when;
+        EXPECT_NEAR(prompt.center().x(), hud->width() / 2, 1) << when;
+    };
+    clear_of_health("start at 220 px");
+    for (const char* step : {"name", "fighter"}) {
+        hud->set_start_step(step);
+        clear_of_health(step);
+    }
+    hud->set_start_step("start");
     Q_EMIT hud->start_requested();
     EXPECT_EQ(r.wm->size_preset(), SizePreset::MEDIUM);
     EXPECT_EQ(r.settings->get_int(K::WINDOW_PRESET), 0);

@@ -159,6 +159,30 @@ TEST(BakedAssets, HeroStripsHaveSquareFramesAndBossesTheirExtents) {
     }
 }
 
+TEST(BakedAssets, HeroesNamedForAColourWearIt) {
+    // The mean of the strongly coloured pixels of the first idle frame.
+    const auto mean = [](const QImage& strip) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < std::min(256, strip.width()); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                if (c.alphaF() < 0.9 || c.hsvSaturationF() < 0.3) continue;
+                r += c.redF();
+                g += c.greenF();
+                b += c.blueF();
+                ++n;
+            }
+        return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+    };
+    const QColor azure = mean(load(ASSETS / "fighters" / "azure_knight_idle.png"));
+    ASSERT_TRUE(azure.isValid());
+    EXPECT_GT(azure.blueF(), azure.redF() + 0.15) << azure.name().toStdString();
+    const QColor crimson = mean(load(ASSETS / "fighters" / "crimson_ronin_idle.png"));
+    ASSERT_TRUE(crimson.isValid());
+    EXPECT_GT(crimson.redF(), crimson.blueF()) << crimson.name().toStdString();
+}
+
 TEST(BakedAssets, EffectMasks) {
     for (const char* m : {"fx_flare", "fx_trail", "fx_streak", "fx_smear", "fx_flame_bolt"}) {
         const QImage img = load(ASSETS / "vfx" / (std::string(m) + ".png"));

@@ -375,8 +375,7 @@ void HudScript::fit() {
     }
     if (_music_button) _music_button->move(w - 20 - 28, h - 82 - 28);
     if (_grip) _grip->move(w - ResizeGrip::SIZE, h - ResizeGrip::SIZE);
-    if (_start_button)
-        _start_button->move((w - _start_button->width()) / 2, (h - _start_button->height()) / 2);
+    place_start_prompt();
     place_band();
     place_update_notice();
     // The hitbox overlay stays anchored to the window's four edges.
@@ -412,6 +411,16 @@ void HudScript::_shift_arena(int top_y) {
 }
 
 // ---- start prompt, information step -------------------------------------------
+
+void HudScript::place_start_prompt() {
+    if (!_start_button) return;
+    const QSize size = _start_button->size();
+    // Centred, but lifted clear of the party health line (its text reaches
+    // about 8 px above the line's bar).
+    const int centred = (height() - size.height()) / 2;
+    const int above_health = int(_party_hp_y(5)) - 10 - size.height();
+    _start_button->move((width() - size.width()) / 2, std::max(4, std::min(centred, above_health)));
+}
 
 void HudScript::show_start_prompt(bool show) {
     if (!_start_button) return;
@@ -458,7 +467,7 @@ void HudScript::set_start_step(const std::string& step) {
     _start_button->setText(lines.join('\n'));
     _start_button->setToolTip(tip);
     _start_button->setFixedSize(size);
-    _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+    place_start_prompt();
 }
 
 // ---- toasts -------------------------------------------------------------------
