@@ -415,11 +415,7 @@ void HudScript::_shift_arena(int top_y) {
 void HudScript::place_start_prompt() {
     if (!_start_button) return;
     const QSize size = _start_button->size();
-    // Centred, but lifted clear of the party health line (its text reaches
-    // about 8 px above the line's bar).
-    const int centred = (height() - size.height()) / 2;
-    const int above_health = int(_party_hp_y(5)) - 10 - size.height();
-    _start_button->move((width() - size.width()) / 2, std::max(4, std::min(centred, above_health)));
+    _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
 }
 
 void HudScript::show_start_prompt(bool show) {

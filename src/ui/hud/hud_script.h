@@ -245,7 +245,7 @@ public:
     // A toast raised from outside the HUD (the windows' header): the name is a
     // catalogue text, the hint is shown as given.
     Q_INVOKABLE void _add_notice(const QString& name, const QString& hint);
-    // The start prompt at the HUD's middle, above the party health line.
+    // The start prompt at the HUD's middle.
     void place_start_prompt();
     // The F8 readout, one line under the other in a panel that fits them.
     void draw_performance(view::Canvas& canvas);
