@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -58,8 +59,41 @@ class NavButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
+    // A caption wider than its button steps down to 12 px, then is elided
+    // (the tooltip names the destination in full).
+    void fit_caption() {
+        const QString full = property(FULL_LABEL).toString();
+        if (full.isEmpty() || text().isEmpty()) return;
+        const int room = width() - CAPTION_PAD - iconSize().width();
+        for (const int px : {14, 12}) {
+            const QFont f = MenuStyle::font(px);
+            if (QFontMetrics(f).horizontalAdvance(full) <= room || px == 12) {
+                if (font().pixelSize() != px) setFont(f);
+                const QString shown = QFontMetrics(f).elidedText(full, Qt::ElideRight, std::max(0, room));
+                if (shown != text()) setText(shown);
+                return;
+            }
+        }
+    }
+    // The size a caption asks for does not follow the elided text, so fitting
+    // it never moves the row.
+    QSize sizeHint() const override {
+        const QString full = property(FULL_LABEL).toString();
+        if (full.isEmpty() || text().isEmpty()) return QPushButton::sizeHint();
+        const int w = QFontMetrics(MenuStyle::font(14)).horizontalAdvance(full) + CAPTION_PAD + iconSize().width();
+        return {std::max(w, minimumWidth()), std::max(44, QPushButton::sizeHint().height())};
+    }
+
 protected:
     void nextCheckState() override {}
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        fit_caption();
+    }
+
+private:
+    // The nav look's margins (8 + 8), the gap after the icon and some air.
+    static constexpr int CAPTION_PAD = 26;
 };
 
 QString nav_tooltip_text(const QString& tag, bool second_line) {
@@ -161,6 +195,7 @@ void apply_compact(QWidget* row, bool compact) {
         b->setText(compact ? QString() : b->property(FULL_LABEL).toString());
         b->setMinimumWidth(compact ? 40 : 72);
         b->setIconSize(compact ? QSize(20, 20) : QSize(24, 24));
+        if (auto* nav = dynamic_cast<NavButton*>(b)) nav->fit_caption();
     }
     row->setProperty("nav_compact", compact);
 }
