@@ -65,15 +65,18 @@ public:
         const QString full = property(FULL_LABEL).toString();
         if (full.isEmpty() || text().isEmpty()) return;
         const int room = width() - CAPTION_PAD - iconSize().width();
+        const auto show = [this](int px, const QString& shown) {
+            if (font().pixelSize() != px) setFont(MenuStyle::font(px));
+            if (shown != text()) setText(shown);
+        };
         for (const int px : {14, 12}) {
-            const QFont f = MenuStyle::font(px);
-            if (QFontMetrics(f).horizontalAdvance(full) <= room || px == 12) {
-                if (font().pixelSize() != px) setFont(f);
-                const QString shown = QFontMetrics(f).elidedText(full, Qt::ElideRight, std::max(0, room));
-                if (shown != text()) setText(shown);
+            // One pixel of air: the advance is rounded, the drawing is not.
+            if (QFontMetrics(MenuStyle::font(px)).horizontalAdvance(full) + 1 <= room) {
+                show(px, full);
                 return;
             }
         }
+        show(12, QFontMetrics(MenuStyle::font(12)).elidedText(full, Qt::ElideRight, std::max(0, room)));
     }
     // The size a caption asks for does not follow the elided text, so fitting
     // it never moves the row.
@@ -93,7 +96,7 @@ protected:
 
 private:
     // The nav look's margins (8 + 8), the gap after the icon and some air.
-    static constexpr int CAPTION_PAD = 26;
+    static constexpr int CAPTION_PAD = 22;
 };
 
 QString nav_tooltip_text(const QString& tag, bool second_line) {
@@ -432,7 +435,8 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
         QObject::connect(button, &QAbstractButton::pressed, row, [button, row, guarded_window, current, reference_navigation] {
             if (guarded_window) on_press(button, row, guarded_window, current, reference_navigation);
         });
-        row_layout->addWidget(button, 1);
+        // No stretch factors: a longer caption gets the wider button.
+        row_layout->addWidget(button);
         if (reference_navigation &&
             (label == "Skills" || label == "Runes" || label == "Inventory"))
             add_badge(button);

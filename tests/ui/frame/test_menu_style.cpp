@@ -392,7 +392,7 @@ TEST(MenuStyleHeader, CaptionsFitTheirButtonsInBothLanguages) {
                 if (!b->objectName().startsWith("ReferenceNav")) continue;
                 const QString full = b->property("full_label").toString();
                 ASSERT_FALSE(b->text().isEmpty()) << width;
-                const int need = QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->iconSize().width() + 16;
+                const int need = QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->iconSize().width() + 16;  // the look's margins
                 EXPECT_LE(need, b->width()) << language << " " << width << " " << b->text().toStdString();
                 if (b->text() != full) {
                     EXPECT_FALSE(b->toolTip().isEmpty()) << full.toStdString();
