@@ -523,15 +523,73 @@ void icon_glyph(QPainter& g, const std::string& name, QRectF r) {
         g.setPen(QPen(QColor(255, 240, 200), s * 0.06));
         g.drawLine(c - QPointF(s * 0.35, s * 0.35), c);
     } else {
-        // Menu icons: a framed plate with a simple mark per name.
+        // Menu icons: a framed plate with a mark of its own per destination,
+        // so a row of icons without captions still tells them apart.
         fill(QColor(70, 58, 44));
         g.drawRoundedRect(r.adjusted(s * 0.12, s * 0.12, -s * 0.12, -s * 0.12), s * 0.1, s * 0.1);
         const uint32_t h = sim::stable_hash({sim::HashValue{name}});
-        g.setPen(QPen(QColor::fromHsvF(float((h % 360) / 360.0), 0.5f, 0.95f), s * 0.08, Qt::SolidLine, Qt::RoundCap));
-        const int marks = 2 + int(h % 3);
-        for (int k = 0; k < marks; ++k) {
-            const double y = r.top() + s * (0.3 + 0.4 * k / std::max(1, marks - 1));
-            g.drawLine(QPointF(r.left() + s * 0.3, y), QPointF(r.right() - s * 0.3, y));
+        const QColor ink = QColor::fromHsvF(float((h % 360) / 360.0), 0.5f, 0.95f);
+        const double w = s * 0.07;
+        const auto at = [&](double fx, double fy) { return QPointF(r.left() + s * fx, r.top() + s * fy); };
+        g.setPen(QPen(ink, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        g.setBrush(Qt::NoBrush);
+        if (name == "heroes") {  // a head over shoulders
+            g.setBrush(ink);
+            g.drawEllipse(at(0.5, 0.38), s * 0.1, s * 0.1);
+            QPainterPath body;
+            body.moveTo(at(0.3, 0.74));
+            body.cubicTo(at(0.3, 0.5), at(0.7, 0.5), at(0.7, 0.74));
+            body.closeSubpath();
+            g.drawPath(body);
+        } else if (name == "inventory") {  // a tied bag
+            QPainterPath bag;
+            bag.moveTo(at(0.4, 0.36));
+            bag.cubicTo(at(0.22, 0.5), at(0.24, 0.74), at(0.5, 0.74));
+            bag.cubicTo(at(0.76, 0.74), at(0.78, 0.5), at(0.6, 0.36));
+            bag.closeSubpath();
+            g.drawPath(bag);
+            g.drawLine(at(0.38, 0.3), at(0.62, 0.3));
+        } else if (name == "world") {  // a globe
+            g.drawEllipse(at(0.5, 0.52), s * 0.22, s * 0.22);
+            g.drawEllipse(at(0.5, 0.52), s * 0.09, s * 0.22);
+            g.drawLine(at(0.28, 0.52), at(0.72, 0.52));
+        } else if (name == "dojo") {  // a gate: two beams on two posts
+            g.drawLine(at(0.24, 0.32), at(0.76, 0.32));
+            g.drawLine(at(0.3, 0.42), at(0.7, 0.42));
+            g.drawLine(at(0.36, 0.32), at(0.36, 0.76));
+            g.drawLine(at(0.64, 0.32), at(0.64, 0.76));
+        } else if (name == "forge") {  // a hammer
+            g.drawLine(at(0.34, 0.74), at(0.58, 0.42));
+            g.setBrush(ink);
+            g.drawPolygon(QPolygonF({at(0.46, 0.3), at(0.62, 0.26), at(0.74, 0.42), at(0.58, 0.46)}));
+        } else if (name == "skills") {  // a five-pointed star
+            QPolygonF star;
+            for (int k = 0; k < 10; ++k) {
+                const double a = -PI / 2 + k * PI / 5;
+                const double rr = (k % 2 ? 0.1 : 0.24) * s;
+                star << QPointF(c.x() + std::cos(a) * rr, c.y() + s * 0.02 + std::sin(a) * rr);
+            }
+            g.drawPolygon(star);
+        } else if (name == "formation") {  // three fighters in a wedge
+            g.setBrush(ink);
+            for (const QPointF& p : {at(0.5, 0.34), at(0.33, 0.64), at(0.67, 0.64)}) g.drawEllipse(p, s * 0.07, s * 0.07);
+        } else if (name == "stash") {  // a scroll
+            g.drawRect(QRectF(at(0.32, 0.3), at(0.68, 0.72)));
+            for (double y : {0.42, 0.52, 0.62}) g.drawLine(at(0.4, y), at(0.6, y));
+        } else if (name == "settings") {  // a cog
+            for (int k = 0; k < 8; ++k) {
+                const double a = k * PI / 4;
+                g.drawLine(QPointF(c.x() + std::cos(a) * s * 0.17, c.y() + std::sin(a) * s * 0.17),
+                           QPointF(c.x() + std::cos(a) * s * 0.27, c.y() + std::sin(a) * s * 0.27));
+            }
+            g.drawEllipse(c, s * 0.16, s * 0.16);
+            g.drawEllipse(c, s * 0.05, s * 0.05);
+        } else {
+            const int marks = 2 + int(h % 3);
+            for (int k = 0; k < marks; ++k) {
+                const double y = r.top() + s * (0.3 + 0.4 * k / std::max(1, marks - 1));
+                g.drawLine(QPointF(r.left() + s * 0.3, y), QPointF(r.right() - s * 0.3, y));
+            }
         }
     }
 }

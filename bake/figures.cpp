@@ -23,9 +23,16 @@ struct Palette {
     QColor armour, armour_dark, cloth, skin, hat, metal, wood, accent;
 };
 
+// Heroes whose names say their colour keep it (hue in degrees); every other
+// figure takes a hue from its id.
+double named_hue(const std::string& id, uint32_t h) {
+    if (id == "azure_knight") return 212.0;
+    return double(h % 360u);
+}
+
 Palette palette_for(const FigureSpec& spec) {
     const uint32_t h = sim::stable_hash({sim::HashValue{spec.id}});
-    const double hue = double(h % 360u);
+    const double hue = named_hue(spec.id, h);
     const double sat = spec.foe ? 0.62 : 0.5;
     Palette p;
     p.armour = hsv(hue, sat, spec.foe ? 0.55 : 0.72);

@@ -411,9 +411,10 @@ void ArenaFx::draw_pops(Canvas& c) const {
             const double r = 1 - p.age / 0.26;
             size = std::max(double(p.size), std::round(p.size * (1 + 0.55 * r * r * r)));
             w = p.w * size / std::max(1, p.size);
-            // Re-centred on the middle of the placed text.
+            // Re-centred on the middle of the placed text, and still inside
+            // the stage while it is bigger (a name near the edge is not cut).
             const double middle = base.x + p.w / 2;
-            base = {middle - w / 2, p.pos.y - 3 * std::sin(2 * PI * p.age / 0.26) * r};
+            base = {popup_x(middle, w), p.pos.y - 3 * std::sin(2 * PI * p.age / 0.26) * r};
         }
         if (p.wichtig) {
             TextStyle o;

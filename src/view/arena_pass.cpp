@@ -568,7 +568,9 @@ void ArenaView::draw_pops(Canvas& canvas) {
             if (k < 1) {
                 const double r = 1 - k;
                 size = std::max<double>(z, std::round(z * (1 + 0.55 * r * r * r)));
-                x -= (canvas.text_width(p.text, size) - w) / 2;
+                // Re-centred while it is bigger, but kept inside the stage.
+                const double big = canvas.text_width(p.text, size);
+                x = popup_x(x + w / 2, big);
                 y -= 3 * std::sin(2 * PI * k) * r;
             }
         }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 
 #include <sstream>
 
@@ -17,6 +18,7 @@
 #include "ui/frame/texts.h"
 #include "ui/hud/update_client.h"
 #include "view/bundled_font.h"
+#include "view/recording_canvas.h"
 #include "sim/sim_core.h"
 #include "view/arena_view.h"
 
@@ -104,6 +106,20 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     ASSERT_NE(hud->start_prompt(), nullptr);
     EXPECT_TRUE(hud->start_prompt()->isVisibleTo(hud));
     EXPECT_EQ(hud->start_step(), "start");
+    // The prompt at the middle of the low window would cover the party
+    // health line: the line is not drawn under it, and is once it is gone.
+    const auto health_texts = [hud] {
+        qv::view::RecordingCanvas canvas;
+        hud->_draw_party_hp(canvas);
+        return canvas.of_kind(qv::view::OpKind::Text).size();
+    };
+    r.main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.main.get()));
+    ASSERT_TRUE(hud->start_prompt()->geometry().contains(hud->width() / 2, hud->height() / 2));
+    EXPECT_EQ(health_texts(), 0u);
+    hud->start_prompt()->hide();
+    EXPECT_EQ(health_texts(), 1u);
+    hud->start_prompt()->show();
     Q_EMIT hud->start_requested();
     EXPECT_EQ(r.wm->size_preset(), SizePreset::MEDIUM);
     EXPECT_EQ(r.settings->get_int(K::WINDOW_PRESET), 0);

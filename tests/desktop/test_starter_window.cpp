@@ -109,6 +109,19 @@ TEST(StarterWindow, ClassNamesAndTheFlavourElidedAfterThreeLines) {
     for (const QString& l : lines) EXPECT_LE(fm.horizontalAdvance(l), 140) << l.toStdString();
     // A short text stays whole.
     EXPECT_EQ(ElidedLabel::wrap_elided("Short.", f, 140, 3), QStringList{"Short."});
+
+    // The label: cut, the whole text is its tooltip; whole, it has none.
+    ElidedLabel label(text, 3);
+    label.setFont(f);
+    label.show();
+    label.resize(140, 80);
+    EXPECT_TRUE(label.text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label.toolTip(), text);
+    label.resize(4000, 80);
+    EXPECT_FALSE(label.text().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(label.toolTip().isEmpty());
+    label.set_full_text("Short.");
+    EXPECT_TRUE(label.toolTip().isEmpty());
 }
 
 }  // namespace desktop_test

@@ -481,6 +481,35 @@ TEST_F(ArenaViewTest, GoldDeltaAndClearOverlays) {
     EXPECT_EQ(v._pops.size(), 1u);         // floating texts stay
 }
 
+TEST_F(ArenaViewTest, AFloatingTextPoppingInNearAnEdgeStaysInsideTheStage) {
+    for (const double middle : {4.0, 476.0}) {
+        Scene scene;
+        ArenaView& v = *scene.view;
+        PopRecord p;
+        p.text = "Comet Volley Slash";
+        p.size = 12;
+        p.pos = {middle, 120};
+        p.life = 0.8;
+        p.age = 0.02;  // popping in: drawn bigger than placed
+        p.wichtig = true;
+        qv::view::RecordingCanvas measure;
+        p.w = measure.text_width(p.text, p.size);
+        v._pops = {p};
+        qv::view::RecordingCanvas canvas;
+        v.paint_pass(canvas);
+        int found = 0;
+        for (const auto* op : canvas.of_kind(qv::view::OpKind::Text)) {
+            if (op->text != p.text) continue;
+            ++found;
+            const double w = canvas.text_width(op->text, op->style.size);
+            EXPECT_GT(op->style.size, p.size);
+            EXPECT_GE(op->points[0].x, 2.0 - 1e-9) << middle;
+            EXPECT_LE(op->points[0].x + w, qv::view::arena::STAGE_W - 2 + 1e-9) << middle;
+        }
+        EXPECT_GE(found, 1) << middle;
+    }
+}
+
 TEST_F(ArenaViewTest, EffectLayerRedrawsOnlyWhileAlive) {
     Scene scene;
     ArenaView& v = *scene.view;

@@ -159,6 +159,49 @@ TEST(BakedAssets, HeroStripsHaveSquareFramesAndBossesTheirExtents) {
     }
 }
 
+TEST(BakedAssets, HeroesNamedForAColourWearIt) {
+    // The mean of the strongly coloured pixels of the first idle frame.
+    const auto mean = [](const QImage& strip) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < std::min(256, strip.width()); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                if (c.alphaF() < 0.9 || c.hsvSaturationF() < 0.3) continue;
+                r += c.redF();
+                g += c.greenF();
+                b += c.blueF();
+                ++n;
+            }
+        return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
+    };
+    const QColor azure = mean(load(ASSETS / "fighters" / "azure_knight_idle.png"));
+    ASSERT_TRUE(azure.isValid());
+    EXPECT_GT(azure.blueF(), azure.redF() + 0.15) << azure.name().toStdString();
+    const QColor crimson = mean(load(ASSETS / "fighters" / "crimson_ronin_idle.png"));
+    ASSERT_TRUE(crimson.isValid());
+    EXPECT_GT(crimson.redF(), crimson.blueF()) << crimson.name().toStdString();
+}
+
+TEST(BakedAssets, EveryMenuIconOfTheAtlasHasAMarkOfItsOwn) {
+    const QImage sheet = load(ASSETS / "ui" / "arena_icons_v2.png").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(sheet.isNull());
+    const int cw = sheet.width() / 4, ch = sheet.height() / 4;
+    // The shape of a cell without its colour: where it is opaque and bright.
+    const auto mask = [&](int n) {
+        QImage m(cw, ch, QImage::Format_Grayscale8);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const QColor c = sheet.pixelColor((n % 4) * cw + x, (n / 4) * ch + y);
+                m.setPixel(x, y, c.alpha() > 128 && c.valueF() > 0.6 ? 0xffffffff : 0xff000000);
+            }
+        return m;
+    };
+    // "heroes" (7) to "settings" (15) are the windows' icons.
+    for (int a = 7; a < 16; ++a)
+        for (int b = a + 1; b < 16; ++b) EXPECT_NE(mask(a), mask(b)) << a << " and " << b;
+}
+
 TEST(BakedAssets, EffectMasks) {
     for (const char* m : {"fx_flare", "fx_trail", "fx_streak", "fx_smear", "fx_flame_bolt"}) {
         const QImage img = load(ASSETS / "vfx" / (std::string(m) + ".png"));

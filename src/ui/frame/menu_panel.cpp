@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -229,6 +230,68 @@ QPoint MenuPanel::platz(QRectF anchor, QPoint origin, QSize popup, QRect screen)
     return {x, y};
 }
 
+QRect MenuPanel::inside_work_area(QRect frame, QRect client, QRect work) {
+    if (work.isEmpty()) return client;
+    const int extra_w = std::max(0, frame.width() - client.width());
+    const int extra_h = std::max(0, frame.height() - client.height());
+    const int left = client.x() - frame.x();
+    const int top = client.y() - frame.y();
+    QSize size = client.size();
+    size.setHeight(std::max(1, std::min(size.height(), work.height() - extra_h)));
+    size.setWidth(std::max(1, std::min(size.width(), work.width() - extra_w)));
+    const int fw = size.width() + extra_w;
+    const int fh = size.height() + extra_h;
+    const int fx = std::clamp(frame.x(), work.left(), std::max(work.left(), work.left() + work.width() - fw));
+    const int fy = std::clamp(frame.y(), work.top(), std::max(work.top(), work.top() + work.height() - fh));
+    return {QPoint(fx + left, fy + top), size};
+}
+
+QRect MenuPanel::at_point(QPoint point, QSize popup, QRect screen) {
+    if (screen.isEmpty()) return {point - QPoint(popup.width(), popup.height() + 4), popup};
+    constexpr int GAP = 4;
+    const int above = point.y() - GAP - screen.top();
+    const int below = screen.top() + screen.height() - (point.y() + GAP);
+    int h = popup.height();
+    int y = 0;
+    if (h <= above) {
+        y = point.y() - GAP - h;
+    } else if (h <= below) {
+        y = point.y() + GAP;
+    } else if (above >= below) {
+        h = std::max(1, above);
+        y = screen.top();
+    } else {
+        h = std::max(1, below);
+        y = point.y() + GAP;
+    }
+    const int w = popup.width();
+    int x = point.x() - w;
+    if (x < screen.left()) x = point.x();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.left() + screen.width() - w));
+    return {x, y, w, h};
+}
+
+void MenuPanel::fit_window() {
+    QWidget* w = window_;
+    if (w == nullptr || fitting_ || inline_ || !w->isVisible() || w->parentWidget() != nullptr) return;
+    fitting_ = true;
+    const QRect work = AuxWindowLayout::work_area();
+    QRect client = w->geometry();
+    // Rows taller than the window scroll: the bar gets a strip of its own, so
+    // the values at the right edge stay whole.
+    const int wide = static_cast<int>(WIDTH * MENU_SCALE) + (full_h_ > client.height() ? SCROLL_W : 0);
+    if (client.width() != wide) client.setWidth(wide);
+    const QRect frame = w->frameGeometry();
+    const QRect fitted = inside_work_area(QRect(frame.topLeft(), frame.size() + (client.size() - w->size())), client,
+                                          work);
+    if (fitted.size() != w->size()) w->resize(fitted.size());
+    if (fitted.topLeft() != w->geometry().topLeft()) w->move(fitted.topLeft() - (w->geometry().topLeft() - frame.topLeft()));
+    // A shorter window may now need the bar.
+    const int wide_after = static_cast<int>(WIDTH * MENU_SCALE) + (full_h_ > w->height() ? SCROLL_W : 0);
+    if (w->width() != wide_after) w->resize(wide_after, w->height());
+    fitting_ = false;
+}
+
 MenuPanel* MenuPanel::open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust) {
     const MenuKind kind = kind_of(rows);
     return open(parent, kind, std::move(rows), anchor, std::move(on_pick), std::move(on_adjust));
@@ -286,7 +349,8 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, Q
     if (mobile && main) usable_h = main->height();
     else usable_h = AuxWindowLayout::work_area().height();
     const int full_h = static_cast<int>(h * MENU_SCALE);
-    const QSize size(static_cast<int>(WIDTH * MENU_SCALE), usable_h > 0 ? std::min(full_h, usable_h) : full_h);
+    const int shown_h = usable_h > 0 ? std::min(full_h, usable_h) : full_h;
+    const QSize size(static_cast<int>(WIDTH * MENU_SCALE) + (shown_h < full_h ? SCROLL_W : 0), shown_h);
     window->resize(size);
 
     auto* panel = new MenuPanel(MENU_SCALE);
@@ -300,6 +364,7 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, Q
     panel->menu_kind_ = menu_kind;
     panel->anchor_ = anchor;
     panel->setMinimumSize(static_cast<int>(WIDTH * MENU_SCALE), full_h);
+    panel->full_h_ = full_h;
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName("MenuPanelScroll");
@@ -310,6 +375,16 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, Q
     scroll->setWidget(panel);
     scroll->viewport()->setAutoFillBackground(false);
     panel->setAutoFillBackground(false);
+    // The panel's own narrow bar in its colours, not the toolkit's.
+    scroll->verticalScrollBar()->setObjectName("MenuPanelScrollBar");
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: %3px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; min-height: 24px; border-radius: 3px;"
+                       " margin: 2px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(C_BACK.name(), C_EDGE.name())
+            .arg(SCROLL_W));
 
     QWidget* holder = window;
     if (headless()()) {
@@ -343,14 +418,26 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, Q
             origin = parent->mapToGlobal(QPoint(0, 0));
         }
         const QRect screen = AuxWindowLayout::work_area();
-        if (!screen.isEmpty()) at = platz(anchor_px, origin, size, screen);
+        if (anchor.width() == 0 && anchor.height() == 0 && !screen.isEmpty()) {
+            // A point (the right-click menu) opens at the pointer, never over it.
+            const QPoint point = origin + anchor_px.topLeft().toPoint();
+            QRect g = at_point(point, QSize(static_cast<int>(WIDTH * MENU_SCALE), full_h), screen);
+            if (g.height() < full_h)  // shortened: placed again with its bar
+                g = at_point(point, QSize(static_cast<int>(WIDTH * MENU_SCALE) + SCROLL_W, g.height()), screen);
+            window->resize(g.size());
+            at = g.topLeft();
+        } else if (!screen.isEmpty()) {
+            at = platz(anchor_px, origin, size, screen);
+        }
     }
     window->move(at);
     window->show();
     if (holder != window) {
+        holder->resize(window->size());
         holder->move(at);
         holder->show();
     }
+    panel->fit_window();
     AuxWindowLayout::vorne_solange_fokus(window);
     panel->setFocus(Qt::PopupFocusReason);
     return panel;
@@ -405,6 +492,14 @@ bool MenuPanel::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     if (watched == window_ && event->type() == QEvent::Close) closing_ = true;
+    // The window manager adds its frame after the first show: the popup is
+    // pulled back into the work area once the frame is known.
+    if (watched == window_ && !closing_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        QPointer<MenuPanel> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->fit_window();
+        });
+    }
     return false;
 }
 
@@ -548,8 +643,12 @@ void MenuPanel::mousePressEvent(QMouseEvent* event) {
     const int index = _row_at(units_y(event));
     if (index < 0 || _rows[static_cast<size_t>(index)].separator) return;
     if (_is_range(index)) {
+        // A press on the row's label (left of the track and its knob) is no
+        // slider grab: it would set the value to the minimum unseen.
+        const double x = units_x(event);
+        if (x < RANGE_X - KNOB_R) return;
         _drag_range = index;
-        _set_range_from_x(index, units_x(event), false);
+        _set_range_from_x(index, x, false);
         return;
     }
     press_row(index);
@@ -614,7 +713,7 @@ void MenuPanel::draw_rows(QPainter& p, std::vector<view::DrawnTextLine>& lines) 
             continue;
         }
         const double mid = y + ROW_H / 2;
-        const QColor colour = r.dim ? C_DIM : (r.accent ? C_ACCENT : C_TEXT);
+        const QColor colour = r.dim ? C_DIM_ROW : (r.accent ? C_ACCENT : C_TEXT);
         Icons::draw(canvas, r.icon, {PAD + 9, mid}, 6.5, colour_of(colour));
         const QString value = QString::fromStdString(r.value);
         const double vw = (!r.range && !value.isEmpty()) ? canvas.text_width(r.value, 9) + 8 : 0.0;
@@ -628,24 +727,24 @@ void MenuPanel::draw_rows(QPainter& p, std::vector<view::DrawnTextLine>& lines) 
             p.fillRect(QRectF(RANGE_X, mid - 2, RANGE_W * ratio, 4), C_GOLD);
             p.setPen(Qt::NoPen);
             p.setBrush(C_GOLD);
-            p.drawEllipse(QPointF(RANGE_X + RANGE_W * ratio, mid), 3.2, 3.2);
+            p.drawEllipse(QPointF(RANGE_X + RANGE_W * ratio, mid), KNOB_R, KNOB_R);
             p.setBrush(Qt::NoBrush);
             const double box_x = RANGE_X + RANGE_W + 5;
             txt(box_x, mid + 3.5, QString("%1%").arg(static_cast<int>(std::lround(ratio * 100))), 9, C_GOLD,
                 w - PAD - box_x, true, true);
         } else if (!value.isEmpty()) {
-            txt(w - PAD - (vw - 4), mid + 3.5, value, 9, r.dim ? C_DIM : C_GOLD, vw - 4, true, true);
+            txt(w - PAD - (vw - 4), mid + 3.5, value, 9, r.dim ? C_DIM_ROW : C_GOLD, vw - 4, true, true);
         }
         if (r.checked.has_value()) {
             const QPointF c(w - PAD - 5, mid);
             if (*r.checked) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(C_GOLD);
-                p.drawEllipse(c, 3.2, 3.2);
+                p.drawEllipse(c, KNOB_R, KNOB_R);
                 p.setBrush(Qt::NoBrush);
             } else {
                 p.setPen(QPen(C_DIM, 1.0));
-                p.drawEllipse(c, 3.2, 3.2);
+                p.drawEllipse(c, KNOB_R, KNOB_R);
             }
         }
         y += ROW_H;

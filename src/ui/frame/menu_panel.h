@@ -43,6 +43,7 @@ public:
     static constexpr double MENU_SCALE = 1.6;
     static constexpr double RANGE_X = 188.0;
     static constexpr double RANGE_W = 88.0;
+    static constexpr double KNOB_R = 3.2;  // slider knob and toggle mark radius
     static constexpr double HINT_H = 36.0;
     static constexpr int MAX_HINT_LINES = 3;
     static constexpr int REOPEN_GUARD_MS = 400;
@@ -50,6 +51,8 @@ public:
     static inline const QColor C_EDGE{0xb0, 0x8a, 0x4a};
     static inline const QColor C_TEXT{0xcf, 0xcd, 0xc4};
     static inline const QColor C_DIM{0x7d, 0x7b, 0x74};
+    // Dim rows: lighter than the hints, so they still read on the hover band.
+    static inline const QColor C_DIM_ROW{0x9a, 0x97, 0x8f};
     static inline const QColor C_GOLD = palette::qcolor(palette::GOLD);
     static inline const QColor C_ACCENT{0xd9, 0xb7, 0x77};
     static inline const QColor C_HOVER = QColor::fromRgbF(0.62f, 0.12f, 0.09f, 0.38f);
@@ -78,6 +81,17 @@ public:
     static MenuPanel* open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust = {});
     static MenuPanel* open_inline(QWidget* parent, MenuRows rows, int hover_row = 3);
     static QPoint platz(QRectF anchor, QPoint origin, QSize popup, QRect screen);
+    // A menu opened at a point (the context menu): its bottom-right corner at
+    // the point when it fits above and left of it, else its top or left edge
+    // there; when it fits on neither side it takes the taller side, shortened
+    // to it (the panel scrolls). The result is the popup's geometry.
+    static QRect at_point(QPoint point, QSize popup, QRect screen);
+    // Width of the panel's own scroll bar (pixels of the popup window).
+    static constexpr int SCROLL_W = 10;
+    // The window's geometry (without its frame) that keeps the whole frame,
+    // title bar included, inside the work area: shortened when it is taller,
+    // moved back when it stands out. `frame` and `client` are as shown.
+    static QRect inside_work_area(QRect frame, QRect client, QRect work);
     // "menu", "settings" or "context".
     static const char* kind_name(MenuKind kind);
     // The kind rows read as: the first row "volume:master" makes a settings
@@ -136,6 +150,9 @@ protected:
 private:
     explicit MenuPanel(double scale);
     void rebuild_after_toggle();
+    // Pulls the shown popup with its frame into the work area and makes room
+    // for the scroll bar when the rows do not fit.
+    void fit_window();
     void move_hover(int key);
     double units_x(const QMouseEvent* e) const;
     double units_y(const QMouseEvent* e) const;
@@ -156,6 +173,8 @@ private:
     QRectF anchor_;
     bool closing_ = false;
     bool inline_ = false;
+    bool fitting_ = false;
+    int full_h_ = 0;  // the popup height the rows need
 };
 
 }  // namespace qv::ui

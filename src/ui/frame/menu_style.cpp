@@ -101,6 +101,11 @@ ButtonLooks lacquer_looks(int margin, QMargins content) {
     looks.pressed = l(MenuStyle::BUTTON_RED, {1.0, 1.0, 1.0});
     looks.hover_pressed = l(MenuStyle::BUTTON_RED, {1.2, 1.1, 1.05});
     looks.disabled = l(MenuStyle::BUTTON_GOLD, {0.5, 0.48, 0.46});
+    // Readable labels: dark ink on the gold lacquer, near white on the red,
+    // a light grey on the darkened gold of a disabled button.
+    looks.normal.text = looks.hover.text = QColor(QString::fromLatin1(MenuStyle::TEXT_ON_GOLD));
+    looks.pressed.text = looks.hover_pressed.text = QColor(QString::fromLatin1(MenuStyle::TEXT_ON_RED));
+    looks.disabled.text = QColor(QString::fromLatin1(MenuStyle::TEXT_ON_DISABLED));
     return looks;
 }
 
@@ -212,6 +217,7 @@ std::shared_ptr<Theme> MenuStyle::build_theme() {
     ButtonLooks deploy = lacquer_looks(8, QMargins(12, 2, 12, 2));
     deploy.hover_pressed = deploy.pressed;
     deploy.disabled = deploy.normal;
+    deploy.disabled.text = hex(MenuStyle::TEXT_ON_GOLD_DISABLED);
     theme->deploy = deploy;
     theme->field_normal = box(palette::qcolor(palette::PANEL), hex("#6b5433"));
     theme->field_hover = box(hex("#2a1d19"), hex("#d9b777"));

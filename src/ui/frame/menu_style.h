@@ -85,6 +85,13 @@ public:
     static constexpr QRect THIN_FRAME{1104, 96, 513, 764};
     static constexpr double GRADE1_TINT[3] = {0.62, 1.05, 0.6};
 
+    // Label colours on the button skins (each at least 4.5:1 against its
+    // skin, 3:1 for the disabled ones).
+    static constexpr const char* TEXT_ON_GOLD = "#1c1208";
+    static constexpr const char* TEXT_ON_RED = "#fffaf0";
+    static constexpr const char* TEXT_ON_DISABLED = "#d4cfc4";
+    static constexpr const char* TEXT_ON_GOLD_DISABLED = "#4a3a26";
+
     // The title bar height of the style (mobile windows sit below it).
     static constexpr int TITLE_H = 30;
     static constexpr int FONT_PX = 14;

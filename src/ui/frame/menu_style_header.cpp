@@ -5,6 +5,7 @@
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -58,8 +59,44 @@ class NavButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
+    // A caption wider than its button steps down to 12 px, then is elided
+    // (the tooltip names the destination in full).
+    void fit_caption() {
+        const QString full = property(FULL_LABEL).toString();
+        if (full.isEmpty() || text().isEmpty()) return;
+        const int room = width() - CAPTION_PAD - iconSize().width();
+        const auto show = [this](int px, const QString& shown) {
+            if (font().pixelSize() != px) setFont(MenuStyle::font(px));
+            if (shown != text()) setText(shown);
+        };
+        for (const int px : {14, 12}) {
+            // One pixel of air: the advance is rounded, the drawing is not.
+            if (QFontMetrics(MenuStyle::font(px)).horizontalAdvance(full) + 1 <= room) {
+                show(px, full);
+                return;
+            }
+        }
+        show(12, QFontMetrics(MenuStyle::font(12)).elidedText(full, Qt::ElideRight, std::max(0, room)));
+    }
+    // The size a caption asks for does not follow the elided text, so fitting
+    // it never moves the row.
+    QSize sizeHint() const override {
+        const QString full = property(FULL_LABEL).toString();
+        if (full.isEmpty() || text().isEmpty()) return QPushButton::sizeHint();
+        const int w = QFontMetrics(MenuStyle::font(14)).horizontalAdvance(full) + CAPTION_PAD + iconSize().width();
+        return {std::max(w, minimumWidth()), std::max(44, QPushButton::sizeHint().height())};
+    }
+
 protected:
     void nextCheckState() override {}
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        fit_caption();
+    }
+
+private:
+    // The nav look's margins (8 + 8), the gap after the icon and some air.
+    static constexpr int CAPTION_PAD = 22;
 };
 
 QString nav_tooltip_text(const QString& tag, bool second_line) {
@@ -161,6 +198,7 @@ void apply_compact(QWidget* row, bool compact) {
         b->setText(compact ? QString() : b->property(FULL_LABEL).toString());
         b->setMinimumWidth(compact ? 40 : 72);
         b->setIconSize(compact ? QSize(20, 20) : QSize(24, 24));
+        if (auto* nav = dynamic_cast<NavButton*>(b)) nav->fit_caption();
     }
     row->setProperty("nav_compact", compact);
 }
@@ -256,8 +294,12 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
         const QString server = h.release_server ? h.release_server() : QString();
         const QString lang = h.language ? h.language() : QString();
         const QUrl url = MenuStyle::guide_url(server, lang);
-        if (h.open_url) h.open_url(url);
-        else QDesktopServices::openUrl(url);
+        const bool opened = h.open_url ? h.open_url(url) : QDesktopServices::openUrl(url);
+        // Without a browser the player still learns where the guide lives.
+        if (!opened)
+            if (QWidget* hud = find_hud())
+                QMetaObject::invokeMethod(hud, "_add_notice", Q_ARG(QString, QStringLiteral("Could not open the guide")),
+                                          Q_ARG(QString, url.toString()));
         return;
     }
     if (destination == "system") {
@@ -393,7 +435,8 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
         QObject::connect(button, &QAbstractButton::pressed, row, [button, row, guarded_window, current, reference_navigation] {
             if (guarded_window) on_press(button, row, guarded_window, current, reference_navigation);
         });
-        row_layout->addWidget(button, 1);
+        // No stretch factors: a longer caption gets the wider button.
+        row_layout->addWidget(button);
         if (reference_navigation &&
             (label == "Skills" || label == "Runes" || label == "Inventory"))
             add_badge(button);

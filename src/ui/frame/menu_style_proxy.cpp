@@ -122,6 +122,13 @@ void MenuStyleProxy::drawControl(ControlElement element, const QStyleOption* opt
         // No focus rectangle inside the label: the focus look is the frame.
         QStyleOptionButton copy = *qstyleoption_cast<const QStyleOptionButton*>(option);
         copy.state &= ~State_HasFocus;
+        // A skin with a label colour of its own gets it: the theme's light
+        // ink does not read on the gold lacquer.
+        const bool flat = (copy.features & QStyleOptionButton::Flat) && !(option->state & State_Sunken);
+        const QColor text = flat ? QColor() : button_state(looks_for(*theme, widget), option).text;
+        if (text.isValid())
+            for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                copy.palette.setColor(g, QPalette::ButtonText, text);
         QProxyStyle::drawControl(element, &copy, painter, widget);
         return;
     }

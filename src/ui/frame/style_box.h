@@ -33,6 +33,8 @@ struct StyleBox {
     QRect region;
 
     QMargins content;
+    // The colour of a label drawn on this look; invalid: the theme's own.
+    QColor text;
 
     bool empty() const { return kind == Kind::NONE; }
     bool tinted() const { return tint_r != 1.0 || tint_g != 1.0 || tint_b != 1.0; }

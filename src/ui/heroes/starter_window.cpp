@@ -119,8 +119,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* e) {
 
 void ElidedLabel::relayout() {
     const int width = std::max(1, contentsRect().width());
-    const QString shown = wrap_elided(full_, font(), width, max_lines_).join('\n');
+    const QStringList lines = wrap_elided(full_, font(), width, max_lines_);
+    const QString shown = lines.join('\n');
     if (shown != text()) setText(shown);
+    // A cut text shows whole in its tooltip.
+    const bool cut = !lines.isEmpty() && lines.back().endsWith(QChar(0x2026)) && !full_.simplified().endsWith(lines.back());
+    const QString tip = cut ? full_ : QString();
+    if (tip != toolTip()) setToolTip(tip);
 }
 
 // ---- StarterWindow --------------------------------------------------------------

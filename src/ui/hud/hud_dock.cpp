@@ -329,8 +329,9 @@ void HudScript::place_badges() {
     for (auto& [button, badge] : _dock_badges) {
         if (!button || !badge) continue;
         const QPoint tl = button->mapTo(this, QPoint(0, 0));
-        badge->setGeometry(tl.x(), tl.y() - 8, button->width(), 17);
-        badge->raise();
+        const QRect strip(tl.x(), tl.y() - 8, button->width(), 17);
+        if (badge->geometry() != strip) badge->setGeometry(strip);
+        if (badge->isVisible()) badge->raise();
     }
 }
 
@@ -439,6 +440,9 @@ QWidget* HudScript::_open_dock_window(const std::string& label) const {
 }
 
 void HudScript::_refresh_dock_open_state() {
+    // The dock's layout settles after the band was placed (and again after
+    // every resize): the badges follow their buttons from here.
+    place_badges();
     for (auto& [button, badge] : _dock_badges) {
         if (!button || !badge) continue;
         const std::string label = dock_label_of_icon(button->property(DockButton::TAG_ICON).toString().toStdString());

@@ -136,6 +136,11 @@ void HudScript::_draw_party_hp(view::Canvas& canvas) {
     }
     const double x = right - tw - 4 - 46;
     if (x < EDGE_PAD) return;
+    // The start prompt stands at the middle of a new game: in a low window the
+    // line would run under it, half hidden, so it waits until the prompt goes.
+    if (_start_button && _start_button->isVisibleTo(this) &&
+        _start_button->geometry().intersects(QRect(int(x), int(y) - 14, int(tw + 56), 30)))
+        return;
     canvas.rect({x, y, 46, 5}, Color{0.08, 0.06, 0.06, 0.85});
     canvas.rect({x + 1, y + 1, 44 * frac, 3}, frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
     text_._mitwachsend = true;

@@ -375,8 +375,7 @@ void HudScript::fit() {
     }
     if (_music_button) _music_button->move(w - 20 - 28, h - 82 - 28);
     if (_grip) _grip->move(w - ResizeGrip::SIZE, h - ResizeGrip::SIZE);
-    if (_start_button)
-        _start_button->move((w - _start_button->width()) / 2, (h - _start_button->height()) / 2);
+    place_start_prompt();
     place_band();
     place_update_notice();
     // The hitbox overlay stays anchored to the window's four edges.
@@ -412,6 +411,12 @@ void HudScript::_shift_arena(int top_y) {
 }
 
 // ---- start prompt, information step -------------------------------------------
+
+void HudScript::place_start_prompt() {
+    if (!_start_button) return;
+    const QSize size = _start_button->size();
+    _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+}
 
 void HudScript::show_start_prompt(bool show) {
     if (!_start_button) return;
@@ -458,7 +463,7 @@ void HudScript::set_start_step(const std::string& step) {
     _start_button->setText(lines.join('\n'));
     _start_button->setToolTip(tip);
     _start_button->setFixedSize(size);
-    _start_button->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+    place_start_prompt();
 }
 
 // ---- toasts -------------------------------------------------------------------
@@ -475,6 +480,12 @@ void HudScript::_add_toast(const std::string& name_text, const std::string& hint
         if (d_.log_toast) d_.log_toast(shown);
     }
     update();
+}
+
+void HudScript::_add_notice(const QString& name, const QString& hint) {
+    // The hint goes in as an argument: an address may hold a '%'.
+    _add_toast(name.toStdString(), hint.isEmpty() ? std::string() : "%s", TOAST_TIME, false, true, {},
+               {hint.toStdString()});
 }
 
 std::string HudScript::_toast_text(const HudToast& toast, const std::string& field) const {
@@ -681,13 +692,27 @@ void HudScript::_update_performance(double dt) {
 
 void HudScript::draw_performance(view::Canvas& canvas) {
     if (!_performance_visible) return;
-    canvas.rect({8, 8, 176, 40}, Color{0.025, 0.02, 0.018, 0.92});
-    canvas.rect_outline({8, 8, 176, 40}, C_GOLD.scaled(0.75), 1);
+    // One text call per line (a canvas text is a single line), the panel as
+    // wide as the longer line needs, so nothing is cut at its edge.
+    constexpr double SIZE = 13;
+    constexpr double LINE = 16;
+    std::vector<std::string> lines;
+    for (size_t at = 0;;) {
+        const size_t end = _performance_text.find('\n', at);
+        lines.push_back(_performance_text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    double widest = 162;
+    for (const std::string& l : lines) widest = std::max(widest, std::ceil(canvas.text_width(l, SIZE)));
+    const view::Rect panel{8, 8, widest + 14, std::max(40.0, 15 + LINE * double(lines.size()) - 7)};
+    canvas.rect(panel, Color{0.025, 0.02, 0.018, 0.92});
+    canvas.rect_outline(panel, C_GOLD.scaled(0.75), 1);
     view::TextStyle st;
-    st.size = 13;
+    st.size = SIZE;
     st.color = C_GOLD;
-    st.width = 162;
-    canvas.text({15, 23}, _performance_text, st);
+    st.width = widest;
+    for (size_t i = 0; i < lines.size(); ++i) canvas.text({15, 23 + LINE * double(i)}, lines[i], st);
 }
 
 // ---- input ------------------------------------------------------------------------

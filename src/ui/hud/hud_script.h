@@ -242,6 +242,13 @@ public:
     QWidget* _open_menu_at_button();
     // Invokable: the header's System button reaches the HUD by name only.
     Q_INVOKABLE QWidget* _open_settings_at_button();
+    // A toast raised from outside the HUD (the windows' header): the name is a
+    // catalogue text, the hint is shown as given.
+    Q_INVOKABLE void _add_notice(const QString& name, const QString& hint);
+    // The start prompt at the HUD's middle.
+    void place_start_prompt();
+    // The F8 readout, one line under the other in a panel that fits them.
+    void draw_performance(view::Canvas& canvas);
     void _open_submenu(bool settings);
     MenuPanel* _open_context_menu(QPoint position);
     QPointer<MenuPanel> _offenes_menu;
@@ -453,7 +460,6 @@ private:
     void place_update_notice();
     void apply_mode();
     void apply_music_slash();
-    void draw_performance(view::Canvas& canvas);
     void forward_to_arena(QMouseEvent* event);
     void raise_save_error_toast();
     bool has_arg(std::string_view flag) const;

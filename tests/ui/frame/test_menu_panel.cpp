@@ -7,6 +7,7 @@
 #include "frame_support.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/aux_window_layout.h"
 
 using namespace frame_test;
 using qv::ui::MenuPanel;
@@ -291,14 +292,90 @@ TEST(MenuPanel, WindowSizePlacementAndScrolling) {
               QPoint(1118, 646));
     EXPECT_EQ(MenuPanel::platz(QRectF(0, 0, 10, 10), QPoint(0, 0), {512, 300}, QRect(0, 0, 1920, 1040)), QPoint(0, 0));
 
+    // A panel that fits has no bar and no strip for it.
+    QApplication::processEvents();
+    EXPECT_FALSE(w->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+
     MenuRows many;
     for (int i = 0; i < 60; ++i) many.push_back(row("r", "Row"));
     MenuPanel* tall = h.open(many, QRectF(0, 0, 5, 5));
-    EXPECT_EQ(tall->menu_window()->height(), 1040);
+    // As tall as the work area with its frame, never past it.
+    EXPECT_EQ(tall->menu_window()->frameGeometry().height(), 1040);
+    EXPECT_TRUE(QRect(0, 0, 1920, 1040).contains(tall->menu_window()->frameGeometry()));
     auto* scroll = tall->menu_window()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     QApplication::processEvents();
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    // The bar is the panel's own and stands beside the rows: the panel keeps
+    // its whole width, so the right-aligned values are never cut.
+    EXPECT_EQ(scroll->verticalScrollBar()->width(), MenuPanel::SCROLL_W);
+    EXPECT_NE(scroll->verticalScrollBar()->styleSheet().indexOf(MenuPanel::C_EDGE.name()), -1);
+    EXPECT_EQ(tall->menu_window()->width(), 512 + MenuPanel::SCROLL_W);
+    EXPECT_GE(scroll->viewport()->width(), 512);
+    EXPECT_EQ(tall->width(), 512);
+}
+
+TEST(MenuPanel, AMenuAtAPointOpensBesideThePointerNeverOverIt) {
+    const QRect work(0, 0, 1920, 1080);
+    struct Case {
+        const char* what;
+        QPoint point;
+        QSize popup;
+        QRect at;
+    };
+    for (const Case& c : {
+             Case{"room above and left", QPoint(900, 900), QSize(512, 300), QRect(388, 596, 512, 300)},
+             Case{"top left: below and right", QPoint(100, 100), QSize(512, 300), QRect(100, 104, 512, 300)},
+             // Taller than the room on either side: the taller side, shortened.
+             Case{"fill preset, upper half", QPoint(900, 300), QSize(512, 846), QRect(388, 304, 512, 776)},
+             Case{"fill preset, lower half", QPoint(900, 800), QSize(512, 846), QRect(388, 0, 512, 796)},
+             Case{"right edge", QPoint(1919, 500), QSize(512, 300), QRect(1407, 196, 512, 300)},
+         }) {
+        const QRect got = MenuPanel::at_point(c.point, c.popup, work);
+        EXPECT_EQ(got, c.at) << c.what;
+        EXPECT_TRUE(work.contains(got)) << c.what;
+        EXPECT_FALSE(got.contains(c.point)) << c.what;
+    }
+
+    // The opened menu: a tall one stands beside the point, shortened, with
+    // its bar beside the rows.
+    PanelRig h;
+    MenuRows many;
+    for (int i = 0; i < 60; ++i) many.push_back(row("r", "Row"));
+    const QPoint origin = h.rig.main->mapToGlobal(QPoint(0, 0));
+    MenuPanel* p = h.open(many, QRectF(300, 200, 0, 0));
+    QApplication::processEvents();
+    const QRect frame = p->menu_window()->frameGeometry();
+    EXPECT_FALSE(frame.contains(origin + QPoint(300, 200)));
+    EXPECT_LT(frame.height(), 1040);
+    EXPECT_EQ(p->menu_window()->width(), 512 + MenuPanel::SCROLL_W);
+    EXPECT_TRUE(qv::ui::AuxWindowLayout::work_area().contains(frame));
+}
+
+TEST(MenuPanel, TheWholeFrameStaysInsideTheWorkArea) {
+    const QRect work(0, 0, 1920, 1040);
+    struct Case {
+        const char* what;
+        QRect frame, client, fitted;
+    };
+    for (const Case& c : {
+             // No frame: as tall as the work area stays so.
+             Case{"bare", QRect(0, 0, 512, 1040), QRect(0, 0, 512, 1040), QRect(0, 0, 512, 1040)},
+             // A 24-px title bar and 2-px borders: shortened by the frame, not past the bottom.
+             Case{"title bar", QRect(100, 0, 516, 1066), QRect(102, 24, 512, 1040), QRect(102, 24, 512, 1014)},
+             // Standing out at the right and the bottom: moved back whole.
+             Case{"out", QRect(1700, 900, 516, 326), QRect(1702, 924, 512, 300), QRect(1406, 738, 512, 300)},
+             // Above the top: down to it, frame included.
+             Case{"above", QRect(40, -50, 516, 326), QRect(42, -26, 512, 300), QRect(42, 24, 512, 300)},
+         }) {
+        const QRect got = MenuPanel::inside_work_area(c.frame, c.client, work);
+        EXPECT_EQ(got, c.fitted) << c.what;
+        const QRect frame_after(got.topLeft() - (c.client.topLeft() - c.frame.topLeft()),
+                                got.size() + (c.frame.size() - c.client.size()));
+        EXPECT_TRUE(work.contains(frame_after)) << c.what;
+    }
+    // Without a work area nothing moves.
+    EXPECT_EQ(MenuPanel::inside_work_area(QRect(0, 0, 5, 5), QRect(1, 1, 3, 3), QRect()), QRect(1, 1, 3, 3));
 }
 
 TEST(MenuPanel, WithoutADisplayThePanelSitsInAShownPopup) {

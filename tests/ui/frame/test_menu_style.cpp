@@ -13,6 +13,7 @@
 #include "frame_support.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/menu_style.h"
+#include "ui/frame/texts.h"
 #include "ui/frame/menu_style_proxy.h"
 #include "ui/frame/window_scroll.h"
 #include "ui/frame/window_openers.h"
@@ -376,6 +377,37 @@ TEST(MenuStyleHeader, TooltipsFollowTheLanguageCaptionsStay) {
     EXPECT_EQ(HeaderRig::nav(journal, "Journal")->toolTip(), "Aktuelle Ansicht");
     EXPECT_EQ(map->text(), "Map");
     QCoreApplication::removeTranslator(&german);
+}
+
+TEST(MenuStyleHeader, CaptionsFitTheirButtonsInBothLanguages) {
+    for (const char* language : {"en", "de"}) {
+        qv::ui::Texts::switch_language(language);
+        HeaderRig h;
+        QWidget* journal = h.open("journal");
+        for (const int width : {980, 1100}) {
+            journal->resize(width, 700);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            for (QPushButton* b : journal->findChildren<QPushButton*>()) {
+                if (!b->objectName().startsWith("ReferenceNav")) continue;
+                const QString full = b->property("full_label").toString();
+                ASSERT_FALSE(b->text().isEmpty()) << width;
+                const int need = QFontMetrics(b->font()).horizontalAdvance(b->text()) + b->iconSize().width() + 16;  // the look's margins
+                EXPECT_LE(need, b->width()) << language << " " << width << " " << b->text().toStdString();
+                if (b->text() != full) {
+                    EXPECT_FALSE(b->toolTip().isEmpty()) << full.toStdString();
+                }
+            }
+        }
+        // Below 960 px: icons only.
+        journal->resize(959, 700);
+        QApplication::processEvents();
+        EXPECT_TRUE(HeaderRig::nav(journal, "Map")->text().isEmpty());
+        journal->resize(1400, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(HeaderRig::nav(journal, "Skills")->text(), HeaderRig::nav(journal, "Skills")->property("full_label"));
+    }
+    qv::ui::Texts::switch_language("en");
 }
 
 TEST(MenuStyleHeader, AnActiveLabelMatchingNothingPressesNothing) {

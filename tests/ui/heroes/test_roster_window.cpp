@@ -362,6 +362,12 @@ TEST(RosterWindow, ReviveOnlyPaysTheShownPrice) {
     QPushButton* other = r->_karten.at("crimson_ronin").revive;
     EXPECT_FALSE(other->isEnabled());
     EXPECT_EQ(other->toolTip(), "Needs 12K gold");
+    // Exactly the price is enough; one gold less is not.
+    for (const auto& [cost, enabled] : {std::pair{int64_t{550}, true}, std::pair{int64_t{551}, false}}) {
+        c.port.economy_rec.next_revive_cost = cost;
+        r->_auffrischen();
+        EXPECT_EQ(other->isEnabled(), enabled) << cost;
+    }
 }
 
 TEST(RosterWindow, PreviewAndEquipmentOpeners) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "../../desktop/desktop_support.h"
 #include "../heroes/skills_support.h"
@@ -60,6 +61,19 @@ TEST(DefeatNotice, TwoWipesLeaveTheNewerWhichOutlivesTheOlderTimer) {
     QTest::qWait(200);
     settle();
     EXPECT_FALSE(second);
+}
+
+TEST(DefeatNotice, ANoticeLivesEightSeconds) {
+    Skills s;
+    DefeatNotice node(s.port);
+    s.port.signals_.party_defeated.emit(wipe(1, 1));
+    ASSERT_TRUE(node._notice);
+    auto* life = node._notice->findChild<QTimer*>("DefeatNoticeLife");
+    ASSERT_NE(life, nullptr);
+    EXPECT_TRUE(life->isActive());
+    EXPECT_TRUE(life->isSingleShot());
+    EXPECT_EQ(life->interval(), 8000);
+    delete node._notice;
 }
 
 TEST(DefeatNotice, ButtonOpensTheSkillsWindowAndRemovesTheNotice) {

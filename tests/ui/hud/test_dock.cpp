@@ -195,6 +195,37 @@ TEST(Dock, HeroesShowsTheWindowWithItsBadgeHidesItAndShowsTheSameOne) {
     delete roster;
 }
 
+TEST(Dock, TheOpenBadgeFollowsItsButtonWhenTheDockMoves) {
+    DockRig r;
+    r.start_dock();
+    QWidget* badge = r.hud->dock_badge("_roster");
+    ASSERT_NE(badge, nullptr);
+    ASSERT_TRUE(r.dock("_roster").opened);
+    // The band is placed at once, the dock's layout only when the window
+    // shows and on later passes; then the dock row shifts on its own.
+    QLayout* row = r.hud->_roster_button->parentWidget()->layout();
+    ASSERT_NE(row, nullptr);
+    const QMargins before = row->contentsMargins();
+    for (const int shift : {-1, 40, 0}) {
+        const QPoint was = r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0));
+        if (shift < 0) {
+            r.rig.main->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(r.rig.main.get()));
+        } else {
+            row->setContentsMargins(before.left() + shift, before.top(), before.right() + shift,
+                                    before.bottom() + shift);
+        }
+        QApplication::processEvents();
+        ASSERT_NE(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), was) << shift;
+        r.hud->_refresh_dock_open_state();
+        const QRect b(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), r.hud->_roster_button->size());
+        EXPECT_TRUE(badge->isVisibleTo(r.hud)) << shift;
+        EXPECT_EQ(badge->geometry().center().x(), b.center().x()) << shift;
+        EXPECT_EQ(badge->y(), b.y() - 8) << shift;
+    }
+    delete r.hud->_open_dock_window("Heroes");
+}
+
 TEST(Dock, FocusHintShowsTheTooltipUpToTheDash) {
     HudRig r;
     r.start();

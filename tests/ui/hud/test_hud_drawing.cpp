@@ -10,6 +10,7 @@
 
 #include "hud_support.h"
 #include "services/settings_keys.h"
+#include "view/recording_canvas.h"
 
 using namespace hud_test;
 using qv::ui::HudScript;
@@ -213,4 +214,32 @@ TEST(HudDrawing, PerformanceModeSetsTheFrameCapAndTheReadoutCountsPaints) {
     EXPECT_EQ(text.rfind("FPS ", 0), 0u) << text;
     EXPECT_NE(text.find("Paints "), std::string::npos) << text;
     EXPECT_NE(text.find(" MiB"), std::string::npos) << text;
+}
+
+TEST(HudPerformance, TheReadoutDrawsItsLinesApartAndUncut) {
+    HudRig r;
+    r.start();
+    r.hud->_performance_visible = true;
+    r.hud->_performance_text = "FPS 30  32.9 ms\nPaints 19  Store 1234.5 MiB";
+    qv::view::RecordingCanvas canvas;
+    r.hud->draw_performance(canvas);
+    const auto texts = canvas.of_kind(qv::view::OpKind::Text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->text, "FPS 30  32.9 ms");
+    EXPECT_EQ(texts[1]->text, "Paints 19  Store 1234.5 MiB");
+    // The second line stands a whole line below the first.
+    EXPECT_GE(texts[1]->points[0].y - texts[0]->points[0].y, 13.0);
+    const auto panels = canvas.of_kind(qv::view::OpKind::Rect);
+    ASSERT_EQ(panels.size(), 1u);
+    const qv::view::Rect box = panels[0]->dst;
+    for (const auto* t : texts) {
+        const double w = canvas.text_width(t->text, t->style.size);
+        EXPECT_GE(t->style.width, w) << t->text;  // never cut
+        EXPECT_LE(t->points[0].x + w, box.x + box.w) << t->text;
+        EXPECT_LE(t->points[0].y + canvas.text_descent(t->style.size), box.y + box.h) << t->text;
+    }
+    r.hud->_performance_visible = false;
+    canvas.clear();
+    r.hud->draw_performance(canvas);
+    EXPECT_TRUE(canvas.ops.empty());
 }

@@ -6,6 +6,7 @@
 
 #include "hud_support.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 
 using namespace hud_test;
@@ -26,4 +27,39 @@ TEST(HudHeader, SystemOpensTheSettingsPanel) {
     EXPECT_EQ(open, 1);
     ASSERT_TRUE(r.hud->_offenes_menu);
     EXPECT_FALSE(r.hud->_offenes_menu->_refresh_checks().empty());
+}
+
+TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    std::vector<QUrl> asked;
+    bool browser = true;
+    qv::ui::WindowContext context = qv::ui::WindowContext::get();
+    context.open_url = [&](const QUrl& url) {
+        asked.push_back(url);
+        return browser;
+    };
+    qv::ui::WindowContextScope scope(std::move(context));
+    QWidget* journal = qv::ui::WindowOpeners::oeffnen("journal", r.rig.main.get());
+    ASSERT_NE(journal, nullptr);
+    auto* guide = journal->findChild<QPushButton*>("ReferenceNavGuide");
+    ASSERT_NE(guide, nullptr);
+    const auto guide_toasts = [&] {
+        std::vector<std::string> hints;
+        for (const auto& t : r.hud->_toasts)
+            if (t.name == "Could not open the guide") hints.push_back(r.hud->_toast_text(t, "hint"));
+        return hints;
+    };
+    QTest::mousePress(guide, Qt::LeftButton);
+    QTest::mouseRelease(guide, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(guide_toasts().empty());  // a browser took it: nothing to say
+
+    browser = false;
+    QTest::mousePress(guide, Qt::LeftButton);
+    QTest::mouseRelease(guide, Qt::LeftButton);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(guide_toasts(), std::vector<std::string>{asked.back().toString().toStdString()});
+    EXPECT_EQ(asked.back(), QUrl("https://quorvanth.example/guide.html"));
 }

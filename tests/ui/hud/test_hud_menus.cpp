@@ -26,6 +26,7 @@
 
 using namespace hud_test;
 using qv::ui::HudMenus;
+using qv::ui::MenuPanel;
 using qv::ui::MenuRow;
 using qv::ui::MenuRows;
 using qv::ui::MenuState;
@@ -312,6 +313,56 @@ TEST(HudMenuDispatch, PauseGlowAndTheVolumeSliderFlushingOnCommit) {
     EXPECT_FALSE(r.rig.settings->is_dirty());
 }
 
+TEST(HudMenuDispatch, APressOnASliderLabelKeepsTheVolumeAndOnTheTrackSetsIt) {
+    HudRig r;
+    r.start();
+    r.rig.settings->set_value(K::AUDIO_MASTER, 0.8);
+    ASSERT_TRUE(r.rig.settings->flush());
+    auto* panel = qobject_cast<MenuPanel*>(r.hud->_open_settings_at_button());
+    ASSERT_NE(panel, nullptr);
+    int at = -1;
+    double top = MenuPanel::PAD;
+    for (int i = 0; i < static_cast<int>(panel->_rows.size()); ++i) {
+        if (panel->_rows[static_cast<size_t>(i)].id == "volume:master") {
+            at = i;
+            break;
+        }
+        top += panel->_rows[static_cast<size_t>(i)].separator ? MenuPanel::SEPARATOR_H : MenuPanel::ROW_H;
+    }
+    ASSERT_GE(at, 0);
+    const double s = panel->scale();
+    const int y = static_cast<int>((top + MenuPanel::ROW_H / 2) * s);
+    const auto click = [&](double units_x) {
+        const QPoint p(static_cast<int>(units_x * s), y);
+        QTest::mousePress(panel, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, p);
+    };
+    struct Case {
+        const char* where;
+        double x;
+        double stored;
+        const char* line;
+    };
+    // The words, the gap just before the knob's reach, then the track itself.
+    const auto stored_line = [&] {
+        std::ifstream cfg(r.rig.settings->path());
+        std::string line;
+        while (std::getline(cfg, line))
+            if (line.rfind("audio/master=", 0) == 0) return line;
+        return std::string();
+    };
+    for (const Case& c : {Case{"label", MenuPanel::PAD + 40, 0.8, "audio/master=0.8"},
+                          Case{"gap", MenuPanel::RANGE_X - MenuPanel::KNOB_R - 0.5, 0.8, "audio/master=0.8"},
+                          Case{"track", MenuPanel::RANGE_X + MenuPanel::RANGE_W / 2, 0.5, "audio/master=0.5"},
+                          Case{"track start", MenuPanel::RANGE_X, 0.0, "audio/master=0.0"}}) {
+        click(c.x);
+        EXPECT_DOUBLE_EQ(r.rig.settings->get_real(K::AUDIO_MASTER), c.stored) << c.where;
+        EXPECT_FALSE(r.rig.settings->is_dirty()) << c.where;
+        EXPECT_EQ(panel->_drag_range, -1) << c.where;
+        EXPECT_EQ(stored_line(), c.line) << c.where;
+    }
+}
+
 TEST(HudMenuDispatch, LanguageTwiceReturnsAndStaysStored) {
     HudRig r;
     r.start();
@@ -554,7 +605,13 @@ TEST(UpgradesPagesFinds, TwelveFindsTwoLockedPastEightAndTheSoldToast) {
     r.hud->_page = UpgradesPages::FUNDE;
     r.hud->_on_slot(int(e.size() - 1));
     EXPECT_EQ(r.port.loot_list.size(), 10u);
-    EXPECT_TRUE(r.has_toast("Sold %d pieces"));
+    ASSERT_TRUE(r.has_toast("Sold %d pieces"));
+    // The toast counts the two pieces sold and names the gold they brought.
+    for (const auto& t : r.hud->_toasts) {
+        if (t.name != "Sold %d pieces") continue;
+        EXPECT_EQ(r.hud->_toast_text(t, "name"), "Sold 2 pieces");
+        EXPECT_EQ(r.hud->_toast_text(t, "hint"), "39");
+    }
 }
 
 TEST(UpgradesPagesFinds, WornFirstAndAPieceWalkedDownThreeHeroesAndBack) {
