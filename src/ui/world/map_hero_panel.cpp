@@ -205,17 +205,19 @@ void MapWindow::_hero_refresh() {
                     worn = &l;
                     break;
                 }
-        if (worn == nullptr) {
+        const bool dimmed = worn == nullptr;
+        if (dimmed) {
             b->setText(label + "\n" + qv::ui::tr("Empty"));
             b->setToolTip(Texts::qtr_fill("%s: Empty · Open inventory", {label.toStdString()}));
-            b->setProperty("dimmed", true);
-            b->setStyleSheet("QPushButton{color:#a6a6a6;}");
         } else {
             b->setText(Texts::qtr_fill("%s\n+%.0f%%", {label.toStdString(), worn->bonus * 100.0}));
             b->setToolTip(Texts::qtr_fill("%s: %s · +%.0f%% · Open inventory",
                                           {label.toStdString(), worn->name, worn->bonus * 100.0}));
-            b->setProperty("dimmed", false);
-            b->setStyleSheet(QString());
+        }
+        // The tint changes only with the slot's state (a style sheet costs a restyle).
+        if (!b->property("dimmed").isValid() || b->property("dimmed").toBool() != dimmed) {
+            b->setProperty("dimmed", dimmed);
+            b->setStyleSheet(dimmed ? "QPushButton{color:#a6a6a6;}" : QString());
         }
     }
     _hero_inventory_state->setText(loot.empty() ? qv::ui::tr("No equipment in inventory")
@@ -265,12 +267,17 @@ void MapWindow::_hero_refresh() {
 
 void MapWindow::show_portrait_frame() {
     const std::vector<QImage> frames = _hero_idle_frames(_hero_id);
+    const int shown = frames.empty() ? -1 : int(size_t(_frame_index) % frames.size());
+    // The same frame of the same hero stays as it is drawn.
+    const QString key = QString::fromStdString(_hero_id) + ":" + QString::number(shown);
+    if (_hero_portrait->property("shown").toString() == key) return;
+    _hero_portrait->setProperty("shown", key);
     if (frames.empty()) {
         _hero_portrait->setPixmap(QPixmap());
         _hero_portrait->setProperty("frame", -1);
         return;
     }
-    const QImage& f = frames[size_t(_frame_index) % frames.size()];
+    const QImage& f = frames[size_t(shown)];
     const int h = std::max(_hero_portrait->height(), 230);
     _hero_portrait->setPixmap(QPixmap::fromImage(f.scaled(h, h, Qt::KeepAspectRatio, Qt::FastTransformation)));
     _hero_portrait->setProperty("frame", int(size_t(_frame_index) % frames.size()));

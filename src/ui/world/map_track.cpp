@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
@@ -135,7 +136,10 @@ Station* MapWindow::_knoten(Kartenpfad* path, const QString& text, bool boss, in
     box->on_select = [this, liga, welle] { _auswaehlen(liga, welle); };
     // A focus change redraws the focus edge; it may come while a rebuild
     // moves the focus, so it refreshes after the current event.
-    box->on_focus_change = [this] { mark_dirty(); };
+    box->on_focus_change = [this, box] {
+        if (box->hasFocus() && _track_scroll) _track_scroll->ensureWidgetVisible(box, 24, 40);
+        mark_dirty();
+    };
     path->add_station(box, label);
     _karten[stage_key(liga, welle)] = entry;
     return box;

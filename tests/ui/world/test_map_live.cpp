@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+
+#include <cmath>
 #include <QPushButton>
 
 #include "midgame_game.h"
@@ -97,4 +100,10 @@ TEST(MapLive, ReadyChapterRewardPaysItsGold) {
     EXPECT_FALSE(claim->isEnabled());
     EXPECT_TRUE(g.sim->chapter_reward(0).claimed);
     g.play(5);
+    // The packaged first-clear rate reaches the rewards line.
+    const double rate = g.sim->first_clear_gold_rate();
+    ASSERT_GT(rate, 0.0);
+    QLabel* first = g.child<QLabel>("DestinationInlineRewards");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QString("First clear: +%1% of the stage's gold").arg(std::llround(rate * 100)));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/world/map_rules.h"
+#include "ui/world/map_widgets.h"
 
 using namespace qv::ui::map;
 
@@ -145,4 +146,17 @@ TEST(MapRules, RoundingStatesAndHeaderParts) {
     EXPECT_TRUE(p.boss);
     EXPECT_FALSE(p.battle);
     EXPECT_EQ(p.total, 5 * 9 * 10);
+}
+
+TEST(MapRules, BackdropBandAndSceneryCover) {
+    using qv::ui::band_region;
+    using qv::ui::cover_region;
+    // The full width and a centred band of the row's aspect.
+    EXPECT_EQ(band_region({1600, 700}, {800, 100}), QRectF(0, 250, 1600, 200));
+    // A row taller than the picture's aspect keeps the whole height.
+    EXPECT_EQ(band_region({1600, 700}, {400, 400}), QRectF(0, 0, 1600, 700));
+    EXPECT_TRUE(band_region({1600, 700}, {0, 100}).isNull());
+    // Cover: a centred crop with the box's aspect.
+    EXPECT_EQ(cover_region({900, 1100}, {450, 275}), QRectF(0, 275, 900, 550));
+    EXPECT_EQ(cover_region({900, 1100}, {350, 1100}), QRectF(275, 0, 350, 1100));
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include "../../view/fake_sim_port.h"
+#include "../ui_support.h"
+#include "view/assets.h"
 #include "ui/frame/window_context.h"
 #include "ui/world/map_widgets.h"
 #include "ui/world/map_window.h"
@@ -369,6 +371,12 @@ TEST(MapWindow, EquipmentOffersAndFirstClear) {
         if (!l->property("gone").toBool() && l->text().contains("equipment bonus")) grades << l->text();
     EXPECT_EQ(grades, (QStringList{"Common · +6% equipment bonus", "Rare · +12% equipment bonus"}));
 
+    // The equipment dialog opens without blocking the map.
+    MapProbe::loot_button(*w)->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    dialog->accept();
+
     Game none;
     auto w0 = window(none);
     EXPECT_EQ(MapProbe::first_clear(*w0)->text(), "First-clear rewards: unavailable");
@@ -531,4 +539,33 @@ TEST(MapWindow, OpenerRaisesTheOneWindow) {
     EXPECT_EQ(again, first);
     EXPECT_FALSE(again->isMinimized());
     delete first;
+}
+
+TEST(MapWindow, HeroPortraitAnimatesOnlyWhileShownWide) {
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    Game g;
+    g.port.add_hero(0, "azure_knight", "ronin", 8).name = "Azure";
+    auto w = window(g, {1500, 900});
+    w->show();
+    w->_auffrischen();
+    EXPECT_TRUE(MapProbe::timer(*w)->isActive());
+    EXPECT_EQ(MapProbe::frame(*w), 0);
+    QTest::qWait(MapProbe::timer(*w)->interval() + 60);
+    EXPECT_GE(MapProbe::frame(*w), 1);
+    // Narrower than 1500 px: the panel hides and the animation stops.
+    w->resize(1200, 900);
+    w->_auffrischen();
+    EXPECT_TRUE(MapProbe::hero_panel(*w)->isHidden());
+    EXPECT_FALSE(MapProbe::timer(*w)->isActive());
+    view::Assets::set_root({});
+}
+
+TEST(MapWindow, LanguageChangeRenamesTheLadderAndTheChapters) {
+    Game g;
+    auto w = window(g);
+    {
+        ui_test::GermanCatalogue de({{"Honour %d", "Ehre %d"}, {"CHAPTER %d  /  %s", "KAPITEL %d  /  %s"}});
+        EXPECT_EQ(MapProbe::ladder(*w)[3]->text(), "Ehre 3");
+    }
+    EXPECT_EQ(MapProbe::ladder(*w)[3]->text(), "Honour 3");
 }
