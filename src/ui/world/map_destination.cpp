@@ -121,6 +121,12 @@ void MapWindow::build_destination() {
     _boss_halten->setObjectName("DestinationBossHold");
     _boss_halten->setFont(MenuStyle::font(14));
     _boss_halten->setToolTip(qv::ui::tr("On: the party repeats the last wave instead of challenging the boss."));
+    // The theme draws no box of its own on this dark panel: a gold-edged one.
+    _boss_halten->setStyleSheet(QString("QCheckBox{color:#%1;spacing:8px;}"
+                                        "QCheckBox::indicator{width:16px;height:16px;border:1px solid #%2;"
+                                        "border-radius:3px;background:#19160f;}"
+                                        "QCheckBox::indicator:checked{background:#%2;}")
+                                    .arg(QString::fromLatin1(C_TEXT), QString::fromLatin1(C_HERE)));
     _boss_fordern = _knopf(qv::ui::tr("Challenge boss"), "DestinationBossChallenge");
     _boss_fordern->setMinimumWidth(130);
     boss_row->addWidget(_boss_halten);
