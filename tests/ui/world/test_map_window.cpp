@@ -21,6 +21,10 @@
 #include "ui/frame/window_context.h"
 #include "ui/world/map_widgets.h"
 #include "ui/world/map_window.h"
+#include "ui/heroes/roster_window.h"
+#include "ui/items/inventory_window.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_openers.h"
 
 using namespace qv;
 using namespace qv::ui;
@@ -568,4 +572,34 @@ TEST(MapWindow, LanguageChangeRenamesTheLadderAndTheChapters) {
         EXPECT_EQ(MapProbe::ladder(*w)[3]->text(), "Ehre 3");
     }
     EXPECT_EQ(MapProbe::ladder(*w)[3]->text(), "Honour 3");
+}
+
+TEST(MapWindow, HeroPanelLeadsIntoTheInventoryAndTheClanWindow) {
+    Game g;
+    g.port.add_hero(0, "kenji", "ronin", 8).name = "Kenji";
+    g.port.add_hero(1, "aiko", "bogen", 9).name = "Aiko";
+    sim::LootView blade;
+    blade.index = 0, blade.uid = "u1", blade.art = "blade", blade.name = "Common", blade.bonus = 0.06;
+    sim::LootView ki;
+    ki.index = 1, ki.uid = "u2", ki.art = "ki", ki.name = "Rare", ki.bonus = 0.18, ki.held = "kenji";
+    g.port.loot_list = {blade, ki};
+    ui::WindowContext c;
+    c.sim = &g.port;
+    const ui::WindowContextScope scope(std::move(c));
+    auto w = window(g, {1500, 900});
+    // An unworn piece: the inventory on it, compared with the panel's hero.
+    MapProbe::open_item(*w, "u1");
+    auto* inv = AuxWindowLayout::find_open<InventoryWindow>();
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->_vergleich_held, "kenji");
+    EXPECT_EQ(inv->auswahl(), 0);
+    // The charm slot: the piece the hero wears there is selected.
+    MapProbe::open_slot(*w, "ki");
+    EXPECT_EQ(AuxWindowLayout::find_open<InventoryWindow>(), inv);
+    EXPECT_EQ(inv->auswahl(), 1);
+    // "Details" opens the clan window on the hero.
+    MapProbe::details(*w)->click();
+    auto* roster = AuxWindowLayout::find_open<RosterWindow>();
+    ASSERT_NE(roster, nullptr);
+    delete roster;
 }
