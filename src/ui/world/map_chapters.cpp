@@ -23,17 +23,11 @@ using namespace map;
 
 namespace {
 
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-QColor rgb(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
-QColor rgba(const std::array<double, 4>& c) {
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-}
-
 // A stage button's look: the card box, "20170d" for the party's stage and
 // a gold edge for the selection.
 QString stage_button_style(bool current, bool selected) {
-    const QColor fill = current ? hex("20170d") : rgb(C_CARD);
-    const QColor edge = selected ? hex(C_HERE) : rgba(C_EDGE);
+    const QColor fill = current ? colour("20170d") : colour(C_CARD);
+    const QColor edge = selected ? colour(C_HERE) : colour(C_EDGE);
     return QString("QPushButton{background:%1;border:1px solid %2;border-radius:4px;color:#%3;"
                    "text-align:left;padding:0 12px;}")
         .arg(fill.name(), edge.name(QColor::HexArgb), C_TEXT);
@@ -50,13 +44,13 @@ void MapWindow::_build_chapters(QVBoxLayout* column) {
     const view::Texture scenery = view::Assets::load(SCENERY);
     for (int64_t l = 0; l < _ligen; ++l) {
         ChapterSection s;
-        s.root = new BoxPanel(MenuStyle::box(rgb(C_CARD), rgba(C_EDGE)));
+        s.root = new BoxPanel(MenuStyle::box(colour(C_CARD), colour(C_EDGE)));
         s.root->setObjectName(QString("ChapterSection%1").arg(l));
         auto* inner = new QVBoxLayout(s.root);
         inner->setSpacing(8);
-        s.title = _text(chapter_title(l), hex(C_HERE), 20);
+        s.title = _text(chapter_title(l), colour(C_HERE), 20);
         inner->addWidget(s.title);
-        inner->addWidget(_text(qv::ui::tr("Select a stage to inspect or revisit it."), hex(C_DIM), 14));
+        inner->addWidget(_text(qv::ui::tr("Select a stage to inspect or revisit it."), colour(C_DIM), 14));
         auto* row = new QHBoxLayout;
         auto* list = new QWidget;
         list->setObjectName(QString("ChapterVerticalStages%1").arg(l));
@@ -69,11 +63,9 @@ void MapWindow::_build_chapters(QVBoxLayout* column) {
             line->setSpacing(8);
             r.marker = new ChapterNode(w == _wellen + 1);
             r.marker->setObjectName(QString("ChapterNode%1_%2").arg(l).arg(w));
-            r.marker->on_release = [this, l, w] { _auswaehlen(l, w); };
             r.button = _knopf(QString(), QString("ChapterStage%1_%2").arg(l).arg(w));
             r.button->setFixedHeight(54);
             r.button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            connect(r.button, &QPushButton::clicked, this, [this, l, w] { _auswaehlen(l, w); });
             line->addWidget(r.marker);
             line->addWidget(r.button, 1);
             rows->addLayout(line);
@@ -86,14 +78,13 @@ void MapWindow::_build_chapters(QVBoxLayout* column) {
         s.scenery->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(s.scenery);
         inner->addLayout(row);
-        s.progress = _text(QString(), hex(C_TEXT), 14);
+        s.progress = _text(QString(), colour(C_TEXT), 14);
         s.progress->setObjectName(QString("ChapterProgress%1").arg(l));
         inner->addWidget(s.progress);
         auto* reward = new QHBoxLayout;
-        s.reward = _text(QString(), hex(C_DIM), 14);
+        s.reward = _text(QString(), colour(C_DIM), 14);
         s.reward->setObjectName(QString("ChapterRewards%1").arg(l));
         s.claim = _knopf(qv::ui::tr("Claim"), QString("ChapterClaim%1").arg(l));
-        connect(s.claim, &QPushButton::clicked, this, [this, l] { _claim_chapter_reward(l); });
         reward->addWidget(s.reward, 1);
         reward->addWidget(s.claim);
         inner->addLayout(reward);
@@ -103,11 +94,11 @@ void MapWindow::_build_chapters(QVBoxLayout* column) {
 }
 
 void MapWindow::build_band() {
-    _band = new BoxPanel(MenuStyle::box(rgb(C_CARD), rgba(C_EDGE)));
+    _band = new BoxPanel(MenuStyle::box(colour(C_CARD), colour(C_EDGE)));
     _band->setObjectName("ChapterProgressBand");
     _band_row = new QHBoxLayout(_band);
     _band_row->setSpacing(12);
-    _band_summary = _text(QString(), hex(C_HERE), 14);
+    _band_summary = _text(QString(), colour(C_HERE), 14);
     _band_summary->setObjectName("ChapterProgressSummary");
     _band_fill = new QProgressBar;
     _band_fill->setObjectName("ChapterProgressFill");
@@ -116,7 +107,7 @@ void MapWindow::build_band() {
     _band_fill->setStyleSheet(QString("QProgressBar{background:#1a1712;border:none;border-radius:3px;}"
                                       "QProgressBar::chunk{background:#%1;border-radius:3px;}")
                                   .arg(C_HERE));
-    _band_reward = _text(QString(), hex(C_DIM), 14);
+    _band_reward = _text(QString(), colour(C_DIM), 14);
     _band_reward->setObjectName("ChapterRewardSummary");
     _band_row->addWidget(_band_summary);
     _band_row->addWidget(_band_fill, 1);

@@ -29,12 +29,6 @@ using namespace map;
 
 namespace {
 
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-QColor rgb(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
-QColor rgba(const std::array<double, 4>& c) {
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-}
-
 QString bar_style() {
     return QString("QProgressBar{background:#1a1712;border:none;border-radius:3px;}"
                    "QProgressBar::chunk{background:#%1;border-radius:3px;}")
@@ -63,7 +57,7 @@ QLabel* icon_label(const std::string& kind, int side) {
 }  // namespace
 
 void MapWindow::build_destination() {
-    _ziel_panel = new BoxPanel(MenuStyle::box(rgb(C_CARD), rgba(C_EDGE)));
+    _ziel_panel = new BoxPanel(MenuStyle::box(colour(C_CARD), colour(C_EDGE)));
     _ziel_panel->setObjectName("DestinationPanel");
     _ziel_panel_layout = new QVBoxLayout(_ziel_panel);
     _ziel_panel_layout->setContentsMargins(0, 0, 0, 0);
@@ -77,7 +71,7 @@ void MapWindow::build_destination() {
     _ziel_spalte = new QVBoxLayout(column);
     _ziel_spalte->setContentsMargins(0, 0, 6, 0);
     _ziel_spalte->setSpacing(8);
-    _ziel_titel = _text(QString(), hex(C_HERE), 18);
+    _ziel_titel = _text(QString(), colour(C_HERE), 18);
     _ziel_titel->setObjectName("DestinationStageHeading");
     _ziel_titel->setWordWrap(true);
     _ziel_spalte->addWidget(_ziel_titel);
@@ -85,9 +79,9 @@ void MapWindow::build_destination() {
     picture->setObjectName("DestinationPicture");
     picture->setMinimumHeight(100);
     _ziel_spalte->addWidget(picture);
-    _ziel_kampf = _text(QString(), hex(C_HERE), 14);
+    _ziel_kampf = _text(QString(), colour(C_HERE), 14);
     _ziel_kampf->setObjectName("DestinationBattle");
-    _ziel_gegner = _text(QString(), hex(C_TEXT), 14);
+    _ziel_gegner = _text(QString(), colour(C_TEXT), 14);
     _ziel_gegner->setObjectName("DestinationEnemies");
     _ziel_balken = new QProgressBar;
     _ziel_balken->setObjectName("DestinationBattleProgress");
@@ -95,7 +89,7 @@ void MapWindow::build_destination() {
     _ziel_balken->setTextVisible(false);
     _ziel_balken->setStyleSheet(bar_style());
     _ziel_balken->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _loot_titel = _text(QString(), hex(C_DIM), 14);
+    _loot_titel = _text(QString(), colour(C_DIM), 14);
     _loot_titel->setObjectName("DestinationInlineLootTitle");
     _loot_titel->setWordWrap(true);
     _loot_icons = new QWidget;
@@ -111,7 +105,7 @@ void MapWindow::build_destination() {
     boss->setObjectName("DestinationBossPanel");
     auto* boss_column = new QVBoxLayout(boss);
     boss_column->setContentsMargins(0, 4, 0, 4);
-    _boss_titel = _text(qv::ui::tr("Boss challenge"), hex(C_HERE), 14);
+    _boss_titel = _text(qv::ui::tr("Boss challenge"), colour(C_HERE), 14);
     _boss_titel->setToolTip(qv::ui::tr("Choose whether the party challenges the boss on its own."));
     boss_column->addWidget(_boss_titel);
     auto* boss_row_w = new QWidget;
@@ -138,12 +132,12 @@ void MapWindow::build_destination() {
     rewards->setObjectName("DestinationRewards");
     auto* rewards_column = new QVBoxLayout(rewards);
     rewards_column->setContentsMargins(0, 4, 0, 4);
-    _erstsieg = _text(_erstsieg_text(), hex(C_HERE), 14);
+    _erstsieg = _text(_erstsieg_text(), colour(C_HERE), 14);
     _erstsieg->setObjectName("DestinationInlineRewards");
     _erstsieg->setWordWrap(true);
     _erstsieg->setToolTip(
         qv::ui::tr("Paid once, the first time you beat a stage. Guardian equipment is a separate random drop."));
-    _erstsieg_note = _text(qv::ui::tr("Paid once per new stage record."), hex(C_DIM), 14);
+    _erstsieg_note = _text(qv::ui::tr("Paid once per new stage record."), colour(C_DIM), 14);
     _erstsieg_note->setWordWrap(true);
     rewards_column->addWidget(_erstsieg);
     rewards_column->addWidget(_erstsieg_note);
@@ -157,7 +151,7 @@ void MapWindow::build_destination() {
     _ziel_reihe = new QHBoxLayout(_ziel_reihe_w);
     _ziel_reihe->setContentsMargins(8, 4, 8, 4);
     _ziel_reihe->setSpacing(10);
-    _ziel_text = _text(QString(), hex(C_TEXT), 14);
+    _ziel_text = _text(QString(), colour(C_TEXT), 14);
     _ziel_text->setObjectName("DestinationState");
     _ziel_text->setWordWrap(true);
     _loot_knopf = _knopf(qv::ui::tr("Possible equipment"), "DestinationLoot");
@@ -179,23 +173,18 @@ void MapWindow::build_destination() {
     _loot_dialog->setModal(false);
     MenuStyle::apply_to(_loot_dialog);
     auto* dialog_column = new QVBoxLayout(_loot_dialog);
-    _loot_hint = _text(QString(), hex(C_TEXT), 14);
+    _loot_hint = _text(QString(), colour(C_TEXT), 14);
     _loot_hint->setWordWrap(true);
     _loot_hint->setMinimumWidth(390);
     _loot_dialog_kinds = new QHBoxLayout;
     _loot_dialog_grades = new QVBoxLayout;
     auto* confirm = _knopf(qv::ui::tr("OK"), "DestinationLootConfirm");
-    connect(confirm, &QPushButton::clicked, _loot_dialog, &QDialog::accept);
+    _loot_confirm = confirm;
     dialog_column->addWidget(_loot_hint);
     dialog_column->addLayout(_loot_dialog_kinds);
     dialog_column->addLayout(_loot_dialog_grades);
     dialog_column->addStretch(1);
     dialog_column->addWidget(confirm, 0, Qt::AlignRight);
-
-    connect(_reisen_knopf, &QPushButton::clicked, this, [this] { _reisen(); });
-    connect(_loot_knopf, &QPushButton::clicked, this, [this] { open_loot_dialog(); });
-    connect(_boss_halten, &QCheckBox::toggled, this, [this](bool on) { boss_hold_toggled(on); });
-    connect(_boss_fordern, &QPushButton::clicked, this, [this] { challenge_boss(); });
 }
 
 void MapWindow::_ziel_auffrischen(const sim::WorldSnapshot& world) {
@@ -293,13 +282,13 @@ void MapWindow::_loot_auffrischen(const QString& league_name, const QString& sta
         auto* cell = new QWidget;
         auto* cell_column = new QVBoxLayout(cell);
         cell_column->addWidget(icon_label(kind, 48), 0, Qt::AlignHCenter);
-        cell_column->addWidget(_text(name, hex(C_TEXT), 14), 0, Qt::AlignHCenter);
+        cell_column->addWidget(_text(name, colour(C_TEXT), 14), 0, Qt::AlignHCenter);
         _loot_dialog_kinds->addWidget(cell);
     }
     if (kinds) _loot_icons_row->addStretch(1);
     for (const view::DestinationGrade& g : offer.grades)
         _loot_dialog_grades->addWidget(_text(
-            Texts::qtr_fill("%s · +%.0f%% equipment bonus", {g.name, g.bonus * 100.0}), hex(C_HERE), 14));
+            Texts::qtr_fill("%s · +%.0f%% equipment bonus", {g.name, g.bonus * 100.0}), colour(C_HERE), 14));
 }
 
 QString MapWindow::_erstsieg_text() const {

@@ -32,12 +32,6 @@ using namespace map;
 
 namespace {
 
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-QColor rgb(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
-QColor rgba(const std::array<double, 4>& c) {
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-}
-
 constexpr const char* KINDS[] = {"blade", "guard", "ki"};
 
 QIcon kind_icon(const std::string& kind, int width) {
@@ -71,22 +65,17 @@ private:
 }  // namespace
 
 void MapWindow::build_hero_panel() {
-    _hero_panel = new BoxPanel(MenuStyle::box(rgb(C_CARD), rgba(C_EDGE)));
+    _hero_panel = new BoxPanel(MenuStyle::box(colour(C_CARD), colour(C_EDGE)));
     _hero_panel->setObjectName("MapHeroPanel");
     _hero_panel->setMinimumWidth(380);
     _hero_panel->setMaximumWidth(420);
     auto* column = new QVBoxLayout(_hero_panel);
     column->setSpacing(9);
-    column->addWidget(_text(qv::ui::tr("HERO"), hex(C_HERE), 18));
+    column->addWidget(_text(qv::ui::tr("HERO"), colour(C_HERE), 18));
     _hero_picker = new QComboBox;
     _hero_picker->setObjectName("MapHeroSelector");
     _hero_picker->setFont(MenuStyle::font(14));
     _hero_picker->setMinimumHeight(36);
-    _hero_picker->installEventFilter(new PickerKeys(_hero_picker, [this](int step) { hero_step(step); }));
-    connect(_hero_picker, &QComboBox::activated, this, [this](int index) {
-        _hero_id = _hero_picker->itemData(index).toString().toStdString();
-        _hero_refresh();
-    });
     column->addWidget(_hero_picker);
     _hero_portrait = new QLabel;
     _hero_portrait->setObjectName("MapHeroPortrait");
@@ -97,14 +86,13 @@ void MapWindow::build_hero_panel() {
     _hero_timer->setObjectName("MapHeroAnimationTimer");
     _hero_timer->setSingleShot(true);
     _hero_timer->setInterval(1000 / 7);
-    connect(_hero_timer, &QTimer::timeout, this, [this] { _advance_hero_portrait(); });
-    _hero_name = _text(qv::ui::tr("No active fighter"), hex(C_TEXT), 17);
+    _hero_name = _text(qv::ui::tr("No active fighter"), colour(C_TEXT), 17);
     _hero_name->setObjectName("MapHeroName");
-    _hero_stats = _text(qv::ui::tr("Unavailable"), hex(C_TEXT), 14);
+    _hero_stats = _text(qv::ui::tr("Unavailable"), colour(C_TEXT), 14);
     _hero_stats->setObjectName("MapHeroStats");
     column->addWidget(_hero_name);
     column->addWidget(_hero_stats);
-    column->addWidget(_text(qv::ui::tr("EQUIPMENT"), hex(C_HERE), 14));
+    column->addWidget(_text(qv::ui::tr("EQUIPMENT"), colour(C_HERE), 14));
     auto* slots = new QWidget;
     slots->setObjectName("MapHeroGearSlots");
     auto* slot_row = new QHBoxLayout(slots);
@@ -115,8 +103,6 @@ void MapWindow::build_hero_panel() {
         b->setMinimumSize(116, 60);
         b->setIcon(kind_icon(kind, 30));
         b->setIconSize(QSize(30, 30));
-        const std::string k = kind;
-        connect(b, &QPushButton::clicked, this, [this, k] { _hero_equipment_open(k); });
         slot_row->addWidget(b, 1);
         _hero_slots[kind] = b;
     }
@@ -124,12 +110,10 @@ void MapWindow::build_hero_panel() {
     auto* actions = new QHBoxLayout;
     _hero_details = _knopf(qv::ui::tr("Details"), "MapHeroDetails");
     _hero_roster = _knopf(qv::ui::tr("Open Heroes"), "MapOpenHeroes");
-    connect(_hero_details, &QPushButton::clicked, this, [this] { hero_details_open(); });
-    connect(_hero_roster, &QPushButton::clicked, this, [this] { RosterWindow::oeffnen(this); });
     actions->addWidget(_hero_details);
     actions->addWidget(_hero_roster);
     column->addLayout(actions);
-    _hero_inventory_state = _text(qv::ui::tr("No equipment in inventory"), hex(C_DIM), 14);
+    _hero_inventory_state = _text(qv::ui::tr("No equipment in inventory"), colour(C_DIM), 14);
     _hero_inventory_state->setObjectName("MapHeroInventoryState");
     column->addWidget(_hero_inventory_state);
     _hero_inventory_scroll = new QScrollArea;
@@ -148,6 +132,23 @@ void MapWindow::build_hero_panel() {
     _hero_inventory_scroll->setWidget(_hero_inventory_row_w);
     column->addWidget(_hero_inventory_scroll);
     column->addStretch(1);
+}
+
+void MapWindow::hero_picked(int index) {
+    _hero_id = _hero_picker->itemData(index).toString().toStdString();
+    _hero_refresh();
+}
+
+void MapWindow::hero_roster_open() { RosterWindow::oeffnen(this); }
+
+void MapWindow::wire_hero_panel() {
+    _hero_picker->installEventFilter(new PickerKeys(_hero_picker, [this](int step) { hero_step(step); }));
+    connect(_hero_picker, &QComboBox::activated, this, &MapWindow::hero_picked);
+    connect(_hero_timer, &QTimer::timeout, this, &MapWindow::_advance_hero_portrait);
+    for (const auto& [kind, b] : _hero_slots)
+        connect(b, &QPushButton::clicked, this, [this, k = kind] { _hero_equipment_open(k); });
+    connect(_hero_details, &QPushButton::clicked, this, &MapWindow::hero_details_open);
+    connect(_hero_roster, &QPushButton::clicked, this, &MapWindow::hero_roster_open);
 }
 
 void MapWindow::hero_step(int step) {

@@ -5,6 +5,7 @@
 // without widgets.
 #pragma once
 
+#include <QColor>
 #include <QPointF>
 #include <QString>
 
@@ -28,6 +29,13 @@ inline constexpr const char* C_BOSS = "8a3f4b";
 inline constexpr std::array<double, 3> C_BACK = {0.055, 0.055, 0.065};
 inline constexpr std::array<double, 3> C_CARD = {0.1, 0.1, 0.115};
 inline constexpr std::array<double, 4> C_EDGE = {0.28, 0.25, 0.16, 0.9};
+
+// The palette's entries (and the Parts' other literal colours) as colours.
+inline QColor colour(const char* hex) { return QColor(QStringLiteral("#") + QString::fromLatin1(hex)); }
+inline QColor colour(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
+inline QColor colour(const std::array<double, 4>& c) {
+    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
+}
 
 inline constexpr int ZIEH_SCHWELLE = 6;
 inline constexpr int ROUTE_SAMPLES = 17;

@@ -22,26 +22,20 @@ using namespace map;
 
 namespace {
 
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-QColor rgb(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
-QColor rgba(const std::array<double, 4>& c) {
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-}
-
 // The box look of a station by its state (a focused or selected one gets
 // the light edge).
 Look station_look(StationState state, bool boss, bool marked) {
     const double radius = boss ? 30 : 25;
     Look l;
     switch (state) {
-        case StationState::HERE: l = {hex("20170d"), hex(C_HERE), 3, radius}; break;
-        case StationState::DONE: l = {hex("19160f"), hex(C_HERE), 1, radius}; break;
+        case StationState::HERE: l = {colour("20170d"), colour(C_HERE), 3, radius}; break;
+        case StationState::DONE: l = {colour("19160f"), colour(C_HERE), 1, radius}; break;
         case StationState::LOCKED:
-            l = boss ? Look{hex("211219"), hex(C_BOSS), 1, radius} : Look{rgb(C_CARD), rgba(C_EDGE), 1, radius};
+            l = boss ? Look{colour("211219"), colour(C_BOSS), 1, radius} : Look{colour(C_CARD), colour(C_EDGE), 1, radius};
             break;
     }
     if (marked) {
-        l.edge = hex(C_TEXT);
+        l.edge = colour(C_TEXT);
         l.edge_width = 4;
     }
     return l;
@@ -66,9 +60,9 @@ void MapWindow::_bauen(QVBoxLayout* column) {
         inner->setSpacing(10);
 
         auto* title = new QHBoxLayout;
-        auto* name = new OutlinedLabel(Texts::qtr_fill("%d. —", {l + 1}), 20, hex("100d09"), 6);
+        auto* name = new OutlinedLabel(Texts::qtr_fill("%d. —", {l + 1}), 20, colour("100d09"), 6);
         name->setMinimumSize(132, 22);
-        auto* kanji = new OutlinedLabel(QStringLiteral("—"), 20, hex("100d09"), 6);
+        auto* kanji = new OutlinedLabel(QStringLiteral("—"), 20, colour("100d09"), 6);
         kanji->setMinimumHeight(22);
         title->addWidget(name, 1);
         title->addWidget(kanji);
@@ -87,7 +81,7 @@ void MapWindow::_bauen(QVBoxLayout* column) {
         inner->addWidget(row.path);
 
         auto* progress = new QHBoxLayout;
-        row.progress_text = _text(QString(), hex(C_TEXT), 14);
+        row.progress_text = _text(QString(), colour(C_TEXT), 14);
         row.progress = new QProgressBar;
         row.progress->setObjectName(QString("ProvinceProgress%1").arg(l));
         row.progress->setMaximum(int(_wellen + 1));
@@ -102,10 +96,9 @@ void MapWindow::_bauen(QVBoxLayout* column) {
         inner->addLayout(progress);
 
         auto* reward = new QHBoxLayout;
-        row.reward_status = _text(QString(), hex(C_DIM), 14);
+        row.reward_status = _text(QString(), colour(C_DIM), 14);
         row.reward_status->setObjectName(QString("ChapterRewardsStatus%1").arg(l));
         row.reward_claim = _knopf(qv::ui::tr("Claim"), QString("ChapterRewardsClaim%1").arg(l));
-        connect(row.reward_claim, &QPushButton::clicked, this, [this, l] { _claim_chapter_reward(l); });
         auto* reward_box = new QWidget;
         reward_box->setObjectName("ChapterRewards");
         reward_box->setLayout(reward);
@@ -129,17 +122,10 @@ Station* MapWindow::_knoten(Kartenpfad* path, const QString& text, bool boss, in
     entry.symbol = boss ? "guard" : "blade";
     entry.bild = new Stationsbild(MenuStyle::icon(entry.symbol), box);
     entry.bild->setGeometry(0, 0, side, side);
-    auto* label = new OutlinedLabel(text, 14, hex("0b0a08"), 5);
+    auto* label = new OutlinedLabel(text, 14, colour("0b0a08"), 5);
     label->setAlignment(Qt::AlignCenter);
     entry.label = label;
     box->set_look(station_look(StationState::LOCKED, boss, false));
-    box->on_select = [this, liga, welle] { _auswaehlen(liga, welle); };
-    // A focus change redraws the focus edge; it may come while a rebuild
-    // moves the focus, so it refreshes after the current event.
-    box->on_focus_change = [this, box] {
-        if (box->hasFocus() && _track_scroll) _track_scroll->ensureWidgetVisible(box, 24, 40);
-        mark_dirty();
-    };
     path->add_station(box, label);
     _karten[stage_key(liga, welle)] = entry;
     return box;
@@ -153,7 +139,6 @@ void MapWindow::build_league_buttons() {
         b->setCheckable(true);
         const std::string name = sim_.league_at(l).name;
         b->setToolTip(name.empty() ? Texts::qtr_fill("League %d", {l + 1}) : qv::ui::tr(name));
-        connect(b, &QPushButton::clicked, this, [this, l] { _auswaehlen(l, 1); });
         _liga_gruppe->addButton(b);
         _liga_layout->addWidget(b);
         _liga_knoepfe.push_back(b);
@@ -225,7 +210,7 @@ void MapWindow::_refresh_chapter_reward(QLabel* status, QPushButton* claim, int6
     if (status) {
         status->setText(text);
         status->setToolTip(text);
-        MenuStyle::set_text_colour(status, hex(r.claimable ? C_HERE : C_DIM));
+        MenuStyle::set_text_colour(status, colour(r.claimable ? C_HERE : C_DIM));
     }
     if (claim) {
         claim->setText(qv::ui::tr(r.claimed ? "Claimed" : "Claim"));

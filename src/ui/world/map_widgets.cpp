@@ -13,11 +13,7 @@
 
 namespace qv::ui {
 
-namespace {
-
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-
-}  // namespace
+using map::colour;
 
 // ---- LookPanel
 
@@ -78,15 +74,15 @@ void Stationsbild::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
     const double radius = std::min(width(), height()) / 2.0 - 5;
-    const QColor grey = hex("9a9388");
+    const QColor grey = colour("9a9388");
     if (active) {
-        QColor glow = hex(map::C_HERE);
+        QColor glow = colour(map::C_HERE);
         glow.setAlpha(0x55);
         p.setPen(QPen(glow, 4));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c, radius + 7, radius + 7);
     }
-    p.setPen(QPen(locked ? grey : hex("f7d28a"), 1));
+    p.setPen(QPen(locked ? grey : colour("f7d28a"), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, radius, radius);
     if (locked) {
@@ -198,12 +194,12 @@ void Kartenpfad::paintEvent(QPaintEvent*) {
             QPainterPath path(pts[0]);
             for (size_t k = 1; k < pts.size(); ++k) path.lineTo(pts[k]);
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(hex("50351e"), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(colour("50351e"), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPath(path);
-            p.setPen(QPen(hex("e1b96e"), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setPen(QPen(colour("e1b96e"), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPath(path);
         } else {
-            p.setPen(QPen(hex("b4a58b"), 1.5));
+            p.setPen(QPen(colour("b4a58b"), 1.5));
             for (size_t k = 0; k + 1 < 16; k += 2) p.drawLine(pts[k], pts[k + 1]);
         }
     }
@@ -226,17 +222,17 @@ void ChapterNode::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
-    p.setPen(QPen(hex(reached ? "b58a45" : "514b42"), 3));
+    p.setPen(QPen(colour(reached ? "b58a45" : "514b42"), 3));
     p.drawLine(QPointF(c.x(), 0), QPointF(c.x(), height()));
-    p.setBrush(hex(current ? "20170d" : "171719"));
-    p.setPen(QPen(hex(reached || current ? map::C_HERE : "77716a"), 2.5));
+    p.setBrush(colour(current ? "20170d" : "171719"));
+    p.setPen(QPen(colour(reached || current ? map::C_HERE : "77716a"), 2.5));
     p.drawEllipse(c, 16, 16);
     if (selected) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(hex("f1e7d4"), 2));
+        p.setPen(QPen(colour("f1e7d4"), 2));
         p.drawEllipse(c, 20, 20);
     }
-    const QColor ink = hex(current ? "f1e7d4" : reached ? "e4b96b" : "77716a");
+    const QColor ink = colour(current ? "f1e7d4" : reached ? "e4b96b" : "77716a");
     const QString g = glyph();
     if (g == "cross") {
         p.setPen(QPen(ink, 2));

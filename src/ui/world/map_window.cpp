@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -22,16 +24,6 @@
 namespace qv::ui {
 
 using namespace map;
-
-namespace {
-
-QColor hex(const char* h) { return QColor(QStringLiteral("#") + QString::fromLatin1(h)); }
-QColor rgb(const std::array<double, 3>& c) { return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2])); }
-QColor rgba(const std::array<double, 4>& c) {
-    return QColor::fromRgbF(float(c[0]), float(c[1]), float(c[2]), float(c[3]));
-}
-
-}  // namespace
 
 MapWindow::MapWindow(view::SimPort& sim, QWidget* parent) : QWidget(parent), sim_(sim) {
     AuxWindow::init(this, "map", {720, 420});
@@ -74,7 +66,7 @@ void MapWindow::build_widgets() {
     outer->setContentsMargins(0, 0, 0, 0);
     _back = new LookPanel;
     _back->setObjectName("MapBackground");
-    _back->set_look({rgb(C_BACK), QColor(), 0, 0});
+    _back->set_look({colour(C_BACK), QColor(), 0, 0});
     outer->addWidget(_back);
     _main = new QVBoxLayout(_back);
     _main->setContentsMargins(16, 16, 16, 16);
@@ -88,7 +80,7 @@ void MapWindow::build_widgets() {
 
     auto* status = new QHBoxLayout;
     status->setSpacing(12);
-    _kopfzeile = _text(qv::ui::tr("Map"), hex(C_TEXT), 16);
+    _kopfzeile = _text(qv::ui::tr("Map"), colour(C_TEXT), 16);
     _kopfzeile->setObjectName("MapHeaderLine");
     _kopfzeile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _chapter_toggle = _knopf(qv::ui::tr("Chapter View"), "ChapterViewToggle");
@@ -170,7 +162,7 @@ void MapWindow::build_ladder(QVBoxLayout* column) {
         step.wurzel->setMinimumSize(64, 28);
         auto* inner = new QHBoxLayout(step.wurzel);
         inner->setContentsMargins(2, 2, 2, 2);
-        step.beschriftung = _text(Texts::qtr_fill("Honour %d", {n}), hex(C_TEXT), 14);
+        step.beschriftung = _text(Texts::qtr_fill("Honour %d", {n}), colour(C_TEXT), 14);
         step.beschriftung->setAlignment(Qt::AlignCenter);
         inner->addWidget(step.beschriftung);
         row->addWidget(step.wurzel, 1);
@@ -180,9 +172,31 @@ void MapWindow::build_ladder(QVBoxLayout* column) {
     _kompakt_verbergen.push_back(_leiter);
 }
 
+// Every input of the window, each to a named handler.
 void MapWindow::wire() {
-    connect(_chapter_toggle, &QPushButton::clicked, this, [this] { _toggle_chapter(); });
+    connect(_chapter_toggle, &QPushButton::clicked, this, &MapWindow::_toggle_chapter);
     connect(_zurueck, &QPushButton::clicked, this, &QWidget::close);
+    for (int64_t l = 0; l < _ligen; ++l) {
+        if (l < int64_t(_liga_knoepfe.size()))
+            connect(_liga_knoepfe[size_t(l)], &QPushButton::clicked, this, [this, l] { _auswaehlen(l, 1); });
+        connect(_zeilen[size_t(l)].reward_claim, &QPushButton::clicked, this, [this, l] { _claim_chapter_reward(l); });
+        connect(_chapter_sections.at(l).claim, &QPushButton::clicked, this, [this, l] { _claim_chapter_reward(l); });
+        for (int64_t w = 1; w <= _wellen + 1; ++w) {
+            const std::string key = stage_key(l, w);
+            Station* box = _karten.at(key).wurzel;
+            box->on_select = [this, l, w] { _auswaehlen(l, w); };
+            box->on_focus_change = [this, box] { station_focus_changed(box); };
+            const ChapterRow& row = _chapter_rows.at(key);
+            row.marker->on_release = [this, l, w] { _auswaehlen(l, w); };
+            connect(row.button, &QPushButton::clicked, this, [this, l, w] { _auswaehlen(l, w); });
+        }
+    }
+    connect(_reisen_knopf, &QPushButton::clicked, this, &MapWindow::_reisen);
+    connect(_loot_knopf, &QPushButton::clicked, this, &MapWindow::open_loot_dialog);
+    connect(_loot_confirm, &QPushButton::clicked, _loot_dialog, &QDialog::accept);
+    connect(_boss_halten, &QCheckBox::toggled, this, &MapWindow::boss_hold_toggled);
+    connect(_boss_fordern, &QPushButton::clicked, this, &MapWindow::challenge_boss);
+    wire_hero_panel();
     auto& s = sim_.sim_signals();
     const auto full = [this](auto&&...) { mark_dirty(); };
     connections_.push_back(s.wave_started.connect_scoped(full));
@@ -196,6 +210,14 @@ void MapWindow::wire() {
     connections_.push_back(s.formation_changed.connect_scoped(hero));
     connections_.push_back(s.loot_changed.connect_scoped(hero));
     connections_.push_back(s.training_changed.connect_scoped(hero));
+}
+
+// A focus change redraws the focus edge; it may come while a rebuild moves
+// the focus, so it refreshes after the current event. The track area
+// follows the focused station.
+void MapWindow::station_focus_changed(Station* station) {
+    if (station->hasFocus() && _track_scroll) _track_scroll->ensureWidgetVisible(station, 24, 40);
+    mark_dirty();
 }
 
 // Signals of one frame (a wave and a league in the same step) refresh once.
@@ -288,16 +310,16 @@ void MapWindow::refresh_ladder(int64_t honour) {
     for (auto& [n, step] : _ehren) {
         const StepState state = honour_step(n, honour);
         if (state == StepState::CURRENT) {
-            step.wurzel->set_look({hex(C_HERE), hex(C_TEXT), 2, 4});
-            MenuStyle::set_text_colour(step.beschriftung, rgb(C_BACK));
+            step.wurzel->set_look({colour(C_HERE), colour(C_TEXT), 2, 4});
+            MenuStyle::set_text_colour(step.beschriftung, colour(C_BACK));
             step.wurzel->setToolTip(qv::ui::tr("Current honour"));
         } else if (state == StepState::REACHED) {
-            step.wurzel->set_look({hex(C_DONE), hex(C_HERE), 1, 4});
-            MenuStyle::set_text_colour(step.beschriftung, hex(C_TEXT));
+            step.wurzel->set_look({colour(C_DONE), colour(C_HERE), 1, 4});
+            MenuStyle::set_text_colour(step.beschriftung, colour(C_TEXT));
             step.wurzel->setToolTip(qv::ui::tr("Reached honour"));
         } else {
-            step.wurzel->set_look({rgb(C_CARD), rgba(C_EDGE), 1, 4});
-            MenuStyle::set_text_colour(step.beschriftung, hex(C_TEXT));
+            step.wurzel->set_look({colour(C_CARD), colour(C_EDGE), 1, 4});
+            MenuStyle::set_text_colour(step.beschriftung, colour(C_TEXT));
             step.wurzel->setToolTip(qv::ui::tr("Not reached"));
         }
     }

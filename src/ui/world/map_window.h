@@ -134,6 +134,7 @@ private:
     void build_ladder(QVBoxLayout* column);
     void wire();
     void mark_dirty();
+    void station_focus_changed(Station* station);
     QLabel* _text(const QString& text, const QColor& colour, int px = 14);
     QPushButton* _knopf(const QString& text, const QString& name = {});
     // refresh steps (map_window.cpp)
@@ -174,6 +175,9 @@ private:
     void _hero_inventory_open(const std::string& uid);
     void hero_details_open();
     void hero_step(int step);
+    void hero_picked(int index);
+    void hero_roster_open();
+    void wire_hero_panel();
     void show_portrait_frame();
 
     view::SimPort& sim_;
@@ -234,6 +238,7 @@ private:
     QLabel* _erstsieg_note = nullptr;
     QLabel* _ziel_text = nullptr;
     QPushButton* _loot_knopf = nullptr;
+    QPushButton* _loot_confirm = nullptr;
     QPushButton* _reisen_knopf = nullptr;
     QDialog* _loot_dialog = nullptr;
     QLabel* _loot_hint = nullptr;
