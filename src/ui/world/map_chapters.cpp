@@ -3,6 +3,7 @@
 // band under the world area; the toggle between the two views.
 #include <QBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -91,6 +92,12 @@ void MapWindow::_build_chapters(QVBoxLayout* column) {
         column->addWidget(s.root);
         _chapter_sections[l] = s;
     }
+}
+
+// A left release over a marker selects its stage; there is no drag test here.
+void MapWindow::_stage_marker_input(QMouseEvent* event, int64_t liga, int64_t welle) {
+    if (event && event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton)
+        _auswaehlen(liga, welle);
 }
 
 void MapWindow::build_band() {

@@ -253,9 +253,14 @@ void ChapterNode::paintEvent(QPaintEvent*) {
     }
 }
 
+void ChapterNode::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (on_input) on_input(event);
+}
+
 void ChapterNode::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_release) on_release();
+    if (on_input && rect().contains(event->position().toPoint())) on_input(event);
 }
 
 // ---- pictures

@@ -125,12 +125,14 @@ public:
     explicit ChapterNode(bool boss, QWidget* parent = nullptr);
     bool reached = false, current = false, selected = false;
     const bool boss;
-    std::function<void()> on_release;
+    // Every mouse event over the marker goes here (the window selects on a release).
+    std::function<void(QMouseEvent*)> on_input;
     // The glyph the marker draws now: "cross", "dot", "tick" or "dash".
     QString glyph() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 

@@ -187,7 +187,7 @@ void MapWindow::wire() {
             box->on_select = [this, l, w] { _auswaehlen(l, w); };
             box->on_focus_change = [this, box] { station_focus_changed(box); };
             const ChapterRow& row = _chapter_rows.at(key);
-            row.marker->on_release = [this, l, w] { _auswaehlen(l, w); };
+            row.marker->on_input = [this, l, w](QMouseEvent* e) { _stage_marker_input(e, l, w); };
             connect(row.button, &QPushButton::clicked, this, [this, l, w] { _auswaehlen(l, w); });
         }
     }

@@ -34,6 +34,7 @@ class QComboBox;
 class QDialog;
 class QHBoxLayout;
 class QLabel;
+class QMouseEvent;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -162,6 +163,7 @@ private:
     void open_loot_dialog();
     // chapter view (map_chapters.cpp)
     void _build_chapters(QVBoxLayout* column);
+    void _stage_marker_input(QMouseEvent* event, int64_t liga, int64_t welle);
     void build_band();
     void refresh_band_state();
     void refresh_chapter(int64_t liga, const sim::WorldSnapshot& world);

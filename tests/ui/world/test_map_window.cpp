@@ -430,6 +430,9 @@ TEST(MapWindow, ChapterView) {
     // A locked row selects (by a marker release too).
     MapProbe::chapter_button(*w, "0:7")->click();
     EXPECT_EQ(w->ziel(), (map::Stage{0, 7}));
+    // A press alone selects nothing; the release does.
+    mouse(MapProbe::marker(*w, "0:8"), QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    EXPECT_EQ(w->ziel(), (map::Stage{0, 7}));
     mouse(MapProbe::marker(*w, "0:8"), QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
     EXPECT_EQ(w->ziel(), (map::Stage{0, 8}));
     EXPECT_TRUE(MapProbe::marker(*w, "0:8")->selected);
