@@ -27,7 +27,6 @@ using namespace map;
 
 MapWindow::MapWindow(view::SimPort& sim, QWidget* parent) : QWidget(parent), sim_(sim) {
     AuxWindow::init(this, "map", {720, 420});
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     // The honour cap of the ladder: the core's view of the balance value,
     // read once for the window's life.
     _ehren_deckel = std::max<int64_t>(0, sim_.economy().honor_cap);
