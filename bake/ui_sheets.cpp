@@ -431,6 +431,138 @@ QImage runes_sheet() {
     return img;
 }
 
+// The map window's province backdrop: a dark ink map on aged paper with
+// ridges, a winding river, fields and a faint survey grid. Wide, so the
+// rows' centred band crop keeps the middle.
+QImage province_map() {
+    QImage img = blank(1600, 700);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x9a0b1ce0001ull);
+    QLinearGradient paper(0, 0, 0, 700);
+    paper.setColorAt(0.0, QColor(58, 48, 34));
+    paper.setColorAt(0.5, QColor(44, 36, 26));
+    paper.setColorAt(1.0, QColor(30, 25, 19));
+    g.fillRect(QRectF(0, 0, 1600, 700), paper);
+    streaks(g, QRectF(0, 0, 1600, 700), grain, QColor(255, 226, 170), 160);
+    // Survey grid.
+    g.setPen(QPen(QColor(214, 182, 120, 26), 1.0));
+    for (int x = 0; x <= 1600; x += 80) g.drawLine(QPointF(x, 0), QPointF(x, 700));
+    for (int y = 0; y <= 700; y += 80) g.drawLine(QPointF(0, y), QPointF(1600, y));
+    // Fields: soft patches of green-grey wash.
+    for (int i = 0; i < 26; ++i) {
+        const QPointF c(grain.next() * 1600, grain.next() * 700);
+        const double r = 40 + grain.next() * 90;
+        QRadialGradient wash(c, r);
+        wash.setColorAt(0.0, QColor(92, 104, 70, 60));
+        wash.setColorAt(1.0, QColor(92, 104, 70, 0));
+        g.setPen(Qt::NoPen);
+        g.setBrush(wash);
+        g.drawEllipse(c, r, r * 0.7);
+    }
+    // Ridges: rows of ink peaks.
+    for (int i = 0; i < 70; ++i) {
+        const double x = grain.next() * 1600, y = 40 + grain.next() * 620;
+        const double w = 26 + grain.next() * 46, h = 18 + grain.next() * 34;
+        QPainterPath peak;
+        peak.moveTo(x - w / 2, y);
+        peak.lineTo(x - w * 0.1, y - h);
+        peak.lineTo(x + w * 0.05, y - h * 0.82);
+        peak.lineTo(x + w / 2, y);
+        g.setBrush(QColor(20, 16, 12, 70));
+        g.setPen(QPen(QColor(196, 160, 98, 90), 1.2));
+        g.drawPath(peak);
+    }
+    // The river, a broad blue-grey band and its bright edge.
+    QPainterPath river;
+    river.moveTo(-20, 520);
+    river.cubicTo(300, 380, 520, 640, 820, 420);
+    river.cubicTo(1060, 250, 1300, 380, 1620, 180);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(52, 70, 78, 200), 26, Qt::SolidLine, Qt::RoundCap));
+    g.drawPath(river);
+    g.setPen(QPen(QColor(150, 178, 180, 120), 3, Qt::SolidLine, Qt::RoundCap));
+    g.drawPath(river);
+    // A darkened rim, as on an old sheet.
+    QRadialGradient rim(QPointF(800, 350), 900);
+    rim.setColorAt(0.55, QColor(0, 0, 0, 0));
+    rim.setColorAt(1.0, QColor(0, 0, 0, 150));
+    g.setPen(Qt::NoPen);
+    g.setBrush(rim);
+    g.drawRect(QRectF(0, 0, 1600, 700));
+    return img;
+}
+
+// The chapter view's scenery: a fortress on a ridge under an ash-red sky,
+// ember motes rising. Tall, cropped to cover its box.
+QImage chapter_fortress() {
+    QImage img = blank(900, 1100);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0xa54e5f0e7ull);
+    QLinearGradient sky(0, 0, 0, 1100);
+    sky.setColorAt(0.0, QColor(34, 18, 22));
+    sky.setColorAt(0.45, QColor(118, 46, 32));
+    sky.setColorAt(0.7, QColor(62, 30, 26));
+    sky.setColorAt(1.0, QColor(18, 14, 14));
+    g.fillRect(QRectF(0, 0, 900, 1100), sky);
+    // A low sun behind the haze.
+    QRadialGradient sun(QPointF(620, 470), 220);
+    sun.setColorAt(0.0, QColor(255, 178, 96, 200));
+    sun.setColorAt(1.0, QColor(255, 178, 96, 0));
+    g.setPen(Qt::NoPen);
+    g.setBrush(sun);
+    g.drawEllipse(QPointF(620, 470), 220, 220);
+    // Two ranges of ash mountains.
+    for (int layer = 0; layer < 2; ++layer) {
+        QPainterPath ridge;
+        const double base = 600 + layer * 120;
+        ridge.moveTo(0, 1100);
+        ridge.lineTo(0, base);
+        for (int x = 0; x <= 900; x += 60)
+            ridge.lineTo(x, base - 60 - grain.next() * (140 - layer * 50));
+        ridge.lineTo(900, 1100);
+        g.setBrush(layer == 0 ? QColor(58, 34, 34) : QColor(32, 22, 22));
+        g.drawPath(ridge);
+    }
+    // The fortress: a stone base, walls and a three-roof keep.
+    const QColor ink(14, 10, 10);
+    g.setBrush(ink);
+    QPainterPath base;
+    base.moveTo(180, 900);
+    base.lineTo(260, 760);
+    base.lineTo(640, 760);
+    base.lineTo(720, 900);
+    base.closeSubpath();
+    g.drawPath(base);
+    g.drawRect(QRectF(200, 720, 140, 40));
+    g.drawRect(QRectF(560, 720, 140, 40));
+    double w = 300, y = 760;
+    for (int tier = 0; tier < 3; ++tier) {
+        const double body = 70 - tier * 8;
+        g.drawRect(QRectF(450 - w / 2 + 30, y - body, w - 60, body));
+        QPainterPath roof;
+        roof.moveTo(450 - w / 2 - 20, y - body + 6);
+        roof.quadTo(450 - w / 4, y - body - 14, 450, y - body - 46);
+        roof.quadTo(450 + w / 4, y - body - 14, 450 + w / 2 + 20, y - body + 6);
+        roof.closeSubpath();
+        g.drawPath(roof);
+        y -= body + 40;
+        w *= 0.72;
+    }
+    // Lit windows.
+    g.setBrush(QColor(255, 170, 80, 210));
+    for (int i = 0; i < 5; ++i) g.drawRect(QRectF(370 + i * 36, 712, 10, 14));
+    // Ember motes.
+    for (int i = 0; i < 140; ++i) {
+        const QPointF c(grain.next() * 900, 300 + grain.next() * 760);
+        const double r = 0.8 + grain.next() * 2.2;
+        g.setBrush(QColor(255, 140 + int(grain.next() * 80), 60, 90 + int(grain.next() * 140)));
+        g.drawEllipse(c, r, r);
+    }
+    return img;
+}
+
 }  // namespace
 
 std::vector<std::string> bake_ui_sheets(Output& out) {
@@ -441,6 +573,7 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/rune_path_backdrop_2026_09_25", rune_path_backdrop()},
         {"ui/skills_original", skills_sheet()},    {"ui/market_blank_original", market_blank_sheet()},
         {"ui/runes_original", runes_sheet()},
+        {"ui/province_map_v1", province_map()},    {"ui/chapter_ashen_fortress", chapter_fortress()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

@@ -22,6 +22,7 @@
 #include "ui/hud/dock_open_guard.h"
 #include "ui/account/first_run_windows.h"
 #include "ui/heroes/hero_windows.h"
+#include "ui/world/world_windows.h"
 #include "ui/heroes/starter_window.h"
 #include "audio/audio.h"
 #include "ui/hud/defeat_notice.h"
@@ -72,6 +73,7 @@ ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
     _set_window_context();
     ui::HeroWindows::register_openers();
+    ui::WorldWindows::register_openers();
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;

@@ -39,6 +39,16 @@ struct HeroTitle {
     std::string title;
 };
 
+// A league's chapter reward as the core judges it now: the gold it pays,
+// whether it was claimed, and whether it can be claimed (not claimed, the
+// league's boss beaten, the value above 0).
+struct ChapterRewardState {
+    int64_t value = 0;
+    bool claimed = false;
+    bool claimable = false;
+    bool operator==(const ChapterRewardState&) const = default;
+};
+
 class CoreDoor;
 
 class SimAPI : public SimSignals, private CoreHost {
@@ -206,6 +216,10 @@ public:
     // [level, title] pair are skipped), and the honour titles by honour.
     std::vector<HeroTitle> hero_titles() const;
     std::vector<std::string> honor_titles() const;
+    // The chapter reward of a league (all zero and false outside the leagues).
+    ChapterRewardState chapter_reward(int64_t league_index) const;
+    // The share of a stage's gold paid on its first clear (economy section; 0 when absent).
+    double first_clear_gold_rate() const;
 
     // ---- fight forwards: the facade's views and offers of the fight rules (mastery,
     //      elements, synergies, best times, skills, power info, heal price, marching);

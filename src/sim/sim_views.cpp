@@ -134,6 +134,15 @@ std::vector<std::string> SimAPI::honor_titles() const {
     return out;
 }
 
+ChapterRewardState SimAPI::chapter_reward(int64_t league_index) const {
+    return {core_->chapter_reward_value(league_index), core_->chapter_reward_claimed(league_index),
+            core_->chapter_reward_claimable(league_index)};
+}
+
+double SimAPI::first_clear_gold_rate() const {
+    return jr::num_or(jr::object_or_empty(core_->d.balance(), "economy"), "first_clear_gold_rate", 0.0);
+}
+
 const Json& SimAPI::league_at(int64_t index) const { return core_->d.league_at(index); }
 const Json& SimAPI::hero_class(const std::string& class_id) const { return core_->d.hero_class(class_id); }
 std::vector<const Json*> SimAPI::starter_heroes() const { return core_->d.starter_heroes(); }

@@ -96,4 +96,31 @@ sim::SkillSlotResult LiveSimPort::set_skill_slot(const std::string& id, int64_t 
     return record_of<sim::SkillSlotResult>(sim_.set_skill_slot(id, slot, kind));
 }
 
+LeagueInfo LiveSimPort::league_at(int64_t l) const {
+    const sim::Json& rec = sim_.league_at(l);
+    if (!rec.is_object()) return {};
+    return {sim::jr::text_or(rec, "name", ""), sim::jr::text_or(rec, "kanji", ""),
+            sim::jr::text_or(rec, "boss_name", "")};
+}
+
+DestinationLoot LiveSimPort::destination_loot(int64_t l, int64_t w) const {
+    const sim::StateJson j = sim_.destination_loot(l, w);
+    DestinationLoot out;
+    if (!j.is_object() || j.empty()) return out;
+    out.known = true;
+    if (const auto it = j.find("chance"); it != j.end() && it->is_number()) out.chance = it->get<double>();
+    if (const auto it = j.find("kinds"); it != j.end() && it->is_array())
+        for (const sim::StateJson& k : *it)
+            if (k.is_string()) out.kinds.push_back(k.get<std::string>());
+    if (const auto it = j.find("grades"); it != j.end() && it->is_array())
+        for (const sim::StateJson& g : *it) {
+            if (!g.is_object()) continue;
+            DestinationGrade one;
+            if (const auto n = g.find("name"); n != g.end() && n->is_string()) one.name = n->get<std::string>();
+            if (const auto b = g.find("bonus"); b != g.end() && b->is_number()) one.bonus = b->get<double>();
+            out.grades.push_back(std::move(one));
+        }
+    return out;
+}
+
 }  // namespace qv::view

@@ -158,6 +158,17 @@ public:
     bool train_hero(const std::string& id, const std::string& kind) override { return sim_.train_hero(id, kind); }
     bool raise_mastery(const std::string& node) override { return sim_.raise_mastery(node); }
 
+    LeagueInfo league_at(int64_t l) const override;
+    double best_time(int64_t l, int64_t w) const override { return sim_.best_time(l, w); }
+    DestinationLoot destination_loot(int64_t l, int64_t w) const override;
+    bool boss_hold() const override { return sim_.boss_hold(); }
+    ChapterReward chapter_reward(int64_t l) const override { return sim_.chapter_reward(l); }
+    double first_clear_gold_rate() const override { return sim_.first_clear_gold_rate(); }
+    bool travel_to(int64_t l, int64_t w) override { return sim_.travel_to(l, w); }
+    void set_boss_hold(bool on) override { sim_.set_boss_hold(on); }
+    bool challenge_boss() override { return sim_.challenge_boss(); }
+    int64_t claim_chapter_reward(int64_t l) override { return sim_.claim_chapter_reward(l); }
+
 private:
     sim::Sim& sim_;
     std::optional<std::vector<sim::PartySnapshot>> held_party_;

@@ -19,6 +19,7 @@
 #include "sim/records.h"
 #include "sim/sim_signals.h"
 #include "sim/snapshot_records.h"
+#include "view/map_records.h"
 
 namespace qv::view {
 
@@ -181,6 +182,20 @@ public:
     virtual sim::SkillSlotResult set_skill_slot(const std::string& hero_id, int64_t slot, const std::string& kind) = 0;
     virtual bool train_hero(const std::string&, const std::string&) = 0;
     virtual bool raise_mastery(const std::string&) = 0;
+
+    // ---- the map window: league records, best times, stage offers, travel
+    virtual LeagueInfo league_at(int64_t league_index) const = 0;
+    // Seconds at the current honour; 0.0 when none or out of range.
+    virtual double best_time(int64_t league_index, int64_t wave) const = 0;
+    virtual DestinationLoot destination_loot(int64_t league_index, int64_t wave) const = 0;
+    virtual bool boss_hold() const = 0;
+    virtual ChapterReward chapter_reward(int64_t league_index) const = 0;
+    virtual double first_clear_gold_rate() const = 0;
+    virtual bool travel_to(int64_t league_index, int64_t wave) = 0;
+    virtual void set_boss_hold(bool on) = 0;
+    virtual bool challenge_boss() = 0;
+    // The gold paid; 0 when refused.
+    virtual int64_t claim_chapter_reward(int64_t league_index) = 0;
 };
 
 }  // namespace qv::view

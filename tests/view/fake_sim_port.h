@@ -605,6 +605,74 @@ public:
     bool train_hero(const std::string&, const std::string&) override { return false; }
     bool raise_mastery(const std::string&) override { return false; }
 
+    // ---- the map window: league records, best times, offers and travel as
+    // the game answers them for the scripted world view
+    std::vector<LeagueInfo> league_list;
+    std::map<std::pair<int64_t, int64_t>, double> best_times;
+    std::map<std::pair<int64_t, int64_t>, DestinationLoot> destination_offers;
+    std::map<int64_t, ChapterReward> chapter_rewards;
+    bool hold = false;
+    double first_clear_rate = 0.0;
+    std::vector<bool> hold_calls;
+    LeagueInfo league_at(int64_t l) const override {
+        if (league_list.empty()) return {};
+        return league_list[size_t(std::clamp<int64_t>(l, 0, int64_t(league_list.size()) - 1))];
+    }
+    double best_time(int64_t l, int64_t w) const override {
+        const auto it = best_times.find({l, w});
+        return it == best_times.end() ? 0.0 : it->second;
+    }
+    DestinationLoot destination_loot(int64_t l, int64_t w) const override {
+        if (l < 0 || l >= world_rec.league_count || w < 1 || w > world_rec.waves_per_league + 1) return {};
+        const auto it = destination_offers.find({l, w});
+        if (it != destination_offers.end()) return it->second;
+        DestinationLoot none;
+        none.known = true;
+        return none;
+    }
+    bool boss_hold() const override { return hold; }
+    ChapterReward chapter_reward(int64_t l) const override {
+        const auto it = chapter_rewards.find(l);
+        return it == chapter_rewards.end() ? ChapterReward{} : it->second;
+    }
+    double first_clear_gold_rate() const override { return first_clear_rate; }
+    // Travel within the reached stages (not to the one the party is on).
+    bool travel_to(int64_t l, int64_t w) override {
+        commands.push_back("travel_to " + std::to_string(l) + " " + std::to_string(w));
+        const int64_t per = world_rec.waves_per_league + 1;
+        if (refuse_commands || l < 0 || l >= world_rec.league_count || w < 1 || w > per ||
+            l * per + w > world_rec.best_stage || (l == world_rec.league_index && w == world_rec.wave))
+            return false;
+        world_rec.league_index = l;
+        world_rec.wave = w;
+        world_rec.is_boss = w == per;
+        world_rec.encounter = 1;
+        return true;
+    }
+    void set_boss_hold(bool on) override {
+        commands.push_back(std::string("set_boss_hold ") + (on ? "1" : "0"));
+        hold_calls.push_back(on);
+        hold = on;
+    }
+    bool challenge_boss() override {
+        commands.push_back("challenge_boss");
+        const int64_t per = world_rec.waves_per_league + 1;
+        if (refuse_commands || world_rec.is_boss || world_rec.best_stage < world_rec.league_index * per + per)
+            return false;
+        world_rec.wave = per;
+        world_rec.is_boss = true;
+        return true;
+    }
+    int64_t claim_chapter_reward(int64_t l) override {
+        commands.push_back("claim_chapter_reward " + std::to_string(l));
+        auto it = chapter_rewards.find(l);
+        if (refuse_commands || it == chapter_rewards.end() || !it->second.claimable) return 0;
+        it->second.claimable = false;
+        it->second.claimed = true;
+        economy_rec.gold += it->second.value;
+        return it->second.value;
+    }
+
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {
         sim::PartySnapshot h;
         h.slot = slot;

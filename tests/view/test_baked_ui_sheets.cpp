@@ -40,6 +40,9 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"skills_original.png", {1640, 889}, {{530, 145, 618, 337}, {1306, 220, 67, 67}}},
         {"market_blank_original.png", {1000, 280}, {{780, 150, 220, 130}}},
         {"runes_original.png", {1660, 900}, {{8, 558, 314, 334}}},
+        // The map: the province backdrop and the chapter scenery, opaque throughout.
+        {"province_map_v1.png", {1600, 700}, {{0, 0, 1600, 700}}},
+        {"chapter_ashen_fortress.png", {900, 1100}, {{0, 0, 900, 1100}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);

@@ -1,0 +1,19 @@
+#include "ui/world/world_windows.h"
+
+#include "ui/frame/window_context.h"
+#include "ui/frame/window_openers.h"
+#include "ui/world/map_window.h"
+
+namespace qv::ui {
+
+void WorldWindows::register_openers() {
+    // The opener reads the game at each call: a run that has none shows the
+    // placeholder.
+    WindowOpeners::set_opener("map", [](QWidget* parent) -> QWidget* {
+        if (view::SimPort* sim = WindowContext::get().sim) return MapWindow::oeffnen(parent, *sim);
+        const WindowSpec* spec = WindowOpeners::spec("map");
+        return spec ? PlaceholderWindow::oeffnen(*spec, parent) : nullptr;
+    });
+}
+
+}  // namespace qv::ui
