@@ -20,6 +20,12 @@
 #include "tools/auto_rules.h"
 #include "ui/hud/dock_open_guard.h"
 #include "ui/account/first_run_windows.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_context.h"
+#include "ui/frame/window_openers.h"
+#include "ui/market/market_port.h"
+#include "ui/market/market_window.h"
+#include "ui/market/player_name_dialog.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/starter_window.h"
 #include "audio/audio.h"
@@ -51,6 +57,11 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 GameRoot::~GameRoot() {
     // The hero windows reach the game through the port, which goes with the root.
     if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
+    // So does the market window, which reads the port and the market port.
+    if (ui::WindowContext::get().sim == port_.get()) {
+        delete ui::AuxWindowLayout::find_open<ui::MarketWindow>();
+        ui::WindowContext::set({});
+    }
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
     delete defeat_notice_.data();
@@ -76,6 +87,21 @@ ui::HudScript* GameRoot::_build_view() {
         }
         ui::HeroWindows::services() = hw;
         ui::HeroWindows::register_openers();
+    }
+    {
+        // The market window and the player-name dialog read the game, the
+        // settings and the market client through the window context.
+        if (!market_port_) market_port_ = std::make_unique<ui::LiveMarketPort>(d_.market);
+        ui::WindowContext ctx = ui::WindowContext::get();
+        ctx.sim = port_.get();
+        ctx.settings = &d_.settings;
+        ctx.save = d_.save;
+        ctx.audio = d_.audio;
+        ctx.market = market_port_.get();
+        ui::WindowContext::set(std::move(ctx));
+        ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* {
+            return ui::MarketWindow::oeffnen(parent);
+        });
     }
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };

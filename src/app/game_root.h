@@ -53,6 +53,7 @@ using MarketClient = online::MarketClient;
 using UpdateClient = online::UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
+class LiveMarketPort;
 class StarterWindow;
 }  // namespace qv::ui
 
@@ -154,6 +155,7 @@ private:
 
     Deps d_;
     std::unique_ptr<view::LiveSimPort> port_;
+    std::unique_ptr<ui::LiveMarketPort> market_port_;  // the windows' seam over d_.market
     QPointer<view::ArenaView> arena_;
     QPointer<ui::HudScript> hud_;
     QPointer<ui::DefeatNotice> defeat_notice_;

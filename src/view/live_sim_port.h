@@ -106,6 +106,11 @@ public:
     bool unequip_loot(int64_t index) override { return sim_.unequip_loot(index); }
     bool set_loot_locked(int64_t index, bool locked) override { return sim_.set_loot_locked(index, locked); }
     bool store_loot(int64_t index, const std::string& uid) override { return sim_.store_loot(index, uid); }
+    std::vector<sim::BuyBackView> sold_loot() const override { return sim_.sold_loot(); }
+    bool buy_back_loot(int64_t index) override { return sim_.buy_back_loot(index); }
+    int64_t inventory_capacity() const override { return sim_.inventory_capacity(); }
+    bool can_bind_market_item() const override { return sim_.can_bind_market_item(); }
+    void post(std::function<void()> fn) override { sim_.post(std::move(fn)); }
     bool raise_element(const std::string& id, const std::string& branch) override {
         return sim_.raise_element(id, branch);
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -132,6 +133,15 @@ public:
     virtual bool unequip_loot(int64_t) { return false; }
     virtual bool set_loot_locked(int64_t, bool) { return false; }
     virtual bool store_loot(int64_t, const std::string&) { return false; }
+
+    // ---- the merchant: buy-back views and command, inventory room, market binding
+    virtual std::vector<sim::BuyBackView> sold_loot() const = 0;  // newest first
+    virtual bool buy_back_loot(int64_t index) = 0;
+    virtual int64_t inventory_capacity() const = 0;
+    virtual bool can_bind_market_item() const = 0;
+    // Runs fn after the steps of the next frame, outside every tick (a
+    // window's handler of a game signal defers its refresh here).
+    virtual void post(std::function<void()> fn) = 0;
     virtual bool raise_element(const std::string&, const std::string&) { return false; }
     virtual bool reset_elements(const std::string&) { return false; }
 

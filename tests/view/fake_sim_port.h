@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -320,6 +322,84 @@ public:
     bool known_hero(const std::string& id) const { return hero_details(id).has_value(); }
     void reindex_loot() {
         for (size_t i = 0; i < loot_list.size(); ++i) loot_list[i].index = int64_t(i);
+    }
+
+    // ---- the merchant: buy-back, journal, inventory room and deferred work,
+    // applied as the game does (the last 20 sales, oldest first inside;
+    // "sell_loot 2" and "buy_back_loot 0" recorded in `commands`).
+    struct Sold {
+        sim::LootView piece;
+        int64_t price = 0;
+    };
+    std::vector<Sold> sold;  // oldest first
+    std::vector<sim::ChronicleEntry> journal;
+    int64_t capacity = 40;
+    bool can_bind = true;
+    std::vector<std::function<void()>> posted;
+    // Runs what the views deferred to the end of a frame.
+    void run_posted() {
+        auto now = std::move(posted);
+        posted.clear();
+        for (auto& fn : now) fn();
+    }
+    void post(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+    std::vector<sim::ChronicleEntry> chronicle() const override { return journal; }
+    int64_t inventory_capacity() const override { return capacity; }
+    bool can_bind_market_item() const override { return can_bind; }
+    std::vector<sim::BuyBackView> sold_loot() const override {
+        std::vector<sim::BuyBackView> out;
+        for (size_t i = sold.size(); i-- > 0;) {
+            sim::BuyBackView v;
+            v.index = int64_t(i);
+            v.uid = sold[i].piece.uid;
+            v.art = sold[i].piece.art;
+            v.grad = sold[i].piece.grad;
+            v.bonus = sold[i].piece.bonus;
+            v.name = sold[i].piece.name;
+            v.price = sold[i].price;
+            out.push_back(v);
+        }
+        return out;
+    }
+    void write_journal(const std::string& text, sim::StateJson args) {
+        if (!journal.empty() && journal.back().text == text && journal.back().args == args) {
+            ++journal.back().n;
+            return;
+        }
+        sim::ChronicleEntry e;
+        e.text = text;
+        e.args = std::move(args);
+        journal.push_back(e);
+        if (journal.size() > 40) journal.erase(journal.begin());
+    }
+    bool sell_loot(int64_t index) override {
+        commands.push_back("sell_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size())) return false;
+        const sim::LootView piece = loot_list[size_t(index)];
+        if (piece.locked || !piece.held.empty()) return false;
+        loot_list.erase(loot_list.begin() + index);
+        reindex_loot();
+        economy_rec.gold += piece.wert;
+        sold.push_back({piece, piece.wert});
+        if (sold.size() > 20) sold.erase(sold.begin());
+        std::string kind = piece.art;
+        if (!kind.empty()) kind[0] = char(std::toupper(static_cast<unsigned char>(kind[0])));
+        write_journal("Sold %s %s for %s gold", sim::StateJson::array({piece.name, kind, std::to_string(piece.wert)}));
+        return true;
+    }
+    bool buy_back_loot(int64_t index) override {
+        commands.push_back("buy_back_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(sold.size())) return false;
+        const Sold s = sold[size_t(index)];
+        if (int64_t(loot_list.size()) >= capacity || economy_rec.gold < s.price) return false;
+        economy_rec.gold -= s.price;
+        sim::LootView piece = s.piece;
+        piece.held.clear();
+        piece.locked = false;
+        loot_list.push_back(piece);
+        reindex_loot();
+        sold.erase(sold.begin() + index);
+        return true;
     }
     bool equip_loot(int64_t index, const std::string& id) override {
         commands.push_back("equip_loot " + std::to_string(index) + " " + id);

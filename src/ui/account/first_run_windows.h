@@ -1,23 +1,7 @@
-// The services of the first-run windows, and the stand-in of the
-// player-name dialog until the market windows are built, with the contract
-// the start-up relies on:
-//  - PlayerNameDialog::open (parent, must_choose, error code) reuses a dialog
-//    that is already a child of the parent, else makes one; a required
-//    dialog offers no Cancel; name_accepted fires after a valid name was
-//    stored ("profile/player_name", not yet synced, written at once), then
-//    the dialog closes and frees itself.
-// The starter window is StarterWindow (starter_window.h).
+// The services of the first-run windows. The player-name dialog is
+// PlayerNameDialog (ui/market/player_name_dialog.h), the starter window
+// StarterWindow (starter_window.h).
 #pragma once
-
-#include <QDialog>
-#include <QWidget>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QCloseEvent;
-
-#include <string>
 
 namespace qv::sim {
 class SimAPI;
@@ -29,7 +13,7 @@ class Settings;
 
 namespace qv::ui {
 
-// What the two windows reach: set once at start.
+// What the starter window reaches: set once at start.
 struct FirstRunServices {
     sim::SimAPI* sim = nullptr;
     services::Settings* settings = nullptr;
@@ -37,29 +21,5 @@ struct FirstRunServices {
 };
 void set_first_run_services(FirstRunServices services);
 const FirstRunServices& first_run_services();
-
-class PlayerNameDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    static PlayerNameDialog* open(QWidget* parent, bool must_choose = false, const std::string& error_code = "");
-    bool required() const { return required_; }
-    const std::string& error_code() const { return error_; }
-    // Enters the name as the player would and presses OK; false when refused.
-    bool accept_name(const std::string& name);
-    static constexpr int NAME_LIMIT = 20;
-
-Q_SIGNALS:
-    void name_accepted(const QString& name);
-
-private:
-    explicit PlayerNameDialog(QWidget* parent);
-    void set_state(bool required, const std::string& error);
-    bool required_ = false;
-    std::string error_;
-    QLineEdit* edit_ = nullptr;
-    QLabel* message_ = nullptr;
-    QPushButton* cancel_ = nullptr;
-};
 
 }  // namespace qv::ui

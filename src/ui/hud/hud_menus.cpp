@@ -26,7 +26,7 @@
 #include "ui/account/bug_report_client.h"
 #include "ui/account/bug_report_window.h"
 #include "ui/hud/dock_button.h"
-#include "ui/account/first_run_windows.h"
+#include "ui/market/player_name_dialog.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/menu_style.h"
@@ -229,7 +229,7 @@ void HudScript::_on_menu_pick(const std::string& id) {
             WindowOpeners::oeffnen("dojo", this);
         } else if (id == "open:leaderboard") {
             if (QWidget* w = WindowOpeners::oeffnen("market", this))
-                QMetaObject::invokeMethod(w, "_select", Q_ARG(QString, QStringLiteral("Leaderboard")));
+                if (WindowDestination* d = WindowDestination::of(w)) d->_select(QStringLiteral("Leaderboard"));
         } else if (id == "open:cosmetics") {
             const auto party = d_.sim.party();
             if (!party.empty())

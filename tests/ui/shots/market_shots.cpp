@@ -1,0 +1,105 @@
+// Pictures of the market window over the real game loaded from the mid-game
+// save ("Sell gear" with a piece chosen, "Local sales" after two sales, the
+// smallest size) and of the player-name dialog, written to the build folder
+// for a look. The market is scripted: online, with market gold.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <filesystem>
+
+#include "../market/fake_market.h"
+#include "midgame_game.h"
+#include "services/settings.h"
+#include "ui/frame/window_context.h"
+#include "ui/market/market_window.h"
+#include "ui/market/player_name_dialog.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+
+namespace {
+
+using namespace qv;
+
+struct Game : fixtures::MidgameGame {
+    market_test::FakeMarket market;
+    ui::WindowContextScope scope{context()};
+    ui::WindowContext context() {
+        market.online = true;
+        market.wallet_rec = {{"balance", 250}};
+        ui::WindowContext c;
+        c.sim = port.get();
+        c.market = &market;
+        return c;
+    }
+};
+
+QImage settled(QWidget* w) {
+    QTest::qWait(350);
+    return w->grab().toImage();
+}
+
+bool save(const QImage& image, const char* name) { return image.save(QString(QV_SHOT_DIR) + "/" + name); }
+
+// The first piece the merchant would buy.
+int64_t sellable_piece(const view::SimPort& port) {
+    for (const sim::LootView& l : port.loot())
+        if (l.held.empty() && !l.locked) return l.index;
+    return -1;
+}
+
+TEST(MarketShots, WritesTheMerchantPictures) {
+    Game g;
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    const int64_t index = sellable_piece(*g.port);
+    ASSERT_GE(index, 0) << "the mid-game save holds a piece to sell";
+    ASSERT_TRUE(w->preview_equipment(index));
+    ASSERT_GE(w->_selected(), 0);
+    EXPECT_TRUE(save(settled(w), "market_sell_gear.png"));
+
+    // Two sales, then the retained sales.
+    w->_sell();
+    w->_select_sale(0);
+    w->_sell();
+    w->_select("Local sales");
+    EXPECT_TRUE(save(settled(w), "market_local_sales.png"));
+
+    w->_select("Sell gear");
+    w->resize(560, 460);
+    EXPECT_TRUE(save(settled(w), "market_560x460.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesThePlayerNamePicture) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_market_shots";
+    std::filesystem::create_directories(dir);
+    sim::NullLogSink log;
+    sim::FakeClock clock;
+    services::Settings settings(dir, {}, clock, log);
+    market_test::FakeMarket market;
+    ui::WindowContext c;
+    c.settings = &settings;
+    c.market = &market;
+    ui::WindowContextScope scope(c);
+    QWidget parent;
+    ui::PlayerNameDialog* d = ui::PlayerNameDialog::open(&parent, true, "name_taken");
+    EXPECT_TRUE(save(settled(d), "player_name.png"));
+    delete d;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    view::BundledFont::register_fonts(QV_PACKAGE_DIR);
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
