@@ -50,6 +50,10 @@ QWidget* MarketWindow::build_merchant() {
     stock_->setObjectName("MerchantStock");
     stock_->setIconSize({ICON_PX, ICON_PX});
     stock_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A narrow window wraps a row rather than hiding its end off to the side.
+    stock_->setWordWrap(true);
+    stock_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stock_->setResizeMode(QListView::Adjust);
     preview_ = new QLabel(view);
     preview_->setObjectName("MerchantPreview");
     preview_->setTextFormat(Qt::PlainText);

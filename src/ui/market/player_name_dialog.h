@@ -34,7 +34,6 @@ public:
     // "Save name" and Enter: true when the name was accepted (the dialog is
     // then hidden and freed).
     bool try_name(const QString& text);
-    bool try_name(const std::string& text) { return try_name(QString::fromStdString(text)); }
     void show_error(const std::string& code);
     const std::string& error_code() const { return error_; }
     bool required() const { return required_; }
