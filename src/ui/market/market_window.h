@@ -55,7 +55,12 @@ class PendingTabView : public QWidget {
 
 public:
     PendingTabView(const QString& tab, QWidget* parent = nullptr);
-    void record(const std::string& call) { calls_.push_back(call); }
+    // The last MAX_CALLS calls are kept (a long session refreshes often).
+    static constexpr size_t MAX_CALLS = 256;
+    void record(const std::string& call) {
+        if (calls_.size() >= MAX_CALLS) calls_.erase(calls_.begin(), calls_.begin() + MAX_CALLS / 2);
+        calls_.push_back(call);
+    }
     const std::vector<std::string>& calls() const { return calls_; }
     void clear_calls() { calls_.clear(); }
     // The listings view's own rule: shown for its four tabs only.

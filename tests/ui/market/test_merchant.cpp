@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "market_support.h"
+#include "ui/frame/window_openers.h"
 #include "ui/market/merchant_rules.h"
 #include "ui_support.h"
 
@@ -284,6 +285,36 @@ TEST(Merchant, PreviewEquipmentFromTheInventory) {
             EXPECT_EQ(p.action()->text(), "Sell · 40 gold");
         }
     }
+}
+
+// The inventory as the footer reaches it: by its opener and the typed call.
+struct StubInventory : QWidget, qv::ui::WindowDestination {
+    std::vector<qint64> asked;
+    bool preview_equipment(qint64 index) override {
+        asked.push_back(index);
+        return true;
+    }
+};
+
+TEST(Merchant, OpenInventoryReturnsToThePieceLastPointedAt) {
+    Rig r;
+    r.add(piece("blade", "Common", 0.1, 40));
+    r.add(piece("guard", "Rare", 0.1, 60, "", true));
+    StubInventory inventory;
+    int opened = 0;
+    qv::ui::WindowOpeners::set_opener("inventory", [&](QWidget*) -> QWidget* {
+        ++opened;
+        return &inventory;
+    });
+    MarketWindow* w = r.open();
+    MarketWindowProbe p{w};
+    p.open_inventory()->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(inventory.asked.empty()) << "-1: the inventory keeps its selection";
+    w->preview_equipment(1);  // locked: not selected, still pointed at
+    p.open_inventory()->click();
+    EXPECT_EQ(inventory.asked, std::vector<qint64>{1});
+    qv::ui::WindowOpeners::set_opener("inventory", nullptr);
 }
 
 TEST(Merchant, SwitchingAwayAndBackKeepsTheSelection) {
