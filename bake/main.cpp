@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_icon.h"
 #include "art.h"
 #include "effects.h"
 #include "figures.h"
@@ -209,6 +210,7 @@ int main(int argc, char** argv) {
     lists["beam_styles"] = bake_beams(out);
     lists["painted"] = bake_painted(out);
     lists["icons"] = bake_icons(out);
+    lists["app_icon"] = bake_app_icon(out);
     lists["ui_sheets"] = bake_ui_sheets(out);
     lists["world"] = bake_world(out);
     lists["props"] = bake_props(out);

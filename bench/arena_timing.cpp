@@ -20,6 +20,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,14 +102,22 @@ class TimingApp : public QApplication {
 public:
     using QApplication::QApplication;
     Split split;
-    QObject* loop = nullptr;
+    qv::app::MainLoop* loop = nullptr;
     QWidget* window = nullptr;
+
+    // The main loop's timer is a member without a parent: it is the timer
+    // that lies inside the loop object.
+    bool is_loop_timer(const QObject* receiver) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(receiver);
+        const auto begin = reinterpret_cast<std::uintptr_t>(loop);
+        return at > begin && at < begin + sizeof(qv::app::MainLoop);
+    }
 
     bool notify(QObject* receiver, QEvent* event) override {
         int64_t* slot = nullptr;
         int64_t* count = nullptr;
         const QEvent::Type t = event->type();
-        if (t == QEvent::Timer && loop && receiver->parent() == loop) {
+        if (t == QEvent::Timer && loop && is_loop_timer(receiver)) {
             slot = &split.frame, count = &split.frames;
         } else if (t == QEvent::Paint) {
             if (qobject_cast<qv::view::ArenaView*>(receiver)) slot = &split.pass, count = &split.passes;

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "../tests/ui/hud_fake_port.h"
+#include "../tests/ui/hud/hud_fake_port.h"
 #include "bench_support.h"
 #include "services/settings.h"
 #include "sim/host.h"
@@ -23,6 +23,7 @@
 #include "ui/frame/window_openers.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "view/live_sim_port.h"
 
 namespace {
 
@@ -129,9 +130,10 @@ void BM_StarterWindowShown(benchmark::State& state) {
     qv::bench::Env env;
     qv::sim::SimAPI sim(env.env, qv::sim::SimOptions{});
     sim.start();
+    qv::view::LiveSimPort port(sim);
     QImage target(qv::ui::StarterWindow::BREITE, qv::ui::StarterWindow::HOEHE, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        auto* w = new qv::ui::StarterWindow(&sim);
+        auto* w = new qv::ui::StarterWindow(port);
         w->show();
         w->render(&target);
         state.PauseTiming();

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "view/arena_fx.h"
+#include "../tests/view/fake_sim_port.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/qt_canvas.h"
@@ -19,7 +20,7 @@ namespace qv::view {
 
 namespace {
 
-class QuietPort final : public SimPort {
+class QuietPort final : public testing::FakeSimPort {
 public:
     std::vector<sim::PartySnapshot> party() const override { return {}; }
     std::vector<sim::FoeRecord> foes() const override { return {}; }

@@ -12,6 +12,7 @@
 #include "ui/hud/defeat_notice.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/mastery_reference_view.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/skills_window.h"
 #include "ui/heroes/sprite_strip.h"
 #include "view/assets.h"
@@ -25,7 +26,9 @@ using namespace qv;
 
 struct Game : fixtures::MidgameGame {
     Game() {
-        ui::HeroWindows::services().sim = port.get();
+        ui::WindowContext c;
+        c.sim = port.get();
+        ui::WindowContext::set(std::move(c));
         ui::HeroWindows::register_openers();
     }
 };

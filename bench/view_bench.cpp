@@ -10,6 +10,7 @@
 #include <QThreadPool>
 
 #include "view/arena_state.h"
+#include "../tests/view/fake_sim_port.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/fighter.h"
@@ -19,7 +20,7 @@ namespace qv::view {
 
 namespace {
 
-class BenchPort final : public SimPort {
+class BenchPort final : public testing::FakeSimPort {
 public:
     BenchPort() {
         const char* heroes[][2] = {{"crimson_ronin", "klinge"}, {"dust_scout", "speer"}, {"azure_knight", "waechter"}, {"blossom_ghost", "bogen"}};

@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     *) echo "portability: unknown target $t (windows, arm64)" >&2; exit 2 ;;
   esac
 done
-bash "$here/scripts/setup.sh" || exit 1
+bash "$here/scripts/setup.sh" game portability || exit 1
 
 # ---- what runs on every target ---------------------------------------------------------
 # The simulation tests that pin results: the golden hash, the segment re-runs,
@@ -39,7 +39,7 @@ bash "$here/scripts/setup.sh" || exit 1
 pinned='GoldenFight.*:ReplaySegments.*:Rerun.*:RngReference.*:Rng.*:StableHash.*:Sha256.*:CanonicalJson.*'
 pinned+=':Product128.*:SafeInt.*:CheckedConversions.*:RoundHalfAway.*:DetPow.KnownAnswers:DetPow.ExactResultsComeOutExact'
 pinned+=':DetSinCos.KnownAnswersIncludingHugeArguments:DetSinCos.SignsZerosAndNonFinite'
-pinned+=':DetSinCos.ReductionMatchesTheLimbByLimbProductBitForBit:DetExpLog.KnownAnswers:DetExpLog.EdgesAsTheLibraryDefinesThem'
+pinned+=':DetSinCos.ReductionMatchesTheLimbByLimbProductBitForBit:DetSinCos.FastPathGivesTheExactBits:DetExpLog.KnownAnswers:DetExpLog.EdgesAsTheLibraryDefinesThem'
 pinned+=':SaveImage.*:SimJsonRoundTrip.*:SimCoreCheckpoint.*:SimCoreHash.*'
 balance_args=(--balance --neu --minutes 60)
 status=0

@@ -1,10 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages listed in packages.txt that are not installed yet.
+# Installs the Debian packages of packages.txt that are not installed yet,
+# from the sections named (game, tests, portability; none named: all).
+#   bash scripts/setup.sh game          what building and playing need
+#   bash scripts/setup.sh game tests    and the tests'
 # Packages of another architecture (name:arm64) need that architecture in dpkg;
 # it is added first when it is missing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | sed 's/\s.*//' | grep -v '^$')
+list="$here/packages.txt"
+mapfile -t known < <(sed -n 's/^\[\([a-z]*\)\]\s*$/\1/p' "$list")
+sections=("$@")
+[ ${#sections[@]} -eq 0 ] && sections=("${known[@]}")
+for s in "${sections[@]}"; do
+  if [[ " ${known[*]} " != *" $s "* ]]; then
+    echo "setup.sh: no section \"$s\" in packages.txt (sections: ${known[*]})" >&2
+    exit 2
+  fi
+done
+# The package lines of the chosen sections: comments and empty lines dropped.
+mapfile -t wanted < <(awk -v want=" ${sections[*]} " '
+  /^\[[a-z]+\][ \t]*$/ { name = substr($1, 2, length($1) - 2); on = index(want, " " name " ") > 0; next }
+  /^[ \t]*(#|$)/ { next }
+  on { print $1 }' "$list")
 missing=()
 for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

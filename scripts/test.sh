@@ -8,7 +8,7 @@
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
-bash scripts/setup.sh || exit 1
+bash scripts/setup.sh game tests || exit 1
 status=0
 summary=""
 for preset in release-gcc debug-clang-asan fuzz-clang; do

@@ -1,6 +1,7 @@
 #include "app/desktop_run.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QDesktopServices>
 #include <QUrl>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <system_error>
 
 #include "ui/frame/catalogue_translator.h"
+#include "app/platform_choice.h"
 #include "app/sheet_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
@@ -27,6 +29,7 @@
 #include "audio/qt_audio_backend.h"
 #include "online/market_client.h"
 #include "online/profile_session.h"
+#include "platform/durable_file.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
 #include "platform/process.h"
@@ -54,17 +57,16 @@
 #include "platform/resident.h"
 #include "view/arena_constants.h"
 #include "view/fighter.h"
-#include "ui/frame/frame_services.h"
 #include "ui/frame/main_window.h"
 #include "view/bundled_font.h"
 #include "view/click_feel.h"
-#include "ui/frame/menu_panel.h"
 #include "ui/frame/click_feel.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/texts.h"
 #include "ui/hud/update_client.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "view/live_sim_port.h"
 #include "view/mon.h"
 #include "view/vfx_sheet.h"
 #include "view/spell_vfx_catalog.h"
@@ -91,332 +93,350 @@ tools::WaitingCheck memory_run(tools::FrameSource& frames, std::function<void()>
     report();
 }
 
-}  // namespace
+// ---- The toolkit and the pieces every run shares ------------------------------------------
 
-bool no_display(int argc, const char* const* argv) {
-    if (env_set("DISPLAY") || env_set("WAYLAND_DISPLAY") || env_set("QT_QPA_PLATFORM")) return false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a(argv[i]);
-        if (a == "-platform" || a == "--platform" || a.starts_with("-platform=")) return false;
+// The application icon in the sizes the package holds (bake/app_icon.h).
+QIcon app_icon(const fs::path& root) {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const fs::path file = root / "assets" / "app" / ("icon_" + std::to_string(size) + ".png");
+        if (std::error_code ec; fs::is_regular_file(file, ec)) icon.addFile(QString::fromStdString(file.string()), QSize(size, size));
     }
-    return true;
+    return icon;
 }
 
-int run_desktop(int& argc, char** argv) {
-    platform::tune_allocator_for_pictures();
-    const bool headless = no_display(argc, argv);
-    // A plain QApplication aborts without a display; "minimal" runs anywhere.
-    if (headless) qputenv("QT_QPA_PLATFORM", "minimal");
-    QApplication app(argc, argv);
+void configure_application(const fs::path& root) {
     QApplication::setApplicationName("Quorvanth");
+    // The desktop entry's name (org.quorvanth.Quorvanth.desktop), which
+    // desktops match the window to, and the icon of every window.
+    QApplication::setDesktopFileName("org.quorvanth.Quorvanth");
+    QApplication::setWindowIcon(app_icon(root));
     QApplication::setQuitOnLastWindowClosed(false);
     // The raster engine splits image work over the global thread pool; for
     // the small pictures of a frame the hand-offs cost more than they save
     // (a 480 x 220 frame: about 1.4 ms with the pool, 0.3 ms without).
     QThreadPool::globalInstance()->setMaxThreadCount(1);
+}
 
-    const tools::ToolArgs args = tools::ToolArgs::from_main(argc, argv);
-    const tools::ToolMode mode = tools::pick_tool_mode(args);
-
-    const fs::path root = platform::find_package_root(argc > 0 ? argv[0] : nullptr);
-    platform::FolderDataSource data(root);
+// The arguments, the package, the host's clock and log, the catalogue and the
+// user data folder, made in this order (and ended in reverse).
+struct Basics {
+    const tools::ToolArgs args;
+    const tools::ToolMode mode;
+    const fs::path root;
+    platform::FolderDataSource data;
     platform::StdLogSink log;
     platform::SystemClock clock;
-
-    view::BundledFont::register_fonts(root);
-
     services::Translations catalogue;
-    catalogue.load(data, log);
-    ui::CatalogueTranslator translator(catalogue);
-    QApplication::installTranslator(&translator);
+    ui::CatalogueTranslator translator;
+    fs::path user_dir;
 
-    fs::path user_dir = platform::user_data_dir();
-    if (user_dir.empty()) {
-        log.info("quorvanth: no user data folder — no instance lock, a new game, nothing is written");
-    } else if (std::error_code ec; !fs::create_directories(user_dir, ec) && ec) {
-        log.error("quorvanth: cannot create the user data folder " + user_dir.string() + ": " + ec.message());
+    Basics(int argc, char** argv, fs::path package_root)
+        : args(tools::ToolArgs::from_main(argc, argv)),
+          mode(tools::pick_tool_mode(args)),
+          root(std::move(package_root)),
+          data(root),
+          translator(catalogue) {
+        view::BundledFont::register_fonts(root);
+        catalogue.load(data, log);
+        QApplication::installTranslator(&translator);
+        user_dir = prepare_user_dir();
     }
 
-    services::Settings settings(user_dir, args.list(), clock, log,
-                                [&catalogue](std::string_view language) {
-                                    // The catalogue's column and the texts' number forms.
-                                    catalogue.set_language(language);
-                                    ui::Texts::switch_language(language);
-                                },
-                                // The self-checks keep the player's settings in memory.
-                                mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest ||
-                                    mode == tools::ToolMode::AssetSelftest);
+    std::function<std::string(std::string_view)> translate() {
+        return [this](std::string_view key) { return catalogue.translate(key); };
+    }
 
-    services::SingleInstance::Hooks guard_hooks;
-    guard_hooks.translate = [&catalogue](std::string_view key) { return catalogue.translate(key); };
-    guard_hooks.alert = [](const std::string& title, const std::string& text) {
+private:
+    fs::path prepare_user_dir() {
+        fs::path dir = platform::user_data_dir();
+        if (dir.empty()) {
+            log.info("quorvanth: no user data folder — no instance lock, a new game, nothing is written");
+        } else if (platform::FileResult made = platform::create_private_dir(dir); !made) {
+            log.error("quorvanth: cannot create the user data folder: " + made.reason);
+        }
+        return dir;
+    }
+};
+
+// The settings' language switch: the catalogue's column and the texts' number forms.
+std::function<void(std::string_view)> language_switch(services::Translations& catalogue) {
+    return [&catalogue](std::string_view language) {
+        catalogue.set_language(language);
+        ui::Texts::switch_language(language);
+    };
+}
+
+// The self-checks keep the player's settings in memory.
+bool keeps_settings_in_memory(tools::ToolMode mode) {
+    return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest || mode == tools::ToolMode::AssetSelftest;
+}
+
+// Without a window the refusal of a second start goes to stderr.
+services::SingleInstance::Hooks instance_hooks(Basics& b, bool headless) {
+    services::SingleInstance::Hooks hooks;
+    hooks.translate = b.translate();
+    hooks.alert = [headless](const std::string& title, const std::string& text) {
+        if (headless) {
+            // The first line: the rest speaks of a window this start does not have.
+            std::cerr << "quorvanth: " << title << ": " << text.substr(0, text.find('\n')) << "\n";
+            return;
+        }
         QMessageBox::warning(nullptr, qstr(title), qstr(text));
     };
-    // A game restarted after an account log-out waits for the old one to end
-    // before it takes the lock.
-    platform::wait_for_previous_instance();
-    services::SingleInstance guard(user_dir, clock, log, guard_hooks);
-    if (!user_dir.empty() &&
-        guard.prepare(headless, args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
-        return 0;
+    return hooks;
+}
 
-    std::unique_ptr<services::SaveGame> save;
-    if (!user_dir.empty()) save = std::make_unique<services::SaveGame>(user_dir, args.list(), clock, log);
-    sim::SimEnv env{data, log, clock, [&catalogue](std::string_view key) { return catalogue.translate(key); }};
-    sim::SimOptions options;
-    options.tool_run = args.is_tool_run();
-    options.save_loader = save.get();
-    sim::SimAPI sim(env, options);
-    sim.start();
-    services::Cosmetics::setup({root, user_dir,
+// The cosmetics service over the package, the user folder and the game's counts.
+void setup_cosmetics(const Basics& b, sim::SimAPI& sim) {
+    services::Cosmetics::setup({b.root, b.user_dir,
                                 [&sim] {
                                     int64_t sum = 0;
                                     for (const auto& h : sim.equipment_recipients()) sum += h.level;
                                     return sum;
                                 },
                                 [&sim] { return sim.economy().playtime; }});
+}
 
-    if (mode != tools::ToolMode::Normal) {
-        std::vector<fs::path> protected_files;
-        if (save) protected_files = {save->path(), save->backup_path(), save->tmp_path(), save->backup_tmp_path()};
-        tools::ToolContext context{sim, std::cout, std::cerr, root, protected_files};
-        context.user_dir = user_dir;
-        // The window modes build the view in a main window of their own.
-        std::unique_ptr<ui::MainWindow> tool_window;
-        std::unique_ptr<GameRoot> tool_root;
-        std::unique_ptr<MainLoop> tool_loop;
-        // The live window self-check drives the window through the window
-        // service (a child of the window); no save is written through it.
-        services::WindowManager* tool_wm = nullptr;
-        // The window and the root object; the sheet modes build no view in it.
-        const auto make_root = [&] {
-            if (tool_root) return;
-            view::Assets::set_root(root);
-            tool_window = std::make_unique<ui::MainWindow>();
-            tool_window->resize(480, 220);
-            if (mode == tools::ToolMode::Griptest) {
-                services::WindowManager::Deps wm_deps{settings, nullptr, &sim, nullptr, nullptr, headless, false, {}, {}, ui::window_frame_hooks()};
-                tool_wm = new services::WindowManager(tool_window.get(), wm_deps);
-            }
-            tool_root = std::make_unique<GameRoot>(
-                GameRoot::Deps{sim, settings, *tool_window, args, tool_wm, save.get(), user_dir, &std::cout, {}});
-        };
-        bool view_built = false;
-        context.ops.build_view = [&] {
-            if (view_built) return true;
-            view_built = true;
-            make_root();
-            tool_root->_build_view();
-            tool_window->show();
-            tool_loop = std::make_unique<MainLoop>(sim, settings, save.get());
-            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(), [&tool_root](double dt) {
-                if (view::ArenaView* arena = tool_root->arena()) arena->frame(dt);
-            });
-            tool_loop->start();
-            return true;
-        };
-        // The contact sheets fill the window alone, at their own size.
-        context.ops.build_mon_sheet = [&](tools::ToolContext&) {
-            make_root();
-            app::show_sheet(*tool_window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT,
-                            app::mon_sheet_paint(sim.clan_seed()));
-        };
-        context.ops.build_vfx_sheet = [&](tools::ToolContext&) {
-            make_root();
-            app::show_sheet(*tool_window, view::VfxSheet::WIDTH, view::VfxSheet::HEIGHT, app::vfx_sheet_paint());
-        };
-        // No nested event loop waits here: a mode that waits for frames
-        // awaits them on the main loop (tools/frame_wait.h), as --mem does.
-        context.ops.capture = [&](const std::string& path) {
-            if (tool_root || context.ops.build_view()) tool_root->capture_now(path);
-        };
-        context.ops.mobile = args.has("--mobile");
-        // The headless self-check: its own save files, the view's effect
-        // classes and power kinds, and the source tree when it runs from one.
-        tools::SelftestEnv selftest_env;
-        selftest_env.save = save.get();
-        selftest_env.settings = &settings;
-        selftest_env.weapon_colours = selftest_weapon_colours();
-        selftest_env.user_dir = user_dir;
-        selftest_env.source_root = platform::source_tree_root(argc > 0 ? argv[0] : nullptr);
-        selftest_env.pid = platform::current_pid();
-        // A caster class draws its attack as one of the ranged kinds.
-        selftest_env.fx_classes.emplace(view::Fighter::FX_CLASSES.begin(), view::Fighter::FX_CLASSES.end());
-        selftest_env.fx_classes->insert(selftest_env.fx_classes->end(), view::arena::RANGED_ATTACK_KINDS.begin(),
-                                        view::arena::RANGED_ATTACK_KINDS.end());
-        selftest_env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
-        selftest_env.battle_view = [&settings](sim::SimAPI& live) { return make_selftest_view(live, settings); };
-        context.ops.run_selftest = [&selftest_env](tools::ToolContext& c) { tools::run_selftest(c, selftest_env); };
-        int status = 0;
-        if (mode == tools::ToolMode::Mem) {
-            // Six seconds of running game on the main loop itself (no nested
-            // loop: the frame's own work runs as in a normal run), then the report.
-            context.ops.build_view();
-            tools::FrameSource frames;
-            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(),
-                             [&frames](double dt) { frames.fire(dt); });
-            tools::WaitingCheck run = memory_run(frames, [&] {
-                tools::MemoryFigures f;
-                f.resident_bytes = platform::resident_bytes();
-                f.objects = static_cast<int64_t>(tool_window->findChildren<QObject*>().size()) + 1;
-                f.nodes = static_cast<int64_t>(QApplication::allWidgets().size());
-                f.resources = static_cast<int64_t>(view::Assets::known_count());
-                f.texture_bytes = static_cast<int64_t>(view::TintCache::shared().bytes());
-                tools::_report_memory(std::cout, f);
-            });
-            run.on_done([] { QCoreApplication::exit(0); });
-            QApplication::exec();
-        } else if (mode == tools::ToolMode::Griptest) {
-            // The live window self-check on the main loop: one frame, the
-            // harvest, the runner and the replay check, then the status.
-            context.ops.build_view();
-            tools::FrameSource frames;
-            QObject::connect(tool_loop.get(), &MainLoop::frame, tool_window.get(),
-                             [&frames](double dt) { frames.fire(dt); });
-            GripTestWindow grip_window(tool_window.get(), tool_wm);
-            tools::GripRun grip_run{context, grip_window, frames};
-            // The clan-text harvest leaves the window at its smallest size;
-            // until it is built, the window is set to that size here.
-            const auto harvest = [&tool_wm](tools::ToolContext&) {
-                if (tool_wm) tool_wm->resize_to(services::WindowManager::MIN_SIZE);
-            };
-            tools::WaitingCheck run = tools::run_griptest_mode(grip_run, harvest);
-            run.on_done([&context] { QCoreApplication::exit(context.fails > 0 ? 1 : 0); });
-            status = QApplication::exec();
-        } else {
-            status = tools::run_tool_mode(mode, args, context);
+// What a run works with once the simulation has started.
+struct Started {
+    Basics& b;
+    services::Settings& settings;
+    services::SaveGame* save;  // none: no user data folder
+    sim::SimAPI& sim;
+    bool headless;
+};
+
+// ---- Tool runs ------------------------------------------------------------------------------
+
+// The window modes build the view in a main window of their own.
+struct ToolWindow {
+    Started& s;
+    std::unique_ptr<ui::MainWindow> window;
+    std::unique_ptr<GameRoot> root;
+    std::unique_ptr<MainLoop> loop;
+    // The live window self-check drives the window through the window
+    // service (a child of the window); no save is written through it.
+    services::WindowManager* wm = nullptr;
+    bool view_built = false;
+
+    // The window and the root object; the sheet modes build no view in it.
+    void make_root() {
+        if (root) return;
+        view::Assets::set_root(s.b.root);
+        window = std::make_unique<ui::MainWindow>();
+        window->resize(480, 220);
+        if (s.b.mode == tools::ToolMode::Griptest) {
+            services::WindowManager::Deps wm_deps{s.settings, nullptr, &s.sim, nullptr, nullptr, s.headless, false, {}, {},
+                                                  ui::window_frame_hooks()};
+            wm = new services::WindowManager(window.get(), wm_deps);
         }
-        std::cout.flush();
-        if (tool_loop) tool_loop->stop();
-        tool_root.reset();
-        if (save) save->forget_core();
-        return status;
+        root = std::make_unique<GameRoot>(
+            GameRoot::Deps{s.sim, s.settings, *window, s.b.args, wm, s.save, s.b.user_dir, &std::cout, {}});
     }
 
-    // SIGTERM, SIGINT and SIGHUP become bytes in a pipe from here on, so one
-    // that arrives while the start-up still loads its pictures and sounds is
-    // handled by the main loop once it runs instead of killing the game.
-    const int term_fd = platform::termination_pipe();
-
-    // The sound service after the simulation: without a display it stays
-    // silent; without a sound device the engine plays into a silent output.
-    std::unique_ptr<audio::QtAudioBackend> sound_device;
-    std::unique_ptr<audio::AudioEngine> sound_engine;
-    if (!headless) {
-        sound_device = std::make_unique<audio::QtAudioBackend>();
-        sound_engine = std::make_unique<audio::AudioEngine>(sound_device.get(), [&log](const std::string& line) { log.info(line); });
+    bool build_view() {
+        if (view_built) return true;
+        view_built = true;
+        make_root();
+        root->_build_view();
+        window->show();
+        loop = std::make_unique<MainLoop>(s.sim, s.settings, s.save);
+        QObject::connect(loop.get(), &MainLoop::frame, window.get(), [this](double dt) {
+            if (view::ArenaView* arena = root->arena()) arena->frame(dt);
+        });
+        loop->start();
+        return true;
     }
-    audio::Audio::Deps audio_deps{settings, root};
-    audio_deps.engine = sound_engine.get();
-    audio_deps.spell_sounds = view::SpellVfxCatalog::sounds();
-    audio_deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
-    audio_deps.headless = headless;
-    audio::Audio::connect_sim(audio_deps, sim);
-    audio_deps.now_ms = [&clock] { return clock.monotonic_ms(); };
-    audio_deps.log_info = [&log](const std::string& line) { log.info(line); };
-    audio_deps.log_error = [&log](const std::string& line) { log.error(line); };
-    audio_deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
-    audio::Audio audio(audio_deps);
-    ui::connect_frame_services(settings, audio, &sim);
-    view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
-    struct ClickSoundEnds {
-        ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }
-    } click_sound_ends;
 
-    std::unique_ptr<platform::X11InputShape> shape;
-    if (!headless) shape = std::make_unique<platform::X11InputShape>();
+    // The main loop's frames, for a check that waits on them.
+    void feed(tools::FrameSource& frames) {
+        QObject::connect(loop.get(), &MainLoop::frame, window.get(), [&frames](double dt) { frames.fire(dt); });
+    }
+};
 
-    ui::MainWindow main_window;
+// The window, sheet and capture operations of the tool modes.
+void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
+    context.ops.build_view = [&tw] { return tw.build_view(); };
+    // The contact sheets fill the window alone, at their own size.
+    context.ops.build_mon_sheet = [&tw](tools::ToolContext&) {
+        tw.make_root();
+        app::show_sheet(*tw.window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT, app::mon_sheet_paint(tw.s.sim.clan_seed()));
+    };
+    context.ops.build_vfx_sheet = [&tw](tools::ToolContext&) {
+        tw.make_root();
+        app::show_sheet(*tw.window, view::VfxSheet::WIDTH, view::VfxSheet::HEIGHT, app::vfx_sheet_paint());
+    };
+    // No nested event loop waits here: a mode that waits for frames
+    // awaits them on the main loop (tools/frame_wait.h), as --mem does.
+    context.ops.capture = [&tw, &context](const std::string& path) {
+        if (tw.root || context.ops.build_view()) tw.root->capture_now(path);
+    };
+}
 
-    services::WindowManager::Deps deps{settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}, ui::window_frame_hooks()};
-    deps.save = save.get();
-    deps.sim = &sim;
+// The headless self-check: its own save files, the view's effect classes and
+// power kinds, and the source tree when it runs from one.
+tools::SelftestEnv selftest_env(Started& s, const char* argv0) {
+    tools::SelftestEnv env;
+    env.save = s.save;
+    env.settings = &s.settings;
+    env.weapon_colours = selftest_weapon_colours();
+    env.user_dir = s.b.user_dir;
+    env.source_root = platform::source_tree_root(argv0);
+    env.pid = platform::current_pid();
+    // A caster class draws its attack as one of the ranged kinds.
+    env.fx_classes.emplace(view::Fighter::FX_CLASSES.begin(), view::Fighter::FX_CLASSES.end());
+    env.fx_classes->insert(env.fx_classes->end(), view::arena::RANGED_ATTACK_KINDS.begin(),
+                           view::arena::RANGED_ATTACK_KINDS.end());
+    env.power_kinds.emplace(view::arena::POWER_KINDS.begin(), view::arena::POWER_KINDS.end());
+    services::Settings& settings = s.settings;
+    env.battle_view = [&settings](sim::SimAPI& live) { return make_selftest_view(live, settings); };
+    return env;
+}
+
+// Six seconds of running game on the main loop itself (no nested loop: the
+// frame's own work runs as in a normal run), then the report.
+int run_memory_report(tools::ToolContext& context, ToolWindow& tw) {
+    context.ops.build_view();
+    tools::FrameSource frames;
+    tw.feed(frames);
+    tools::WaitingCheck run = memory_run(frames, [&tw] {
+        tools::MemoryFigures f;
+        f.resident_bytes = platform::resident_bytes();
+        f.objects = static_cast<int64_t>(tw.window->findChildren<QObject*>().size()) + 1;
+        f.nodes = static_cast<int64_t>(QApplication::allWidgets().size());
+        f.resources = static_cast<int64_t>(view::Assets::known_count());
+        f.texture_bytes = static_cast<int64_t>(view::TintCache::shared().bytes());
+        tools::_report_memory(std::cout, f);
+    });
+    run.on_done([] { QCoreApplication::exit(0); });
+    QApplication::exec();
+    return 0;
+}
+
+// The live window self-check on the main loop: one frame, the harvest, the
+// runner and the replay check, then the status.
+int run_grip_check(tools::ToolContext& context, ToolWindow& tw) {
+    context.ops.build_view();
+    tools::FrameSource frames;
+    tw.feed(frames);
+    GripTestWindow grip_window(tw.window.get(), tw.wm);
+    tools::GripRun grip_run{context, grip_window, frames};
+    // The clan-text harvest leaves the window at its smallest size; until it
+    // is built, the window is set to that size here.
+    services::WindowManager* wm = tw.wm;
+    const auto harvest = [wm](tools::ToolContext&) {
+        if (wm) wm->resize_to(services::WindowManager::MIN_SIZE);
+    };
+    tools::WaitingCheck run = tools::run_griptest_mode(grip_run, harvest);
+    run.on_done([&context] { QCoreApplication::exit(context.fails > 0 ? 1 : 0); });
+    return QApplication::exec();
+}
+
+int run_tool(Started& s, const char* argv0) {
+    std::vector<fs::path> protected_files;
+    if (s.save) protected_files = {s.save->path(), s.save->backup_path(), s.save->tmp_path(), s.save->backup_tmp_path()};
+    tools::ToolContext context{s.sim, std::cout, std::cerr, s.b.root, protected_files};
+    context.user_dir = s.b.user_dir;
+    ToolWindow tw{s, {}, {}, {}};
+    add_window_ops(context, tw);
+    context.ops.mobile = s.b.args.has("--mobile");
+    context.ops.web3 = online::WEB3_BUILD;
+    tools::SelftestEnv env = selftest_env(s, argv0);
+    context.ops.run_selftest = [&env](tools::ToolContext& c) { tools::run_selftest(c, env); };
+    int status = 0;
+    if (s.b.mode == tools::ToolMode::Mem) {
+        status = run_memory_report(context, tw);
+    } else if (s.b.mode == tools::ToolMode::Griptest) {
+        status = run_grip_check(context, tw);
+    } else {
+        status = tools::run_tool_mode(s.b.mode, s.b.args, context);
+    }
+    std::cout.flush();
+    if (tw.loop) tw.loop->stop();
+    tw.root.reset();
+    if (s.save) s.save->forget_core();
+    return status;
+}
+
+// ---- The game -------------------------------------------------------------------------------
+
+// The sound service's links to the host and the simulation.
+audio::Audio::Deps audio_deps(Started& s, audio::AudioEngine* engine) {
+    audio::Audio::Deps deps{s.settings, s.b.root};
+    deps.engine = engine;
+    deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    deps.spell_for_power = &view::SpellVfxCatalog::effect_for_power;
+    deps.headless = s.headless;
+    audio::Audio::connect_sim(deps, s.sim);
+    platform::SystemClock& clock = s.b.clock;
+    platform::StdLogSink& log = s.b.log;
+    deps.now_ms = [&clock] { return clock.monotonic_ms(); };
+    deps.log_info = [&log](const std::string& line) { log.info(line); };
+    deps.log_error = [&log](const std::string& line) { log.error(line); };
+    deps.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+    return deps;
+}
+
+services::WindowManager::Deps window_deps(Started& s, audio::Audio& audio, platform::X11InputShape* shape) {
+    services::WindowManager::Deps deps{s.settings, nullptr, nullptr, nullptr, nullptr, false, false, {}, {}, ui::window_frame_hooks()};
+    deps.save = s.save;
+    deps.sim = &s.sim;
     deps.audio = &audio;
-    deps.input_region = shape && shape->available() ? shape.get() : nullptr;
-    deps.headless = headless;
-    deps.mobile = args.has("--mobile");
-    // The launcher's play session: with an access token the close path ends
-    // the session and the program quits on the end answer (or its 10-s limit).
-    online::ProfileSession::Setup session_setup = online::ProfileSession::from_environment();
-    session_setup.debug_build = online::DEBUG_BUILD;
-    session_setup.quit = [] { QCoreApplication::exit(0); };
-    session_setup.quit_dialog_open = [] {
+    deps.input_region = shape && shape->available() ? shape : nullptr;
+    deps.headless = s.headless;
+    deps.mobile = s.b.args.has("--mobile");
+    return deps;
+}
+
+// The launcher's play session: with an access token the close path ends the
+// session and the program quits on the end answer (or its 10-s limit).
+online::ProfileSession::Setup profile_setup() {
+    online::ProfileSession::Setup setup = online::ProfileSession::from_environment();
+    setup.debug_build = online::TEST_OPTIONS;
+    setup.quit = [] { QCoreApplication::exit(0); };
+    setup.quit_dialog_open = [] {
         const QString name = QString::fromUtf8(services::SaveGame::QUIT_DIALOG_NAME.data(),
                                                qsizetype(services::SaveGame::QUIT_DIALOG_NAME.size()));
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == name && w->isVisible()) return true;
         return false;
     };
-    online::ProfileSession profile_session(std::move(session_setup));
-    // Set once the bug-report client exists: its hint marker on the way out.
-    std::function<void()> before_quit;
-    deps.quit = [&profile_session, &before_quit] {
-        if (before_quit) before_quit();
-        if (!profile_session.take_close_request()) QCoreApplication::exit(0);
-    };
-    auto* wm = new services::WindowManager(&main_window, deps);
-    main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
+    return setup;
+}
 
-    // The root of the scene: the battle view, the HUD's layer, the first run
-    // and the screenshot capture.
-    view::Assets::set_root(root);
-    // The online clients: the release server's (updates, usage) and the
-    // market client start here, after the save and the simulation they read.
-    ReleaseServices::Setup release_setup;
-    release_setup.user_args = args.list();
-    release_setup.tool_run = args.is_tool_run();
-    release_setup.headless = headless;
-    release_setup.user_dir = user_dir;
-    release_setup.settings = &settings;
-    release_setup.opener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    release_setup.quit = [] { QCoreApplication::exit(0); };
-    ReleaseServices release(std::move(release_setup));
-    ui::UpdateClient& update_client = release.update();
-    // The menu row "Anonymous usage statistics" starts a session after its flip.
-    ui::MenuPanel::services().begin_usage_session = [&release] { release.usage().begin_session(); };
-    struct UsageRowLink {
-        ~UsageRowLink() { ui::MenuPanel::services().begin_usage_session = {}; }
-    } usage_row_link;
-    online::MarketSetup market_setup;
-    market_setup.user_args = args.list();
-    market_setup.headless = headless;
-    market_setup.user_dir = user_dir;
-    market_setup.data = &data;
-    market_setup.clock = &clock;
-    market_setup.log = &log;
-    market_setup.settings = &settings;
-    market_setup.game = online::market_game(sim, save.get());
-    market_setup.open_url = [](const std::string& url) {
-        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
-    };
-    online::MarketClient market_client(std::move(market_setup));
-    // The save service offers each written save for the account's cloud
-    // copy, and lets go of the client before it ends.
-    struct CloudSaveLink {
-        services::SaveGame* save;
-        ~CloudSaveLink() {
-            if (save) save->set_cloud_save(nullptr);
-        }
-    } cloud_save_link{save.get()};
-    if (save) save->set_cloud_save(&market_client);
-    GameRoot::Deps root_deps{sim, settings, main_window, args, wm, save.get(), user_dir, &std::cout, {}};
-    root_deps.audio = &audio;
-    root_deps.update = &update_client;
-    root_deps.bug_report = &release.add_bug_reports(&market_client, &sim);
-    before_quit = [&release] {
-        if (online::BugReportClient* bugs = release.bug_reports()) bugs->note_hint_pending();
-    };
-    struct BeforeQuitLink {
-        std::function<void()>& hook;
-        ~BeforeQuitLink() { hook = {}; }
-    } before_quit_link{before_quit};
-    root_deps.market = &market_client;
-    root_deps.log_info = [&log](const std::string& line) { log.info(line); };
-    GameRoot game_root(std::move(root_deps));
-    game_root.normal_start();
-    release.start();
+// The release server's clients (updates, usage), after the save and the
+// simulation they read.
+ReleaseServices::Setup release_setup(Started& s) {
+    ReleaseServices::Setup setup;
+    setup.user_args = s.b.args.list();
+    setup.tool_run = s.b.args.is_tool_run();
+    setup.headless = s.headless;
+    setup.user_dir = s.b.user_dir;
+    setup.settings = &s.settings;
+    setup.opener = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    setup.quit = [] { QCoreApplication::exit(0); };
+    return setup;
+}
 
-    MainLoop loop(sim, settings, save.get());
+online::MarketSetup market_setup(Started& s) {
+    online::MarketSetup setup;
+    setup.user_args = s.b.args.list();
+    setup.headless = s.headless;
+    setup.user_dir = s.b.user_dir;
+    setup.data = &s.b.data;
+    setup.clock = &s.b.clock;
+    setup.log = &s.b.log;
+    setup.settings = &s.settings;
+    setup.game = online::market_game(s.sim, s.save);
+    setup.open_url = [](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); };
+    return setup;
+}
+
+// What each frame of the main loop drives besides the simulation.
+void connect_frame(MainLoop& loop, services::WindowManager* wm, GameRoot& game_root, ui::MainWindow& main_window,
+                   audio::Audio& audio, online::MarketClient& market_client, ReleaseServices& release,
+                   online::ProfileSession& profile_session) {
     QObject::connect(wm, &services::WindowManager::fps_cap_changed, &loop, &MainLoop::set_fps_cap);
     // The performance mode's frame cap reaches the same timer.
     if (ui::HudScript* hud = game_root.hud()) hud->set_frame_cap_hook([&loop](int fps) { loop.set_fps_cap(fps); });
@@ -433,19 +453,102 @@ int run_desktop(int& argc, char** argv) {
         if (ui::HudScript* hud = game_root.hud()) hud->frame(dt);
         ui::ClickFeel::advance(dt);
     });
+}
+
+// SIGTERM takes the close path without the question (the end of the desktop
+// session is the window service's own).
+std::unique_ptr<QSocketNotifier> connect_termination(int fd, services::WindowManager* wm) {
+    if (fd < 0) return nullptr;
+    auto term = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(term.get(), &QSocketNotifier::activated, wm, [wm, fd] {
+        platform::drain_termination_pipe(fd);
+        wm->close_without_question();
+    });
+    return term;
+}
+
+int run_game(Started& s) {
+    // SIGTERM, SIGINT and SIGHUP become bytes in a pipe from here on, so one
+    // that arrives while the start-up still loads its pictures and sounds is
+    // handled by the main loop once it runs instead of killing the game.
+    const int term_fd = platform::termination_pipe();
+
+    // The sound service after the simulation: without a display it stays
+    // silent; without a sound device the engine plays into a silent output.
+    std::unique_ptr<audio::QtAudioBackend> sound_device;
+    std::unique_ptr<audio::AudioEngine> sound_engine;
+    if (!s.headless) {
+        sound_device = std::make_unique<audio::QtAudioBackend>();
+        platform::StdLogSink& log = s.b.log;
+        sound_engine = std::make_unique<audio::AudioEngine>(sound_device.get(), [&log](const std::string& line) { log.info(line); });
+    }
+    audio::Audio audio(audio_deps(s, sound_engine.get()));
+    view::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
+    struct ClickSoundEnds {
+        ~ClickSoundEnds() { view::ClickFeel::set_click_sound({}); }
+    } click_sound_ends;
+
+    std::unique_ptr<platform::X11InputShape> shape;
+    if (!s.headless) shape = std::make_unique<platform::X11InputShape>();
+
+    ui::MainWindow main_window;
+
+    services::WindowManager::Deps deps = window_deps(s, audio, shape.get());
+    online::ProfileSession profile_session(profile_setup());
+    // Set once the bug-report client exists: its hint marker on the way out.
+    std::function<void()> before_quit;
+    deps.quit = [&profile_session, &before_quit] {
+        if (before_quit) before_quit();
+        if (!profile_session.take_close_request()) QCoreApplication::exit(0);
+    };
+    auto* wm = new services::WindowManager(&main_window, deps);
+    main_window.add_unhandled_key_handler([wm](QKeyEvent* e) { return wm->handle_unhandled_key(e); });
+
+    // The root of the scene: the battle view, the HUD's layer, the first run
+    // and the screenshot capture.
+    view::Assets::set_root(s.b.root);
+    ReleaseServices release(release_setup(s));
+    ui::UpdateClient& update_client = release.update();
+    online::MarketClient market_client(market_setup(s));
+    // The save service offers each written save for the account's cloud
+    // copy, and lets go of the client before it ends.
+    struct CloudSaveLink {
+        services::SaveGame* save;
+        ~CloudSaveLink() {
+            if (save) save->set_cloud_save(nullptr);
+        }
+    } cloud_save_link{s.save};
+    if (s.save) s.save->set_cloud_save(&market_client);
+    GameRoot::Deps root_deps{s.sim, s.settings, main_window, s.b.args, wm, s.save, s.b.user_dir, &std::cout, {}};
+    root_deps.audio = &audio;
+    root_deps.update = &update_client;
+    root_deps.bug_report = &release.add_bug_reports(&market_client, &s.sim);
+    before_quit = [&release] {
+        if (online::BugReportClient* bugs = release.bug_reports()) bugs->note_hint_pending();
+    };
+    struct BeforeQuitLink {
+        std::function<void()>& hook;
+        ~BeforeQuitLink() { hook = {}; }
+    } before_quit_link{before_quit};
+    root_deps.market = &market_client;
+    platform::StdLogSink& log = s.b.log;
+    root_deps.log_info = [&log](const std::string& line) { log.info(line); };
+    // The menu row "Anonymous usage statistics" starts a session after its flip.
+    root_deps.begin_usage_session = [&release] { release.usage().begin_session(); };
+    GameRoot game_root(std::move(root_deps));
+    game_root.normal_start();
+    release.start();
+    if (s.headless) {
+        std::cerr << "quorvanth: running without a window; end it with Ctrl-C or SIGTERM\n";
+        if (s.sim.starter_selection_pending())
+            std::cerr << "quorvanth: this new game waits for its first fighter, which is chosen in the window\n";
+    }
+
+    MainLoop loop(s.sim, s.settings, s.save);
+    connect_frame(loop, wm, game_root, main_window, audio, market_client, release, profile_session);
     // The press feel of the controls sounds the interface click.
     ui::ClickFeel::set_click_sound([&audio] { audio.play_ui_click(); });
-
-    // SIGTERM takes the close path without the question (the end of the
-    // desktop session is the window service's own).
-    std::unique_ptr<QSocketNotifier> term;
-    if (const int fd = term_fd; fd >= 0) {
-        term = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(term.get(), &QSocketNotifier::activated, wm, [wm, fd] {
-            platform::drain_termination_pipe(fd);
-            wm->close_without_question();
-        });
-    }
+    std::unique_ptr<QSocketNotifier> term = connect_termination(term_fd, wm);
 
     main_window.show();
     loop.start();
@@ -453,8 +556,68 @@ int run_desktop(int& argc, char** argv) {
     loop.stop();
     ui::ClickFeel::set_click_sound({});
     audio.set_toast({});
-    if (save) save->forget_core();
+    if (s.save) s.save->forget_core();
     return status;
+}
+
+}  // namespace
+
+DisplayEnv display_env(int argc, const char* const* argv) {
+    DisplayEnv env;
+    env.display = env_set("DISPLAY");
+    env.wayland_display = env_set("WAYLAND_DISPLAY");
+    env.platform_named = env_set("QT_QPA_PLATFORM");
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        if (a == "-platform" || a == "--platform" || a.starts_with("-platform=")) env.platform_named = true;
+    }
+    const tools::ToolArgs args = tools::ToolArgs::from_main(argc, argv);
+    env.draws_offscreen = tools::pick_tool_mode(args) != tools::ToolMode::Normal || args.has("--screenshot");
+    return env;
+}
+
+int run_desktop(int& argc, char** argv) {
+    const char* argv0 = argc > 0 ? argv[0] : nullptr;
+    platform::PackageSearch package = platform::search_package(argv0);
+    if (package.root.empty()) {
+        std::cerr << platform::package_missing_message(package) << "\n";
+        return 1;
+    }
+    platform::tune_allocator_for_pictures();
+    const PlatformChoice choice = choose_platform(display_env(argc, argv));
+    if (!choice.note.empty()) std::cerr << choice.note << "\n";
+    const bool headless = choice.headless;
+    // The choice reaches the toolkit through its variable, which is taken
+    // back at once so that programs started from the game choose for themselves.
+    if (!choice.platform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    QApplication app(argc, argv);
+    if (!choice.platform.empty()) qunsetenv("QT_QPA_PLATFORM");
+    configure_application(package.root);
+    Basics b(argc, argv, std::move(package.root));
+
+    services::Settings settings(b.user_dir, b.args.list(), b.clock, b.log, language_switch(b.catalogue),
+                                keeps_settings_in_memory(b.mode));
+
+    // A game restarted after an account log-out waits for the old one to end
+    // before it takes the lock. A start without a window holds it as well:
+    // two games over one save would each write it.
+    platform::wait_for_previous_instance();
+    services::SingleInstance guard(b.user_dir, b.clock, b.log, instance_hooks(b, headless));
+    if (!b.user_dir.empty() &&
+        guard.prepare(false, b.args.list(), platform::current_pid()) == services::SingleInstance::State::Refused)
+        return 0;
+    std::unique_ptr<services::SaveGame> save;
+    if (!b.user_dir.empty()) save = std::make_unique<services::SaveGame>(b.user_dir, b.args.list(), b.clock, b.log);
+    sim::SimEnv env{b.data, b.log, b.clock, b.translate()};
+    sim::SimOptions options;
+    options.tool_run = b.args.is_tool_run();
+    options.save_loader = save.get();
+    sim::SimAPI sim(env, options);
+    sim.start();
+    setup_cosmetics(b, sim);
+
+    Started started{b, settings, save.get(), sim, headless};
+    return b.mode == tools::ToolMode::Normal ? run_game(started) : run_tool(started, argv0);
 }
 
 }  // namespace qv::app

@@ -4,14 +4,16 @@
 // window and the main loop.
 #pragma once
 
+#include "app/platform_choice.h"
+
 namespace qv::app {
 
-// True when no display is named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM
-// unset and no "-platform" option): the toolkit then runs on its "minimal"
-// platform and the run counts as headless.
-bool no_display(int argc, const char* const* argv);
+// What the environment and the command line name: DISPLAY, WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM or "-platform", and whether the run draws without a screen
+// (a capture or self-check); see platform_choice.h.
+DisplayEnv display_env(int argc, const char* const* argv);
 
-// Runs the program until it quits; the exit status.
+// Runs the program until it quits; the exit status (1 without a game package).
 int run_desktop(int& argc, char** argv);
 
 }  // namespace qv::app

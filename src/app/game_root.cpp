@@ -19,9 +19,7 @@
 #include "sim/sim_core.h"
 #include "tools/auto_rules.h"
 #include "ui/hud/dock_open_guard.h"
-#include "ui/account/first_run_windows.h"
 #include "ui/frame/aux_window_layout.h"
-#include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_window.h"
@@ -31,7 +29,10 @@
 #include "audio/audio.h"
 #include "ui/hud/defeat_notice.h"
 #include "ui/hud/hud_script.h"
+#include "ui/frame/frame_services.h"
 #include "ui/frame/main_window.h"
+#include "ui/frame/music_window.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/texts.h"
 #include "ui/hud/update_client.h"
@@ -55,9 +56,8 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 }
 
 GameRoot::~GameRoot() {
-    // The hero windows reach the game through the port, which goes with the root.
-    if (ui::HeroWindows::services().sim == port_.get()) ui::HeroWindows::services() = {};
-    // So does the market window, which reads the port and the market port.
+    // The windows reach the game through the port, which goes with the root;
+    // the market window also reads the market port, so it goes first.
     if (ui::WindowContext::get().sim == port_.get()) {
         delete ui::AuxWindowLayout::find_open<ui::MarketWindow>();
         ui::WindowContext::set({});
@@ -77,32 +77,11 @@ bool GameRoot::debug_build() {
 
 ui::HudScript* GameRoot::_build_view() {
     if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
-    {
-        ui::HeroWindowServices hw;
-        hw.sim = port_.get();
-        hw.settings = &d_.settings;
-        if (audio::Audio* a = d_.audio) {
-            hw.channel_enabled = [a](std::string_view c) { return a->channel_enabled(c); };
-            hw.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
-        }
-        ui::HeroWindows::services() = hw;
-        ui::HeroWindows::register_openers();
-    }
-    {
-        // The market window and the player-name dialog read the game, the
-        // settings and the market client through the window context.
-        if (!market_port_) market_port_ = std::make_unique<ui::LiveMarketPort>(d_.market);
-        ui::WindowContext ctx = ui::WindowContext::get();
-        ctx.sim = port_.get();
-        ctx.settings = &d_.settings;
-        ctx.save = d_.save;
-        ctx.audio = d_.audio;
-        ctx.market = market_port_.get();
-        ui::WindowContext::set(std::move(ctx));
-        ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* {
-            return ui::MarketWindow::oeffnen(parent);
-        });
-    }
+    _set_window_context();
+    ui::HeroWindows::register_openers();
+    ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* {
+        return ui::MarketWindow::oeffnen(parent);
+    });
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;
@@ -174,7 +153,7 @@ ui::HudScript* GameRoot::_build_view() {
     if (!d_.user_dir.empty()) hd.account.cosmetics_file = d_.user_dir / "kosmetik.cfg";
     // The restarted game of a debug test run keeps the market test options.
     std::vector<std::string> restart_args;
-    if (online::DEBUG_BUILD) {
+    if (online::TEST_OPTIONS) {
         const std::vector<std::string> user = d_.args.list();
         if (std::find(user.begin(), user.end(), "--market-test") != user.end())
             for (const std::string& a : user)
@@ -203,7 +182,6 @@ ui::HudScript* GameRoot::_build_view() {
 }
 
 void GameRoot::normal_start() {
-    ui::set_first_run_services({&d_.sim, &d_.settings, d_.save});
     // The dock's click log goes to the user data folder (none in a tool run).
     if (!d_.args.is_tool_run()) ui::DockOpenGuard::user_dir() = d_.user_dir;
     ui::HudScript* hud = _build_view();
@@ -223,6 +201,29 @@ void GameRoot::normal_start() {
     const double wait = o.wait;
     const std::string path = o.path;
     QTimer::singleShot(0, this, [this, wait, path, o] { _capture_after(wait, path, o.rich, o.clan); });
+}
+
+void GameRoot::_set_window_context() {
+    ui::WindowContext context;
+    if (audio::Audio* a = d_.audio) {
+        // The sound service's part: the menu panel's rows and the music box,
+        // with the header's badges and links (the game, not the tool runs).
+        music_ = ui::add_frame_services(context, d_.settings, *a, port_.get());
+        context.channel_enabled = [a](std::string_view c) { return a->channel_enabled(c); };
+        context.set_channel_enabled = [a](std::string_view c, bool on) { a->set_channel_enabled(c, on); };
+    }
+    context.sim = port_.get();
+    context.settings = &d_.settings;
+    context.save = d_.save;
+    context.begin_usage_session = d_.begin_usage_session;
+    context.open_settings = [this] {
+        if (hud_) hud_->_open_settings_at_button();
+    };
+    // The market window and the player-name dialog reach the market client
+    // through its port.
+    if (!market_port_) market_port_ = std::make_unique<ui::LiveMarketPort>(d_.market);
+    context.market = market_port_.get();
+    ui::WindowContext::set(context);
 }
 
 // ---------------------------------------------------------------- first run
@@ -270,7 +271,8 @@ void GameRoot::_open_starter_selection(const std::string&) {
         return;
     }
     // Owned by the root (a top-level window, so no widget parent).
-    auto* starter = new ui::StarterWindow();
+    if (!port_) port_ = std::make_unique<view::LiveSimPort>(d_.sim);
+    auto* starter = new ui::StarterWindow(*port_);
     starter_ = starter;
     connect(starter, &QObject::destroyed, this, [this] { _finish_first_run(); }, Qt::SingleShotConnection);
     starter->adjustSize();
@@ -442,12 +444,12 @@ QWidget* GameRoot::_capture_extras(const CaptureOptions& o) {
         err << "quorvanth: the clan crest view is not built yet; the picture shows the HUD without it.\n";
     }
     // 10. An inline menu.
-    if (o.chronicle) return ui::MenuPanel::open_inline(hud, hud->_chronicle_rows(), 1);
+    if (o.chronicle) return ui::MenuPanel::open_inline(hud, ui::MenuKind::Menu, hud->_chronicle_rows(), 1);
     if (!o.menu) return nullptr;
-    if (o.page == -1) return ui::MenuPanel::open_inline(hud, hud->_settings_rows(), 3);
-    if (o.page == -2) return ui::MenuPanel::open_inline(hud, hud->_chronicle_rows(), 3);
+    if (o.page == -1) return ui::MenuPanel::open_inline(hud, ui::MenuKind::Settings, hud->_settings_rows(), 3);
+    if (o.page == -2) return ui::MenuPanel::open_inline(hud, ui::MenuKind::Menu, hud->_chronicle_rows(), 3);
     for (int64_t i = 0; i < o.page; ++i) hud->_next_page();
-    return ui::MenuPanel::open_inline(hud, hud->_menu_rows(), 3);
+    return ui::MenuPanel::open_inline(hud, ui::MenuKind::Menu, hud->_menu_rows(), 3);
 }
 
 bool GameRoot::capture_now(const std::string& path) {

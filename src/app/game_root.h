@@ -20,7 +20,6 @@
 
 #include "sim/records.h"
 #include "tools/tool_args.h"
-#include "ui/account/first_run_windows.h"
 #include "ui/hud/defeat_notice.h"
 #include "ui/hud/hud_script.h"
 #include "view/arena_view.h"
@@ -49,6 +48,7 @@ class UpdateClient;
 }
 namespace qv::ui {
 class HudScript;
+class MusicSource;
 using MarketClient = online::MarketClient;
 using UpdateClient = online::UpdateClient;
 class MainWindow;
@@ -89,6 +89,9 @@ public:
         std::function<void(const std::string&)> log_info = {};
         // Where the capture's notices go; default std::cerr.
         std::ostream* err = nullptr;
+        // Starts a usage session (the menu row "Anonymous usage statistics"
+        // after its flip); absent without the usage service.
+        std::function<void()> begin_usage_session = {};
     };
 
     explicit GameRoot(Deps deps, QObject* parent = nullptr);
@@ -152,9 +155,13 @@ public:
 
 private:
     std::filesystem::path absolute_capture_path(const std::string& path) const;
+    // The one window context of the run: the port, the settings, the save,
+    // the sound service's hooks and the HUD's settings menu.
+    void _set_window_context();
 
     Deps d_;
     std::unique_ptr<view::LiveSimPort> port_;
+    std::unique_ptr<ui::MusicSource> music_;  // the context's music box source
     std::unique_ptr<ui::LiveMarketPort> market_port_;  // the windows' seam over d_.market
     QPointer<view::ArenaView> arena_;
     QPointer<ui::HudScript> hud_;

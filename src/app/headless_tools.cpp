@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/folder_data_source.h"
 #include "platform/system.h"
 #include "platform/user_data_dir.h"
 #include "services/save_game.h"
 #include "sim/sim_api.h"
+#include "tools/command_line.h"
 #include "tools/tool_dispatch.h"
 
 namespace qv::app {
@@ -18,8 +21,23 @@ bool is_headless_tool(tools::ToolMode mode) {
     return mode == tools::ToolMode::Balance || mode == tools::ToolMode::Offlinevergleich;
 }
 
+int answer_command_line(int argc, const char* const* argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    std::string out, err;
+    const int status = tools::answer_command_line(tools::check_command_line(args), out, err);
+    std::fputs(out.c_str(), stdout);
+    std::fputs(err.c_str(), stderr);
+    return status;
+}
+
 int run_headless_tool(tools::ToolMode mode, const tools::ToolArgs& args, const char* argv0) {
-    const std::filesystem::path root = platform::find_package_root(argv0);
+    const platform::PackageSearch package = platform::search_package(argv0);
+    if (package.root.empty()) {
+        std::fprintf(stderr, "%s\n", platform::package_missing_message(package).c_str());
+        return 1;
+    }
+    const std::filesystem::path& root = package.root;
     platform::FolderDataSource data(root);
     platform::StdLogSink log;
     platform::SystemClock clock;

@@ -9,6 +9,7 @@
 
 int main(int argc, char** argv) {
     using namespace qv;
+    if (const int status = app::answer_command_line(argc, argv); status >= 0) return status;
     const tools::ToolArgs args = tools::ToolArgs::from_main(argc, argv);
     if (const tools::ToolMode mode = tools::pick_tool_mode(args); app::is_headless_tool(mode))
         return app::run_headless_tool(mode, args, argc > 0 ? argv[0] : nullptr);

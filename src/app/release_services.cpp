@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "online/market_client.h"
 #include "platform/durable_file.h"
 #include "platform/process.h"
 #include "sim/sim_core.h"
@@ -21,12 +22,6 @@ std::string option_value(const std::vector<std::string>& args, const std::string
 bool has(const std::vector<std::string>& args, const char* flag) {
     return std::find(args.begin(), args.end(), flag) != args.end();
 }
-
-#ifdef NDEBUG
-constexpr bool DEBUG_BUILD = false;
-#else
-constexpr bool DEBUG_BUILD = true;
-#endif
 
 }  // namespace
 
@@ -46,7 +41,7 @@ std::optional<ReleaseTestOptions> release_test_options(const std::vector<std::st
 }
 
 ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
-    test_ = release_test_options(setup_.user_args, DEBUG_BUILD);
+    test_ = release_test_options(setup_.user_args, online::TEST_OPTIONS);
     // Requests go out in a normal run with a display, or in the test mode.
     const bool network = network_ = test_ || (!setup_.tool_run && !setup_.headless && !setup_.user_dir.empty());
 
@@ -60,7 +55,7 @@ ReleaseServices::ReleaseServices(Setup setup) : setup_(std::move(setup)) {
     u.sim_version = std::string(sim::SimCore::SIM_VERSION);
     u.user_dir = setup_.user_dir;
     u.executable = platform::process_executable(platform::current_pid());
-    u.debug_build = DEBUG_BUILD;
+    u.debug_build = online::TEST_OPTIONS;
 #ifdef _WIN32
     u.windows = true;
 #endif
@@ -85,7 +80,7 @@ online::BugReportClient& ReleaseServices::add_bug_reports(const online::MarketCl
     online::BugReportClient::Setup b;
     b.user_dir = setup_.user_dir;
     b.version = online::UpdateClient::build_version();
-    b.server_base = online::BugReportClient::server_base(market, DEBUG_BUILD);
+    b.server_base = online::BugReportClient::server_base(market, online::TEST_OPTIONS);
     if (test_ && b.server_base == online::BugReportClient::RELEASE_SERVER_URL) b.server_base = test_->url;
     b.extra_ca_pem = test_ ? test_->ca_pem : std::string();
     b.network = network_;

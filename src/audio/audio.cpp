@@ -473,6 +473,7 @@ void Audio::set_muted(bool muted) {
     s.set_value(SettingsKeys::AUDIO_MUTED, muted);
     if (!muted) {
         for (std::string_view c : CHANNELS) s.set_value(channel_key(c), true);
+        tell_engine_what_is_on();
         music_->step_now(clock_);
     }
     master_muted_ = muted;
@@ -498,6 +499,7 @@ void Audio::set_channel_enabled(std::string_view channel, bool enabled) {
     s.set_value(key, enabled);
     master_muted_ = false;
     if (deps_.engine != nullptr) deps_.engine->set_muted(false);
+    tell_engine_what_is_on();
     music_->step_now(clock_);
     s.flush();
 }
@@ -516,8 +518,18 @@ double Audio::music_volume() const {
 
 // ---- the frame step ---------------------------------------------------------
 
+void Audio::tell_engine_what_is_on() {
+    if (deps_.engine == nullptr) return;
+    bool on = false;
+    if (!is_muted()) {
+        for (std::string_view c : CHANNELS) on = on || deps_.settings.get_bool(channel_key(c));
+    }
+    deps_.engine->set_audible(on);
+}
+
 void Audio::frame(double seconds) {
     const double dt = std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+    tell_engine_what_is_on();
     if (!silent_) {
         music_->before_clock();
         if (effect_volume() <= AUDIBLE && deps_.engine != nullptr) deps_.engine->stop_all_voices();

@@ -198,6 +198,8 @@ private:
     void power_sound(const std::string& kind);
     void loot_sound(int64_t grade, double gain);
     bool catching_up() const;
+    // The engine's mixer stops while nothing is on: muted, or every channel off.
+    void tell_engine_what_is_on();
 
     Deps deps_;
     sim::Rng rng_;

@@ -73,7 +73,7 @@ struct AudioEngine::Resampler {
     }
 };
 
-AudioEngine::AudioEngine(AudioBackend* backend, LogFn log) : log_(std::move(log)) {
+AudioEngine::AudioEngine(AudioBackend* backend, LogFn log) : backend_(backend), log_(std::move(log)) {
     std::optional<MixFormat> format = backend != nullptr ? backend->device_format() : std::nullopt;
     mixer_ = std::make_unique<Mixer>(format.value_or(SILENT_FORMAT), TRACK_BUFFER_SECONDS);
     if (format) output_ = backend->open(*mixer_);
@@ -93,8 +93,11 @@ void AudioEngine::log(const std::string& line) const {
 }
 
 void AudioEngine::set_output(std::unique_ptr<AudioOutput> output) {
+    const bool was = running();
     if (output_) output_->stop();
     output_ = std::move(output);
+    running_changed(was);
+    if (!running() && output_) output_->set_paused(true);
 }
 
 const MixClip* AudioEngine::load_effect(const std::filesystem::path& path) {
@@ -121,10 +124,52 @@ const MixClip* AudioEngine::load_effect(const std::filesystem::path& path) {
 }
 
 void AudioEngine::play_voice(int voice, const MixClip* clip, double level) {
-    mixer_->play_voice(voice, clip, static_cast<float>(level));
+    if (running()) mixer_->play_voice(voice, clip, static_cast<float>(level));
 }
 
-void AudioEngine::play_note(const MixClip* clip, double level) { mixer_->play_note(clip, static_cast<float>(level)); }
+void AudioEngine::play_note(const MixClip* clip, double level) {
+    if (running()) mixer_->play_note(clip, static_cast<float>(level));
+}
+
+void AudioEngine::set_muted(bool muted) {
+    muted_ = muted;
+    if (running()) mixer_->set_muted(muted);
+}
+
+void AudioEngine::set_track_level(double level) {
+    track_level_ = static_cast<float>(level);
+    if (running()) mixer_->set_track_gain(track_level_);
+}
+
+void AudioEngine::set_audible(bool audible) {
+    const bool was = running();
+    audible_ = audible;
+    running_changed(was);
+}
+
+void AudioEngine::running_changed(bool was) {
+    const bool now = running();
+    if (was == now) return;
+    if (!now) {
+        // Whatever sounded ends now; the output holds (a device output then
+        // takes these commands first when it goes on).
+        mixer_->stop_all_voices();
+        mixer_->stop_note();
+        if (output_) output_->set_paused(true);
+        return;
+    }
+    mixer_->set_muted(muted_);
+    mixer_->set_track_gain(track_level_);
+    if (output_) output_->set_paused(false);
+}
+
+void AudioEngine::look_for_device() {
+    if (backend_ == nullptr || !backend_->device_format()) return;
+    std::unique_ptr<AudioOutput> out = backend_->open(*mixer_);
+    if (out == nullptr) return;
+    set_output(std::move(out));  // held while nothing is switched on
+    log("[audio] a sound device appeared; playing through it");
+}
 
 bool AudioEngine::set_track(const std::filesystem::path& path) {
     clear_track();
@@ -209,6 +254,14 @@ void AudioEngine::frame(double seconds) {
         log("[audio] the sound device failed; playing silently");
         set_output(std::make_unique<SilentOutput>(*mixer_));
     }
+    if (silent_output() && backend_ != nullptr) {
+        device_poll_ += std::isfinite(seconds) && seconds > 0.0 ? seconds : 0.0;
+        if (device_poll_ >= DEVICE_POLL_SECONDS) {
+            device_poll_ = 0.0;
+            look_for_device();
+        }
+    }
+    if (!running()) return;  // stopped: nothing decoded, nothing mixed
     if (track_running_) {
         feed_track();
         if (track_drained()) {

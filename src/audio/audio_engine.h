@@ -5,6 +5,11 @@
 // files are decoded whole; the track is decoded a little ahead on the main
 // loop's frame and streamed to the mixer. A file that fails is logged and
 // leaves its entry silent.
+//
+// The mixer stops while there is no device or nothing is switched on (see
+// set_audible): nothing is mixed or decoded, voices and notes do not start,
+// the track holds where it is. It goes on when a device appears (the engine
+// looks for one every DEVICE_POLL_SECONDS) or something is switched on.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +34,10 @@ public:
     // The rate and layout of the mix when no device tells us better.
     static constexpr MixFormat SILENT_FORMAT{44100, 2};
 
-    // `backend` may be null (no device at all); it is used only while constructing.
+    static constexpr double DEVICE_POLL_SECONDS = 3.0;
+
+    // `backend` may be null (no device at all); it must outlive the engine,
+    // which looks through it for a device while none is open.
     explicit AudioEngine(AudioBackend* backend, LogFn log = {});
     ~AudioEngine();
     AudioEngine(const AudioEngine&) = delete;
@@ -37,6 +45,11 @@ public:
 
     // True while the silent output stands in for a device.
     bool silent_output() const { return output_ == nullptr || output_->silent(); }
+    // Whether anything is switched on (not muted, some channel on); true at
+    // first. With nothing on the mixer stops.
+    void set_audible(bool audible);
+    // The mixer runs: a device is open and something is switched on.
+    bool running() const { return audible_ && !silent_output(); }
     Mixer& mixer() { return *mixer_; }
     // Replaces the output (tests: a recording output); the old one is stopped.
     void set_output(std::unique_ptr<AudioOutput> output);
@@ -47,13 +60,22 @@ public:
     const MixClip* load_effect(const std::filesystem::path& path);
 
     // ---- voices (levels are linear, 0 ... 1) ----
+    // While the mixer stops, nothing starts and nothing plays (the stop
+    // ended every voice and the note).
     void play_voice(int voice, const MixClip* clip, double level);
-    void stop_voice(int voice) { mixer_->stop_voice(voice); }
-    void stop_all_voices() { mixer_->stop_all_voices(); }
-    bool voice_playing(int voice) const { return mixer_->voice_playing(voice); }
+    void stop_voice(int voice) {
+        if (running()) mixer_->stop_voice(voice);
+    }
+    void stop_all_voices() {
+        if (running()) mixer_->stop_all_voices();
+    }
+    bool voice_playing(int voice) const { return running() && mixer_->voice_playing(voice); }
     void play_note(const MixClip* clip, double level);
-    void stop_note() { mixer_->stop_note(); }
-    void set_muted(bool muted) { mixer_->set_muted(muted); }
+    void stop_note() {
+        if (running()) mixer_->stop_note();
+    }
+    // Kept while the mixer stops and handed to it when it goes on.
+    void set_muted(bool muted);
 
     // ---- the track player ----
     // Gives the player a track (an Ogg Vorbis file), stopped. False, logged,
@@ -67,10 +89,11 @@ public:
     void stop_track();
     // Started and not yet played to its end.
     bool track_playing() const { return track_running_; }
-    void set_track_level(double level) { mixer_->set_track_gain(static_cast<float>(level)); }
+    void set_track_level(double level);
 
-    // Once per main-loop frame: decodes the track ahead, notices its end and a
-    // failed device, and drives the silent output.
+    // Once per main-loop frame: notices a failed device, looks for a device
+    // while none is open, and while the mixer runs decodes the track ahead,
+    // notices its end and drives the output.
     void frame(double seconds);
 
 private:
@@ -79,7 +102,11 @@ private:
     void feed_track();
     void rewind_track();
     bool track_drained() const;
+    void look_for_device();
+    // Stops or restarts the mixer after running() may have changed from `was`.
+    void running_changed(bool was);
 
+    AudioBackend* backend_ = nullptr;
     LogFn log_;
     std::unique_ptr<Mixer> mixer_;
     std::unique_ptr<AudioOutput> output_;
@@ -88,6 +115,10 @@ private:
     bool track_running_ = false;
     bool decoded_to_end_ = false;
     std::unique_ptr<Resampler> resampler_;
+    bool audible_ = true;
+    bool muted_ = false;
+    float track_level_ = 1.0F;
+    double device_poll_ = 0.0;
 };
 
 }  // namespace qv::audio

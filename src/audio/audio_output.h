@@ -27,6 +27,9 @@ public:
     virtual void frame(double /*seconds*/) {}
     // Stops pulling from the mixer (before another output takes over).
     virtual void stop() {}
+    // Holds the output (no pulls from the mixer) while nothing is switched on,
+    // and lets it go on again.
+    virtual void set_paused(bool /*paused*/) {}
 };
 
 // Opens the platform's sound device.
@@ -35,7 +38,8 @@ public:
     virtual ~AudioBackend() = default;
     // The device's rate and channel count, nullopt without a device.
     virtual std::optional<MixFormat> device_format() = 0;
-    // An output pulling from the mixer, or nullptr when the device fails to start.
+    // An output pulling from the mixer in the mixer's format, or nullptr when
+    // the device fails to start or cannot take that format.
     virtual std::unique_ptr<AudioOutput> open(Mixer& mixer) = 0;
 };
 

@@ -131,6 +131,7 @@ void Mixer::render(float* out, std::size_t frames) {
         if (voices_[v].clip != nullptr) mask |= 1U << v;
     }
     playing_mask_.store(mask, std::memory_order_relaxed);
+    rendered_.fetch_add(frames, std::memory_order_relaxed);
 }
 
 void Mixer::render_block(float* out, std::size_t frames) {

@@ -77,6 +77,9 @@ public:
     void set_muted(bool muted);
     // Commands that did not fit into the queue (a fault if ever above 0).
     uint64_t dropped_commands() const { return dropped_.load(std::memory_order_relaxed); }
+    // Frames render() has mixed so far (the benchmarks and the tests of a
+    // stopped mixer read it).
+    uint64_t frames_rendered() const { return rendered_.load(std::memory_order_relaxed); }
 
     // What the output side last reported; a voice counts as playing from its
     // play call on. (A render running at that moment may report it idle once
@@ -113,6 +116,7 @@ private:
     std::atomic<bool> flush_pending_{false};
     std::atomic<uint32_t> playing_mask_{0};
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> rendered_{0};
 
     // Output side only.
     std::array<Voice, VOICES + 1> voices_{};

@@ -80,6 +80,10 @@ public:
         sink_.stop();
         reader_.close();
     }
+    void set_paused(bool paused) override {
+        if (paused && sink_.state() == QAudio::ActiveState) sink_.suspend();
+        if (!paused && sink_.state() == QAudio::SuspendedState) sink_.resume();
+    }
     ~QtSinkOutput() override { stop(); }
 
 private:
@@ -121,7 +125,14 @@ std::optional<MixFormat> QtAudioBackend::device_format() {
 
 std::unique_ptr<AudioOutput> QtAudioBackend::open(Mixer& mixer) {
     if (state_->device.isNull() || !state_->format.isValid()) return nullptr;
-    auto out = std::make_unique<QtSinkOutput>(state_->device, state_->format, mixer);
+    // A device found later may prefer another format than the mix was made for.
+    QAudioFormat format = state_->format;
+    if (format.sampleRate() != mixer.format().rate || format.channelCount() != mixer.format().channels) {
+        format.setSampleRate(mixer.format().rate);
+        format.setChannelCount(mixer.format().channels);
+        if (!state_->device.isFormatSupported(format)) return nullptr;
+    }
+    auto out = std::make_unique<QtSinkOutput>(state_->device, format, mixer);
     if (!out->start()) return nullptr;
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "online/market_client.h"
 #include "online/market_rules.h"
 #include "platform/durable_file.h"
+#include "platform/json_file.h"
 #include "sim/base64.h"
 #include "sim/sim_api.h"
 
@@ -257,7 +259,7 @@ std::optional<OJ> BugReportClient::image_payload(const fs::path& path) {
                        : ext == ".webp" ? "image/webp"
                                         : nullptr;
     if (!mime) return std::nullopt;
-    const auto r = platform::read_whole_file(path);
+    const auto r = platform::read_whole_file(path, size_t(MAX_IMAGE_BYTES));
     if (!r.ok() || r.text.empty() || r.text.size() > size_t(MAX_IMAGE_BYTES)) return std::nullopt;
     const std::string& b = r.text;
     const std::string m = mime;
@@ -287,7 +289,7 @@ std::string BugReportClient::device_id() {
     }
     const std::string id = random_token() + random_token();
     // A file that cannot be written leaves a new id for each report.
-    if (!setup_.user_dir.empty() && platform::write_file_synced(setup_.user_dir / DEVICE_FILE, id).ok())
+    if (!setup_.user_dir.empty() && platform::write_file_synced(setup_.user_dir / DEVICE_FILE, id, platform::FileAccess::Owner).ok())
         device_id_ = id;
     return id;
 }
@@ -327,11 +329,12 @@ void BugReportClient::read_queue() {
     const fs::path q = setup_.user_dir / QUEUE_FILE;
     const fs::path tries[] = {q, sibling(q, ".bak"), sibling(q, ".tmp")};
     for (int i = 0; i < 3; ++i) {
-        const auto r = platform::read_whole_file(tries[i]);
-        if (!r.ok()) continue;
-        const OJ a = OJ::parse(r.text, nullptr, false);
-        if (!a.is_array()) continue;
-        for (const OJ& e : a) {
+        // Only the queue itself is set aside when damaged; its siblings are
+        // leftovers of an interrupted write that the next write replaces.
+        const platform::JsonFileRead<OJ> read = platform::read_json_file<OJ>(tries[i], MAX_QUEUE_FILE_BYTES, i == 0);
+        if (!read.problem.empty()) qWarning("BugReportClient: %s", read.problem.c_str());
+        if (!read.value || !read.value->is_array()) continue;
+        for (const OJ& e : *read.value) {
             if (queue_.size() >= size_t(MAX_QUEUE)) break;
             if (e.is_object()) queue_.push_back(e);
         }
@@ -352,7 +355,8 @@ bool BugReportClient::write_queue() {
     }
     OJ all = OJ::array();
     for (const OJ& r : queue_) all.push_back(r);
-    if (!platform::write_file_synced(tmp, all.dump()).ok()) return false;
+    // Reports hold the player's texts and pictures.
+    if (!platform::write_file_synced(tmp, all.dump(), platform::FileAccess::Owner).ok()) return false;
     remove_quietly(bak);
     if (fs::exists(q, ec)) {
         fs::rename(q, bak, ec);

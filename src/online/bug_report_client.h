@@ -48,6 +48,10 @@ public:
     static constexpr int64_t MAX_IMAGE_BYTES = 2 * 1024 * 1024;
     static constexpr int MAX_TEXT_LENGTH = 4000;
     static constexpr int MAX_QUEUE = 5;
+    // The queue file: MAX_QUEUE reports, each with two images in Base64 and
+    // its text and facts; a larger file is refused.
+    static constexpr std::size_t MAX_QUEUE_FILE_BYTES =
+        std::size_t(MAX_QUEUE) * (2 * (std::size_t(MAX_IMAGE_BYTES) / 3 + 1) * 4 + (std::size_t(256) << 10));
     static constexpr double RETRY_SECONDS = 30;
 
     struct Setup {

@@ -99,7 +99,19 @@ KeyFileResult load_or_create_key(const std::filesystem::path& path) {
             return out;
         }
         out.key = DeviceKey::from_private_pem(read.text);
-        if (!out.key) out.problem = "the device key file does not hold a usable private key";
+        if (!out.key) {
+            out.problem = "the device key file does not hold a usable private key";
+            return out;
+        }
+        // A key others can read is no secret any more; it is kept (the
+        // device is registered with it) but made owner-only from now on.
+        namespace fs = std::filesystem;
+        constexpr fs::perms others = fs::perms::group_all | fs::perms::others_all;
+        if (const fs::file_status st = fs::status(path, ec); !ec && (st.permissions() & others) != fs::perms::none) {
+            fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+            out.warning = "the device key file " + path.string() + " was readable by others" +
+                          (ec ? "; its rights could not be narrowed: " + ec.message() : "; it is now owner-only");
+        }
         return out;
     }
     std::optional<DeviceKey> key = DeviceKey::generate();

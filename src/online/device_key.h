@@ -46,6 +46,7 @@ struct KeyFileResult {
     std::optional<DeviceKey> key;
     bool made = false;
     std::string problem;  // what failed, without any key material
+    std::string warning;  // a key file others could read, made owner-only; "" otherwise
 };
 KeyFileResult load_or_create_key(const std::filesystem::path& path);
 

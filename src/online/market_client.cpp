@@ -10,6 +10,7 @@
 #include "services/settings.h"
 #include "sim/sha256.h"
 #include "sim/sim_api.h"
+#include "sim/bounded_json.h"
 
 namespace qv::online {
 
@@ -106,6 +107,7 @@ void MarketClient::start() {
         transport_ = std::make_unique<QtHttpTransport>(std::move(options));
     }
     KeyFileResult key = load_or_create_key(key_path_);
+    if (!key.warning.empty()) log_warning("Market device key: " + key.warning);
     if (!key.key) {
         // No signed request and no heartbeat in this run: the server could
         // accept none of them. One line; the key itself is never logged.
@@ -183,7 +185,7 @@ bool MarketClient::read_test_options() {
 void MarketClient::load_server_address() {
     std::optional<std::string> text = setup_.data ? setup_.data->read_text("data/balance.json") : std::nullopt;
     if (text) {
-        const Json j = Json::parse(*text, nullptr, false);
+        const Json j = sim::parse_bounded_or_discarded<Json>(*text);
         if (j.is_object() && j.contains("market") && j["market"].is_object()) {
             const Json& m = j["market"];
             if (m.contains("server_url") && m["server_url"].is_string())
@@ -212,7 +214,7 @@ void MarketClient::store_device_id(const std::string& id) {
     device_id_ = id;
     // The id holds in memory when the file cannot be written; the next start
     // registers again and finds the device through recovery.
-    if (platform::FileResult w = platform::write_file_durably(device_path_, id); !w)
+    if (platform::FileResult w = platform::write_file_durably(device_path_, id, platform::FileAccess::Owner); !w)
         log_warning("Market device id could not be stored: " + w.reason);
 }
 
@@ -394,11 +396,19 @@ namespace {
 
 enum class PendingRead { missing, invalid, valid, unreadable };
 
-PendingRead read_pending(const fs::path& path, const std::string& base, std::optional<MarketRequest>& out) {
+// `reason` (when given) receives why an unreadable file cannot be used.
+PendingRead read_pending(const fs::path& path, const std::string& base, std::optional<MarketRequest>& out,
+                         std::string* reason = nullptr) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return ec ? PendingRead::unreadable : PendingRead::missing;
-    platform::ReadResult r = platform::read_whole_file(path);
-    if (!r.ok()) return PendingRead::unreadable;
+    if (!fs::exists(path, ec)) {
+        if (ec && reason != nullptr) *reason = "cannot inspect " + path.string() + ": " + ec.message();
+        return ec ? PendingRead::unreadable : PendingRead::missing;
+    }
+    platform::ReadResult r = platform::read_whole_file(path, MarketClient::MAX_PENDING_FILE_BYTES);
+    if (!r.ok()) {
+        if (reason != nullptr) *reason = r.status.reason;
+        return PendingRead::unreadable;
+    }
     out = parse_pending_file(r.text);
     if (out && !path_sent_as_signed(base, out->path)) out.reset();
     return out ? PendingRead::valid : PendingRead::invalid;
@@ -411,13 +421,22 @@ bool same_write(const MarketRequest& a, const MarketRequest& b) {
 
 }  // namespace
 
+void MarketClient::warn_pending_unusable(const std::string& reason) {
+    if (pending_unusable_warned_) return;
+    pending_unusable_warned_ = true;
+    log_warning("Market pending write cannot be used (" + reason + "); market writes wait until it is removed");
+}
+
 bool MarketClient::store_pending(const MarketRequest& r, bool over_heartbeat) {
     std::optional<MarketRequest> held;
-    const PendingRead state = read_pending(pending_path_, server_url_, held);
+    std::string reason;
+    const PendingRead state = read_pending(pending_path_, server_url_, held, &reason);
+    if (state == PendingRead::unreadable) warn_pending_unusable(reason);
     if (state == PendingRead::valid && same_write(*held, r)) return true;
     const bool heartbeat_held = state == PendingRead::valid && held->tag == "heartbeat";
     if (state != PendingRead::missing && !(over_heartbeat && heartbeat_held)) return false;
-    return platform::write_file_durably(pending_path_, pending_file_text(r)).ok();
+    // A pending write may hold the whole cloud save.
+    return platform::write_file_durably(pending_path_, pending_file_text(r), platform::FileAccess::Owner).ok();
 }
 
 bool MarketClient::hold_forced_write(const MarketRequest& r) {
@@ -438,7 +457,9 @@ bool MarketClient::clear_pending(const MarketRequest& r) {
 
 void MarketClient::resend_pending() {
     std::optional<MarketRequest> held;
-    const PendingRead state = read_pending(pending_path_, server_url_, held);
+    std::string reason;
+    const PendingRead state = read_pending(pending_path_, server_url_, held, &reason);
+    if (state == PendingRead::unreadable) warn_pending_unusable(reason);
     if (state == PendingRead::missing || state == PendingRead::unreadable) return;
     if (state == PendingRead::invalid) {
         log_warning("Pending market request is invalid");

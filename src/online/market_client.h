@@ -11,6 +11,7 @@
 // the log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -57,10 +58,13 @@ struct MarketGame {
 };
 MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save);
 
-#ifdef NDEBUG
-inline constexpr bool DEBUG_BUILD = false;
+// The test options (--market-test, --release-test-url=, --release-test-key=
+// and local http addresses) exist only in builds configured with the CMake
+// option QV_TEST_OPTIONS, never by the mere absence of NDEBUG.
+#ifdef QV_TEST_OPTIONS
+inline constexpr bool TEST_OPTIONS = true;
 #else
-inline constexpr bool DEBUG_BUILD = true;
+inline constexpr bool TEST_OPTIONS = false;
 #endif
 #ifdef QV_WEB3
 inline constexpr bool WEB3_BUILD = true;
@@ -81,7 +85,7 @@ struct MarketSetup {
     bool web3 = WEB3_BUILD;                  // the flavour that links launcher accounts
     UrlOpener open_url;                      // the launcher page; empty: it cannot be opened
     bool headless = false;
-    bool debug_build = DEBUG_BUILD;
+    bool debug_build = TEST_OPTIONS;
     bool market_release = MARKET_RELEASE;
     std::filesystem::path user_dir;          // default files live here
     const sim::DataSource* data = nullptr;   // the packaged balance.json
@@ -113,6 +117,10 @@ public:
     static constexpr const char* OFFLINE_WARNING = "Player trading offline";
     static constexpr const char* REJECTED_STATUS = "Market request rejected: %s";
     static constexpr int MAX_REPLAY_QUEUE = 288;
+    // Largest files read: the pending write may hold a whole cloud save (as a
+    // text inside the request, so escaped); the replay queue its segments.
+    static constexpr std::size_t MAX_PENDING_FILE_BYTES = std::size_t(128) << 20;
+    static constexpr std::size_t MAX_REPLAY_QUEUE_FILE_BYTES = std::size_t(256) << 20;
     static constexpr int64_t REPLAY_HOLD_MSEC = 300000;
     static constexpr const char* UPDATE_REQUIRED = "Update required";
     static constexpr const char* REPLAY_FULL_WARNING = "Replay queue is full; newest segment was not kept";
@@ -277,6 +285,8 @@ private:
 
     // Pending write
     bool store_pending(const MarketRequest& r, bool over_heartbeat = false);
+    // Logs once per run that the pending write's entry cannot be used, and why.
+    void warn_pending_unusable(const std::string& reason);
     bool clear_pending(const MarketRequest& r);
     void resend_pending();
 
@@ -321,6 +331,7 @@ private:
     std::filesystem::path key_path_;
     std::filesystem::path device_path_;
     std::filesystem::path pending_path_;
+    bool pending_unusable_warned_ = false;  // the pending write's entry was named once in the log
     std::filesystem::path replay_queue_path_;
     std::optional<DeviceKey> key_;
     std::string device_id_;

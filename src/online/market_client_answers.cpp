@@ -2,14 +2,33 @@
 // and how a valid answer is applied.
 #include <QCoreApplication>
 
+#include <cstdint>
+#include <optional>
+
 #include "online/market_client.h"
 #include "services/settings.h"
+#include "sim/bounded_json.h"
+#include "sim/det_math.h"
+#include "sim/json_read.h"
 
 namespace qv::online {
 
 namespace {
 
 Json object_or_empty(const Json& body) { return body.is_object() ? body : Json::object(); }
+
+// A number as a whole number truncated toward zero, or nullopt when it is no
+// number or lies outside the 64-bit range.
+std::optional<int64_t> whole_i64(const Json& v) {
+    if (v.is_number_unsigned()) {
+        const uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<int64_t>(u);
+    }
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number_float()) return sim::checked_trunc_i64(v.get<double>());
+    return std::nullopt;
+}
 
 std::string after(const std::string& tag, std::string_view prefix) { return tag.substr(prefix.size()); }
 
@@ -39,9 +58,15 @@ void MarketClient::on_answer(HttpAnswer answer) {
     const MarketRequest r = std::move(*current_);
     current_.reset();
     const int status = answer.answered ? answer.status : 0;
-    // Bodies are UTF-8 JSON; anything else is no usable body.
-    Json body = answer.answered ? Json::parse(answer.body, nullptr, false) : Json();
-    if (body.is_discarded()) body = Json();
+    // Bodies are UTF-8 JSON; anything else is no usable body. A body nested
+    // deeper than the bounded reader takes is refused before it is built.
+    Json body = answer.answered ? sim::parse_bounded_or_discarded<Json>(answer.body) : Json();
+    if (body.is_discarded()) {
+        if (Json::accept(answer.body))
+            log_warning("Market answer to " + r.tag + " refused: nested deeper than " +
+                        std::to_string(sim::JSON_MAX_DEPTH) + " levels");
+        body = Json();
+    }
     if (r.tag == "replay") return on_replay_answer(r, status, body);
     if (!link_start_answer_ok(r, status, body)) return;
     const Outcome o = classify(r.tag, r.method, status, body, {recovery_tried_, is_persistent_write(r)});
@@ -219,17 +244,17 @@ void MarketClient::apply_success(const MarketRequest& r, int status, const Json&
     if (tag.starts_with("launcher_") || tag.starts_with("account_")) return apply_account_success(r, status, body);
     if (tag.starts_with("price_history:")) {
         int64_t high = 0, low = 0;
+        // Server numbers become whole numbers only through the checked
+        // conversion: a price outside the 64-bit range is no trade here.
         for (const Json& t : body["trades"]) {
-            if (!t.is_object() || !t.contains("price") || !t["price"].is_number()) continue;
-            const int64_t price = t["price"].is_number_integer() ? t["price"].get<int64_t>()
-                                                                 : int64_t(t["price"].get<double>());
-            high = std::max(high, price);
-            if (low == 0 || price < low) low = price;
+            const std::optional<int64_t> price = whole_i64(sim::jr::at(t, "price"));
+            if (!price) continue;
+            high = std::max(high, *price);
+            if (low == 0 || *price < low) low = *price;
         }
-        const Json& count = body["count"];
         price_history_[after(tag, "price_history:")] = {
             {"average", body["average"]},
-            {"count", count.is_number_integer() ? count.get<int64_t>() : int64_t(count.get<double>())},
+            {"count", sim::jr::whole_or_i64(body, "count", 0)},
             {"high", high},
             {"low", low}};
         Q_EMIT data_changed();

@@ -8,6 +8,7 @@
 #include "online/market_client.h"
 #include "platform/durable_file.h"
 #include "sim/sim_core.h"
+#include "sim/bounded_json.h"
 
 #ifndef QV_GAME_VERSION
 #define QV_GAME_VERSION ""
@@ -34,12 +35,13 @@ fs::path tmp_of(const fs::path& p) { return fs::path(p.string() + ".tmp"); }
 
 // The first of "<path>.tmp" and "<path>" that opens, parses and passes
 // `valid`; nullopt when neither does.
-std::optional<Json> read_pair(const fs::path& path, const std::function<bool(const Json&)>& valid) {
+std::optional<Json> read_pair(const fs::path& path, std::size_t max_bytes,
+                              const std::function<bool(const Json&)>& valid) {
     for (const fs::path& p : {tmp_of(path), path}) {
         if (!present(p)) continue;
-        platform::ReadResult r = platform::read_whole_file(p);
+        platform::ReadResult r = platform::read_whole_file(p, max_bytes);
         if (!r.ok()) continue;
-        Json j = Json::parse(r.text, nullptr, false);
+        Json j = sim::parse_bounded_or_discarded(r.text);
         if (!j.is_discarded() && valid(j)) return j;
     }
     return std::nullopt;
@@ -78,7 +80,7 @@ bool status_valid(const Json& j) {
 // The queue file as requests; nullopt when it (or its ".tmp") exists but
 // none is valid: a broken file, never to be overwritten.
 std::optional<std::vector<MarketRequest>> read_queue(const fs::path& path) {
-    std::optional<Json> j = read_pair(path, queue_valid);
+    std::optional<Json> j = read_pair(path, MarketClient::MAX_REPLAY_QUEUE_FILE_BYTES, queue_valid);
     if (!j) {
         if (present(path) || present(tmp_of(path))) return std::nullopt;
         return std::vector<MarketRequest>{};
@@ -111,7 +113,7 @@ bool write_queue(const fs::path& path, const std::vector<MarketRequest>& queue) 
 
 // The "sim_version" of an upload's segment ("" when it is not a short text).
 std::string segment_version(const MarketRequest& r) {
-    const Json body = Json::parse(r.body, nullptr, false);
+    const Json body = sim::parse_bounded_or_discarded(r.body);
     if (!body.is_object() || !body.contains("sim_version") || !text_within(body["sim_version"], 64)) return {};
     return body["sim_version"].get<std::string>();
 }
@@ -126,7 +128,7 @@ std::string MarketClient::replay_sim_version() { return std::string(sim::SimCore
 
 void MarketClient::read_replay_status() {
     const fs::path path = replay_status_path();
-    std::optional<Json> j = read_pair(path, status_valid);
+    std::optional<Json> j = read_pair(path, platform::READ_LIMIT_DEFAULT, status_valid);
     if (!j) {
         if (present(path) || present(tmp_of(path))) {
             replay_status_valid_ = false;
@@ -287,8 +289,10 @@ void MarketClient::on_replay_answer(const MarketRequest& r, int status, const Js
         start_next();
         return;
     }
-    const bool answered = status >= 200 && status <= 299 && body.is_object() && body.contains("id") &&
-                          text_within(body["id"], 128) && id_segment_ok(body["id"].get_ref<const std::string&>());
+    // An upload counts as taken only with the record's rule ("id" and
+    // "status" non-empty texts); an answer without "status" is a failed one.
+    const bool answered = answer_valid(r.tag, status, body) && text_within(body["id"], 128) &&
+                          id_segment_ok(body["id"].get_ref<const std::string&>());
     const std::string version = segment_version(r);
     if (!answered || version.empty()) {
         general_failure(r, status);

@@ -1,6 +1,7 @@
 #include "online/market_request.h"
 
 #include "sim/json_writer.h"
+#include "sim/bounded_json.h"
 
 namespace qv::online {
 
@@ -19,7 +20,7 @@ std::string pending_file_text(const MarketRequest& r) {
 }
 
 std::optional<MarketRequest> parse_pending_file(std::string_view text) {
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    const nlohmann::json j = sim::parse_bounded_or_discarded(text);
     if (!j.is_object() || j.size() != 5) return std::nullopt;
     for (const char* key : {"body", "idempotency", "method", "path", "tag"})
         if (!j.contains(key) || !j[key].is_string()) return std::nullopt;
@@ -31,7 +32,7 @@ std::optional<MarketRequest> parse_pending_file(std::string_view text) {
     r.idempotency = j["idempotency"].get<std::string>();
     r.is_signed = true;
     if (!is_write_method(r.method) || !r.path.starts_with("/v1/")) return std::nullopt;
-    if (!nlohmann::json::parse(r.body, nullptr, false).is_object()) return std::nullopt;
+    if (!sim::parse_bounded_or_discarded(r.body).is_object()) return std::nullopt;
     if (r.idempotency.empty() || r.idempotency.size() > 128 || r.tag.empty()) return std::nullopt;
     return r;
 }

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "online/market_rules.h"
+#include "sim/bounded_json.h"
 
 namespace qv::online {
 
@@ -73,7 +74,7 @@ void ProfileSession::on_answer(Kind kind, const HttpAnswer& a) {
     if (kind == Kind::start) {
         std::string token;
         if (a.answered && a.status >= 200 && a.status <= 299) {
-            const J body = J::parse(a.body, nullptr, false);
+            const J body = sim::parse_bounded_or_discarded<J>(a.body);
             if (body.is_object() && body.contains("data") && body["data"].is_object() &&
                 body["data"].contains("token") && body["data"]["token"].is_string())
                 token = body["data"]["token"].get<std::string>();

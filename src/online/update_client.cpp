@@ -11,6 +11,7 @@
 #include "platform/marker_file.h"
 #include "platform/process.h"
 #include "platform/restart.h"
+#include "sim/bounded_json.h"
 
 namespace qv::online {
 
@@ -173,7 +174,7 @@ UpdateClient::Classified UpdateClient::classify_manifest(bool transport_ok, int 
     out.record["status"] = "invalid";
     if (body.size() > static_cast<size_t>(MAX_MANIFEST_BYTES)) return out;
     if (!online::signature_valid(public_pem, body, signature)) return out;
-    const J m = J::parse(body, nullptr, false);
+    const J m = sim::parse_bounded_or_discarded<J>(body);
     if (!m.is_object()) return out;
     for (const char* key : {"version", "build_commit", "sim_version", "url", "installer_url", "sha256", "notes"})
         if (!m.contains(key) || !m[key].is_string()) return out;

@@ -2,6 +2,7 @@
 // (durable_file_posix.cpp, durable_file_win.cpp), and what they share: the
 // test hooks and the error texts.
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -65,6 +66,20 @@ FileResult failure(int code, std::string_view what, const fs::path& path) {
     return r;
 }
 
+FileResult not_a_regular_file(const fs::path& path) {
+    FileResult r;
+    r.error = EINVAL;
+    r.reason = "cannot read " + path_text(path) + ": not a regular file";
+    return r;
+}
+
+FileResult too_large(const fs::path& path, std::size_t limit) {
+    FileResult r;
+    r.error = EFBIG;
+    r.reason = "cannot read " + path_text(path) + ": larger than " + std::to_string(limit) + " bytes";
+    return r;
+}
+
 fs::path parent_of(const fs::path& path) {
     fs::path parent = path.parent_path();
     return parent.empty() ? fs::path(".") : parent;
@@ -72,19 +87,20 @@ fs::path parent_of(const fs::path& path) {
 
 }  // namespace durable_detail
 
-FileResult write_file_durably(const fs::path& target, std::string_view content) {
+FileResult write_file_durably(const fs::path& target, std::string_view content, FileAccess access) {
     fs::path tmp = target;
     tmp += ".tmp";
-    return write_file_durably(target, content, tmp);
+    return write_file_durably(target, content, tmp, access);
 }
 
-FileResult write_file_durably(const fs::path& target, std::string_view content, const fs::path& tmp) {
-    if (FileResult r = write_file_synced(tmp, content); !r) return r;
+FileResult write_file_durably(const fs::path& target, std::string_view content, const fs::path& tmp,
+                              FileAccess access) {
+    if (FileResult r = write_file_synced(tmp, content, access); !r) return r;
     return rename_replacing(tmp, target);
 }
 
-FileResult copy_replacing(const fs::path& from, const fs::path& to) {
-    ReadResult src = read_whole_file(from);
+FileResult copy_replacing(const fs::path& from, const fs::path& to, std::size_t max_bytes) {
+    ReadResult src = read_whole_file(from, max_bytes);
     if (!src) return src.status;
     fs::path part = to;
     part += ".part";
@@ -94,6 +110,34 @@ FileResult copy_replacing(const fs::path& from, const fs::path& to) {
         fs::remove(part, ignored);
     }
     return r;
+}
+
+fs::path rescue_name(const fs::path& file, int64_t stamp, int n) {
+    fs::path name = file;
+    name += std::string(RESCUE_SUFFIX);
+    name += std::to_string(stamp);
+    if (n > 1) {
+        name += "-";
+        name += std::to_string(n);
+    }
+    return name;
+}
+
+FileResult set_aside(const fs::path& file, int64_t stamp, fs::path* made) {
+    for (int n = 1; n <= RESCUE_NAME_TRIES; ++n) {
+        const fs::path name = rescue_name(file, stamp, n);
+        // A dangling link counts as taken too: nothing is replaced.
+        std::error_code ec;
+        const fs::file_status there = fs::symlink_status(name, ec);
+        if (fs::exists(there) || (ec && ec != std::errc::no_such_file_or_directory)) continue;
+        FileResult r = rename_replacing(file, name);
+        if (r && made != nullptr) *made = name;
+        return r;
+    }
+    FileResult full;
+    full.error = EEXIST;
+    full.reason = "every rescue name is taken: " + durable_detail::path_text(rescue_name(file, stamp, 1));
+    return full;
 }
 
 }  // namespace qv::platform

@@ -6,6 +6,8 @@
 // Every call reports its outcome as a value; nothing here throws.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -34,13 +36,29 @@ struct ReadResult {
 // a sentence: "no space left on device", "permission denied".
 std::string system_reason(int error);
 
-// The whole file as bytes. A folder in the place of the file is an error.
-ReadResult read_whole_file(const std::filesystem::path& path);
+// The bound of a whole-file read where the caller names none: settings,
+// device ids, lock and state files stay far below it.
+inline constexpr std::size_t READ_LIMIT_DEFAULT = std::size_t(4) << 20;
+
+// The whole file as bytes, at most `max_bytes` of them. Only a regular file is
+// read: a folder, a pipe, a device or a socket in the file's place is refused
+// without waiting on it (EISDIR for a folder, EINVAL for the rest), and so is
+// a file larger than `max_bytes` (EFBIG), so an endless or huge file never
+// fills the memory. The reason names the path and the cause.
+ReadResult read_whole_file(const std::filesystem::path& path, std::size_t max_bytes = READ_LIMIT_DEFAULT);
+
+// Who may read a file this layer creates. Owner: the file is made readable
+// and writable by its owner only (0600 on POSIX, also under a permissive
+// umask and when an older file with wider rights is replaced), for files with
+// personal data; Shared: as the umask allows.
+enum class FileAccess { Shared, Owner };
 
 // Creates or truncates `path`, writes `content` and syncs it to the disk
 // before returning. Not atomic on its own: it is the first step of a replace
-// (write the sibling, check it, then rename_replacing).
-FileResult write_file_synced(const std::filesystem::path& path, std::string_view content);
+// (write the sibling, check it, then rename_replacing). Anything but a
+// regular file in the path's place is refused without waiting on it.
+FileResult write_file_synced(const std::filesystem::path& path, std::string_view content,
+                             FileAccess access = FileAccess::Shared);
 
 // Renames `from` over `to`, replacing a file that exists there, then syncs the
 // folder so the new entry survives a power loss. Fails when `to` is a folder.
@@ -51,9 +69,10 @@ FileResult rename_replacing(const std::filesystem::path& from, const std::filesy
 // write_file_synced to `tmp` (default: the target's name with ".tmp" appended)
 // followed by rename_replacing over `target`. On failure the target is
 // untouched; a sibling whose rename failed stays behind.
-FileResult write_file_durably(const std::filesystem::path& target, std::string_view content);
 FileResult write_file_durably(const std::filesystem::path& target, std::string_view content,
-                              const std::filesystem::path& tmp);
+                              FileAccess access = FileAccess::Shared);
+FileResult write_file_durably(const std::filesystem::path& target, std::string_view content,
+                              const std::filesystem::path& tmp, FileAccess access = FileAccess::Shared);
 
 // Creates `target` with `content`, readable and writable by the owner only
 // (0600 on POSIX), never replacing anything: the text goes to the sibling
@@ -64,7 +83,22 @@ FileResult create_private_file(const std::filesystem::path& target, std::string_
 
 // A byte copy of `from` at `to`, replacing what is there, made the durable
 // way through the sibling `to` + ".part": `to` is the old file or the whole copy.
-FileResult copy_replacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// `from` is read as read_whole_file reads it, within `max_bytes`.
+FileResult copy_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                          std::size_t max_bytes = READ_LIMIT_DEFAULT);
+
+// The suffix of the names a damaged file is kept under: "<name>" + RESCUE_SUFFIX
+// + the Unix time, then "-2", "-3" ... when that name holds another file.
+inline constexpr std::string_view RESCUE_SUFFIX = ".unladbar-";
+inline constexpr int RESCUE_NAME_TRIES = 100;
+
+// The rescue name `n` (1 = the plain one) of `file` for `stamp`.
+std::filesystem::path rescue_name(const std::filesystem::path& file, int64_t stamp, int n);
+
+// Moves a damaged file out of the way under the first free rescue name for
+// `stamp`, so the next start does not meet it again and its bytes are kept.
+// `made` (when given) receives the new name. EEXIST when every name is taken.
+FileResult set_aside(const std::filesystem::path& file, int64_t stamp, std::filesystem::path* made = nullptr);
 
 // Deletes a file and syncs its folder. A file that does not exist counts as
 // deleted; a folder in its place is an error.
@@ -77,6 +111,11 @@ FileResult make_dir_exclusive(const std::filesystem::path& path);
 // Deletes an empty folder (never its contents) and syncs its parent. A folder
 // that does not exist counts as deleted; one that still holds entries stays.
 FileResult remove_empty_dir(const std::filesystem::path& path);
+
+// Creates the folder and its parents where missing and makes the folder
+// itself private to its owner (0700 on POSIX; Windows keeps the rights of
+// the user's profile folder it sits in).
+FileResult create_private_dir(const std::filesystem::path& path);
 
 // Syncs a folder's entries to the disk (after a create, rename or delete in it).
 FileResult sync_dir(const std::filesystem::path& dir);

@@ -2,6 +2,7 @@
 // the error texts and the folder of a path. Internal to src/platform.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ int injected_sync_error(durable_test::Sync what, const std::filesystem::path& pa
 
 // "<what> <path>: <system_reason of the code>" with the code (EIO for 0).
 FileResult failure(int code, std::string_view what, const std::filesystem::path& path);
+
+// "cannot read <path>: not a regular file" (EINVAL): a pipe, device or socket.
+FileResult not_a_regular_file(const std::filesystem::path& path);
+
+// "cannot read <path>: larger than <limit> bytes" (EFBIG).
+FileResult too_large(const std::filesystem::path& path, std::size_t limit);
 
 // The path as UTF-8 text, for messages (never throws).
 std::string path_text(const std::filesystem::path& path);

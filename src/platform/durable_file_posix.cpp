@@ -3,6 +3,7 @@
 #include "platform/durable_file_internal.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 #include <utility>
@@ -18,6 +19,8 @@ namespace {
 
 using durable_detail::failure;
 using durable_detail::injected_sync_error;
+using durable_detail::not_a_regular_file;
+using durable_detail::too_large;
 using durable_detail::parent_of;
 using durable_detail::path_text;
 using durable_detail::step;
@@ -71,9 +74,11 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-ReadResult read_whole_file(const fs::path& path) {
+ReadResult read_whole_file(const fs::path& path, std::size_t max_bytes) {
     ReadResult out;
-    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: opening a pipe with no writer would wait for one forever.
+    // It is only kept for the inspection below; regular files never block.
+    Fd fd(open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {
         out.status = failure(errno, "cannot open", path);
         return out;
@@ -87,6 +92,14 @@ ReadResult read_whole_file(const fs::path& path) {
         out.status = failure(EISDIR, "cannot read", path);
         return out;
     }
+    if (!S_ISREG(st.st_mode)) {
+        out.status = not_a_regular_file(path);
+        return out;
+    }
+    if (static_cast<uintmax_t>(st.st_size) > max_bytes) {
+        out.status = too_large(path, max_bytes);
+        return out;
+    }
     if (st.st_size > 0) out.text.reserve(static_cast<size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
@@ -98,14 +111,30 @@ ReadResult read_whole_file(const fs::path& path) {
             return out;
         }
         if (n == 0) break;
+        // The file may grow while it is read.
+        if (static_cast<size_t>(n) > max_bytes - out.text.size()) {
+            out.status = too_large(path, max_bytes);
+            out.text.clear();
+            return out;
+        }
         out.text.append(buf, static_cast<size_t>(n));
     }
     return out;
 }
 
-FileResult write_file_synced(const fs::path& path, std::string_view content) {
-    Fd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+FileResult write_file_synced(const fs::path& path, std::string_view content, FileAccess access) {
+    const bool owner_only = access == FileAccess::Owner;
+    // O_NONBLOCK: a pipe in the file's place would wait for a reader forever
+    // (it fails with ENXIO instead); anything but a regular file is refused.
+    Fd fd(open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                        owner_only ? 0600 : 0644));
     if (fd.get() < 0) return failure(errno, "cannot create", path);
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return failure(errno, "cannot inspect", path);
+    if (!S_ISREG(st.st_mode)) return failure(EINVAL, "cannot create", path);
+    // Set on the descriptor too: the file may have existed with wider rights.
+    if (owner_only && (st.st_mode & 07777) != 0600 && ::fchmod(fd.get(), 0600) != 0)
+        return failure(errno, "cannot restrict", path);
     step("opened", path);
     // Two halves, so a test can stop the process with a partly written file.
     std::string_view first = content.substr(0, content.size() / 2);
@@ -153,6 +182,16 @@ FileResult create_private_file(const fs::path& target, std::string_view content)
     }
     ::unlink(tmp.c_str());
     return sync_dir(parent_of(target));
+}
+
+FileResult create_private_dir(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failure(ec ? ec.value() : errno, "cannot create folder", path);
+    if (!S_ISDIR(st.st_mode)) return failure(ENOTDIR, "cannot create folder", path);
+    if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) return failure(errno, "cannot restrict", path);
+    return {};
 }
 
 FileResult sync_dir(const fs::path& dir) {

@@ -18,6 +18,8 @@ namespace {
 
 using durable_detail::failure;
 using durable_detail::injected_sync_error;
+using durable_detail::not_a_regular_file;
+using durable_detail::too_large;
 using durable_detail::parent_of;
 using durable_detail::path_text;
 using durable_detail::step;
@@ -97,7 +99,7 @@ bool write_all(HANDLE h, std::string_view data) {
 
 }  // namespace
 
-ReadResult read_whole_file(const fs::path& path) {
+ReadResult read_whole_file(const fs::path& path, std::size_t max_bytes) {
     ReadResult out;
     if (is_folder(path)) {
         out.status = failure(EISDIR, "cannot read", path);
@@ -109,9 +111,18 @@ ReadResult read_whole_file(const fs::path& path) {
         out.status = failure(last_errno(), "cannot open", path);
         return out;
     }
+    // Pipes and devices are refused before the first read, which could wait.
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
+        out.status = not_a_regular_file(path);
+        return out;
+    }
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(h.get(), &size)) {
         out.status = failure(last_errno(), "cannot inspect", path);
+        return out;
+    }
+    if (size.QuadPart < 0 || static_cast<unsigned long long>(size.QuadPart) > max_bytes) {
+        out.status = too_large(path, max_bytes);
         return out;
     }
     if (size.QuadPart > 0) out.text.reserve(static_cast<size_t>(size.QuadPart));
@@ -124,12 +135,18 @@ ReadResult read_whole_file(const fs::path& path) {
             return out;
         }
         if (n == 0) break;
+        if (static_cast<size_t>(n) > max_bytes - out.text.size()) {
+            out.status = too_large(path, max_bytes);
+            out.text.clear();
+            return out;
+        }
         out.text.append(buf, n);
     }
     return out;
 }
 
-FileResult write_file_synced(const fs::path& path, std::string_view content) {
+FileResult write_file_synced(const fs::path& path, std::string_view content, FileAccess) {
+    // The user's profile folder is private already; the rights stay as inherited.
     // A folder in the file's place is refused as POSIX open() refuses it.
     if (is_folder(path)) return failure(EISDIR, "cannot create", path);
     Handle h(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -146,6 +163,13 @@ FileResult write_file_synced(const fs::path& path, std::string_view content) {
     if (!::FlushFileBuffers(h.get())) return failure(last_errno(), "cannot sync", path);
     if (!::CloseHandle(h.release())) return failure(last_errno(), "cannot close", path);
     step("synced", path);
+    return {};
+}
+
+FileResult create_private_dir(const fs::path& path) {
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    if (!is_folder(path)) return failure(ec ? ENOENT : ENOTDIR, "cannot create folder", path);
     return {};
 }
 

@@ -32,19 +32,4 @@ std::optional<std::vector<std::string>> FolderDataSource::list_dir(std::string_v
     return names;
 }
 
-std::filesystem::path find_package_root(const char* argv0) {
-    if (const char* env = std::getenv("QV_PACKAGE_ROOT"); env && *env) return env;
-    std::error_code ec;
-    if (argv0) {
-        auto beside = std::filesystem::absolute(argv0, ec).parent_path();
-        if (!ec && std::filesystem::is_directory(beside / "data", ec)) return beside;
-    }
-#ifdef QV_BUILD_PACKAGE_DIR
-    // The package the build lays out (data, baked art, fonts).
-    const std::filesystem::path built(QV_BUILD_PACKAGE_DIR);
-    if (std::filesystem::is_directory(built / "data", ec)) return built;
-#endif
-    return std::filesystem::path(QV_DEFAULT_DATA_DIR).parent_path();
-}
-
 }  // namespace qv::platform

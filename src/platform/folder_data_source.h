@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "platform/package_root.h"
 #include "sim/host.h"
 
 namespace qv::platform {
@@ -18,10 +19,5 @@ public:
 private:
     std::filesystem::path root_;
 };
-
-// The package root: QV_PACKAGE_ROOT if set, else beside the program if a
-// data/ folder is there, else the package folder the build laid out (data/,
-// baked assets/, fonts/), else the source tree the program was built from.
-std::filesystem::path find_package_root(const char* argv0);
 
 }  // namespace qv::platform

@@ -8,6 +8,7 @@
 
 #include "platform/durable_file.h"
 #include "services/settings_file.h"
+#include "sim/bounded_json.h"
 
 namespace qv::services {
 
@@ -125,7 +126,7 @@ void ensure_loaded() {
         ? platform::ReadResult{{ENOENT, "no package", false}, {}}
         : platform::read_whole_file(s.setup.package_root / Cosmetics::DATA_PATH);
     if (data) {
-        json doc = json::parse(data.text, nullptr, false);
+        json doc = sim::parse_bounded_or_discarded<json>(data.text);
         if (doc.is_object()) s.catalogue = std::move(doc);
     }
     for (std::string_view section : {Cosmetics::SKINS, Cosmetics::KULISSEN, Cosmetics::HAUSTIERE, Cosmetics::FARBEN}) {

@@ -3,6 +3,7 @@
 #include "services/save_game.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <system_error>
@@ -14,6 +15,10 @@
 
 namespace qv::services {
 namespace fs = std::filesystem;
+
+static_assert(SaveGame::RESCUE_SUFFIX == platform::RESCUE_SUFFIX &&
+              SaveGame::RESCUE_NAME_TRIES == platform::RESCUE_NAME_TRIES,
+              "the save and the other user files share one rescue naming rule");
 
 namespace {
 
@@ -56,7 +61,7 @@ platform::FileResult rescue_copy(const fs::path& source, const std::string& text
             name += number;
         }
         if (present(name)) {
-            platform::ReadResult there = platform::read_whole_file(name);
+            platform::ReadResult there = platform::read_whole_file(name, SaveGame::MAX_FILE_BYTES);
             if (there && there.text == text) {
                 *made = name;
                 return {};
@@ -188,10 +193,13 @@ SaveGame::LoadResult SaveGame::load_pass(sim::SimCore& core, bool rescue) {
     for (const fs::path& candidate : candidates) {
         if (!present(candidate)) continue;
         seen = true;
-        platform::ReadResult file = platform::read_whole_file(candidate);
+        platform::ReadResult file = platform::read_whole_file(candidate, MAX_FILE_BYTES);
         if (!file) {
             read_error = true;
-            warn("SaveGame: %s vorübergehend nicht lesbar", candidate, file.status.error);
+            // Something that is no regular file, or one too large to be a
+            // save, is not a passing fault: its reason says what is there.
+            if (file.status.error == EINVAL || file.status.error == EFBIG) log_.error("SaveGame: " + file.status.reason);
+            else warn("SaveGame: %s vorübergehend nicht lesbar", candidate, file.status.error);
             continue;
         }
         std::optional<sim::StateJson> image = sim::sim_json::parse(file.text);
@@ -224,7 +232,7 @@ bool SaveGame::rescue_copies(const std::vector<fs::path>& files) {
     bool all_ok = true;
     for (const fs::path& file : files) {
         if (!present(file)) continue;
-        platform::ReadResult original = platform::read_whole_file(file);
+        platform::ReadResult original = platform::read_whole_file(file, MAX_FILE_BYTES);
         platform::FileResult r = original.status;
         fs::path made;
         if (original) r = rescue_copy(file, original.text, stamp, &made);

@@ -58,6 +58,10 @@ public:
     static constexpr int64_t LOAD_CATCHUP_BUDGET_MS = 30;
     // Numbered rescue names tried when the plain one holds another file.
     static constexpr int RESCUE_NAME_TRIES = 100;
+    // The largest save file read (the save, its backup, their temporary
+    // files): four times the largest cloud save a server may send, far above
+    // any save of real play; a larger file is refused as unreadable.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t(64) << 20;
 
     // Results of one load pass.
     enum LoadResult : int { LOAD_OK = 1, LOAD_MISSING = 0, LOAD_INVALID = -1, LOAD_LOCKED = -2, LOAD_TOO_NEW = -3 };

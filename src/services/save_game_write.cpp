@@ -46,7 +46,7 @@ SaveGame::WriteResult SaveGame::write_once() {
 
     // The per-user folder does not exist before the first save of a machine.
     if (std::error_code ec; !data_dir_.empty() && !fs::exists(data_dir_, ec) && !ec) {
-        fs::create_directories(data_dir_, ec);
+        (void)platform::create_private_dir(data_dir_);
     }
 
     const fs::path tmp = tmp_path();
@@ -61,7 +61,7 @@ SaveGame::WriteResult SaveGame::write_once() {
     // replace the save. The exact-number reader gives back every 64-bit whole
     // number and every real bit for bit, so the parsed image is the state
     // itself, and that is what the cloud copy receives.
-    platform::ReadResult back = platform::read_whole_file(tmp);
+    platform::ReadResult back = platform::read_whole_file(tmp, MAX_FILE_BYTES);
     std::optional<sim::StateJson> parsed;
     if (back && back.text == text) parsed = sim::sim_json::parse(back.text);
     if (!parsed || !parsed->is_object()) {
@@ -95,7 +95,7 @@ SaveGame::WriteResult SaveGame::write_once() {
 // written and synced, then renamed over the backup.
 bool SaveGame::refresh_backup() {
     const fs::path tmp = backup_tmp_path();
-    platform::ReadResult source = platform::read_whole_file(path_);
+    platform::ReadResult source = platform::read_whole_file(path_, MAX_FILE_BYTES);
     platform::FileResult r = source.status;
     if (source) {
         r = platform::write_file_synced(tmp, source.text);

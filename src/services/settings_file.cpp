@@ -184,7 +184,8 @@ std::string quote(std::string_view s) {
 }
 
 std::string print_real(double v) {
-    if (std::isnan(v)) return "nan";
+    // The sign of a NaN is kept, so a value read back is the same bits.
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
     if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);

@@ -52,6 +52,7 @@ struct SettingsKeys {
     static constexpr std::string_view PROFILE_LAUNCHER_PROMPTED = "profile/launcher_prompted";  // false
     static constexpr std::string_view PROFILE_ACCOUNT_PROFILE_COMPLETE = "profile/account_profile_complete";  // false
     static constexpr std::string_view PROFILE_COUNTRY = "profile/country";                   // ""
+    static constexpr std::string_view NET_RELEASE_SERVER = "net/release_server";             // MenuStyle::DEFAULT_RELEASE_SERVER
 
     // The table DEFAULTS, in the order above.
     static std::span<const SettingDefault> defaults();

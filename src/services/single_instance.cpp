@@ -1,9 +1,12 @@
 #include "services/single_instance.h"
 
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "platform/durable_file.h"
 #include "platform/process.h"
@@ -58,6 +61,12 @@ SingleInstance::State SingleInstance::prepare(bool headless, const std::vector<s
     if (headless || SaveGame::ist_werkzeuglauf(user_args)) return state_;
     if (acquire(pid)) return state_;  // acquire set Holding or RunningWithoutLock
     state_ = State::Refused;
+    if (!problem_.empty()) {
+        // Not another copy: the guard could not work. Say what and why.
+        log_.error("[single_instance] " + std::string(UNUSABLE_TEXT) + " " + problem_);
+        if (hooks_.alert) hooks_.alert(tr(UNUSABLE_TITLE), tr(UNUSABLE_TEXT) + "\n\n" + problem_);
+        return state_;
+    }
     const std::string title = tr(ALERT_TITLE);
     const std::string text = tr(ALERT_TEXT) + "\n\n" + tr(ALERT_HINT);
     log_.error("[single_instance] " + title + ": " + tr(ALERT_TEXT));
@@ -71,7 +80,10 @@ bool SingleInstance::may_clean(int64_t pid, int64_t owner) {
         const int64_t marked = read_number(orphaned_path());
         const int64_t now = clock_.unix_ms();
         if (marked == 0) {
-            platform::write_file_synced(orphaned_path(), std::to_string(now));
+            if (platform::FileResult w = platform::write_file_synced(orphaned_path(), std::to_string(now)); !w) {
+                platform::remove_file(orphaned_path());  // a partly written mark of this start
+                return unusable(w.reason);
+            }
             return false;
         }
         if (now - marked < ownerless_mutex_wait_msec) return false;
@@ -85,11 +97,26 @@ void SingleInstance::clean_mutex(bool owner_named) {
     platform::remove_empty_dir(mutex_path);
 }
 
+bool SingleInstance::unusable(std::string reason) {
+    problem_ = std::move(reason);
+    return false;
+}
+
 bool SingleInstance::acquire(int64_t pid) {
+    problem_.clear();
     int64_t deadline = clock_.monotonic_ms() + mutex_wait_msec;
     bool cleaned = false;
-    while (!platform::make_dir_exclusive(mutex_path)) {
+    for (;;) {
+        const platform::FileResult made = platform::make_dir_exclusive(mutex_path);
+        if (made) break;
         if (clock_.monotonic_ms() >= deadline) {
+            // Only a folder of another start is worth waiting for; a folder
+            // that cannot be made, or another entry in its place, is reported.
+            if (made.error != EEXIST) return unusable(made.reason);
+            std::error_code ec;
+            if (!fs::is_directory(fs::symlink_status(mutex_path, ec)))
+                return unusable(ec ? "cannot inspect " + mutex_path.string() + ": " + ec.message()
+                                   : mutex_path.string() + " is no folder");
             const int64_t owner = read_number(owner_path());
             if (!may_clean(pid, owner) || cleaned) return false;
             clean_mutex(owner != 0);
@@ -99,11 +126,13 @@ bool SingleInstance::acquire(int64_t pid) {
         hooks_.sleep(WAIT_STEP_MS);
     }
 
-    // The folder is ours.
-    if (!platform::write_file_synced(owner_path(), std::to_string(pid))) {
+    // The folder is ours. A failed write (a full disk) may leave an empty
+    // or partial owner file: it goes too, so no folder of this start stays.
+    if (platform::FileResult w = platform::write_file_synced(owner_path(), std::to_string(pid)); !w) {
+        platform::remove_file(owner_path());
         platform::remove_file(orphaned_path());
         platform::remove_empty_dir(mutex_path);
-        return false;
+        return unusable(w.reason);
     }
     if (read_number(owner_path()) != pid) {
         clean_mutex(true);

@@ -35,6 +35,12 @@ public:
     static constexpr std::string_view ALERT_TEXT = "Orvellin: Quorvanth is already running.";
     static constexpr std::string_view ALERT_HINT =
         "The window sits at the bottom edge of your screen. If you cannot see it, bring it back from the taskbar icon.";
+    // The alert when the guard itself cannot work (a full disk, no rights,
+    // something else in the mutex folder's place): the system's reason follows.
+    static constexpr std::string_view UNUSABLE_TITLE = "Cannot start";
+    static constexpr std::string_view UNUSABLE_TEXT =
+        "Orvellin: Quorvanth cannot make sure it runs only once: the mutex folder cannot be made and cannot be "
+        "inspected usefully.";
 
     enum class State { NotGuarded, Holding, RunningWithoutLock, Refused };
 
@@ -71,6 +77,9 @@ public:
     void release(int64_t pid);
 
     State state() const { return state_; }
+    // Why the last acquire failed when another copy was not the cause: what
+    // failed, where, and the system's reason; "" otherwise.
+    const std::string& problem() const { return problem_; }
 
     // Changeable for tests.
     std::filesystem::path lock_path;
@@ -88,6 +97,8 @@ private:
     // means the start fails.
     bool may_clean(int64_t pid, int64_t owner);
     void clean_mutex(bool owner_named);
+    // Notes why the guard cannot work and fails the acquire.
+    bool unusable(std::string reason);
     std::string tr(std::string_view key) const;
 
     const sim::Clock& clock_;
@@ -95,6 +106,7 @@ private:
     Hooks hooks_;
     State state_ = State::NotGuarded;
     int64_t held_pid_ = 0;
+    std::string problem_;
 };
 
 }  // namespace qv::services

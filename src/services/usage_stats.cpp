@@ -3,8 +3,11 @@
 #include <ctime>
 #include <system_error>
 
+#include <QtGlobal>
+
 #include "online/device_key.h"
 #include "platform/durable_file.h"
+#include "platform/json_file.h"
 #include "services/settings.h"
 
 namespace qv::services {
@@ -86,10 +89,10 @@ void UsageStats::begin_session(std::optional<int64_t> unix_seconds) {
 }
 
 void UsageStats::read_file() {
-    const auto r = platform::read_whole_file(file());
-    if (!r) return;
-    const J j = J::parse(r.text, nullptr, false);
-    if (!j.is_object()) return;
+    const platform::JsonFileRead<J> read = platform::read_json_file<J>(file(), MAX_FILE_BYTES);
+    if (!read.problem.empty()) qWarning("UsageStats: %s", read.problem.c_str());
+    if (!read.value || !read.value->is_object()) return;
+    const J& j = *read.value;
     install_id_ = j.contains("install_id") && j["install_id"].is_string() ? j["install_id"].get<std::string>() : "";
     install_queued_ = j.contains("install_queued") && j["install_queued"].is_boolean() && j["install_queued"].get<bool>();
     last_start_day_ =
@@ -103,9 +106,9 @@ void UsageStats::write_file() {
                   {"install_queued", install_queued_},
                   {"last_start_day", last_start_day_},
                   {"queue", queue_}};
-    std::error_code ec;
-    std::filesystem::create_directories(setup_.user_dir, ec);
-    (void)platform::write_file_durably(file(), state.dump());  // a failed write keeps the events in memory
+    (void)platform::create_private_dir(setup_.user_dir);
+    // The install id and the queued events are the player's own.
+    (void)platform::write_file_durably(file(), state.dump(), platform::FileAccess::Owner);  // a failed write keeps the events in memory
 }
 
 void UsageStats::enqueue(const char* type) {

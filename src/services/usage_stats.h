@@ -32,6 +32,8 @@ public:
     static constexpr const char* KEY = "privacy/usage_stats";
     static constexpr const char* FILE_NAME = "usage_stats.json";
     static constexpr int MAX_QUEUE = 20;
+    // The state file holds a few short events; anything larger is refused.
+    static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
     static constexpr double RETRY_SECONDS = 300;
 
     struct Setup {

@@ -2,6 +2,8 @@
 // every ACH_CHECK_TICKS fighting ticks, the reward paid once per id, the
 // back-pay of rewards an older save earned but never paid, and the open goals.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "sim/balance_paths.h"
@@ -83,6 +85,7 @@ void SimCore::_check_achievements() {
     }
     // The typed entries: the same list, without reading the records each time.
     const std::vector<AchievementDef>& defs = d.achievement_defs();
+    if (_ach_floors_hold(defs)) return;
     for (std::size_t i = 0; i < defs.size(); ++i) {
         // (Re)built on the first pass and whenever a handler of the signals below cleared it.
         if (_ach_slots.size() != defs.size() || _ach_slots_for != _earned_set.size()) {
@@ -112,6 +115,35 @@ void SimCore::_check_achievements() {
         _pay_reward(entry, true);
         if (!_holt_nach) sig().achievement_unlocked.emit(id);
     }
+    _take_ach_floors(defs);
+}
+
+// True when the floors were taken from the current slots and every stat is
+// below its floor, so the walk would earn nothing.
+bool SimCore::_ach_floors_hold(const std::vector<AchievementDef>& defs) const {
+    if (!_ach_floor_taken || _ach_slots.size() != defs.size() ||
+        _ach_slots_for != _earned_set.size()) {
+        return false;
+    }
+    constexpr double NONE_OPEN = std::numeric_limits<double>::infinity();
+    for (std::size_t g = 0; g < _ach_floor.size(); ++g) {
+        if (_ach_floor[g] == NONE_OPEN) continue;  // no open entry reads this stat
+        if (!(static_cast<double>(_stat_at(static_cast<int>(g) - 1)) < _ach_floor[g])) return false;
+    }
+    return true;
+}
+
+void SimCore::_take_ach_floors(const std::vector<AchievementDef>& defs) {
+    _ach_floor_taken = false;
+    if (_ach_slots.size() != defs.size() || _ach_slots_for != _earned_set.size()) return;
+    _ach_floor.fill(std::numeric_limits<double>::infinity());
+    for (std::size_t k = 0; k < defs.size(); ++k) {
+        if (_ach_slots[k].earned) continue;
+        double& floor = _ach_floor[static_cast<std::size_t>(_ach_slots[k].stat + 1)];
+        const double target = defs[k].value;
+        floor = std::isnan(target) ? -std::numeric_limits<double>::infinity() : std::min(floor, target);
+    }
+    _ach_floor_taken = true;
 }
 
 RewardRecord SimCore::_pay_reward(const Json& definition, bool with_journal) {

@@ -1,9 +1,11 @@
 #include "sim/data_tables.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <utility>
 
+#include "sim/bounded_json.h"
 #include "sim/det_math.h"
 #include "sim/json_read.h"
 #include "sim/sim_json.h"
@@ -44,25 +46,10 @@ bool is_true(const Json& record, const char* key) {
     return it != record.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Deepest nesting of records and lists a data file may have; deeper ones are
-// refused at load, so no later walk or copy of a table can exhaust the stack.
-constexpr int MAX_DATA_DEPTH = sim_json::MAX_DEPTH;
-
-// The ordinary reading of a data file, or nullopt for text that is not JSON,
-// holds a NUL byte (the reader would stop there and ignore the rest) or nests
-// deeper than MAX_DATA_DEPTH. Values below that depth are dropped while
-// reading, so a deep file never builds a deep value.
-std::optional<Json> parse_data_file(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    bool too_deep = false;
-    const Json::parser_callback_t depth_limit = [&too_deep](int depth, Json::parse_event_t, Json&) {
-        if (depth > MAX_DATA_DEPTH) too_deep = true;
-        return !too_deep;
-    };
-    Json parsed = Json::parse(text, depth_limit, /*allow_exceptions=*/false);
-    if (too_deep || parsed.is_discarded()) return std::nullopt;
-    return parsed;
-}
+// The reading of a data file (bounded_json.h): nullopt for text that is not
+// JSON, holds a NUL byte or nests deeper than JSON_MAX_DEPTH, so no later
+// walk or copy of a table can exhaust the stack.
+std::optional<Json> parse_data_file(std::string_view text) { return parse_bounded<Json>(text); }
 
 }  // namespace
 
@@ -503,6 +490,21 @@ const Json& DataTables::foe_archetypes() const {
 }
 
 std::vector<const Json*> DataTables::foe_archetypes_for(const Json& league) const {
+    for (const auto& [record, chosen] : archetype_memo_.entries) {
+        if (record == &league) {
+            assert(chosen == select_foe_archetypes(league) && "stale foe archetype memo");
+            return chosen;
+        }
+    }
+    std::vector<const Json*> chosen = select_foe_archetypes(league);
+    // Only records of these tables are kept (a caller's own record may not live as long).
+    const Json& list = league_list();
+    const bool ours = list.is_array() && std::any_of(list.begin(), list.end(), [&](const Json& lg) { return &lg == &league; });
+    if (ours) archetype_memo_.entries.emplace_back(&league, chosen);
+    return chosen;
+}
+
+std::vector<const Json*> DataTables::select_foe_archetypes(const Json& league) const {
     const Json& all = foe_archetypes();
     std::vector<const Json*> chosen;
     auto types = league.is_object() ? league.find("foe_types") : league.end();

@@ -18,14 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "sim/balance_paths.h"
 #include "sim/host.h"
+#include "sim/json_types.h"
 
 namespace qv::sim {
-
-using Json = nlohmann::ordered_json;
 
 // One bought-with-gold upgrade step of an equipment slot (tier index i from 0).
 struct EquipmentTier {
@@ -264,8 +261,12 @@ public:
     uint64_t balance_generation() const { return balance_generation_; }
     // The leagues record for tools that change a league in place (the change
     // stays in this core's tables). Pointers from foe_archetypes_for() may go
-    // stale when the archetype list is changed.
-    Json& leagues_mut() { return leagues_; }
+    // stale when the archetype list is changed; each call forgets the
+    // remembered selections, so change the record right after taking it.
+    Json& leagues_mut() {
+        archetype_memo_.entries.clear();
+        return leagues_;
+    }
 
     // The shared empty record that absent lookups return.
     static const Json& empty_record();
@@ -341,6 +342,22 @@ private:
         AchievementMemo& operator=(AchievementMemo&&) = default;
     };
     mutable AchievementMemo achievement_memo_;
+    // foe_archetypes_for by league record (a wave start asks for it, and the
+    // name matching walks every archetype's keys). Points into leagues_, so a
+    // copy starts without it, as above.
+    struct ArchetypeMemo {
+        std::vector<std::pair<const Json*, std::vector<const Json*>>> entries;
+        ArchetypeMemo() = default;
+        ArchetypeMemo(const ArchetypeMemo&) {}
+        ArchetypeMemo& operator=(const ArchetypeMemo&) {
+            entries.clear();
+            return *this;
+        }
+        ArchetypeMemo(ArchetypeMemo&&) = default;
+        ArchetypeMemo& operator=(ArchetypeMemo&&) = default;
+    };
+    mutable ArchetypeMemo archetype_memo_;
+    std::vector<const Json*> select_foe_archetypes(const Json& league) const;
 
     mutable std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> hero_index_;
     mutable std::size_t hero_index_built_for_ = SIZE_MAX;  // hero list length at the last build

@@ -295,6 +295,180 @@ double cos_kernel(DD r) {
     return round_dd(series);
 }
 
+
+// ---- sine and cosine: the fast path -------------------------------------------
+//
+// Most arguments (the foes' sway asks for one every tick) are decided by a
+// cheaper evaluation whose error is known: a three-and-a-half part reduction
+// by pi/2 (Cody and Waite) and a table of sin and cos at multiples of 1/64.
+// Its result is taken only when the interval it guarantees, widened by the
+// error bound of the exact code below, lies strictly inside the rounding
+// interval of one double; then both round to that double. Otherwise (about
+// one call in twenty, and every argument outside the fast range) the exact
+// code runs, so the bits never depend on which path was taken.
+
+// pi/2 = C1 + C2 + C3 + C4 + (below 2^-126): C1 to C3 have 23 significant
+// bits, so k * C1, k * C2 and k * C3 are exact for k < 2^30; C4 has 53.
+constexpr double PIO2_C1 = 0x1.921fb4p+0;
+constexpr double PIO2_C2 = 0x1.4442dp-24;
+constexpr double PIO2_C3 = 0x1.846988p-48;
+constexpr double PIO2_C4 = 0x1.8cc51701b839ap-72;
+constexpr double TWO_OVER_PI_D = 0x1.45f306dc9c883p-1;
+// Adding 1.5 * 2^52 rounds a value below 2^51 to a whole number (ties to
+// even) and leaves it in the low bits of the sum.
+constexpr double ROUNDER = 0x1.8p52;
+constexpr double FAST_MAX = 0x1p30;         // k = round(x * 2/pi) < 2^30
+constexpr double FAST_MIN_SIN_R = 0x1p-10;  // smaller |r| on a sine quadrant: exact code
+constexpr double TABLE_STEPS = 64.0;        // table points j / 64
+
+// Error bound of either evaluation relative to the result. The fast one is
+// below 2^-64 (table and reduction about 2^-90, the double-precision
+// correction terms about 2^-66); the exact kernels' double-precision tail
+// leaves below 2^-63.1 for the cosine and 2^-66 for the sine (measured: no
+// difference over 40 million arguments with a bound of 2^-64, the first at
+// 2^-66). 2^-60 is more than five times their sum, which also covers the
+// rounding of the test itself.
+constexpr double ROUNDING_DOUBT = 0x1p-60;
+
+struct SinCosPoint {
+    DD s;
+    DD c;
+};
+
+// sin(j/64) and cos(j/64) for j = 0 .. 52 (|r| <= pi/4 + 1/64), each the
+// nearest double and the nearest double to the rest.
+constexpr std::array<SinCosPoint, 53> SIN_COS_TABLE = {{
+    {{0.0, 0.0}, {0x1.0000000000000p+0, 0.0}},
+    {{0x1.fffaaaaeeeed5p-7, -0x1.2ab639a9f0776p-63}, {0x1.fff000155549fp-1, 0x1.28a28a03a5ef3p-55}},
+    {{0x1.ffeaaaeeee86fp-6, -0x1.cd406fb224ae2p-60}, {0x1.ffc00155527d3p-1, -0x1.3b54492d89b5bp-55}},
+    {{0x1.7fdc01032fba9p-5, -0x1.599bdf46e997ap-59}, {0x1.ff7006bfdf99fp-1, -0x1.8b3b560648d5fp-56}},
+    {{0x1.ffaaaeeed4edbp-5, -0x1.2d16d32684b69p-59}, {0x1.ff0015549f4d3p-1, 0x1.328387b99426fp-55}},
+    {{0x1.3facb12d1755bp-4, -0x1.921915299468bp-58}, {0x1.fe7034129ef6fp-1, -0x1.cbf4337c96f97p-57}},
+    {{0x1.7f701032550e4p-4, 0x1.afc2d1800501ap-60}, {0x1.fdc06bf7e6b9bp-1, 0x1.31902b535f8dbp-55}},
+    {{0x1.bf1b78568391dp-4, 0x1.e91841dea4cc8p-58}, {0x1.fcf0c800e99b1p-1, 0x1.ea3d786d186acp-57}},
+    {{0x1.feaaeee86ee36p-4, -0x1.afcb2bcc6f03bp-59}, {0x1.fc015527d5bd3p-1, 0x1.b68f35094efb8p-55}},
+    {{0x1.1f0d3d7afceafp-3, -0x1.6ef95099769a5p-57}, {0x1.faf22263c4bd3p-1, -0x1.52ace133a2769p-58}},
+    {{0x1.3eb312c5d66cbp-3, 0x1.47d666b66cb91p-57}, {0x1.f9c340a7cc428p-1, 0x1.c5b6b063b7462p-55}},
+    {{0x1.5e44fcfa126f3p-3, -0x1.6f443063f89b6p-57}, {0x1.f874c2e1eecf6p-1, -0x1.c6514e1332b16p-55}},
+    {{0x1.7dc102fbaf2b5p-3, 0x1.5ab50e23c97c3p-59}, {0x1.f706bdf9ece1cp-1, -0x1.698c80c36dcb4p-55}},
+    {{0x1.9d252d0cec312p-3, 0x1.9c43d80b1137dp-58}, {0x1.f57948cff6797p-1, 0x1.e3a0d3e03b1d4p-57}},
+    {{0x1.bc6f84edc6199p-3, 0x1.9c1a56a7b0cabp-57}, {0x1.f3cc7c3b3d16ep-1, -0x1.21a3ad28a3494p-57}},
+    {{0x1.db9e15fb5a5d0p-3, -0x1.32e20d6cc6fc2p-57}, {0x1.f20073086649fp-1, 0x1.b940416c1984bp-56}},
+    {{0x1.faaeed4f31577p-3, -0x1.15d88508e32b8p-57}, {0x1.f01549f7deea1p-1, 0x1.d3c1e99e5cafdp-55}},
+    {{0x1.0cd00cef36436p-2, -0x1.9fb0a0c93e2b4p-56}, {0x1.ee0b1fbc0f11cp-1, -0x1.bfd2380bbc3b1p-59}},
+    {{0x1.1c37d64c6b876p-2, 0x1.46076fe0dcff4p-56}, {0x1.ebe214f76efa8p-1, -0x1.02f9f12ba543ep-55}},
+    {{0x1.2b8ddc43eb49fp-2, 0x1.1553899f2d807p-57}, {0x1.e99a4c3a7cd83p-1, -0x1.2264b1bc53ce8p-55}},
+    {{0x1.3ad129769d3d8p-2, 0x1.03d550487839ap-63}, {0x1.e733ea0193d40p-1, -0x1.6428b3546ce13p-55}},
+    {{0x1.4a00c9b0f3d20p-2, 0x1.823ba6bb08eadp-56}, {0x1.e4af14b2a449cp-1, -0x1.68ca02e8a6833p-55}},
+    {{0x1.591bc9fa2f597p-2, 0x1.7c74bac3fe0cbp-57}, {0x1.e20bf49acd6c1p-1, -0x1.660aec7ef636bp-58}},
+    {{0x1.682138a38d7f7p-2, -0x1.d889202444aadp-56}, {0x1.df4ab3ebd875ep-1, -0x1.e2d8a7e6736c4p-55}},
+    {{0x1.7710255764214p-2, -0x1.6ead7314bb6cep-57}, {0x1.dc6b7eb995912p-1, 0x1.4b364776dcd35p-58}},
+    {{0x1.85e7a12826949p-2, 0x1.8a40e9b5face0p-56}, {0x1.d96e82f71a9dcp-1, 0x1.ff61bd5d2039dp-55}},
+    {{0x1.94a6be9f546c5p-2, -0x1.69ce13e683f58p-56}, {0x1.d653f073e4040p-1, -0x1.76236434bec37p-55}},
+    {{0x1.a34c91cc50ccap-2, -0x1.a310e3b50cecdp-58}, {0x1.d31bf8d8d7c06p-1, 0x1.e60dd3089cbddp-56}},
+    {{0x1.b1d8305321617p-2, -0x1.ae242cb99f519p-56}, {0x1.cfc6cfa52ad9fp-1, 0x1.8b5b5508f2a0dp-55}},
+    {{0x1.c048b17b140a3p-2, 0x1.19fe6757e9fa7p-57}, {0x1.cc54aa2b2972ep-1, 0x1.4ee162ba83a98p-57}},
+    {{0x1.ce9d2e3d4a51fp-2, -0x1.2fc8a12dae298p-57}, {0x1.c8c5bf8ce1a84p-1, 0x1.ab3d1a1590123p-56}},
+    {{0x1.dcd4c15329c9ap-2, 0x1.0d4c6e171fd9ap-56}, {0x1.c51a48b8b175ep-1, -0x1.1bbb43b9aa880p-57}},
+    {{0x1.eaee8744b05f0p-2, -0x1.789b43c9b027dp-58}, {0x1.c1528065b7d50p-1, -0x1.892111312e828p-55}},
+    {{0x1.f8e99e76abc97p-2, 0x1.9d950af2d00a3p-58}, {0x1.bd6ea310294f5p-1, 0x1.31bbcc88c109dp-56}},
+    {{0x1.0362939c69955p-1, -0x1.2d8cd78397b01p-55}, {0x1.b96eeef58840ep-1, 0x1.45a3cc78fade0p-58}},
+    {{0x1.0a4021e9e1001p-1, -0x1.6f643a13914f6p-55}, {0x1.b553a410c104ep-1, 0x1.8ff7947027a15p-58}},
+    {{0x1.110d0c4b69c3bp-1, 0x1.d918998809981p-55}, {0x1.b11d04162a4c6p-1, 0x1.1dd561efbc0c2p-56}},
+    {{0x1.17c8e5f2eedb0p-1, 0x1.35e57102e2488p-57}, {0x1.accb526f69de5p-1, 0x1.8fb6a8dd6b6ccp-55}},
+    {{0x1.1e7343236574cp-1, 0x1.22a3fa4f41d5ap-56}, {0x1.a85ed4373e02dp-1, 0x1.9be06385ec792p-57}},
+    {{0x1.250bb93788bbbp-1, 0x1.ea3d02457bccep-56}, {0x1.a3d7d0352bdcfp-1, -0x1.68dbaeca19669p-55}},
+    {{0x1.2b91dea88421ep-1, -0x1.fa371db216ab0p-55}, {0x1.9f368ed912f85p-1, -0x1.1d200c5791606p-55}},
+    {{0x1.32054b148bc4fp-1, 0x1.f6b42095a135bp-55}, {0x1.9a7b5a36a6514p-1, 0x1.722cfcc9fa7a9p-55}},
+    {{0x1.386597456282bp-1, -0x1.10fada93b07a8p-56}, {0x1.95a67e00cb1fdp-1, -0x1.0befda21f862dp-55}},
+    {{0x1.3eb25d36cd53ap-1, -0x1.be570e1570fc0p-58}, {0x1.90b84784ddaf7p-1, -0x1.0feb10ab93b87p-56}},
+    {{0x1.44eb381cf386bp-1, -0x1.3ed6c1e6a5505p-55}, {0x1.8bb105a5dc900p-1, 0x1.863e03e9474c1p-55}},
+    {{0x1.4b0fc46aab761p-1, 0x1.0da05738cc59cp-61}, {0x1.869108d77a6c6p-1, 0x1.338ffe2bfe9ddp-56}},
+    {{0x1.511f9fd7b351cp-1, -0x1.5c0e861c48831p-55}, {0x1.8158a31916d5dp-1, -0x1.de8b90b8228dep-57}},
+    {{0x1.571a6966d59b3p-1, 0x1.c843b4d0fb197p-58}, {0x1.7c0827f09e54fp-1, -0x1.c73d6d72aee68p-57}},
+    {{0x1.5cffc16bf8f0dp-1, 0x1.96cb370eb578ap-55}, {0x1.769fec655211fp-1, -0x1.827d5cf8c68c5p-57}},
+    {{0x1.62cf49921ac79p-1, -0x1.edd9855b6241ap-55}, {0x1.712046fa77678p-1, 0x1.425b0a5029c81p-55}},
+    {{0x1.6888a4e134b2fp-1, -0x1.6b7d37644d5e6p-55}, {0x1.6b898fa9efb5dp-1, 0x1.15ac786ccf4b2p-56}},
+    {{0x1.6e2b77c40bde1p-1, -0x1.0e729857fad53p-56}, {0x1.65dc1fdeb8cbap-1, -0x1.97c1b47337c77p-58}},
+    {{0x1.73b7680dea578p-1, -0x1.2248306dc12a2p-56}, {0x1.6018526f563dfp-1, 0x1.46ca5e0e432d0p-55}},
+}};
+
+// x = k * pi/2 + r for pi/4 < x <= 2^30 and k in [0, 2^30); r = hi + lo
+// (not normalised) to about 2^-96 absolutely.
+struct FastReduced {
+    uint32_t k;
+    DD r;
+};
+
+FastReduced fast_reduce(double ax) {
+    const double shifted = ax * TWO_OVER_PI_D + ROUNDER;
+    const double kd = shifted - ROUNDER;
+    const double t0 = ax - kd * PIO2_C1;  // exact: k * C1 is exact and within a factor 2 of x
+    const DD t1 = two_sum(t0, -(kd * PIO2_C2));
+    const DD t2 = two_sum(t1.hi, -(kd * PIO2_C3));
+    const double lo = (t1.lo + t2.lo) - kd * PIO2_C4;
+    return {static_cast<uint32_t>(std::bit_cast<uint64_t>(shifted)), {t2.hi, lo}};
+}
+
+// sin(|r|) (cosine = false) or cos(r) as the unevaluated sum hi + lo of two
+// doubles within 2^-64 of the value, for |r| <= pi/4 + 2^-20 (so j <= 50).
+DD fast_kernel(DD r, bool cosine) {
+    // sin is odd (the caller's sign), cos even: |r|, without a branch (the
+    // signs of successive arguments are random).
+    const double r_sign = std::copysign(1.0, r.hi);
+    r = {r.hi * r_sign, r.lo * r_sign};
+    const double shifted = r.hi * TABLE_STEPS + ROUNDER;
+    const double a = (shifted - ROUNDER) / TABLE_STEPS;
+    const SinCosPoint& p = SIN_COS_TABLE[static_cast<size_t>(std::bit_cast<uint64_t>(shifted) & 63U)];
+    // d = r - j/64 with |d| <= 1/128 + 2^-46: r.hi - j/64 is exact (Sterbenz, or j = 0).
+    const DD d = two_sum(r.hi - a, r.lo);
+    const double z = d.hi * d.hi;
+    // cos d - 1 and sin d - d in plain doubles: they are below 2^-15 and
+    // 2^-23 of the result, so their rounding stays near 2^-66 of it.
+    const double cos_m1 = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320))));
+    const double sin_md = d.hi * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880))));
+    // sin(a + d) = S + (C d + S (cos d - 1) + C (sin d - d))
+    // cos(a + d) = C + (-S d + C (cos d - 1) - S (sin d - d))
+    // (chosen by index, not by a branch: the quadrant is random too)
+    const std::array<const DD*, 2> pair = {&p.s, &p.c};
+    const DD lead = *pair[cosine ? 1 : 0];
+    const double other_sign = cosine ? -1.0 : 1.0;
+    const DD other{pair[cosine ? 0 : 1]->hi * other_sign, pair[cosine ? 0 : 1]->lo * other_sign};
+    DD linear = two_prod(other.hi, d.hi);
+    linear.lo += other.hi * d.lo + other.lo * d.hi;
+    const DD top = two_sum(lead.hi, linear.hi);
+    const double rest = (top.lo + lead.lo) + (linear.lo + (lead.hi * cos_m1 + other.hi * sin_md));
+    return two_sum(top.hi, rest);
+}
+
+// The double nearest to v = hi + lo (v > 0) when v's error bound, widened by
+// the exact code's, keeps it strictly inside that double's rounding
+// interval; NaN when the rounding is in doubt (a NaN, not an optional: this
+// runs every tick and the value stays in a register).
+double decided(DD v) {
+    const double h = v.hi;
+    const uint64_t hb = std::bit_cast<uint64_t>(h);
+    if (!(h > 0x1p-900) || !(h < 2.0)) return NAN_VALUE;
+    const int e = biased_exponent(h);
+    // The gap to the next double toward zero: half an ulp when h is a power of two.
+    const double gap_low = (hb & 0x000fffffffffffffULL) == 0 ? pow2(e - 1023 - 53) : pow2(e - 1023 - 52);
+    return std::fabs(v.lo) + h * ROUNDING_DOUBT < 0.5 * gap_low ? h : NAN_VALUE;
+}
+
+// sin (cosine = false) or cos of 2^-27 <= ax <= 2^30 through the fast path,
+// or NaN when the exact code must decide.
+double fast_sin_cos(double ax, bool cosine) {
+    const FastReduced red = ax <= PI_OVER_4 ? FastReduced{0, {ax, 0.0}} : fast_reduce(ax);
+    const uint32_t q = (red.k + (cosine ? 1U : 0U)) & 3U;  // cos x = sin(x + pi/2)
+    const bool on_cos = (q & 1U) != 0;
+    if (!on_cos && std::fabs(red.r.hi) < FAST_MIN_SIN_R) return NAN_VALUE;
+    const double v = decided(fast_kernel(red.r, on_cos));
+    // The sign of the quadrant, and on a sine quadrant that of r.
+    const double quadrant_sign = q >= 2 ? -1.0 : 1.0;
+    const double r_sign = on_cos ? 1.0 : std::copysign(1.0, red.r.hi);
+    return v * (quadrant_sign * r_sign);
+}
+
 // ---- power --------------------------------------------------------------------
 
 bool is_odd_integer(double y) {
@@ -513,6 +687,36 @@ double det_sin(double x) {
     if (ax < 0x1p-27) {
         return x;  // sin x = x - x^3/6 rounds to x
     }
+    if (ax <= FAST_MAX) {
+        const double v = fast_sin_cos(ax, false);
+        if (!std::isnan(v)) return v * std::copysign(1.0, x);
+    }
+    return det_detail::det_sin_exact(x);
+}
+
+double det_cos(double x) {
+    if (!std::isfinite(x)) {
+        return NAN_VALUE;
+    }
+    const double ax = std::fabs(x);
+    if (ax < 0x1p-27) {
+        return 1.0;  // cos x = 1 - x^2/2 rounds to 1
+    }
+    if (ax <= FAST_MAX) {
+        const double v = fast_sin_cos(ax, true);
+        if (!std::isnan(v)) return v;
+    }
+    return det_detail::det_cos_exact(x);
+}
+
+double det_detail::det_sin_exact(double x) {
+    if (!std::isfinite(x)) {
+        return NAN_VALUE;
+    }
+    const double ax = std::fabs(x);
+    if (ax < 0x1p-27) {
+        return x;
+    }
     const Reduced red = reduce_abs(ax);
     double v = 0.0;
     switch (red.quadrant) {
@@ -524,13 +728,13 @@ double det_sin(double x) {
     return x < 0 ? -v : v;
 }
 
-double det_cos(double x) {
+double det_detail::det_cos_exact(double x) {
     if (!std::isfinite(x)) {
         return NAN_VALUE;
     }
     const double ax = std::fabs(x);
     if (ax < 0x1p-27) {
-        return 1.0;  // cos x = 1 - x^2/2 rounds to 1
+        return 1.0;
     }
     const Reduced red = reduce_abs(ax);
     switch (red.quadrant) {

@@ -69,11 +69,17 @@ double round_half_away(double v);
 double det_pow(double base, double exponent);
 
 // Sine and cosine in radians, error below 1 ulp for every finite argument
-// (large arguments are reduced exactly). inf and NaN give NaN.
+// (large arguments are reduced exactly). inf and NaN give NaN. A fast path
+// answers most arguments up to 2^30; where its rounding is in doubt the exact
+// evaluation decides, so the bits are those of det_detail::det_sin_exact.
 double det_sin(double x);
 double det_cos(double x);
 
 namespace det_detail {
+// The exact evaluation alone (no fast path), for the tests that compare the two.
+double det_sin_exact(double x);
+double det_cos_exact(double x);
+
 // The integer step of the sine and cosine argument reduction, open for the
 // tests that compare it with the first (limb by limb) version: for a finite
 // x > pi/4, bits 0..1 of floor(x * 2/pi) and the first 128 bits of its

@@ -6,7 +6,7 @@
 // Kinds by member type: int64_t (a whole number; whole-valued reals are
 // accepted), double (a finite number), std::string, bool, a list of texts,
 // a map of texts to whole numbers, StateJson (a list), a nested record (by
-// its own table), a list of nested records; std::optional<T> of any of these
+// its own table), a list of nested records, a map of texts to nested records; std::optional<T> of any of these
 // is left out of the JSON while empty. A `prefixed` field spreads a map over
 // the keys that start with its prefix.
 #pragma once
@@ -159,6 +159,17 @@ auto read_value(const StateJson& v, std::vector<R>& out) -> decltype(read_record
         R one;
         if (!read_record(e, one)) return false;
         out.push_back(std::move(one));
+    }
+    return true;
+}
+template <class R>
+auto read_value(const StateJson& v, std::map<std::string, R>& out) -> decltype(read_record(v, out[""])) {
+    if (!v.is_object()) return false;
+    out.clear();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+        R one;
+        if (!read_record(it.value(), one)) return false;
+        out.emplace(it.key(), std::move(one));
     }
     return true;
 }

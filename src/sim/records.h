@@ -12,13 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "sim/json_types.h"
 
 namespace qv::sim {
-
-// State records, images and command arguments use the sorted-key JSON
-// (data tables keep file order: Json there is nlohmann::ordered_json).
-using StateJson = nlohmann::json;
 
 // One hero; lives in the party or on the bench and is saved whole.
 struct HeroRecord {

@@ -137,12 +137,20 @@ struct SimState {
     // none) and whether its id is in _earned_set; _ach_slots_for is the size
     // of _earned_set they were taken at. Rebuilt by the check when either size
     // differs; cleared wherever _earned_set is. Not saved: derived.
+    static constexpr std::size_t STAT_COUNT = 20;  // STAT_NAMES' length
     struct AchievementSlot {
         int8_t stat = -1;
         bool earned = false;
     };
     std::vector<AchievementSlot> _ach_slots;
     std::size_t _ach_slots_for = 0;
+    // Per stat (index + 1; 0 for entries without one) the smallest target
+    // among the open entries of _ach_slots, -inf where a target is NaN:
+    // while every stat is below its floor the check earns nothing and skips
+    // the walk. Taken from _ach_slots after each walk (valid while the slots
+    // are: a clearing of the slots is seen by their size).
+    std::array<double, STAT_COUNT + 1> _ach_floor{};
+    bool _ach_floor_taken = false;
     std::vector<ChronicleEntry> chronicle;
 
     // ---- Save stamps and catch-up
@@ -586,7 +594,7 @@ public:
 
     // ---- achievements (achievements.cpp) ----
     // The counters achievements compare with their targets.
-    static constexpr std::array<std::string_view, 20> STAT_NAMES = {
+    static constexpr std::array<std::string_view, STAT_COUNT> STAT_NAMES = {
         "kills",          "waves",       "honor",      "gold_earned",      "power_attacks",
         "power_released", "cards_taken", "loot_found", "loot_worn",        "equipment_total",
         "heroes",         "party_size",  "level_max",  "playtime_minutes", "dojo_total",
@@ -594,6 +602,8 @@ public:
     // Counts down each fighting tick; every ACH_CHECK_TICKS-th tick compares
     // every open achievement with its stat, earns and pays what is reached.
     void _check_achievements();
+    bool _ach_floors_hold(const std::vector<AchievementDef>& defs) const;
+    void _take_ach_floors(const std::vector<AchievementDef>& defs);
     // The stat's value; 0 for a name outside STAT_NAMES.
     int64_t _stat(std::string_view name) const;
     // The same by index in STAT_NAMES; 0 outside it.

@@ -1,6 +1,9 @@
 // The JSON mapping of the snapshot, goal, gate and offer records: the keys
-// the windows read.
+// the windows read. The trees, tiers, slots, attacks, gems and synergies have
+// one field table each, walked by both the writer and the reader.
 #include "sim/snapshot_records.h"
+
+#include "sim/record_fields.h"
 
 namespace qv::sim {
 
@@ -188,6 +191,75 @@ void to_json(StateJson& j, const FighterUpgradeOffer& r) {
     j["hero_id"] = r.hero_id;
     j["kind"] = r.kind;
 }
+
+namespace {
+
+using fields::field;
+
+constexpr auto STARTER_FIELDS = std::make_tuple(
+    field("id", &StarterHero::id), field("name", &StarterHero::name), field("class", &StarterHero::class_id),
+    field("class_name", &StarterHero::class_name), field("flavour", &StarterHero::flavour));
+constexpr auto RANK_FIELDS = std::make_tuple(field("rank", &RankEntry::rank), field("max", &RankEntry::max),
+                                             field("per_rank", &RankEntry::per_rank),
+                                             field("effect", &RankEntry::effect));
+constexpr auto ELEMENT_TREE_FIELDS = std::make_tuple(
+    field("known", &ElementTree::known), field("level", &ElementTree::level),
+    field("points_free", &ElementTree::points_free), field("points_earned", &ElementTree::points_earned),
+    field("levels_per_point", &ElementTree::levels_per_point), field("branches", &ElementTree::branches));
+constexpr auto MASTERY_FIELDS = std::make_tuple(
+    field("level_ups", &MasteryTree::level_ups), field("levels_per_point", &MasteryTree::levels_per_point),
+    field("points_earned", &MasteryTree::points_earned), field("points_free", &MasteryTree::points_free),
+    field("nodes", &MasteryTree::nodes));
+constexpr auto SKILL_TIER_FIELDS = std::make_tuple(
+    field("id", &SkillTierEntry::id), field("name", &SkillTierEntry::name),
+    field("from_rank", &SkillTierEntry::from_rank), field("min_level", &SkillTierEntry::min_level),
+    field("last_level", &SkillTierEntry::last_level));
+constexpr auto SKILL_SLOT_FIELDS = std::make_tuple(field("kind", &SkillSlot::kind), field("open", &SkillSlot::open),
+                                                   field("need_level", &SkillSlot::need_level),
+                                                   field("tier_name", &SkillSlot::tier_name));
+constexpr auto SKILL_SLOTS_FIELDS = std::make_tuple(
+    field("slots", &SkillSlotsInfo::slots), field("pool", &SkillSlotsInfo::pool),
+    field("open", &SkillSlotsInfo::open), field("next", &SkillSlotsInfo::next));
+constexpr auto SLOT_RESULT_FIELDS = std::make_tuple(field("ok", &SkillSlotResult::ok),
+                                                    field("reason", &SkillSlotResult::reason),
+                                                    field("need_level", &SkillSlotResult::need_level));
+constexpr auto POWER_ATTACK_FIELDS = std::make_tuple(
+    field("id", &PowerAttackInfo::id), field("name", &PowerAttackInfo::name), field("hint", &PowerAttackInfo::hint),
+    field("damage_mult", &PowerAttackInfo::damage_mult), field("targets", &PowerAttackInfo::targets),
+    field("hits", &PowerAttackInfo::hits));
+constexpr auto GEM_FIELDS = std::make_tuple(field("stat", &GemOffer::stat), field("value", &GemOffer::value),
+                                            field("cost", &GemOffer::cost));
+constexpr auto SYNERGY_FIELDS = std::make_tuple(
+    field("active", &ElementSynergy::active), field("heroes", &ElementSynergy::heroes),
+    field("min_heroes", &ElementSynergy::min_heroes), field("min_rank", &ElementSynergy::min_rank),
+    field("bonus", &ElementSynergy::bonus), field("effect", &ElementSynergy::effect));
+
+static_assert(fields::distinct_keys(STARTER_FIELDS) && fields::distinct_keys(RANK_FIELDS) &&
+              fields::distinct_keys(ELEMENT_TREE_FIELDS) && fields::distinct_keys(MASTERY_FIELDS) &&
+              fields::distinct_keys(SKILL_TIER_FIELDS) && fields::distinct_keys(SKILL_SLOT_FIELDS) &&
+              fields::distinct_keys(SKILL_SLOTS_FIELDS) && fields::distinct_keys(SLOT_RESULT_FIELDS) &&
+              fields::distinct_keys(POWER_ATTACK_FIELDS) && fields::distinct_keys(GEM_FIELDS) &&
+              fields::distinct_keys(SYNERGY_FIELDS));
+
+}  // namespace
+
+#define QV_RECORD_MAPPING(Record, TABLE)                                                          \
+    void to_json(StateJson& j, const Record& r) { fields::write_fields(j, r, TABLE); }            \
+    bool read_record(const StateJson& j, Record& out) { return fields::read_fields(j, out, TABLE); }
+
+QV_RECORD_MAPPING(StarterHero, STARTER_FIELDS)
+QV_RECORD_MAPPING(RankEntry, RANK_FIELDS)
+QV_RECORD_MAPPING(ElementTree, ELEMENT_TREE_FIELDS)
+QV_RECORD_MAPPING(MasteryTree, MASTERY_FIELDS)
+QV_RECORD_MAPPING(SkillTierEntry, SKILL_TIER_FIELDS)
+QV_RECORD_MAPPING(SkillSlot, SKILL_SLOT_FIELDS)
+QV_RECORD_MAPPING(SkillSlotsInfo, SKILL_SLOTS_FIELDS)
+QV_RECORD_MAPPING(SkillSlotResult, SLOT_RESULT_FIELDS)
+QV_RECORD_MAPPING(PowerAttackInfo, POWER_ATTACK_FIELDS)
+QV_RECORD_MAPPING(GemOffer, GEM_FIELDS)
+QV_RECORD_MAPPING(ElementSynergy, SYNERGY_FIELDS)
+
+#undef QV_RECORD_MAPPING
 
 Json loadout_json(const Loadout& r) {
     Json j = Json::object();

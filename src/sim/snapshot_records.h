@@ -1,7 +1,9 @@
 // The records the windows, the HUD and the battle view read: snapshots of the
 // party, the economy, the world, the equipment and the dojo, the roster, the
 // open goals, and the offers and gates of training, fighter upgrades and
-// recruiting. Each is built afresh from the state on every call, so changing
+// recruiting, the element and mastery trees, the skill tiers and slots, the
+// power attacks, the gem catalogue and the element synergies, and the starter
+// heroes of a new game. Each is built afresh from the state on every call, so changing
 // one changes nothing in the game. Each has one JSON mapping (to_json).
 #pragma once
 
@@ -12,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/data_tables.h"
+#include "sim/json_types.h"
 #include "sim/records.h"
 
 namespace qv::sim {
@@ -255,6 +257,131 @@ struct Loadout {
     bool operator==(const Loadout&) const = default;
 };
 
+// A starter hero of a new game as its card shows it; class_name is the class
+// data's own name ("" when the class has none).
+struct StarterHero {
+    std::string id;
+    std::string name;
+    std::string class_id;
+    std::string class_name;
+    std::string flavour;
+
+    bool operator==(const StarterHero&) const = default;
+};
+
+// One rank path of the mastery tree or of a hero's element tree.
+struct RankEntry {
+    int64_t rank = 0;
+    int64_t max = 0;
+    double per_rank = 0.0;
+    std::string effect;
+
+    bool operator==(const RankEntry&) const = default;
+};
+
+// A hero's element tree; known false (and the data's branches at rank 0)
+// for an id that names no recruited hero.
+struct ElementTree {
+    bool known = false;
+    int64_t level = 1;
+    int64_t points_free = 0;
+    int64_t points_earned = 0;
+    int64_t levels_per_point = 2;  // the balance's default
+    std::map<std::string, RankEntry> branches;  // branch id, sorted
+
+    bool operator==(const ElementTree&) const = default;
+};
+
+// The clan's mastery tree.
+struct MasteryTree {
+    int64_t level_ups = 0;
+    int64_t levels_per_point = 10;  // the balance's default
+    int64_t points_earned = 0;
+    int64_t points_free = 0;
+    std::map<std::string, RankEntry> nodes;  // node id, sorted
+
+    bool operator==(const MasteryTree&) const = default;
+};
+
+// One skill tier: its name, the card rank it starts at, and the hero
+// levels it covers (last_level -1 for the highest tier).
+struct SkillTierEntry {
+    std::string id;
+    std::string name;
+    int64_t from_rank = 1;
+    int64_t min_level = 1;
+    int64_t last_level = -1;
+
+    bool operator==(const SkillTierEntry&) const = default;
+};
+
+// One of a hero's three skill slots.
+struct SkillSlot {
+    std::string kind;  // "" for an empty slot
+    bool open = false;
+    int64_t need_level = 0;  // the level that opens it, 0 without a tier
+    std::string tier_name;
+
+    bool operator==(const SkillSlot&) const = default;
+};
+
+// A hero's skill slots, the kinds he may put into them, how many are open
+// and the kind his next power would be.
+struct SkillSlotsInfo {
+    std::vector<SkillSlot> slots;
+    std::vector<std::string> pool;
+    int64_t open = 0;
+    std::string next;
+
+    bool operator==(const SkillSlotsInfo&) const = default;
+};
+
+// The answer of set_skill_slot. reason: "" done, "unknown hero", "slot",
+// "locked" (with need_level), "empty", "not in pool", "duplicate".
+struct SkillSlotResult {
+    bool ok = false;
+    std::string reason;
+    std::optional<int64_t> need_level;
+
+    bool operator==(const SkillSlotResult&) const = default;
+};
+
+// The power kind of a hero and its attack entry.
+struct PowerAttackInfo {
+    std::string id = "iai";  // the game's default power kind
+    std::string name;
+    std::string hint;
+    double damage_mult = 2.0;
+    int64_t targets = 1;
+    int64_t hits = 1;
+
+    bool operator==(const PowerAttackInfo&) const = default;
+};
+
+// One gem of the catalogue; cost is its price at the current league.
+struct GemOffer {
+    std::string stat;
+    double value = 0.0;
+    int64_t cost = 0;
+
+    bool operator==(const GemOffer&) const = default;
+};
+using GemCatalog = std::map<std::string, GemOffer>;  // gem id, sorted
+
+// One element synergy of the party: active once min_heroes heroes have the
+// branch at min_rank or more.
+struct ElementSynergy {
+    bool active = false;
+    int64_t heroes = 0;
+    int64_t min_heroes = 0;
+    int64_t min_rank = 0;
+    double bonus = 0.0;
+    std::string effect;
+
+    bool operator==(const ElementSynergy&) const = default;
+};
+using ElementSynergies = std::map<std::string, ElementSynergy>;  // branch id, sorted
+
 // ---- JSON mapping -------------------------------------------------------------
 void to_json(StateJson& j, const RewardRecord& r);
 void to_json(StateJson& j, const GoalEntry& r);
@@ -268,6 +395,30 @@ void to_json(StateJson& j, const RosterEntry& r);
 void to_json(StateJson& j, const TrainingGate& r);
 void to_json(StateJson& j, const TrainingPreview& r);
 void to_json(StateJson& j, const FighterUpgradeOffer& r);
+void to_json(StateJson& j, const StarterHero& r);
+void to_json(StateJson& j, const RankEntry& r);
+void to_json(StateJson& j, const ElementTree& r);
+void to_json(StateJson& j, const MasteryTree& r);
+void to_json(StateJson& j, const SkillTierEntry& r);
+void to_json(StateJson& j, const SkillSlot& r);
+void to_json(StateJson& j, const SkillSlotsInfo& r);
+void to_json(StateJson& j, const SkillSlotResult& r);
+void to_json(StateJson& j, const PowerAttackInfo& r);
+void to_json(StateJson& j, const GemOffer& r);
+void to_json(StateJson& j, const ElementSynergy& r);
+// The way back for the records above (false for a value of another shape;
+// absent keys keep the member's default).
+bool read_record(const StateJson& j, StarterHero& out);
+bool read_record(const StateJson& j, RankEntry& out);
+bool read_record(const StateJson& j, ElementTree& out);
+bool read_record(const StateJson& j, MasteryTree& out);
+bool read_record(const StateJson& j, SkillTierEntry& out);
+bool read_record(const StateJson& j, SkillSlot& out);
+bool read_record(const StateJson& j, SkillSlotsInfo& out);
+bool read_record(const StateJson& j, SkillSlotResult& out);
+bool read_record(const StateJson& j, PowerAttackInfo& out);
+bool read_record(const StateJson& j, GemOffer& out);
+bool read_record(const StateJson& j, ElementSynergy& out);
 // The loadout keeps the data's order of its maps, so it maps to ordered JSON.
 Json loadout_json(const Loadout& r);
 

@@ -21,9 +21,9 @@
 namespace qv::view {
 
 struct ViewSettings {
-    bool fx = true;              // "ui/fx"
-    bool performance = false;    // "ui/performance_mode"
-    bool berserker_aura = true;  // "ui/berserker_aura"
+    bool fx = true;              // SettingsKeys::UI_FX
+    bool performance = false;    // SettingsKeys::UI_PERFORMANCE_MODE
+    bool berserker_aura = true;  // SettingsKeys::UI_BERSERKER_AURA
 };
 
 // A plain input event in window pixels.

@@ -8,6 +8,7 @@
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
 #include "view/ease.h"
+#include "services/settings_keys.h"
 
 namespace qv::view {
 
@@ -44,8 +45,8 @@ bool is_beam_power(const std::string& kind) {
 
 }  // namespace
 
-bool ArenaView::fx_ok() const { return setting("ui/fx", true); }
-bool ArenaView::_performance_mode() const { return setting("ui/performance_mode", false); }
+bool ArenaView::fx_ok() const { return setting(services::SettingsKeys::UI_FX, true); }
+bool ArenaView::_performance_mode() const { return setting(services::SettingsKeys::UI_PERFORMANCE_MODE, false); }
 
 // ---------------------------------------------------------------- the step
 

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "services/number_format.h"
+#include "services/settings_keys.h"
 #include "view/arena_constants.h"
 #include "view/combat_stats_tooltip.h"
 #include "view/fighter.h"
@@ -81,12 +82,12 @@ bool ArenaView::setting(std::string_view key, bool fallback) const {
 }
 
 void ArenaView::refresh_settings() {
-    st_.settings.fx = setting("ui/fx", true);
-    st_.settings.performance = setting("ui/performance_mode", false);
-    st_.settings.berserker_aura = setting("ui/berserker_aura", true);
+    st_.settings.fx = setting(services::SettingsKeys::UI_FX, true);
+    st_.settings.performance = setting(services::SettingsKeys::UI_PERFORMANCE_MODE, false);
+    st_.settings.berserker_aura = setting(services::SettingsKeys::UI_BERSERKER_AURA, true);
 }
 
-bool ArenaView::frozen() const { return port_.is_paused() && setting("sim/paused", false); }
+bool ArenaView::frozen() const { return port_.is_paused() && setting(services::SettingsKeys::SIM_PAUSED, false); }
 
 void ArenaView::sync_window_size() {
     st_.window_w = std::max(1, width());

@@ -1,4 +1,7 @@
-// SimPort over the live simulation facade.
+// SimPort over the live simulation facade: each method forwards to the Sim
+// call of its name. Where the facade answers JSON (the trees, tiers, slots,
+// attacks, gems and synergies, the starter heroes) the port reads it into
+// the record through the record's own field table, in live_sim_port.cpp.
 #pragma once
 
 #include <optional>
@@ -36,6 +39,7 @@ public:
 
     sim::StateJson last_offline_report() const override { return sim_.last_offline_report(); }
     bool starter_selection_pending() const override { return sim_.starter_selection_pending(); }
+    std::vector<sim::StarterHero> starter_heroes() const override;
     std::vector<std::string> loot_grade_names() const override { return sim_.loot_grade_names(); }
     sim::Json achievement(const std::string& id) const override { return sim_.achievement(id); }
     sim::RewardRecord reward_of(const sim::Json& entry) const override { return sim_.reward_of(entry); }
@@ -51,9 +55,7 @@ public:
         return sim_.hero_details(id);
     }
     sim::Json hero_class(const std::string& id) const override { return sim_.hero_class(id); }
-    sim::StateJson power_attack_info(const std::string& hero, const std::string& cls) const override {
-        return sim_.power_attack_info(hero, cls);
-    }
+    sim::PowerAttackInfo power_attack_info(const std::string& hero, const std::string& cls) const override;
     std::map<std::string, std::vector<std::string>> formation_presets() const override {
         return sim_.formation_presets();
     }
@@ -71,11 +73,11 @@ public:
     sim::EngravingBonuses hero_engraving_bonuses(const std::string& id) const override {
         return sim_.hero_engraving_bonuses(id);
     }
-    sim::StateJson elements(const std::string& id) const override { return sim_.elements(id); }
+    sim::ElementTree elements(const std::string& id) const override;
     int64_t element_reset_cost(const std::string& id) const override { return sim_.element_reset_cost(id); }
-    sim::StateJson element_synergies() const override { return sim_.element_synergies(); }
+    sim::ElementSynergies element_synergies() const override;
     std::vector<sim::PartySnapshot> training_fighters() const override { return sim_.training_fighters(); }
-    sim::StateJson gem_catalog() const override { return sim_.gem_catalog(); }
+    sim::GemCatalog gem_catalog() const override;
     std::map<std::string, int64_t> gem_stock() const override { return sim_.gem_stock(); }
     std::string store_refusal(int64_t index, const std::string& uid) const override {
         return sim_.store_refusal(index, uid);
@@ -115,6 +117,7 @@ public:
         return sim_.raise_element(id, branch);
     }
     bool reset_elements(const std::string& id) override { return sim_.reset_elements(id); }
+    bool choose_starter(const std::string& id) override { return sim_.choose_starter(id); }
 
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {
@@ -127,17 +130,15 @@ public:
                                                               const std::string& kind) const override {
         return sim_.hero_training_preview(id, kind);
     }
-    sim::StateJson skill_tiers() const override { return sim_.skill_tiers(); }
-    sim::StateJson skill_tier_for_level(int64_t level) const override { return sim_.skill_tier_for_level(level); }
-    sim::StateJson skill_slots_info(const std::string& id) const override { return sim_.skill_slots_info(id); }
+    std::vector<sim::SkillTierEntry> skill_tiers() const override;
+    std::optional<sim::SkillTierEntry> skill_tier_for_level(int64_t level) const override;
+    std::optional<sim::SkillSlotsInfo> skill_slots_info(const std::string& id) const override;
     std::string skill_kind_name(const std::string& kind) const override { return sim_.skill_kind_name(kind); }
-    sim::StateJson mastery() const override { return sim_.mastery(); }
+    sim::MasteryTree mastery() const override;
     bool buy_fighter_upgrade(const std::string& id, const std::string& path) override {
         return sim_.buy_fighter_upgrade(id, path);
     }
-    sim::StateJson set_skill_slot(const std::string& id, int64_t slot, const std::string& kind) override {
-        return sim_.set_skill_slot(id, slot, kind);
-    }
+    sim::SkillSlotResult set_skill_slot(const std::string& id, int64_t slot, const std::string& kind) override;
     bool train_hero(const std::string& id, const std::string& kind) override { return sim_.train_hero(id, kind); }
     bool raise_mastery(const std::string& node) override { return sim_.raise_mastery(node); }
 

@@ -44,7 +44,7 @@ public:
         std::function<std::string(const std::string& spell_fx)> family;
     };
     Hooks hooks;
-    bool fx = true;  // "ui/fx"
+    bool fx = true;  // SettingsKeys::UI_FX
 
     // The game's own art: pixel sheets through the effect layer's sheet
     // cache, the beam strips, the spell flipbooks.

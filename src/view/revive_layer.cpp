@@ -6,6 +6,7 @@
 #include <QRegion>
 
 #include "view/bundled_font.h"
+#include "view/view_tr.h"
 
 namespace qv::view {
 
@@ -53,7 +54,7 @@ ReviveEbene::ReviveEbene(QWidget* parent, std::function<void(int64_t)> on_revive
     for (int i = 0; i < 4; ++i) {
         auto* b = new ReviveButton(QStringLiteral("ReviveHero%1").arg(i), hero_look, this);
         b->setText("+");
-        b->setToolTip(QStringLiteral("Revive hero"));
+        b->setToolTip(QString::fromStdString(vtr("Revive hero")));
         b->setMinimumSize(34, 36);
         b->resize(34, 36);
         b->slot = i;

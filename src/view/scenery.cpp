@@ -7,6 +7,7 @@
 #include "services/cosmetics.h"
 #include "view/assets.h"
 #include "view/image_ops.h"
+#include "sim/bounded_json.h"
 
 namespace qv::view {
 
@@ -234,7 +235,7 @@ const json& Scenery::kulisse_daten() {
     if (layout_file_) return *layout_file_;
     const platform::ReadResult r = platform::read_whole_file(Assets::root() / KULISSE_JSON);
     if (!r) return none;  // looked for again next time
-    json doc = json::parse(r.text, nullptr, false);
+    json doc = sim::parse_bounded_or_discarded<json>(r.text);
     if (!doc.is_object()) doc = json{{"leagues", json::object()}};
     layout_file_ = std::move(doc);
     return *layout_file_;

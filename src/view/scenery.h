@@ -28,7 +28,7 @@ struct SceneryFrame {
     double left = 0.0, right = 480.0;  // shown range of stage x
     double foot = 136.0;               // foot line
     bool mobile = false;
-    bool performance = false;          // "ui/performance_mode"
+    bool performance = false;          // SettingsKeys::UI_PERFORMANCE_MODE
     int league_index = 0;
     int honour = 0;
     double region_fraction = 0.0;

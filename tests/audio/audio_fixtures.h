@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../services/temp_dir.h"
+#include "audio/audio_output.h"
 #include "audio/ogg_writer.h"
 
 namespace qv::audio::test {
@@ -81,5 +82,22 @@ inline std::vector<uint8_t> pcm16(const std::vector<int16_t>& samples) {
     }
     return b;
 }
+
+// An output that stands for a device: it mixes each main-loop frame's length
+// and drops it (the engine's mixer stops without a device).
+class FrameOutput final : public AudioOutput {
+public:
+    explicit FrameOutput(Mixer& mixer) : mixer_(mixer) {}
+    bool silent() const override { return false; }
+    void frame(double seconds) override {
+        const auto frames = static_cast<std::size_t>(seconds * mixer_.format().rate);
+        scratch_.resize(frames * static_cast<std::size_t>(mixer_.format().channels));
+        mixer_.render(scratch_.data(), frames);
+    }
+
+private:
+    Mixer& mixer_;
+    std::vector<float> scratch_;
+};
 
 }  // namespace qv::audio::test

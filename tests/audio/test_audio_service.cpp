@@ -300,6 +300,24 @@ TEST(AudioService, MuteAndChannelSwitches) {
     for (const char* c : {"music", "sfx", "ui"}) EXPECT_TRUE(rig.audio->channel_enabled(c)) << c;
 }
 
+// The engine's mixer stops while muted or with every channel off, and goes on
+// as soon as one channel is switched on.
+TEST(AudioService, NothingOnStopsTheMixer) {
+    Rig rig;
+    rig.frames(1);
+    EXPECT_TRUE(rig.engine.running());
+    rig.audio->set_muted(true);
+    rig.frames(1);
+    EXPECT_FALSE(rig.engine.running());
+    rig.audio->set_channel_enabled("ui", true);
+    EXPECT_TRUE(rig.engine.running());
+    for (const char* c : {"music", "sfx", "ui"}) rig.audio->set_channel_enabled(c, false);
+    rig.frames(1);
+    EXPECT_FALSE(rig.engine.running());
+    rig.audio->set_channel_enabled("sfx", true);
+    EXPECT_TRUE(rig.engine.running());
+}
+
 TEST(AudioService, NothingPlaysDuringACatchUp) {
     Rig rig;
     rig.frames(1);

@@ -1,5 +1,6 @@
 // The engine: the silent output standing in for a missing or failing device,
-// effect files on voices, and the streamed track from start to end.
+// the mixer stopping without a device or with nothing switched on, effect
+// files on voices, and the streamed track from start to end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,15 +17,29 @@ namespace {
 
 using test::TempDir;
 
-// A device that exists (or not) and starts (or not), and an output that can fail.
+// A device that exists (or not) and starts (or not), and an output that can
+// fail; the output pulls each frame's length from the mixer unless paused.
 class FakeOutput final : public AudioOutput {
 public:
-    explicit FakeOutput(bool* fail) : fail_(fail) {}
+    FakeOutput(Mixer& mixer, bool* fail, int* pauses) : mixer_(mixer), fail_(fail), pauses_(pauses) {}
     bool silent() const override { return false; }
     bool failed() const override { return *fail_; }
+    void set_paused(bool paused) override {
+        if (paused && !paused_) ++*pauses_;
+        paused_ = paused;
+    }
+    void frame(double seconds) override {
+        if (paused_) return;
+        std::vector<float> out(static_cast<std::size_t>(seconds * mixer_.format().rate) *
+                               static_cast<std::size_t>(mixer_.format().channels));
+        mixer_.render(out.data(), out.size() / static_cast<std::size_t>(mixer_.format().channels));
+    }
 
 private:
+    Mixer& mixer_;
     bool* fail_;
+    int* pauses_;
+    bool paused_ = false;
 };
 
 class FakeBackend final : public AudioBackend {
@@ -32,16 +47,22 @@ public:
     bool has_device = true;
     bool starts = true;
     bool fail_later = false;
+    int pauses = 0;
+    MixFormat format{32000, 1};
     std::optional<MixFormat> device_format() override {
-        return has_device ? std::optional<MixFormat>(MixFormat{32000, 1}) : std::nullopt;
+        return has_device ? std::optional<MixFormat>(format) : std::nullopt;
     }
-    std::unique_ptr<AudioOutput> open(Mixer&) override {
+    std::unique_ptr<AudioOutput> open(Mixer& mixer) override {
         if (!starts) return nullptr;
-        return std::make_unique<FakeOutput>(&fail_later);
+        return std::make_unique<FakeOutput>(mixer, &fail_later, &pauses);
     }
 };
 
-TEST(AudioEngine, WithoutADeviceTheSilentOutputServes) {
+void run_frames(AudioEngine& engine, double seconds) {
+    for (int f = 0; f < static_cast<int>(seconds * 30); ++f) engine.frame(1.0 / 30);
+}
+
+TEST(AudioEngine, WithoutADeviceTheMixerStops) {
     struct Case { const char* name; bool backend; bool has_device; bool starts; const char* log; };
     const Case cases[] = {
         {"no backend", false, false, false, "no sound device"},
@@ -55,17 +76,87 @@ TEST(AudioEngine, WithoutADeviceTheSilentOutputServes) {
         std::vector<std::string> log;
         AudioEngine engine(c.backend ? &backend : nullptr, [&](const std::string& l) { log.push_back(l); });
         EXPECT_TRUE(engine.silent_output()) << c.name;
+        EXPECT_FALSE(engine.running()) << c.name;
         ASSERT_EQ(log.size(), 1U) << c.name;
         EXPECT_NE(log[0].find(c.log), std::string::npos) << c.name;
-        // Voices still run and end on the main loop's frames.
+        // Nothing starts and nothing is mixed, and no command waits for a mixer that does not run.
         const MixClip* clip = engine.add_clip(Synth::bell(440, 0.1));
+        for (int i = 0; i < 2000; ++i) {
+            engine.play_voice(2, clip, 0.5);
+            engine.set_track_level(0.5);
+            engine.stop_all_voices();
+        }
         engine.play_voice(2, clip, 0.5);
-        EXPECT_TRUE(engine.voice_playing(2)) << c.name;
-        engine.frame(0.05);
-        EXPECT_TRUE(engine.voice_playing(2)) << c.name;
-        engine.frame(0.06);
         EXPECT_FALSE(engine.voice_playing(2)) << c.name;
+        run_frames(engine, 10.0);
+        EXPECT_EQ(engine.mixer().frames_rendered(), 0U) << c.name;
+        EXPECT_EQ(engine.mixer().dropped_commands(), 0U) << c.name;
     }
+}
+
+// A device that shows up later is looked for every few seconds and taken in
+// the mix's format; the held track plays on through it, and a voice started
+// then plays and ends.
+TEST(AudioEngine, ADeviceThatAppearsIsTakenAndTheHeldTrackPlaysOn) {
+    TempDir dir;
+    test::write_bytes(dir / "t.ogg", test::encode_ogg(test::sine(220, 1.0, 22050, 1), 22050, 1));
+    FakeBackend backend;
+    backend.has_device = false;
+    backend.format = AudioEngine::SILENT_FORMAT;
+    std::vector<std::string> log;
+    AudioEngine engine(&backend, [&](const std::string& l) { log.push_back(l); });
+    ASSERT_TRUE(engine.set_track(dir / "t.ogg"));
+    engine.play_track();
+    run_frames(engine, 5.0);
+    EXPECT_TRUE(engine.track_playing());  // held, not run to its end
+    EXPECT_EQ(engine.mixer().frames_rendered(), 0U);
+    backend.has_device = true;
+    int waited = 0;
+    while (engine.silent_output() && waited < 200) {
+        engine.frame(1.0 / 30);
+        ++waited;
+    }
+    ASSERT_FALSE(engine.silent_output());
+    EXPECT_LE(waited, static_cast<int>(AudioEngine::DEVICE_POLL_SECONDS * 30) + 1);
+    EXPECT_TRUE(engine.running());
+    EXPECT_NE(log.back().find("appeared"), std::string::npos);
+    EXPECT_TRUE(engine.track_playing());
+    int frames = 0;
+    while (engine.track_playing() && frames < 300) {
+        engine.frame(1.0 / 30);
+        ++frames;
+    }
+    EXPECT_GE(frames, 29);  // the whole 1-s track, from where it was held
+    EXPECT_LE(frames, 34);
+    engine.play_voice(1, engine.add_clip(Synth::bell(440, 0.1)), 0.5);
+    EXPECT_TRUE(engine.voice_playing(1));
+    run_frames(engine, 0.2);
+    EXPECT_FALSE(engine.voice_playing(1));
+}
+
+// With a device and nothing switched on the output is held: voices end and
+// do not start, nothing is mixed, and switching something on goes on.
+TEST(AudioEngine, NothingSwitchedOnHoldsTheDevice) {
+    FakeBackend backend;
+    AudioEngine engine(&backend);
+    ASSERT_TRUE(engine.running());
+    const MixClip* clip = engine.add_clip(Synth::bell(440, 0.5));
+    engine.play_voice(0, clip, 0.5);
+    run_frames(engine, 0.1);
+    EXPECT_TRUE(engine.voice_playing(0));
+    engine.set_audible(false);
+    EXPECT_FALSE(engine.running());
+    EXPECT_EQ(backend.pauses, 1);
+    EXPECT_FALSE(engine.voice_playing(0));
+    const uint64_t rendered = engine.mixer().frames_rendered();
+    for (int i = 0; i < 2000; ++i) engine.set_track_level(0.25);
+    run_frames(engine, 2.0);
+    EXPECT_EQ(engine.mixer().frames_rendered(), rendered);
+    engine.set_audible(true);
+    run_frames(engine, 0.1);
+    EXPECT_GT(engine.mixer().frames_rendered(), rendered);
+    EXPECT_FALSE(engine.voice_playing(0));  // the voice of before ended with the stop
+    EXPECT_EQ(engine.mixer().dropped_commands(), 0U);
 }
 
 TEST(AudioEngine, UsesTheDeviceFormatAndFallsBackWhenTheDeviceFails) {
@@ -146,24 +237,6 @@ TEST(AudioEngine, StreamsATrackToItsEndOnce) {
     const TrackRun again = run_track(engine, out, 5.0);
     EXPECT_EQ(again.ends, 1);
     EXPECT_NEAR(static_cast<double>(again.frames_until_end), static_cast<double>(run.frames_until_end), 44100.0 / 30 + 10);
-}
-
-// Without a device the silent output still consumes the mix, so a track ends
-// on time and the music moves on as it would with sound.
-TEST(AudioEngine, TrackEndsOnTimeUnderTheSilentOutput) {
-    TempDir dir;
-    test::write_bytes(dir / "t.ogg", test::encode_ogg(test::sine(220, 1.0, 22050, 1), 22050, 1));
-    AudioEngine engine(nullptr);
-    ASSERT_TRUE(engine.silent_output());
-    ASSERT_TRUE(engine.set_track(dir / "t.ogg"));
-    engine.play_track();
-    int frames = 0;
-    while (engine.track_playing() && frames < 300) {
-        engine.frame(1.0 / 30);
-        ++frames;
-    }
-    EXPECT_GE(frames, 30);
-    EXPECT_LE(frames, 32);
 }
 
 TEST(AudioEngine, StopHoldsTheTrackAndAnotherTrackReplacesIt) {

@@ -37,6 +37,7 @@ TEST(MusicOutput, FileNamesAndLoading) {
 
 TEST(MusicOutput, NotesByIndex) {
     AudioEngine engine(nullptr);
+    engine.set_output(std::make_unique<test::FrameOutput>(engine.mixer()));
     MusicOutput out(engine, "/nonexistent");
     std::vector<const MixClip*> notes;
     for (int i = 0; i < 21; ++i) notes.push_back(engine.add_clip(Synth::pluck(300 + i, 0.2, 0.99, static_cast<uint64_t>(i))));
@@ -84,6 +85,7 @@ TEST(MusicOutput, RulesDriveTheEngineFromTrackToTrack) {
     test::write_bytes(dir / "a.ogg", test::encode_ogg(test::sine(330, 1.0, 22050, 1), 22050, 1));
     test::write_bytes(dir / "b.ogg", test::encode_ogg(test::sine(440, 1.0, 22050, 1), 22050, 1));
     AudioEngine engine(nullptr);
+    engine.set_output(std::make_unique<test::FrameOutput>(engine.mixer()));
     MusicOutput out(engine, dir / "");
     EngineHost host(out);
     MusicTrack a, b;

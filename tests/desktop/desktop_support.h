@@ -11,6 +11,7 @@
 #include <QTest>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "audio/audio.h"
@@ -23,6 +24,7 @@
 #include "sim/sim_api.h"
 #include "ui/frame/main_window.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/window_context.h"
 #include "../services/temp_dir.h"
 
 namespace desktop_test {
@@ -67,6 +69,8 @@ struct Rig {
     std::unique_ptr<qv::services::SaveGame> save;
     std::unique_ptr<qv::sim::SimAPI> sim;
     std::unique_ptr<qv::audio::Audio> audio;
+    // The windows' context while the rig lives: the sound service.
+    std::optional<qv::ui::WindowContextScope> context;
     std::unique_ptr<TestMainWindow> main;
     WindowManager* wm = nullptr;
     CountingSink sink;
@@ -83,7 +87,9 @@ struct Rig {
         sim = std::make_unique<qv::sim::SimAPI>(env, options);
         sim->start();
         audio = std::make_unique<qv::audio::Audio>(qv::audio::Audio::Deps(*settings, dir.path()));
-        qv::ui::MenuPanel::set_audio(audio.get());
+        qv::ui::WindowContext services;
+        services.audio = audio.get();
+        context.emplace(std::move(services));
         make_window(mobile);
     }
 
@@ -98,7 +104,7 @@ struct Rig {
     ~Rig() {
         main.reset();
         if (save) save->forget_core();
-        qv::ui::MenuPanel::set_audio(nullptr);
+        context.reset();
         std::vector<QPointer<QWidget>> left;
         for (QWidget* w : QApplication::topLevelWidgets()) left.emplace_back(w);
         for (QPointer<QWidget>& w : left) delete w.data();

@@ -14,6 +14,7 @@
 #include "desktop_support.h"
 #include "ui/heroes/starter_window.h"
 #include "view/assets.h"
+#include "view/live_sim_port.h"
 
 namespace desktop_test {
 namespace {
@@ -43,9 +44,10 @@ TEST(StarterWindow, SizeCardsAndOneChoiceFromTwoQuickDeploys) {
     Rig r;
     r.start();
     ASSERT_TRUE(r.sim->starter_selection_pending());
-    const auto heroes = r.sim->starter_heroes();
+    qv::view::LiveSimPort port(*r.sim);
+    const auto heroes = port.starter_heroes();
     ASSERT_GE(heroes.size(), 2u);
-    auto* w = new StarterWindow(r.sim.get());
+    auto* w = new StarterWindow(port);
     QPointer<StarterWindow> alive(w);
     w->show();
     EXPECT_EQ(w->size(), QSize(StarterWindow::BREITE, StarterWindow::HOEHE));
@@ -61,8 +63,8 @@ TEST(StarterWindow, SizeCardsAndOneChoiceFromTwoQuickDeploys) {
     settle();
     ASSERT_TRUE(alive);
 
-    const std::string first = heroes[0]->value("id", std::string());
-    const std::string second = heroes[1]->value("id", std::string());
+    const std::string first = heroes[0].id;
+    const std::string second = heroes[1].id;
     EXPECT_TRUE(w->_deploy(first));
     EXPECT_FALSE(w->_deploy(second)) << "the second quick press finds the choice made";
     ASSERT_EQ(r.sim->party().size(), 1u);
@@ -96,7 +98,7 @@ TEST(StarterWindow, PortraitStripsAreCutToTheirUnionAndBadStripsGiveNone) {
 TEST(StarterWindow, ClassNamesAndTheFlavourElidedAfterThreeLines) {
     EXPECT_EQ(StarterWindow::_klassenname("dual_blade", ""), "Dual Blade");
     EXPECT_EQ(StarterWindow::_klassenname("bogen", "Archer"), "Archer");
-    EXPECT_NE(StarterWindow::klassen_farbe("klinge"), StarterWindow::klassen_farbe("unknown"));
+    EXPECT_NE(StarterWindow::class_colour("klinge"), StarterWindow::class_colour("unknown"));
 
     QFont f = QApplication::font();
     const QString text = QString("A wandering swordsman who never speaks of the village he left. ").repeated(4);
@@ -116,22 +118,23 @@ namespace desktop_test {
 TEST(StarterWindow, StillIdleFallsBackToWalkAndTheTimerRunsOnlyWhenACardAnimates) {
     Rig r;
     r.start();
-    const auto heroes = r.sim->starter_heroes();
+    qv::view::LiveSimPort port(*r.sim);
+    const auto heroes = port.starter_heroes();
     ASSERT_FALSE(heroes.empty());
-    const std::string first = heroes[0]->value("id", std::string());
+    const std::string first = heroes[0].id;
     const fs::path old_root = qv::view::Assets::root();
     qv::test::TempDir assets;
     qv::view::Assets::set_root(assets.path());
     {
         // No strip for any hero: no portrait, no timer.
-        StarterWindow still(r.sim.get());
+        StarterWindow still(port);
         EXPECT_TRUE(still.findChildren<QLabel*>("StarterPortrait").empty());
         EXPECT_FALSE(still.animating());
     }
     // One idle frame only, three walk frames: the walk animates.
     write_strip(assets.path(), first + "_idle", 16, 16, {{2, 2}});
     write_strip(assets.path(), first + "_walk", 48, 16, {{2, 2}, {18, 3}, {34, 4}});
-    StarterWindow w(r.sim.get());
+    StarterWindow w(port);
     EXPECT_EQ(w.findChildren<QLabel*>("StarterPortrait").size(), 1u);
     EXPECT_TRUE(w.animating());
     const int before = w.frame_index();

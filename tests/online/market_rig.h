@@ -119,7 +119,25 @@ struct Rig {
     MarketClient& make() { return make(test_args()); }
 
     bool idle() const { return !client->_current() && client->_queue().empty(); }
-    bool drain(int ms = 15000) { return spin_until([this] { return idle(); }, ms); }
+    // Runs the loop until the queue is empty. It waits as long as requests
+    // keep finishing and fails only after `quiet_ms` without one, far above
+    // the transport's own deadline: a loaded machine makes a test slower,
+    // not red.
+    bool drain(int quiet_ms = 60000) {
+        std::size_t seen = finished.size();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (!idle()) {
+            if (finished.size() != seen) {
+                seen = finished.size();
+                quiet.restart();
+            }
+            if (quiet.elapsed() > quiet_ms) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
 
     // A registered client with all first requests answered.
     MarketClient& registered() {

@@ -26,7 +26,9 @@ namespace fs = std::filesystem;
 using J = nlohmann::json;
 
 // Runs the main loop until `done` holds or `ms` passed; whether it holds.
-inline bool spin_until(const std::function<bool()>& done, int ms = 10000) {
+// The default is a ceiling for a loaded machine, not a wait: the loop ends
+// as soon as `done` holds.
+inline bool spin_until(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {

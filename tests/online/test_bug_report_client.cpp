@@ -12,9 +12,14 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include "fake_transport.h"
+#include "hostile_files.h"
 #include "online/bug_report_client.h"
 #include "sim/snapshot_records.h"
 #include "temp_dir.h"
@@ -265,6 +270,40 @@ TEST(BugReportClient, QueueFileAndItsSiblings) {
     EXPECT_TRUE(rig.client->submit("lost?", "").empty());
     EXPECT_EQ(rig.client->pending_count(), 0);
 }
+
+// A queue file nested 100,000 deep (its copy or the send's dump would
+// overflow the stack) is set aside with its bytes kept; the start goes on
+// with an empty queue and new reports are taken and sent.
+TEST(BugReportClient, HostileQueueFileIsSetAside) {
+    const std::string deep = "[" + qv::test::deep_records("text", 100000) + "]";
+    Rig rig;
+    std::ofstream(rig.dir / BugReportClient::QUEUE_FILE) << deep;
+    rig.make(true);
+    EXPECT_EQ(rig.client->pending_count(), 0);
+    EXPECT_EQ(rig.net.started, 0);
+    ASSERT_EQ(qv::test::rescue_files(rig.dir.path(), BugReportClient::QUEUE_FILE).size(), 1u);
+    EXPECT_FALSE(rig.client->submit("after the damage", "").empty());
+    EXPECT_EQ(rig.net.started, 1);
+    EXPECT_EQ(rig.queue_file().size(), 1u);
+    // The queue (texts, pictures) and the device id are the player's own.
+    for (const char* name : {BugReportClient::QUEUE_FILE, BugReportClient::DEVICE_FILE})
+        EXPECT_EQ(fs::status(rig.dir / name).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write)
+            << name;
+}
+
+#ifndef _WIN32
+// A pipe in place of the device id is neither read nor written (either would
+// wait for a peer for ever): the report goes with a new id.
+TEST(BugReportClient, PipeInPlaceOfTheDeviceIdDoesNotBlock) {
+    Rig rig(false);
+    fs::remove(rig.dir / BugReportClient::DEVICE_FILE);
+    ASSERT_EQ(::mkfifo((rig.dir / BugReportClient::DEVICE_FILE).c_str(), 0600), 0);
+    rig.make(false);  // reads the id at the start
+    EXPECT_FALSE(rig.client->submit("with a pipe", "").empty());
+    EXPECT_EQ(rig.queue_file()[0]["device_id"].get<std::string>().size(), 64u);
+}
+#endif
 
 TEST(BugReportClient, DeviceIdKeptOrReplaced) {
     struct Case {

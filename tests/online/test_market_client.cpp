@@ -21,9 +21,11 @@ TEST(MarketClient, RegistersSignsAndSendsTheFirstRequests) {
     EXPECT_EQ(qv::platform::read_whole_file(rig.device).text, "dev-1");  // no line end
     EXPECT_EQ(c.server_url(), rig.server.url());                        // one trailing "/" removed
 
-    // The key file: owner-only, PKCS#1.
+    // The key file and the device id: owner-only; the key PKCS#1.
     struct stat st {};
     ASSERT_EQ(::stat(rig.key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(rig.device.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(qv::platform::read_whole_file(rig.key).text.rfind("-----BEGIN RSA PRIVATE KEY-----", 0), 0u);
 
@@ -124,6 +126,9 @@ TEST(MarketClient, QueueLimitFoldingAndOrder) {
     ASSERT_TRUE(c._current());
     EXPECT_EQ(c._current()->tag, "heartbeat");
     EXPECT_EQ(rig.pending()["tag"], "heartbeat");
+    struct stat st {};  // the pending write may hold a cloud save: owner-only
+    ASSERT_EQ(::stat(c.pending_path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Two equal listings fold into one; another price is another request.
     EXPECT_TRUE(c.list_item("item-3", 5));
@@ -228,14 +233,14 @@ TEST(MarketClient, EachMisbehaviourEndsInOneFailureByTheRule) {
         {"409 refusal", {{"mode", "status"}, {"status", 409}, {"body", R"({"error":"nope"})"}}, false, false},
         {"malformed JSON", {{"mode", "malformed"}}, false, true},
         {"64 MiB", {{"mode", "huge"}}, true, true},
-        {"delay past the deadline", {{"mode", "delay"}, {"seconds", 2.5}}, true, true},
+        {"delay past the deadline", {{"mode", "delay"}, {"seconds", 8.0}}, true, true},
         {"dropped connection", {{"mode", "drop"}}, true, true},
         {"redirect elsewhere", {{"mode", "redirect"}}, true, true},
     };
     for (const Misbehaviour& m : cases) {
         SCOPED_TRACE(m.name);
         Rig rig;
-        rig.deadline_ms = 1000;
+        rig.deadline_ms = 3000;  // the registration must pass it on a loaded machine; the delay above must not
         MarketClient& c = rig.registered();
         J rule = m.rule;
         rule["match"] = "^/v1/me/heartbeat";
@@ -257,6 +262,53 @@ TEST(MarketClient, EachMisbehaviourEndsInOneFailureByTheRule) {
             ASSERT_TRUE(rig.drain());  // the lists are refreshed after a refused write
         }
     }
+}
+
+// An answer nested 60,000 deep (120 KB, under the answer cap; a copy of it
+// would overflow the stack) to the first request of every run: refused while
+// it is read, named in the log, and the run goes on unregistered.
+TEST(MarketClient, ADeeplyNestedAnswerIsRefusedWithAMessage) {
+    Rig rig;
+    const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+    rig.server.misbehave({{"match", "^/v1/devices$"}, {"count", 1}, {"mode", "status"}, {"status", 201}, {"body", deep}});
+    MarketClient& c = rig.make();
+    ASSERT_TRUE(rig.drain());
+    EXPECT_TRUE(c.device_id().empty());
+    EXPECT_NE(std::find(rig.log.errors.begin(), rig.log.errors.end(),
+                        "Market answer to register refused: nested deeper than 256 levels"),
+              rig.log.errors.end());
+}
+
+// Prices and counts far outside the 64-bit range (1e300) go through the
+// checked conversion: such a trade is no trade, such a count none.
+TEST(MarketClient, PriceStatisticsRefuseNumbersOutsideTheWholeRange) {
+    Rig rig;
+    rig.server.configure({{"lists", {{"/v1/listings", J::array({J{{"id", "l1"}, {"itemKey", "k1"}}})}}}});
+    MarketClient& c = rig.registered();
+    rig.server.misbehave({{"match", "^/v1/defs/k1/trades$"}, {"count", 1}, {"mode", "status"}, {"status", 200},
+                          {"body", R"({"trades":[{"price":1e300},{"price":-1e300},{"price":18446744073709551615},)"
+                                   R"({"price":4},{"price":9.5}],"average":5,"count":1e300})"}});
+    EXPECT_TRUE(c._enqueue("GET", "/v1/listings", J(), "listings:1:1", true));
+    ASSERT_TRUE(rig.drain());
+    EXPECT_EQ(c.price_history()["k1"], (J{{"average", 5}, {"count", 0}, {"high", 9}, {"low", 4}}));
+}
+
+// A folder in the pending write's place: every persistent write waits, and
+// the log says so once, with the path and the reason; the game goes on.
+TEST(MarketClient, AFolderInPlaceOfThePendingWriteIsNamedOnce) {
+    Rig rig;
+    MarketClient& c = rig.registered();
+    fs::create_directory(c.pending_path());
+    rig.log.errors.clear();
+    for (int minute = 0; minute < 3; ++minute) {
+        c.step(MarketClient::HEARTBEAT_SECONDS + 0.01);
+        rig.drain();
+        rig.end_backoff();
+    }
+    const std::string line = "Market pending write cannot be used (cannot read " + c.pending_path().string() +
+                             ": is a directory); market writes wait until it is removed";
+    EXPECT_EQ(std::count(rig.log.errors.begin(), rig.log.errors.end(), line), 1) << ::testing::PrintToString(rig.log.errors);
+    EXPECT_TRUE(fs::is_directory(c.pending_path()));
 }
 
 TEST(MarketClient, ListsPageUpToTenAndDropStaleEpochs) {
@@ -352,6 +404,24 @@ TEST(MarketClient, PurchaseInFlightSurvivesAServerKill) {
     EXPECT_TRUE(c.is_online());
 }
 
+// The default of the setup is the build's: without the CMake option
+// QV_TEST_OPTIONS (a build configured without a preset, a release preset) the
+// test mode does not exist and the test arguments reach no server.
+TEST(MarketClient, TheTestModeExistsOnlyInBuildsWithTheTestOptions) {
+    Rig rig;
+    MarketSetup s = rig.setup(rig.test_args());
+    s.debug_build = MarketSetup{}.debug_build;
+    MarketClient c(std::move(s));
+#ifdef QV_TEST_OPTIONS
+    EXPECT_TRUE(c.is_active());
+#else
+    EXPECT_FALSE(c.is_active());
+    c.step(61.0);
+    spin_until([] { return false; }, 300);
+    EXPECT_TRUE(rig.server.records().empty());
+#endif
+}
+
 TEST(MarketClient, InactiveRunsSendNothing) {
     struct Run {
         const char* name;
@@ -414,6 +484,24 @@ TEST(MarketClient, AKeyThatDoesNotLoadSendsNothingSigned) {
     EXPECT_EQ(rig.log.errors.size(), 1u);
     // The broken file is left as it is, never replaced.
     EXPECT_NE(qv::platform::read_whole_file(rig.key).text.find("broken"), std::string::npos);
+}
+
+// A key file others can read (an older install, a copy) is kept, made
+// owner-only and named once in the log; the client goes on with it.
+TEST(MarketClient, AKeyReadableByOthersIsMadeOwnerOnly) {
+    Rig rig;
+    rig.registered();
+    ASSERT_EQ(::chmod(rig.key.c_str(), 0644), 0);
+    rig.log.errors.clear();
+    MarketClient& c = rig.make();
+    EXPECT_TRUE(c.is_active());
+    struct stat st {};
+    ASSERT_EQ(::stat(rig.key.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(rig.log.errors.size(), 1u);
+    EXPECT_NE(rig.log.errors[0].find("was readable by others; it is now owner-only"), std::string::npos)
+        << rig.log.errors[0];
+    EXPECT_EQ(c.device_id(), "dev-1");
 }
 
 TEST(MarketClient, ServerDeviceIdWithLineBreaksIsMalformed) {

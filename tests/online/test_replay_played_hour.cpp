@@ -73,7 +73,7 @@ TEST(ReplayPlayedHour, TwelveSegmentsAreVerifiedInOrderAndNoneStaysPending) {
         const J& r = replays["rp-" + std::to_string(i)];
         EXPECT_EQ(r["order"], i - 1);
         EXPECT_EQ(r["status"], "verified") << r["verify"].dump();
-        EXPECT_EQ(r["client_version"], "0.1.0");
+        EXPECT_EQ(r["client_version"], "1.0.0");
     }
 
     // One verdict per heartbeat until none is pending.

@@ -71,7 +71,7 @@ TEST(ReplayUpload, SegmentsGoOutInOrderExactlyAndTheirVerdictsCloseThem) {
     const J first = rig.server.records_of("/v1/me/replay")[0];
     EXPECT_EQ(first["verdict"], "ok");  // signed with an idempotency key, checked by the server
     const std::string body = first["body"];
-    EXPECT_NE(body.find(R"("client_version":"0.1.0")"), std::string::npos);
+    EXPECT_NE(body.find(R"("client_version":"1.0.0")"), std::string::npos);
     EXPECT_NE(body.find(R"("real":0.30000000000000004)"), std::string::npos);  // the simulated number, not a rounded one
     EXPECT_EQ(J::parse(body).size(), segment(1).size() + 1);
 
@@ -190,25 +190,38 @@ TEST(ReplayUpload, ConflictsAndStaleVerdictsFlagOnlyTheCurrentVersion) {
     }
 }
 
-TEST(ReplayUpload, AnOverlongIdFailsTheUploadAndTheSegmentIsSentAgain) {
-    Rig rig;
-    MarketClient& c = rig.registered();
-    const std::string long_id(129, 'x');
-    rig.server.misbehave({{"match", "^/v1/me/replay$"}, {"count", 1}, {"mode", "status"}, {"status", 200},
-                          {"body", J{{"id", long_id}, {"status", "pending"}}.dump()}});
-    c.receive_replay_segment(segment(1));
-    ASSERT_TRUE(rig.drain());
-    EXPECT_FALSE(c.is_online());
-    EXPECT_TRUE(c.pending_replays().empty());
-    EXPECT_TRUE(fs::exists(c.replay_queue_path()));
-    rig.end_backoff();
-    ASSERT_TRUE(rig.drain());
-    const J posts = rig.server.records_of("/v1/me/replay");
-    ASSERT_EQ(posts.size(), 2u);
-    EXPECT_EQ(header(posts[0], "Idempotency-Key"), header(posts[1], "Idempotency-Key"));
-    ASSERT_EQ(c.pending_replays().size(), 1u);
-    EXPECT_EQ(c.pending_replays()[0].first, "rp-1");
-    EXPECT_FALSE(fs::exists(c.replay_queue_path()));
+// An answer the upload record refuses (an id over 128 characters, no
+// "status", an empty one) is a failed answer: nothing is taken as accepted,
+// the segment stays queued and goes out again with the same key.
+TEST(ReplayUpload, AnAnswerOutsideTheRecordFailsTheUploadAndTheSegmentIsSentAgain) {
+    const struct {
+        const char* name;
+        J body;
+    } cases[] = {
+        {"overlong id", J{{"id", std::string(129, 'x')}, {"status", "pending"}}},
+        {"no status", J{{"id", "rp-9"}}},
+        {"empty status", J{{"id", "rp-9"}, {"status", ""}}},
+    };
+    for (const auto& tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Rig rig;
+        MarketClient& c = rig.registered();
+        rig.server.misbehave({{"match", "^/v1/me/replay$"}, {"count", 1}, {"mode", "status"}, {"status", 200},
+                              {"body", tc.body.dump()}});
+        c.receive_replay_segment(segment(1));
+        ASSERT_TRUE(rig.drain());
+        EXPECT_FALSE(c.is_online());
+        EXPECT_TRUE(c.pending_replays().empty());
+        EXPECT_TRUE(fs::exists(c.replay_queue_path()));
+        rig.end_backoff();
+        ASSERT_TRUE(rig.drain());
+        const J posts = rig.server.records_of("/v1/me/replay");
+        ASSERT_EQ(posts.size(), 2u);
+        EXPECT_EQ(header(posts[0], "Idempotency-Key"), header(posts[1], "Idempotency-Key"));
+        ASSERT_EQ(c.pending_replays().size(), 1u);
+        EXPECT_EQ(c.pending_replays()[0].first, "rp-1");
+        EXPECT_FALSE(fs::exists(c.replay_queue_path()));
+    }
 }
 
 TEST(ReplayUpload, StatusFileAtStart) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_transport.h"
+#include "hostile_files.h"
 #include "services/settings.h"
 #include "services/usage_stats.h"
 #include "sim/host.h"
@@ -183,6 +184,33 @@ TEST(UsageStats, DamagedFileLeavesTheStateInMemory) {
     EXPECT_EQ(rig.stats->install_id(), id);
     EXPECT_EQ(rig.stats->pending_count(), 2);  // nothing queued again
     EXPECT_EQ(rig.file()["install_id"], id);   // and the file written whole again
+}
+
+// A state file nested 100,000 deep (its copy and the next write would
+// overflow the stack) is set aside under its rescue name, bytes kept, and the
+// session starts as a first one; a device in the file's place is refused
+// without being read and then replaced by the new state.
+TEST(UsageStats, HostileStateFileIsRefusedAndTheSessionGoesOn) {
+    Rig rig;
+    rig.net.refuse = true;
+    const std::string deep = "{\"install_id\":\"x\",\"queue\":" + qv::test::deep_records("queue", 100000) + "}";
+    std::ofstream(rig.dir / "usage_stats.json") << deep;
+    rig.stats->begin_session(DAY1);
+    const auto rescued = qv::test::rescue_files(rig.dir.path(), "usage_stats.json");
+    ASSERT_EQ(rescued.size(), 1u);
+    std::ifstream in(rescued[0]);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), deep);
+    EXPECT_EQ(rig.stats->pending_count(), 2);  // install and start, as on a first run
+    EXPECT_EQ(rig.file()["queue"].size(), 2u);
+    EXPECT_EQ(fs::status(rig.dir / "usage_stats.json").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);  // the install id is the player's own
+
+    fs::remove(rig.dir / "usage_stats.json");
+    fs::create_symlink("/dev/zero", rig.dir / "usage_stats.json");
+    rig.make();
+    rig.stats->begin_session(DAY1 + DAY);
+    EXPECT_FALSE(fs::is_symlink(rig.dir / "usage_stats.json"));
+    EXPECT_EQ(rig.file()["last_start_day"], "2026-01-02");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -199,6 +200,21 @@ TEST(SettingsFile, RawValuesSurviveAWriteUnchanged) {
     const SettingsParse back = parse_settings(print_settings(made));
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.doc.sections.at("arena").at("future/y"), SettingValue(std::string("two\nlines")));
+}
+
+// Non-finite reals read back bit for bit after a write: "-nan" keeps its
+// sign (it was once printed as "nan"), the infinities theirs.
+TEST(SettingsFile, NonFiniteRealsReadBackIdentical) {
+    for (const std::string text : {"nan", "-nan", "inf", "-inf", "+nan"}) {
+        SCOPED_TRACE(text);
+        const SettingsParse first = parse_settings(arena_file("future/x=" + text + "\n"));
+        ASSERT_TRUE(first.ok) << first.error;
+        const double v = std::get<double>(first.doc.sections.at("arena").at("future/x"));
+        const SettingsParse second = parse_settings(print_settings(first.doc));
+        ASSERT_TRUE(second.ok) << second.error;
+        const double back = std::get<double>(second.doc.sections.at("arena").at("future/x"));
+        EXPECT_EQ(std::bit_cast<uint64_t>(back), std::bit_cast<uint64_t>(v)) << print_settings(first.doc);
+    }
 }
 
 TEST_F(SettingsTest, EqualValueAndBadKeyWriteNothing) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -156,6 +157,42 @@ TEST_F(SingleInstanceTest, AFolderThatCannotBeCleanedIsCleanedOnceOnly) {
     EXPECT_EQ(guard().prepare(false, {}, kSelf), State::Refused);
     EXPECT_EQ(waited(), 2000 + 2000);
     EXPECT_TRUE(fs::exists(mutex() / "stray"));
+}
+
+// A full disk inside the critical section: the alert says what failed and
+// why, not "already running", and no empty owner file or folder stays to
+// refuse the next start once there is space again.
+TEST_F(SingleInstanceTest, AFullDiskIsNamedAndLeavesNoMutexBehind) {
+    qv::platform::durable_test::set_sync_hook([this](qv::platform::durable_test::Sync, const fs::path& p) {
+        return p == mutex() / "owner" ? ENOSPC : 0;
+    });
+    const State state = guard().prepare(false, {}, kSelf);
+    qv::platform::durable_test::set_sync_hook({});
+    EXPECT_EQ(state, State::Refused);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], "Cannot start|" + std::string(SingleInstance::UNUSABLE_TEXT) + "\n\ncannot sync " +
+                             (mutex() / "owner").string() + ": no space left on device");
+    EXPECT_EQ(alerts[0].find("already running"), std::string::npos);
+    EXPECT_FALSE(fs::exists(mutex()));
+    guard_.reset();
+    alerts.clear();
+    EXPECT_EQ(guard().prepare(false, {}, kSelf), State::Holding);
+    EXPECT_TRUE(alerts.empty());
+}
+
+// Something else than a folder under the mutex folder's name cannot be
+// inspected: the start is refused with that reason after the wait, and the
+// entry, which this start did not make, stays.
+TEST_F(SingleInstanceTest, AFileInPlaceOfTheMutexFolderIsNamed) {
+    put(mutex(), "not a folder");
+    EXPECT_EQ(guard().prepare(false, {}, kSelf), State::Refused);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_NE(alerts[0].find(mutex().string() + " is no folder"), std::string::npos) << alerts[0];
+    EXPECT_EQ(alerts[0].rfind("Cannot start|", 0), 0u) << alerts[0];
+    EXPECT_EQ(waited(), 2000);
+    EXPECT_EQ(get(mutex()), "not a folder");
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].find("cannot be inspected usefully"), std::string::npos);
 }
 
 TEST_F(SingleInstanceTest, AtExitTheLockIsDeletedOnlyWhileItHoldsTheOwnId) {

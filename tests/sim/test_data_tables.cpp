@@ -233,6 +233,10 @@ TEST_F(ValidTables, ArchetypeSelection) {
     EXPECT_EQ(d.foe_archetypes_for(Json::object()).size(), 3u);
     EXPECT_EQ(d.foe_archetypes_for(Json::array()).size(), 3u);
     EXPECT_EQ(d.foe_archetypes_for(d.league_at(0)).front(), &d.foe_archetypes()[1]);
+    // A selection is remembered per league record; a change through
+    // leagues_mut() is seen at the next call.
+    d.leagues_mut()["leagues"][0]["foe_types"] = Json::array({"ARCH_C"});
+    EXPECT_EQ(ids_of(d.foe_archetypes_for(d.league_at(0))), (std::vector<std::string>{"arch_c"}));
 }
 
 TEST_F(ValidTables, EquipmentTiersFromMaterialsAndPrices) {

@@ -467,3 +467,44 @@ TEST(DetSinCos, ReductionMatchesTheLimbByLimbProductBitForBit) {
 
 }  // namespace
 }  // namespace qv::sim
+
+namespace qv::sim {
+namespace {
+
+void expect_fast_equals_exact(double x) {
+    ASSERT_EQ(bits(det_sin(x)), bits(det_detail::det_sin_exact(x))) << "sin " << std::hexfloat << x;
+    ASSERT_EQ(bits(det_cos(x)), bits(det_detail::det_cos_exact(x))) << "cos " << std::hexfloat << x;
+}
+
+// The fast path answers only where its rounding is certain, so sine and cosine
+// give the exact evaluation's bits everywhere: random arguments of every
+// exponent the fast path takes (and past its end at 2^30), arguments within a
+// few ulps of multiples of pi/2 (tiny remainders, which it leaves to the exact
+// code), of its table points j/64 and of the midpoints between them, and the
+// sway arguments the fight forms over a simulated day.
+TEST(DetSinCos, FastPathGivesTheExactBits) {
+    std::mt19937_64 gen(4343);
+    const auto nudge = [&gen](double v, int spread) {
+        return std::bit_cast<double>(bits(v) + gen() % static_cast<uint64_t>(2 * spread + 1) - spread);
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = static_cast<int>(gen() % 62) - 28;  // 2^-28 .. 2^33
+        const double m = 1.0 + static_cast<double>(gen() >> 11U) * 0x1p-53;
+        const double x = std::ldexp(m, exponent) * ((gen() & 1U) != 0 ? -1.0 : 1.0);
+        expect_fast_equals_exact(x);
+        const auto k = static_cast<double>(gen() % (1ULL << 29U));
+        expect_fast_equals_exact(nudge(k * 0x1.921fb54442d18p+0, 40));
+        const auto j = static_cast<double>(gen() % 103) / 128.0;
+        expect_fast_equals_exact(nudge(j == 0.0 ? 0x1p-20 : j, 8));
+        if (HasFatalFailure()) return;
+    }
+    double playtime = 0.0;
+    for (int64_t tick = 0; tick < 24 * 3600 * 20; ++tick) {
+        playtime += 0.05;
+        expect_fast_equals_exact(3.0 * playtime + 1.7 * static_cast<double>(tick % 4));
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace qv::sim

@@ -308,6 +308,7 @@ constexpr FieldKey SIM_STATE_FIELDS[] = {
     {"earned", "earned"}, {"rewards_claimed", "rewards_claimed"},
     {"chapter_rewards_claimed", "chapter_rewards_claimed"}, {"_earned_set", ""},  // rebuilt from "earned"
     {"_ach_slots", ""}, {"_ach_slots_for", ""},  // derived from _earned_set
+    {"_ach_floor", ""}, {"_ach_floor_taken", ""},  // derived from _ach_slots
     {"_ach_countdown", "achievement_countdown", true}, {"chronicle", "chronicle"},
     // Stamps and the catch-up: a load measures its own span from "saved_at"
     // and starts a fresh catch-up; an image taken mid catch-up dates itself back.

@@ -4,6 +4,7 @@
 # (a tool run reads the player's save but never writes it).
 #   -DPROGRAM=<binary> -DWORK=<scratch folder> -DARGS=<arguments, split by "|">
 #   -DEXPECT=<expectation file> [-DSTATUS=<exit status, default 0>]
+#   [-DSTREAM=stderr: the expectation file is matched against stderr, not stdout]
 #   [-DSAVE_MAKER=<make_save binary> -DSAVE_SEED=<seed> -DSAVE_SECONDS=<play>]
 # The expectation file: one regular expression per line, each matching one
 # whole output line, in this order (other lines may stand between them);
@@ -79,7 +80,11 @@ if(NOT before STREQUAL after)
   list(APPEND problems "the user folder changed:\n--- before\n${before}--- after\n${after}")
 endif()
 
-split_lines("${out}" got got_count)
+if(STREAM STREQUAL "stderr")
+  split_lines("${err}" got got_count)
+else()
+  split_lines("${out}" got got_count)
+endif()
 file(READ "${EXPECT}" expect_text)
 split_lines("${expect_text}" want want_count)
 set(next 0)

@@ -1,6 +1,8 @@
 // A scripted stand-in for the game: the tests fill the records the views
 // return, emit the simulation's signals on `signals_`, and read back the
-// commands the views issued.
+// commands the views issued. It answers every port method: what a test does
+// not script is empty, zero or refused (the HUD's and the skills window's
+// fakes derive from it and script more).
 #pragma once
 
 #include <algorithm>
@@ -136,7 +138,7 @@ public:
     std::vector<sim::RosterEntry> roster_list;
     std::vector<sim::LootView> loot_list;
     std::map<std::string, sim::Json> classes;
-    std::map<std::string, sim::StateJson> power_infos;  // by hero id
+    std::map<std::string, sim::PowerAttackInfo> power_infos;  // by hero id
     sim::DojoSnapshot dojo_rec;
     std::map<std::string, std::vector<std::string>> presets;
     int64_t synergy_n = 0;
@@ -158,10 +160,14 @@ public:
         const auto it = classes.find(id);
         return it == classes.end() ? sim::Json::object() : it->second;
     }
-    sim::StateJson power_attack_info(const std::string& hero, const std::string&) const override {
+    sim::PowerAttackInfo power_attack_info(const std::string& hero, const std::string&) const override {
         const auto it = power_infos.find(hero);
-        return it == power_infos.end() ? sim::StateJson{{"id", "iai"}, {"name", "Iai strike"}, {"hint", "A fast draw."}}
-                                       : it->second;
+        if (it != power_infos.end()) return it->second;
+        sim::PowerAttackInfo iai;
+        iai.id = "iai";
+        iai.name = "Iai strike";
+        iai.hint = "A fast draw.";
+        return iai;
     }
     sim::DojoSnapshot dojo() const override { return dojo_rec; }
     std::map<std::string, std::vector<std::string>> formation_presets() const override { return presets; }
@@ -285,8 +291,8 @@ public:
     std::map<std::string, double> crit;
     std::vector<std::pair<int64_t, std::string>> titles;
     std::map<std::string, sim::EngravingBonuses> engraving;
-    std::map<std::string, sim::StateJson> elements_of;
-    sim::StateJson gems = sim::StateJson::object();
+    std::map<std::string, sim::ElementTree> elements_of;
+    sim::GemCatalog gems;
     std::map<std::string, int64_t> gem_counts;
     std::map<std::string, int64_t> reset_costs;
     int stash_room = 10;
@@ -300,24 +306,23 @@ public:
         const auto it = engraving.find(id);
         return it == engraving.end() ? sim::EngravingBonuses{} : it->second;
     }
-    sim::StateJson elements(const std::string& id) const override {
+    sim::ElementTree elements(const std::string& id) const override {
         const auto it = elements_of.find(id);
         if (it != elements_of.end()) return it->second;
         // As the game does for an unknown fighter: the data's branches at rank 0.
-        sim::StateJson branches = sim::StateJson::object();
-        for (const char* b : {"fire", "frost", "lightning", "wind"})
-            branches[b] = sim::StateJson{{"rank", 0}, {"max", 5}, {"per_rank", 0.05}, {"effect", "damage_mult"}};
-        return sim::StateJson{{"known", false}, {"points_free", 0}, {"points_earned", 0}, {"levels_per_point", 2},
-                              {"branches", branches}};
+        sim::ElementTree tree;
+        tree.levels_per_point = 2;
+        for (const char* b : {"fire", "frost", "lightning", "wind"}) tree.branches[b] = {0, 5, 0.05, "damage_mult"};
+        return tree;
     }
     int64_t element_reset_cost(const std::string& id) const override {
         const auto it = reset_costs.find(id);
         return it == reset_costs.end() ? 0 : it->second;
     }
     std::vector<sim::PartySnapshot> training_fighters() const override { return equipment_recipients(); }
-    sim::StateJson element_synergies_table = sim::StateJson::object();
-    sim::StateJson element_synergies() const override { return element_synergies_table; }
-    sim::StateJson gem_catalog() const override { return gems; }
+    sim::ElementSynergies element_synergies_table;
+    sim::ElementSynergies element_synergies() const override { return element_synergies_table; }
+    sim::GemCatalog gem_catalog() const override { return gems; }
     std::map<std::string, int64_t> gem_stock() const override { return gem_counts; }
     bool known_hero(const std::string& id) const { return hero_details(id).has_value(); }
     void reindex_loot() {
@@ -447,12 +452,11 @@ public:
         commands.push_back("raise_element " + id + " " + branch);
         auto it = elements_of.find(id);
         if (refuse_commands || it == elements_of.end()) return false;
-        sim::StateJson& e = it->second;
-        if (!e["branches"].contains(branch) || e["points_free"].get<int64_t>() < 1) return false;
-        sim::StateJson& b = e["branches"][branch];
-        if (b["rank"].get<int64_t>() >= b["max"].get<int64_t>()) return false;
-        b["rank"] = b["rank"].get<int64_t>() + 1;
-        e["points_free"] = e["points_free"].get<int64_t>() - 1;
+        sim::ElementTree& e = it->second;
+        const auto b = e.branches.find(branch);
+        if (b == e.branches.end() || e.points_free < 1 || b->second.rank >= b->second.max) return false;
+        b->second.rank += 1;
+        e.points_free -= 1;
         return true;
     }
     bool reset_elements(const std::string& id) override {
@@ -462,13 +466,55 @@ public:
         if (refuse_commands || it == elements_of.end() || cost <= 0 || economy_rec.gold < cost) return false;
         economy_rec.gold -= cost;
         int64_t spent = 0;
-        for (auto b = it->second["branches"].begin(); b != it->second["branches"].end(); ++b) {
-            spent += (*b)["rank"].get<int64_t>();
-            (*b)["rank"] = 0;
+        for (auto& [branch, b] : it->second.branches) {
+            spent += b.rank;
+            b.rank = 0;
         }
-        it->second["points_free"] = it->second["points_free"].get<int64_t>() + spent;
+        it->second.points_free += spent;
         return true;
     }
+
+    // ---- defaults for what the tests above do not script
+    void hold_party(bool) override {}
+    std::vector<sim::StarterHero> starter_list;
+    std::vector<sim::StarterHero> starter_heroes() const override { return starter_list; }
+    bool choose_starter(const std::string& id) override {
+        commands.push_back("choose_starter " + id);
+        if (refuse_commands || !starter_pending) return false;
+        starter_pending = false;
+        return true;
+    }
+    std::string next_recruit() const override { return {}; }
+    std::vector<sim::GoalEntry> next_goals(int64_t) const override { return {}; }
+    double card_bonus(const std::string&) const override { return 0.0; }
+    int64_t heal_focus_cost() const override { return 1; }
+    bool in_danger() const override { return false; }
+    bool use_heal_wave() override { return false; }
+    bool use_heal_focus() override { return false; }
+    void mark_loot_seen() override {}
+    bool buy_equipment(const std::string&) override { return false; }
+    bool recruit_next_hero() override { return false; }
+    bool take_card(int64_t, const std::string&) override { return false; }
+    bool buy_auto_revives(int64_t) override { return false; }
+    int64_t sell_loot_many(const std::vector<int64_t>&) override { return 0; }
+    std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    sim::TrainingGate training_gate(const std::string&, const std::string&) const override { return {}; }
+    std::optional<sim::TrainingPreview> hero_training_preview(const std::string&, const std::string&) const override {
+        return std::nullopt;
+    }
+    std::vector<sim::SkillTierEntry> skill_tiers() const override { return {}; }
+    std::optional<sim::SkillTierEntry> skill_tier_for_level(int64_t) const override { return std::nullopt; }
+    std::optional<sim::SkillSlotsInfo> skill_slots_info(const std::string&) const override { return std::nullopt; }
+    std::string skill_kind_name(const std::string& kind) const override { return kind; }
+    sim::MasteryTree mastery() const override { return {}; }
+    bool buy_fighter_upgrade(const std::string&, const std::string&) override { return false; }
+    sim::SkillSlotResult set_skill_slot(const std::string&, int64_t, const std::string&) override {
+        return {false, "unknown hero", std::nullopt};
+    }
+    bool train_hero(const std::string&, const std::string&) override { return false; }
+    bool raise_mastery(const std::string&) override { return false; }
 
     sim::PartySnapshot& add_hero(int64_t slot, std::string id, std::string cls, double x) {
         sim::PartySnapshot h;

@@ -126,8 +126,8 @@ bool click_in(const Server& s, xcb_window_t w, int dx, int dy) {
 }  // namespace
 
 TEST(AccountUnderXvfb, LinkProfileAccountSaveLogOutAndTheNewProcessShowsTheConnectPage) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the market test mode exists in debug builds only";
+#ifndef QV_TEST_OPTIONS
+    GTEST_SKIP() << "the market test mode exists only in builds with QV_TEST_OPTIONS";
 #endif
     Server server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";

@@ -60,8 +60,9 @@ TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
     // Away from the screen's edges, so the pointer can move on past the corner.
     put(home.path() / "quorvanth" / "settings.cfg", "[arena]\nwindow/position=(300, 200)\n");
     const fs::path out = home.path() / "stdout.txt";
-    // Any argument makes a tool run: the game starts normally but writes no save.
-    Process game = start_logged(server, home.path(), out, {"--no-such-mode"}, {{"HOME", home.path().string()}});
+    // Any option makes a tool run: the game starts normally but writes no save
+    // ("--language" changes nothing outside a capture).
+    Process game = start_logged(server, home.path(), out, {"--language"}, {{"HOME", home.path().string()}});
     const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     const Rect before = server.geometry(w);

@@ -63,6 +63,24 @@ TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
     (void)below;
 }
 
+// A Wayland session with XWayland: WAYLAND_DISPLAY names a compositor (here
+// one that does not exist) beside DISPLAY, and the toolkit's wayland platform
+// is installed. The game runs through XWayland and stands in its corner with
+// its band, as in an X session.
+TEST_F(GameUnderXvfb, UnderAWaylandSessionTheWindowStillStandsInItsCorner) {
+    const fs::path out = home.path() / "stdout.txt";
+    Process wayland_game = start_logged(server, home.path(), out, {},
+                                        {{"WAYLAND_DISPLAY", "qv-no-such-wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}});
+    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear:\n" << read_text(out);
+    EXPECT_TRUE(wait_for([&] { return server.geometry(w) == Rect{1428, 848, 480, 220}; }, 5000)) << server.geometry(w);
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, 5000))
+        << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
+    EXPECT_EQ(read_text(out).find("XWayland"), std::string::npos) << read_text(out);
+    wayland_game.signal(SIGTERM);
+    EXPECT_TRUE(wayland_game.wait(15000).has_value());
+}
+
 TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
     ASSERT_NE(start_game(), 0u);
     const std::string lock = read_text(data() / "instance.lock");
@@ -134,19 +152,42 @@ TEST_F(GameUnderXvfb, WithoutASoundDeviceTheSilentOutputServesAndTheBankIsBuilt)
     EXPECT_TRUE(std::regex_search(out, bank)) << out;
 }
 
-// Without a display a normal start runs headless: no window, no lock, and it
-// still ends cleanly on SIGTERM.
-TEST(GameWithoutDisplay, RunsHeadlessWithoutALock) {
+// Without a display a normal start runs headless (no window), says so on
+// stderr, and holds the instance lock as a windowed game does: a second
+// headless start says "Already running" on stderr and ends, the first one's
+// lock stays, and SIGTERM ends the first cleanly.
+TEST(GameWithoutDisplay, RunsHeadlessSaysSoAndHoldsTheLockAgainstASecondStart) {
     qv::test::TempDir home;
-    Process game({QV_PROGRAM}, {{"DISPLAY", std::nullopt},
-                                {"WAYLAND_DISPLAY", std::nullopt},
-                                {"QT_QPA_PLATFORM", std::nullopt},
-                                {"XDG_DATA_HOME", home.path().string()}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    EXPECT_TRUE(game.running());
-    EXPECT_FALSE(fs::exists(home.path() / "quorvanth" / "instance.lock"));
-    game.signal(SIGTERM);
-    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+    const fs::path data = home.path() / "quorvanth";
+    const auto start = [&](const std::string& name) {
+        std::string cmd = "exec '" QV_PROGRAM "' 2>'" + (home.path() / name).string() + "'";
+        return std::make_unique<Process>(
+            std::vector<std::string>{"/bin/sh", "-c", cmd},
+            std::map<std::string, std::optional<std::string>>{{"DISPLAY", std::nullopt},
+                                                              {"WAYLAND_DISPLAY", std::nullopt},
+                                                              {"QT_QPA_PLATFORM", std::nullopt},
+                                                              {"XDG_DATA_HOME", home.path().string()},
+                                                              {"HOME", home.path().string()},
+                                                              {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
+    };
+    std::unique_ptr<Process> first = start("first.err");
+    ASSERT_TRUE(wait_for([&] { return read_text(home.path() / "first.err").find("running without a window") != std::string::npos; },
+                         30000))
+        << read_text(home.path() / "first.err");
+    EXPECT_NE(read_text(home.path() / "first.err").find("waits for its first fighter"), std::string::npos);
+    ASSERT_TRUE(wait_for([&] { return fs::exists(data / "instance.lock"); }, 5000));
+    const std::string lock = read_text(data / "instance.lock");
+    EXPECT_EQ(lock, std::to_string(first->pid()));
+
+    std::unique_ptr<Process> second = start("second.err");
+    EXPECT_EQ(second->wait(30000), std::optional<int>(0)) << read_text(home.path() / "second.err");
+    EXPECT_NE(read_text(home.path() / "second.err").find("quorvanth: Already running"), std::string::npos)
+        << read_text(home.path() / "second.err");
+    EXPECT_EQ(read_text(data / "instance.lock"), lock);
+    EXPECT_TRUE(first->running());
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait(15000), std::optional<int>(0));
+    EXPECT_FALSE(fs::exists(data / "instance.lock"));
 }
 
 // Without any home folder there is no user data folder: the game runs a new

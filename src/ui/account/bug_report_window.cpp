@@ -81,7 +81,13 @@ BugReportWindow::BugReportWindow(const std::string& screenshot, online::BugRepor
     setWindowTitle(ui::tr("Report a Bug"));
     setMinimumSize(480, 500);
     MenuStyle::apply_to(this);
+    build_widgets();
+    wire();
+    _on_text_changed();
+}
 
+void BugReportWindow::build_widgets() {
+    const std::string& screenshot = _screenshot;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 18, 20, 16);
     outer->setSpacing(8);
@@ -166,20 +172,21 @@ BugReportWindow::BugReportWindow(const std::string& screenshot, online::BugRepor
     outer->addWidget(_status);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* cancel = new QPushButton(ui::tr("Cancel"));
-    cancel->setObjectName("Cancel");
+    _cancel_button = new QPushButton(ui::tr("Cancel"));
+    _cancel_button->setObjectName("Cancel");
     _send_button = new QPushButton(ui::tr("Send report"));
     _send_button->setObjectName("Send");
-    buttons->addWidget(cancel);
+    buttons->addWidget(_cancel_button);
     buttons->addWidget(_send_button);
     outer->addLayout(buttons);
+}
 
+void BugReportWindow::wire() {
     connect(_text, &QPlainTextEdit::textChanged, this, &BugReportWindow::_on_text_changed);
     connect(_attach_button, &QPushButton::clicked, this, &BugReportWindow::_choose_file);
-    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(_cancel_button, &QPushButton::clicked, this, &QWidget::close);
     connect(_send_button, &QPushButton::clicked, this, &BugReportWindow::_send);
     if (client_) connect(client_, &online::BugReportClient::report_finished, this, &BugReportWindow::_on_finished);
-    _on_text_changed();
 }
 
 void BugReportWindow::_on_text_changed() {

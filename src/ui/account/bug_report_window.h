@@ -38,6 +38,20 @@ public:
     void _attach_file(const QString& path);
     void _send();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend struct BugReportWindowProbe;
+
+    BugReportWindow(const std::string& screenshot, online::BugReportClient* client);
+    void build_widgets();
+    void wire();
+    void _on_text_changed();
+    void _choose_file();
+    void _on_finished(const QString& id, bool ok, const QString& message);
+    static void _colour(QLabel* label, const char* colour);
+
     QPlainTextEdit* _text = nullptr;
     QLabel* _counter = nullptr;
     QLabel* _screenshot_line = nullptr;
@@ -47,20 +61,10 @@ public:
     QLabel* _preview = nullptr;
     QPushButton* _send_button = nullptr;
     QPushButton* _attach_button = nullptr;
+    QPushButton* _cancel_button = nullptr;
     std::string _screenshot;
     std::string _attachment;
     std::string _sent_id;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    BugReportWindow(const std::string& screenshot, online::BugReportClient* client);
-    void _on_text_changed();
-    void _choose_file();
-    void _on_finished(const QString& id, bool ok, const QString& message);
-    static void _colour(QLabel* label, const char* colour);
-
     online::BugReportClient* client_;
     bool cutting_ = false;
 };

@@ -5,8 +5,11 @@
 #include <ctime>
 #include <system_error>
 
+#include <QtGlobal>
+
 #include "online/market_client.h"
 #include "platform/durable_file.h"
+#include "platform/json_file.h"
 #include "services/settings.h"
 #include "services/settings_file.h"
 #include "services/settings_keys.h"
@@ -48,9 +51,8 @@ bool present(const fs::path& p) {
 
 // A pending submission as read from a file: an object with a non-empty
 // name, a valid e-mail and a valid country.
-std::optional<OJson> parse_pending(const std::string& text) {
-    OJson j = OJson::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return std::nullopt;
+std::optional<OJson> parse_pending(const OJson& j) {
+    if (!j.is_object()) return std::nullopt;
     auto text_at = [&j](const char* key) -> const std::string* {
         auto it = j.find(key);
         return it != j.end() && it->is_string() ? &it->get_ref<const std::string&>() : nullptr;
@@ -112,11 +114,8 @@ std::string RegistrationClient::locale() const {
 bool RegistrationClient::write_atomic(const fs::path& path, const std::string& text) {
     const fs::path tmp = sibling(path, ".tmp");
     const fs::path bak = sibling(path, ".bak");
-    if (!platform::write_file_synced(tmp, text)) return false;
     // The e-mail and the account's save are the player's own.
-    std::error_code ec;
-    fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    if (ec) return false;
+    if (!platform::write_file_synced(tmp, text, platform::FileAccess::Owner)) return false;
     if (!platform::remove_file(bak)) return false;
     const bool had_file = present(path);
     if (had_file && !platform::rename_replacing(path, bak)) return false;
@@ -133,9 +132,13 @@ void RegistrationClient::read_pending() {
     for (const char* suffix : {"", ".bak", ".tmp"}) {
         const fs::path p = sibling(file, suffix);
         if (!present(p)) continue;
-        platform::ReadResult r = platform::read_whole_file(p);
-        if (!r.ok()) continue;
-        std::optional<OJson> j = parse_pending(r.text);
+        // A damaged submission file is set aside; its siblings are leftovers
+        // of an interrupted write that the next write replaces.
+        const platform::JsonFileRead<OJson> read =
+            platform::read_json_file<OJson>(p, platform::READ_LIMIT_DEFAULT, *suffix == '\0');
+        if (!read.problem.empty()) qWarning("RegistrationClient: %s", read.problem.c_str());
+        if (!read.value) continue;
+        std::optional<OJson> j = parse_pending(*read.value);
         if (!j) continue;
         pending_ = std::move(j);
         if (*suffix) write_atomic(file, pending_->dump());

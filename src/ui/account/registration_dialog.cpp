@@ -116,28 +116,49 @@ RegistrationDialog::RegistrationDialog(RegistrationClient* client, QWidget* pare
     setFixedSize(560, 540);
     MenuStyle::apply_to(this);
     root_ = new QVBoxLayout(this);
-    if (client_) {
-        connect(client_, &RegistrationClient::link_changed, this, [this](bool linked, const QString& message) {
-            if (linked && !profile_page_) build_profile_page();
-            set_status(message);
-        });
-        connect(client_, &RegistrationClient::profile_received, this, [this](const nlohmann::json& p) {
-            if (!profile_page_ || !p.is_object()) return;
-            if (p.contains("email") && p["email"].is_string())
-                email_->setText(QString::fromStdString(p["email"].get<std::string>()));
-            if (p.contains("country") && p["country"].is_string()) {
-                const int i = country_->findData(QString::fromStdString(p["country"].get<std::string>()).toUpper());
-                if (i >= 0) country_->setCurrentIndex(i);
-            }
-        });
-        connect(client_, &RegistrationClient::profile_finished, this, [this](bool ok, const QString& message) {
-            set_status(message);
-            if (ok && save_) save_->setEnabled(false);
-        });
-        connect(client_, &RegistrationClient::cloud_save_available, this, &RegistrationDialog::offer_cloud_save);
-    }
+    wire();
     if (client_ && client_->is_linked()) build_profile_page();
     else build_connect_page();
+}
+
+void RegistrationDialog::wire() {
+    // The pages are rebuilt as the link changes; each wires its own two
+    // buttons (wire_page). The client's answers reach the dialog here.
+    if (!client_) return;
+    connect(client_, &RegistrationClient::link_changed, this, &RegistrationDialog::on_link_changed);
+    connect(client_, &RegistrationClient::profile_received, this, &RegistrationDialog::on_profile_received);
+    connect(client_, &RegistrationClient::profile_finished, this, &RegistrationDialog::on_profile_finished);
+    connect(client_, &RegistrationClient::cloud_save_available, this, &RegistrationDialog::offer_cloud_save);
+}
+
+void RegistrationDialog::wire_page(QPushButton* later, QPushButton* primary, void (RegistrationDialog::*on_primary)()) {
+    connect(later, &QPushButton::clicked, this, &QDialog::close);
+    connect(primary, &QPushButton::clicked, this, on_primary);
+}
+
+void RegistrationDialog::on_link_changed(bool linked, const QString& message) {
+    if (linked && !profile_page_) build_profile_page();
+    set_status(message);
+}
+
+void RegistrationDialog::on_profile_received(const nlohmann::json& p) {
+    if (!profile_page_ || !p.is_object()) return;
+    if (p.contains("email") && p["email"].is_string())
+        email_->setText(QString::fromStdString(p["email"].get<std::string>()));
+    if (p.contains("country") && p["country"].is_string()) {
+        const int i = country_->findData(QString::fromStdString(p["country"].get<std::string>()).toUpper());
+        if (i >= 0) country_->setCurrentIndex(i);
+    }
+}
+
+void RegistrationDialog::on_profile_finished(bool ok, const QString& message) {
+    set_status(message);
+    if (ok && save_) save_->setEnabled(false);
+}
+
+void RegistrationDialog::on_connect_account() {
+    const bool started = client_ && client_->start_link();
+    set_status(started ? tr("Finish linking in the launcher.") : tr("Launcher linking is unavailable."));
 }
 
 QString RegistrationDialog::status_text() const { return status_ ? status_->text() : QString(); }
@@ -182,11 +203,7 @@ void RegistrationDialog::build_connect_page() {
     row->addWidget(later);
     row->addWidget(connect_btn);
     v->addLayout(row);
-    connect(later, &QPushButton::clicked, this, &QDialog::close);
-    connect(connect_btn, &QPushButton::clicked, this, [this] {
-        const bool started = client_ && client_->start_link();
-        set_status(started ? tr("Finish linking in the launcher.") : tr("Launcher linking is unavailable."));
-    });
+    wire_page(later, connect_btn, &RegistrationDialog::on_connect_account);
     page_->show();
     connect_btn->setFocus();
 }
@@ -257,8 +274,7 @@ void RegistrationDialog::build_profile_page() {
     row->addWidget(later);
     row->addWidget(save_);
     v->addLayout(row);
-    connect(later, &QPushButton::clicked, this, &QDialog::close);
-    connect(save_, &QPushButton::clicked, this, &RegistrationDialog::save_profile);
+    wire_page(later, save_, &RegistrationDialog::save_profile);
     page_->show();
     name_->setFocus();
 }

@@ -48,6 +48,12 @@ public:
 
 private:
     RegistrationDialog(RegistrationClient* client, QWidget* parent);
+    void wire();
+    void wire_page(QPushButton* later, QPushButton* primary, void (RegistrationDialog::*on_primary)());
+    void on_link_changed(bool linked, const QString& message);
+    void on_profile_received(const nlohmann::json& profile);
+    void on_profile_finished(bool ok, const QString& message);
+    void on_connect_account();
     void clear_page();
     void build_connect_page();
     void build_profile_page();

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <string_view>
+#include <utility>
 
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_destination.h"
@@ -36,13 +37,18 @@ public:
     // uses an empty spec).
     static const WindowSpec& spec_of(std::string_view destination);
 
-    // The one window of its class: the open one brought to the front, else
-    // `make()` (null: nothing to open) placed by the cascade at the spec's
-    // size and slot.
+    // The one window of its class: the open one brought to the front (and
+    // handed to `again`, when given), else `make()` (null: nothing to open)
+    // placed by the cascade at the spec's size and slot.
     template <class W, class Make>
     static W* open_single(std::string_view destination, Make&& make) {
+        return open_single<W>(destination, std::forward<Make>(make), [](W*) {});
+    }
+    template <class W, class Make, class Again>
+    static W* open_single(std::string_view destination, Make&& make, Again&& again) {
         if (W* open = AuxWindowLayout::find_open<W>()) {
             AuxWindowLayout::bring_to_front(open);
+            again(open);
             return open;
         }
         W* window = make();

@@ -169,7 +169,7 @@ void ClickFeel::klick_knopf(QWidget* control) {
             if (guard) settle_later(guard);
         }
     });
-    // 6.
+    // 6. The click sound.
     ton();
 }
 

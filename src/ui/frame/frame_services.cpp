@@ -6,23 +6,16 @@
 #include "audio/audio.h"
 #include "sim/signal.h"
 #include "services/settings.h"
-#include "sim/sim_api.h"
-#include "ui/frame/menu_panel.h"
+#include "services/settings_keys.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/music_window.h"
+#include "ui/frame/window_context.h"
+#include "view/sim_port.h"
 
 namespace qv::ui {
 
 namespace {
 
-int64_t whole(const sim::StateJson& record, const char* key) {
-    if (!record.is_object()) return 0;
-    const auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return 0;
-    return it->is_number_integer() ? it->get<int64_t>() : static_cast<int64_t>(it->get<double>());
-}
-
-constexpr const char* RELEASE_SERVER_KEY = "net/release_server";
 
 // The connections of one window to the sound service's music signals; they
 // end with the window.
@@ -56,37 +49,38 @@ private:
 
 }  // namespace
 
-FreePoints free_points_of(const sim::SimAPI& sim) {
+FreePoints free_points_of(const view::SimPort& sim) {
     FreePoints fp;
-    fp.runes = whole(sim.mastery(), "points_free");
+    fp.runes = sim.mastery().points_free;
     for (const sim::PartySnapshot& hero : sim.party()) {
         fp.skills += hero.cards;
-        fp.runes += whole(sim.elements(hero.hero_id), "points_free");
+        fp.runes += sim.elements(hero.hero_id).points_free;
     }
     fp.loot = sim.unseen_loot();
     return fp;
 }
 
-void connect_frame_services(services::Settings& settings, audio::Audio& audio, sim::SimAPI* sim) {
-    MenuPanel::Services& panel = MenuPanel::services();
-    panel.settings = &settings;
-    panel.audio = &audio;
-    panel.toggle_music_box = [](QWidget* parent) { W2MusicWindow::open(parent); };
-    panel.current_track_title = [&audio] { return audio.current_track().title; };
-    panel.refresh_music_pool = [&audio] { audio.refresh_music_pool(); };
-    static std::unique_ptr<AudioMusicSource> music;
-    music = std::make_unique<AudioMusicSource>(audio);
-    W2MusicWindow::services() = {&settings, music.get()};
-
-    MenuStyle::Hooks& hooks = MenuStyle::hooks();
+std::unique_ptr<MusicSource> add_frame_services(WindowContext& context, services::Settings& settings,
+                                                audio::Audio& audio, view::SimPort* sim) {
+    auto music = std::make_unique<AudioMusicSource>(audio);
+    context.settings = &settings;
+    context.audio = &audio;
+    context.music = music.get();
+    context.toggle_music_box = [](QWidget* parent) { W2MusicWindow::open(parent); };
+    context.current_track_title = [&audio] { return audio.current_track().title; };
+    context.refresh_music_pool = [&audio] { audio.refresh_music_pool(); };
     if (sim != nullptr) {
-        hooks.free_points = [sim] { return free_points_of(*sim); };
-        hooks.mark_loot_seen = [sim] { sim->mark_loot_seen(); };
+        context.free_points = [sim] { return free_points_of(*sim); };
+        context.mark_loot_seen = [sim] { sim->mark_loot_seen(); };
     }
-    hooks.release_server = [&settings] {
-        return QString::fromStdString(settings.get_text(RELEASE_SERVER_KEY, MenuStyle::DEFAULT_RELEASE_SERVER));
+    context.release_server = [&settings] {
+        return QString::fromStdString(
+            settings.get_text(services::SettingsKeys::NET_RELEASE_SERVER, MenuStyle::DEFAULT_RELEASE_SERVER));
     };
-    hooks.language = [&settings] { return QString::fromStdString(settings.get_text("locale", "en")); };
+    context.language = [&settings] {
+        return QString::fromStdString(settings.get_text(services::SettingsKeys::LOCALE, "en"));
+    };
+    return music;
 }
 
 }  // namespace qv::ui

@@ -6,11 +6,12 @@
 #include <array>
 
 #include "view/canvas.h"
+#include "ui/frame/palette.h"
 
 namespace qv::ui {
 
 struct HexStyle {
-    view::Color fill = view::Color::hex("1c1513");
+    view::Color fill = view::Color::hex(palette::PANEL);
     view::Color edge = view::Color::hex("d9b777");
     double edge_width = 2.0;
     double glow = 0.0;  // halo strength; 0 draws none

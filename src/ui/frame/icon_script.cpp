@@ -1,4 +1,5 @@
 #include "ui/frame/icon_script.h"
+#include "ui/frame/palette.h"
 
 #include <QPainter>
 
@@ -35,7 +36,7 @@ void IconScript::draw(view::Canvas& canvas, double width, double height, const s
     if (kind == "coin") {
         const Color dark = Color::hex("a9731a");
         canvas.disc(c, r, dark);
-        canvas.disc(c, 0.86 * r, Color::hex("f5b62b"));
+        canvas.disc(c, 0.86 * r, Color::hex(palette::GOLD));
         canvas.arc(c, 0.6 * r, 0, 2 * view::PI, 24, dark, std::max(1.0, 0.14 * r), true);
         canvas.rect({c.x - 0.12 * r, c.y - 0.34 * r, 0.24 * r, 0.68 * r}, dark);
     } else if (kind == "ingot") {

@@ -17,8 +17,10 @@
 #include "audio/audio.h"
 #include "services/settings.h"
 #include "services/window_manager.h"
+#include "services/settings_keys.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/frame/icons.h"
 #include "view/bundled_font.h"
@@ -39,30 +41,30 @@ struct Extra {
     const char* label;
     const char* hint;
     const char* channel;      // a sound channel, or null
-    const char* setting;      // a settings key, or null
+    std::string_view setting; // a settings key, or empty
     bool setting_default;
     bool settings_only;       // only in settings menus
 };
 
 constexpr Extra EXTRAS[] = {
-    {"w2:music", "sound", "Music", "Turns music on or off", "music", nullptr, false, true},
-    {"w2:sfx", "sound", "Sound effects", "Turns combat and reward sounds on or off", "sfx", nullptr, false, true},
-    {"w2:ui", "sound", "UI clicks", "Turns interface click sounds on or off", "ui", nullptr, false, false},
-    {"w2:notifications", "page", "Notifications", "Shows or hides notification popups", nullptr, "ui/notifications",
+    {"w2:music", "sound", "Music", "Turns music on or off", "music", {}, false, true},
+    {"w2:sfx", "sound", "Sound effects", "Turns combat and reward sounds on or off", "sfx", {}, false, true},
+    {"w2:ui", "sound", "UI clicks", "Turns interface click sounds on or off", "ui", {}, false, false},
+    {"w2:notifications", "page", "Notifications", "Shows or hides notification popups", nullptr, K::UI_NOTIFICATIONS,
      true, false},
-    {"w2:performance", "glow", "Performance mode", "Reduces optional visual work", nullptr, "ui/performance_mode",
+    {"w2:performance", "glow", "Performance mode", "Reduces optional visual work", nullptr, K::UI_PERFORMANCE_MODE,
      false, false},
-    {"w2:aura", "glow", "Berserker aura", "Shows the berserker combat aura", nullptr, "ui/berserker_aura", true,
+    {"w2:aura", "glow", "Berserker aura", "Shows the berserker combat aura", nullptr, K::UI_BERSERKER_AURA, true,
      false},
     {"w2:add_slots", "heroes", "Show add-fighter slots", "Shows empty slots for adding fighters", nullptr,
-     "ui/show_add_slots", true, false},
+     K::UI_SHOW_ADD_SLOTS, true, false},
     {"w2:usage_stats", "page", "Anonymous usage statistics",
-     "Counts installs and daily starts anonymously. No name, account or IP", nullptr, "privacy/usage_stats", true,
+     "Counts installs and daily starts anonymously. No name, account or IP", nullptr, K::PRIVACY_USAGE_STATS, true,
      false},
     {"w2:vocals", "sound", "Music with vocals", "Includes vocal tracks in music rotation", nullptr,
-     "audio/music_vocals", true, false},
+     K::AUDIO_MUSIC_VOCALS, true, false},
     {"w2:music_box", "sound", "Music box", "Choose any unlocked track, shuffle or repeat the rotation", nullptr,
-     nullptr, false, false},
+     {}, false, false},
 };
 
 const Extra* extra(const std::string& id) {
@@ -81,9 +83,9 @@ MenuRow extra_row(const Extra& e) {
     r.icon = e.icon;
     r.label = e.label;
     r.hint = e.hint;
-    MenuPanel::Services& s = MenuPanel::services();
+    const WindowContext& s = WindowContext::get();
     if (e.channel != nullptr) r.checked = s.audio != nullptr && s.audio->channel_enabled(e.channel);
-    if (e.setting != nullptr)
+    if (!e.setting.empty())
         r.checked = s.settings != nullptr ? s.settings->get_bool(e.setting, e.setting_default) : e.setting_default;
     return r;
 }
@@ -104,11 +106,6 @@ QColor alpha(QColor c, double a) {
 }
 
 }  // namespace
-
-MenuPanel::Services& MenuPanel::services() {
-    static Services s;
-    return s;
-}
 
 std::function<int64_t()>& MenuPanel::clock_ms() {
     static std::function<int64_t()> clock = [] {
@@ -132,19 +129,32 @@ MenuPanel::MenuPanel(double scale) : scale_(scale) {
 
 // ---- Rows
 
-std::string MenuPanel::_w2_menu_kind(const MenuRows& rows) {
-    for (const MenuRow& r : rows) {
-        if (r.separator) continue;
-        if (r.id == "volume:master") return "settings";
-        if (r.id == "mute") return "context";
+const char* MenuPanel::kind_name(MenuKind kind) {
+    switch (kind) {
+        case MenuKind::Settings: return "settings";
+        case MenuKind::Context: return "context";
+        case MenuKind::Menu: break;
     }
     return "menu";
 }
 
-MenuRows MenuPanel::_w2_rows(const MenuRows& given) {
+MenuKind MenuPanel::kind_of(const MenuRows& rows) {
+    for (const MenuRow& r : rows) {
+        if (r.separator) continue;
+        if (r.id == "volume:master") return MenuKind::Settings;
+        if (r.id == "mute") return MenuKind::Context;
+    }
+    return MenuKind::Menu;
+}
+
+std::string MenuPanel::_w2_menu_kind(const MenuRows& rows) { return kind_name(kind_of(rows)); }
+
+MenuRows MenuPanel::_w2_rows(const MenuRows& given) { return _w2_rows(given, kind_of(given)); }
+
+MenuRows MenuPanel::_w2_rows(const MenuRows& given, MenuKind kind) {
     MenuRows rows = given;
-    const bool settings = has_id(rows, "volume:master");
-    const bool context = !settings && has_id(rows, "mute");
+    const bool settings = kind == MenuKind::Settings;
+    const bool context = kind == MenuKind::Context;
     if (!settings && !context) return rows;
     if (!has_id(rows, "w2:home")) {
         MenuRow home;
@@ -155,7 +165,8 @@ MenuRows MenuPanel::_w2_rows(const MenuRows& given) {
         rows.insert(rows.begin(), home);
     }
     if (!has_id(rows, "w2:now_playing")) {
-        const std::string title = services().current_track_title ? services().current_track_title() : std::string();
+        const WindowContext& context = WindowContext::get();
+        const std::string title = context.current_track_title ? context.current_track_title() : std::string();
         if (!title.empty()) {
             MenuRow now;
             now.id = "w2:now_playing";
@@ -181,7 +192,7 @@ double MenuPanel::height_for(const MenuRows& rows) {
 }
 
 bool MenuPanel::_w2_pick(const std::string& id) {
-    Services& s = services();
+    const WindowContext& s = WindowContext::get();
     if (id == "w2:now_playing" || id == "w2:music_box") {
         if (s.toggle_music_box) s.toggle_music_box(parent_ ? parent_.data() : AuxWindowLayout::main_window());
         return true;
@@ -219,7 +230,13 @@ QPoint MenuPanel::platz(QRectF anchor, QPoint origin, QSize popup, QRect screen)
 }
 
 MenuPanel* MenuPanel::open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust) {
-    const std::string kind = _w2_menu_kind(rows);
+    const MenuKind kind = kind_of(rows);
+    return open(parent, kind, std::move(rows), anchor, std::move(on_pick), std::move(on_adjust));
+}
+
+MenuPanel* MenuPanel::open(QWidget* parent, MenuKind menu_kind, MenuRows rows, QRectF anchor, Pick on_pick,
+                           Adjust on_adjust) {
+    const std::string kind = kind_name(menu_kind);
     const auto closed_marker = [parent] {
         auto* marker = new MenuPanel(MENU_SCALE);
         marker->setProperty(TAG_CLOSED, true);
@@ -252,7 +269,7 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuRows rows, QRectF anchor, Pick o
         panel->_close();
     }
 
-    rows = _w2_rows(rows);
+    rows = _w2_rows(rows, menu_kind);
     const double h = height_for(rows);
 
     auto* window = new QWidget(nullptr, Qt::Window);
@@ -280,6 +297,7 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuRows rows, QRectF anchor, Pick o
     };
     panel->parent_ = parent;
     panel->kind_ = kind;
+    panel->menu_kind_ = menu_kind;
     panel->anchor_ = anchor;
     panel->setMinimumSize(static_cast<int>(WIDTH * MENU_SCALE), full_h);
 
@@ -339,7 +357,12 @@ MenuPanel* MenuPanel::open(QWidget* parent, MenuRows rows, QRectF anchor, Pick o
 }
 
 MenuPanel* MenuPanel::open_inline(QWidget* parent, MenuRows rows, int hover_row) {
-    rows = _w2_rows(rows);
+    const MenuKind kind = kind_of(rows);
+    return open_inline(parent, kind, std::move(rows), hover_row);
+}
+
+MenuPanel* MenuPanel::open_inline(QWidget* parent, MenuKind kind, MenuRows rows, int hover_row) {
+    rows = _w2_rows(rows, kind);
     const double h = height_for(rows);
     auto* panel = new MenuPanel(1.0);
     panel->inline_ = true;
@@ -426,7 +449,7 @@ int MenuPanel::_row_at(double y) const {
 // ---- Picks
 
 void MenuPanel::rebuild_after_toggle() {
-    if (_refresh_checks) _rows = _w2_rows(_refresh_checks());
+    if (_refresh_checks) _rows = _w2_rows(_refresh_checks(), menu_kind_);
     update();
 }
 

@@ -3,7 +3,8 @@
 // in a popup window of its own above an anchor and drawn at 1.6 times its
 // nominal size, or inline inside another control. Settings and context menus
 // get a fixed set of extra rows (home, now playing, sound channels, display
-// switches, music box) whose picks the panel performs itself.
+// switches, music box) whose picks the panel performs itself, through the
+// window context (its settings, sound service and music hooks).
 //
 // All lengths are panel units (pixels before the popup's scale).
 #pragma once
@@ -20,18 +21,16 @@
 #include <vector>
 
 #include "ui/frame/menu_row.h"
+#include "ui/frame/palette.h"
 #include "view/drawn_text.h"
 
 class QPainter;
 
-namespace qv::audio {
-class Audio;
-}
-namespace qv::services {
-class Settings;
-}
-
 namespace qv::ui {
+
+// A settings menu and a context menu get the extra rows; the kind also tells
+// the reopen guard which menu just closed.
+enum class MenuKind { Menu, Settings, Context };
 
 class MenuPanel : public QWidget {
     Q_OBJECT
@@ -51,7 +50,7 @@ public:
     static inline const QColor C_EDGE{0xb0, 0x8a, 0x4a};
     static inline const QColor C_TEXT{0xcf, 0xcd, 0xc4};
     static inline const QColor C_DIM{0x7d, 0x7b, 0x74};
-    static inline const QColor C_GOLD{0xf5, 0xb6, 0x2b};
+    static inline const QColor C_GOLD = palette::qcolor(palette::GOLD);
     static inline const QColor C_ACCENT{0xd9, 0xb7, 0x77};
     static inline const QColor C_HOVER = QColor::fromRgbF(0.62f, 0.12f, 0.09f, 0.38f);
 
@@ -66,29 +65,27 @@ public:
     using Pick = std::function<void(const std::string& id)>;
     using Adjust = std::function<void(const std::string& id, double value, bool commit)>;
 
-    // What the extra rows reach; set once at start (tests set their own).
-    struct Services {
-        services::Settings* settings = nullptr;
-        audio::Audio* audio = nullptr;
-        // The title of the music rotation's current track; "" when empty.
-        std::function<std::string()> current_track_title;
-        std::function<void()> refresh_music_pool;
-        // UsageStats.begin_session; absent when that service is.
-        std::function<void()> begin_usage_session;
-        // The music box's toggle (open, or close when open).
-        std::function<void(QWidget* parent)> toggle_music_box;
-    };
-    static Services& services();
-    static void set_audio(audio::Audio* audio) { services().audio = audio; }
     // The millisecond clock of the reopen guard; tests inject one.
     static std::function<int64_t()>& clock_ms();
     // True when the program runs without a display (the headless nest).
     static std::function<bool()>& headless();
 
+    // The opener says which kind of menu it opens.
+    static MenuPanel* open(QWidget* parent, MenuKind kind, MenuRows rows, QRectF anchor, Pick on_pick,
+                           Adjust on_adjust = {});
+    static MenuPanel* open_inline(QWidget* parent, MenuKind kind, MenuRows rows, int hover_row = 3);
+    // The same with the kind read from the rows (kind_of).
     static MenuPanel* open(QWidget* parent, MenuRows rows, QRectF anchor, Pick on_pick, Adjust on_adjust = {});
     static MenuPanel* open_inline(QWidget* parent, MenuRows rows, int hover_row = 3);
     static QPoint platz(QRectF anchor, QPoint origin, QSize popup, QRect screen);
+    // "menu", "settings" or "context".
+    static const char* kind_name(MenuKind kind);
+    // The kind rows read as: the first row "volume:master" makes a settings
+    // menu, the first "mute" a context menu, else a plain menu.
+    static MenuKind kind_of(const MenuRows& rows);
     static std::string _w2_menu_kind(const MenuRows& rows);
+    // The rows with the extra rows of the kind added (none for a plain menu).
+    static MenuRows _w2_rows(const MenuRows& rows, MenuKind kind);
     static MenuRows _w2_rows(const MenuRows& rows);
     // The panel height for the rows: paddings, hint area, rows and dividers.
     static double height_for(const MenuRows& rows);
@@ -155,6 +152,7 @@ private:
     QPointer<QWidget> window_;   // the popup window (or the headless nest's outer window)
     QPointer<QWidget> parent_;   // the opener's parent
     std::string kind_;
+    MenuKind menu_kind_ = MenuKind::Menu;
     QRectF anchor_;
     bool closing_ = false;
     bool inline_ = false;

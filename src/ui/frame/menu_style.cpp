@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "ui/frame/menu_style_proxy.h"
+#include "ui/frame/palette.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/icon_atlas.h"
@@ -194,11 +195,11 @@ void MenuStyle::set_text_colour(QWidget* widget, const QColor& colour) {
 }
 
 Theme& MenuStyle::tooltip_into(Theme& theme) {
-    StyleBox tip = box(hex("#1c1513"), hex("#d9b777"));
+    StyleBox tip = box(palette::qcolor(palette::PANEL), hex("#d9b777"));
     tip.border = 2;
     tip.content = QMargins(8, 8, 8, 8);
     theme.tooltip = tip;
-    theme.tooltip_text = hex("#f1e8d7");
+    theme.tooltip_text = palette::qcolor(palette::INK);
     theme.tooltip_px = 14;
     return theme;
 }
@@ -212,29 +213,39 @@ std::shared_ptr<Theme> MenuStyle::build_theme() {
     deploy.hover_pressed = deploy.pressed;
     deploy.disabled = deploy.normal;
     theme->deploy = deploy;
-    theme->field_normal = box(hex("#1c1513"), hex("#6b5433"));
+    theme->field_normal = box(palette::qcolor(palette::PANEL), hex("#6b5433"));
     theme->field_hover = box(hex("#2a1d19"), hex("#d9b777"));
     theme->field_pressed = box(hex("#5e2420"), hex("#e8c78e"));
     theme->field_disabled = box(hex("#161110"), hex("#3a302a"));
     StyleBox focus = box(QColor(0, 0, 0, 0), hex("#f2d49c"));
     focus.border = 2;
     theme->focus = focus;
-    theme->font_color = hex("#f1e8d7");
+    theme->font_color = palette::qcolor(palette::INK);
     theme->font_disabled = hex("#a09b91");
     theme->placeholder = hex("#aba69e");
     tooltip_into(*theme);
-    theme->dialog_panel = box(hex("#1c1513"), hex("#6b5433"));
+    theme->dialog_panel = box(palette::qcolor(palette::PANEL), hex("#6b5433"));
     return theme;
 }
 
-const Theme* MenuStyle::theme_of(const QWidget* widget) {
+namespace {
+
+// The theme a styled ancestor holds (the holder owns it; looking it up
+// changes nothing).
+Theme* nearest_theme(const QWidget* widget) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (!w->property(STYLED).toBool()) continue;
+        if (!w->property(MenuStyle::STYLED).toBool()) continue;
         if (auto* holder = w->findChild<ThemeHolder*>("MenuStyleTheme", Qt::FindDirectChildrenOnly))
             return holder->theme.get();
     }
     return nullptr;
 }
+
+}  // namespace
+
+Theme* MenuStyle::styled_theme_of(QWidget* widget) { return nearest_theme(widget); }
+
+const Theme* MenuStyle::theme_of(const QWidget* widget) { return nearest_theme(widget); }
 
 const Theme* MenuStyle::last_theme() { return last_theme_ptr().get(); }
 
@@ -259,7 +270,7 @@ void MenuStyle::apply_to(QWidget* window) {
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         pal.setColor(QPalette::Disabled, role, theme->font_disabled);
     pal.setColor(QPalette::Window, hex("#17110f"));
-    pal.setColor(QPalette::Base, hex("#1c1513"));
+    pal.setColor(QPalette::Base, palette::qcolor(palette::PANEL));
     pal.setColor(QPalette::AlternateBase, hex("#231a17"));
     pal.setColor(QPalette::Button, hex("#2a1d19"));
     pal.setColor(QPalette::Highlight, hex("#5e2420"));

@@ -119,6 +119,8 @@ public:
     static Theme& tooltip_into(Theme& theme);
     // The theme a control is drawn with: that of its nearest styled ancestor.
     static const Theme* theme_of(const QWidget* widget);
+    // The same theme, for the window that adds to it (a skin of its own).
+    static Theme* styled_theme_of(QWidget* widget);
     // The theme of the last styled window (tooltips are windows of their own).
     static const Theme* last_theme();
     static QFont font(int px = FONT_PX);
@@ -135,15 +137,9 @@ public:
                        const QString& subtitle, bool reference_navigation = false);
     static FreePoints free_points();
 
-    // What the header reaches outside the interface; set by the program.
-    struct Hooks {
-        std::function<FreePoints()> free_points;
-        std::function<void()> mark_loot_seen;
-        std::function<bool(const QUrl&)> open_url;  // default: the system browser
-        std::function<QString()> release_server;    // "https://..."; default DEFAULT_RELEASE_SERVER
-        std::function<QString()> language;          // "en", "de"; default from the settings locale
-    };
-    static Hooks& hooks();
+    // The header reaches outside the interface through the window context:
+    // free_points, mark_loot_seen, open_url (default: the system browser),
+    // release_server (default DEFAULT_RELEASE_SERVER), language, open_settings.
     static constexpr const char* DEFAULT_RELEASE_SERVER = "https://quorvanth.example/";
     // The guide page: guide.html at the server's root, de/guide.html for German.
     // A server address that is not https falls back to the default.

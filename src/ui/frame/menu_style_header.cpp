@@ -18,6 +18,8 @@
 #include "ui/frame/box_panel.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
+#include "ui/frame/window_destination.h"
 #include "ui/frame/window_openers.h"
 #include "ui/frame/click_feel.h"
 
@@ -140,9 +142,9 @@ ButtonLooks nav_looks(const Theme* theme) {
 }
 
 void register_nav_skin(QWidget* window) {
-    const Theme* theme = MenuStyle::theme_of(window);
+    Theme* theme = MenuStyle::styled_theme_of(window);
     if (theme == nullptr || theme->skin("nav") != nullptr) return;
-    const_cast<Theme*>(theme)->skins.emplace_back("nav", nav_looks(theme));
+    theme->skins.emplace_back("nav", nav_looks(theme));
 }
 
 std::vector<QAbstractButton*> row_buttons(QWidget* row) {
@@ -250,7 +252,7 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
 
     if (destination == "guide") {
         pressed->setChecked(false);
-        MenuStyle::Hooks& h = MenuStyle::hooks();
+        const WindowContext& h = WindowContext::get();
         const QString server = h.release_server ? h.release_server() : QString();
         const QString lang = h.language ? h.language() : QString();
         const QUrl url = MenuStyle::guide_url(server, lang);
@@ -259,16 +261,16 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
         return;
     }
     if (destination == "system") {
-        if (QWidget* hud = find_hud()) QMetaObject::invokeMethod(hud, "_open_settings_at_button");
+        if (find_hud() != nullptr && WindowContext::get().open_settings) WindowContext::get().open_settings();
         return;
     }
-    if (destination == "inventory" && MenuStyle::hooks().mark_loot_seen) MenuStyle::hooks().mark_loot_seen();
+    if (destination == "inventory" && WindowContext::get().mark_loot_seen) WindowContext::get().mark_loot_seen();
     const bool ctrl = pressed->property(NAV_CTRL).toBool();
     pressed->setProperty(NAV_CTRL, QVariant());
     QPointer<QWidget> header_window(window);
     QWidget* opened = WindowOpeners::oeffnen(destination, window);
-    if (opened != nullptr && destination == "progression")
-        QMetaObject::invokeMethod(opened, "_select", Q_ARG(QString, QStringLiteral("Runes")));
+    if (destination == "progression")
+        if (WindowDestination* runes = WindowDestination::of(opened)) runes->_select(QStringLiteral("Runes"));
     if (!reference || opened == nullptr || opened == window || ctrl || !header_window) return;
     // The new view replaces the old one in place.
     const QSize size = window->size().expandedTo(opened->minimumSize());
@@ -279,12 +281,10 @@ void on_press(QAbstractButton* pressed, QWidget* row, QWidget* window, const QSt
 
 }  // namespace
 
-MenuStyle::Hooks& MenuStyle::hooks() {
-    static Hooks h;
-    return h;
+FreePoints MenuStyle::free_points() {
+    const WindowContext& context = WindowContext::get();
+    return context.free_points ? context.free_points() : FreePoints{};
 }
-
-FreePoints MenuStyle::free_points() { return hooks().free_points ? hooks().free_points() : FreePoints{}; }
 
 QUrl MenuStyle::guide_url(const QString& server, const QString& language) {
     QUrl base(server.trimmed());

@@ -12,21 +12,23 @@
 #include <cmath>
 
 #include "services/settings.h"
+#include "services/settings_keys.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 
 namespace qv::ui {
 
 namespace {
 
-constexpr const char* SHUFFLE = "audio/music_shuffle";
-constexpr const char* REPEAT = "audio/music_repeat";
-constexpr const char* VOCALS = "audio/music_vocals";
-constexpr const char* VOLUME = "audio/music";
+constexpr std::string_view SHUFFLE = services::SettingsKeys::AUDIO_MUSIC_SHUFFLE;
+constexpr std::string_view REPEAT = services::SettingsKeys::AUDIO_MUSIC_REPEAT;
+constexpr std::string_view VOCALS = services::SettingsKeys::AUDIO_MUSIC_VOCALS;
+constexpr std::string_view VOLUME = services::SettingsKeys::AUDIO_MUSIC;
 constexpr int VOLUME_STEPS = 20;  // 0 .. 1 in steps of 0.05
 
 QLabel* label(const QString& text, int px, const char* colour) {
@@ -38,8 +40,8 @@ QLabel* label(const QString& text, int px, const char* colour) {
     return l;
 }
 
-bool setting(const char* key, bool fallback) {
-    services::Settings* s = W2MusicWindow::services().settings;
+bool setting(std::string_view key, bool fallback) {
+    services::Settings* s = WindowContext::get().settings;
     return s ? s->get_bool(key, fallback) : fallback;
 }
 
@@ -48,11 +50,6 @@ QString title_or_dash(const audio::MusicTrack& t) {
 }
 
 }  // namespace
-
-W2MusicWindow::Services& W2MusicWindow::services() {
-    static Services s;
-    return s;
-}
 
 QString W2MusicWindow::reason_text(const audio::MusicTrack& track) {
     if (track.locked_reason.empty()) return {};
@@ -69,7 +66,12 @@ W2MusicWindow::W2MusicWindow() {
     setWindowTitle(qv::ui::tr("Quorvanth — Music box"));
     resize(SIZE);
     setMinimumSize(MIN_SIZE);
+    build_widgets();
+    wire();
+    _refresh();
+}
 
+void W2MusicWindow::build_widgets() {
     StyleBox back;
     back.kind = StyleBox::Kind::FLAT;
     back.fill = QColor("#110e0d");
@@ -90,10 +92,9 @@ W2MusicWindow::W2MusicWindow() {
     QLabel* heading = label(qv::ui::tr("Music box"), 24, "#efbd5b");
     heading->setObjectName("MusicBoxHeading");
     head->addWidget(heading, 1);
-    auto* close_button = new QPushButton(qv::ui::tr("Close"));
-    close_button->setObjectName("MusicBoxClose");
-    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
-    head->addWidget(close_button);
+    close_ = new QPushButton(qv::ui::tr("Close"));
+    close_->setObjectName("MusicBoxClose");
+    head->addWidget(close_);
     column->addLayout(head);
 
     auto* scroll = new QScrollArea;
@@ -120,18 +121,12 @@ W2MusicWindow::W2MusicWindow() {
     auto* controls = new QWidget;
     controls->setObjectName("MusicControls");
     auto* flow = new FlowLayout(controls, 7, 7);
-    auto* previous = new QPushButton(qv::ui::tr("Previous"));
-    previous->setObjectName("MusicPrevious");
-    previous->setMinimumHeight(36);
-    auto* next = new QPushButton(qv::ui::tr("Next"));
-    next->setObjectName("MusicNextButton");
-    next->setMinimumHeight(36);
-    connect(previous, &QPushButton::clicked, this, [] {
-        if (MusicSource* m = services().music) m->previous_track();
-    });
-    connect(next, &QPushButton::clicked, this, [] {
-        if (MusicSource* m = services().music) m->next_track();
-    });
+    previous_ = new QPushButton(qv::ui::tr("Previous"));
+    previous_->setObjectName("MusicPrevious");
+    previous_->setMinimumHeight(36);
+    next_track_ = new QPushButton(qv::ui::tr("Next"));
+    next_track_->setObjectName("MusicNextButton");
+    next_track_->setMinimumHeight(36);
     _shuffle = new QCheckBox(qv::ui::tr("Shuffle"));
     _shuffle->setObjectName("MusicShuffle");
     _shuffle->setChecked(setting(SHUFFLE, true));
@@ -141,10 +136,7 @@ W2MusicWindow::W2MusicWindow() {
     _vocals = new QCheckBox(qv::ui::tr("Music with vocals"));
     _vocals->setObjectName("MusicVocals");
     _vocals->setChecked(setting(VOCALS, true));
-    connect(_shuffle, &QCheckBox::toggled, this, [this](bool on) { toggle_setting(SHUFFLE, on); });
-    connect(_repeat, &QCheckBox::toggled, this, [this](bool on) { toggle_setting(REPEAT, on); });
-    connect(_vocals, &QCheckBox::toggled, this, [this](bool on) { toggle_setting(VOCALS, on); });
-    for (QWidget* w : std::initializer_list<QWidget*>{previous, next, _shuffle, _repeat, _vocals}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{previous_, next_track_, _shuffle, _repeat, _vocals}) {
         // Check box captions stand on the dark panel; buttons keep their own colours.
         if (qobject_cast<QCheckBox*>(w)) MenuStyle::set_text_colour(w, QColor("#ead8b0"));
         flow->addWidget(w);
@@ -159,16 +151,9 @@ W2MusicWindow::W2MusicWindow() {
     _volume->setRange(0, VOLUME_STEPS);
     _volume->setSingleStep(1);
     _volume->setPageStep(2);
-    services::Settings* s = services().settings;
+    services::Settings* s = WindowContext::get().settings;
     const double start = s ? std::clamp(s->get_real(VOLUME, 0.6), 0.0, 1.0) : 0.6;
     _volume->setValue(static_cast<int>(std::lround(start * VOLUME_STEPS)));
-    // Every change is heard at once; the file is written when the drag ends.
-    connect(_volume, &QSlider::valueChanged, this, [](int v) {
-        if (services::Settings* st = services().settings) st->set_value(VOLUME, double(v) / VOLUME_STEPS);
-    });
-    connect(_volume, &QSlider::sliderReleased, this, [] {
-        if (services::Settings* st = services().settings) st->flush();
-    });
     volume_row->addWidget(volume_label);
     volume_row->addWidget(_volume, 1);
     box->addLayout(volume_row);
@@ -186,24 +171,58 @@ W2MusicWindow::W2MusicWindow() {
     content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
-
-    if (MusicSource* m = services().music) m->on_music_changed(this, [this] { _refresh(); });
-    _refresh();
 }
 
-void W2MusicWindow::toggle_setting(const char* key, bool on) {
-    if (services::Settings* s = services().settings) {
+void W2MusicWindow::wire() {
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(previous_, &QPushButton::clicked, this, &W2MusicWindow::on_previous);
+    connect(next_track_, &QPushButton::clicked, this, &W2MusicWindow::on_next);
+    connect(_shuffle, &QCheckBox::toggled, this, &W2MusicWindow::on_shuffle);
+    connect(_repeat, &QCheckBox::toggled, this, &W2MusicWindow::on_repeat);
+    connect(_vocals, &QCheckBox::toggled, this, &W2MusicWindow::on_vocals);
+    // Every change is heard at once; the file is written when the drag ends.
+    connect(_volume, &QSlider::valueChanged, this, &W2MusicWindow::on_volume);
+    connect(_volume, &QSlider::sliderReleased, this, &W2MusicWindow::on_volume_released);
+    if (MusicSource* m = WindowContext::get().music) m->on_music_changed(this, [this] { _refresh(); });
+}
+
+void W2MusicWindow::on_previous() {
+    if (MusicSource* m = WindowContext::get().music) m->previous_track();
+}
+
+void W2MusicWindow::on_next() {
+    if (MusicSource* m = WindowContext::get().music) m->next_track();
+}
+
+void W2MusicWindow::on_shuffle(bool on) { toggle_setting(SHUFFLE, on); }
+void W2MusicWindow::on_repeat(bool on) { toggle_setting(REPEAT, on); }
+void W2MusicWindow::on_vocals(bool on) { toggle_setting(VOCALS, on); }
+
+void W2MusicWindow::on_volume(int steps) {
+    if (services::Settings* s = WindowContext::get().settings) s->set_value(VOLUME, double(steps) / VOLUME_STEPS);
+}
+
+void W2MusicWindow::on_volume_released() {
+    if (services::Settings* s = WindowContext::get().settings) s->flush();
+}
+
+void W2MusicWindow::on_track(const std::string& ogg) {
+    if (MusicSource* m = WindowContext::get().music) m->select_track(ogg);
+}
+
+void W2MusicWindow::toggle_setting(std::string_view key, bool on) {
+    if (services::Settings* s = WindowContext::get().settings) {
         s->set_value(key, on);
         s->flush();
     }
-    if (key == std::string_view(VOCALS))
-        if (MusicSource* m = services().music) m->refresh_music_pool();
+    if (key == VOCALS)
+        if (MusicSource* m = WindowContext::get().music) m->refresh_music_pool();
     _refresh();
 }
 
 void W2MusicWindow::_refresh() {
     if (_list == nullptr) return;
-    MusicSource* music = services().music;
+    MusicSource* music = WindowContext::get().music;
     const audio::MusicTrack current = music ? music->current_track() : audio::MusicTrack{};
     const audio::MusicTrack next = music ? music->next_track_info() : audio::MusicTrack{};
     _now->setText(qv::ui::tr("Now playing: %s").replace("%s", title_or_dash(current)));
@@ -230,10 +249,8 @@ void W2MusicWindow::_refresh() {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setToolTip(t.playable ? QString() : reason_text(t));
         button->setEnabled(t.playable);
-        const std::string ogg = t.ogg;
-        connect(button, &QPushButton::clicked, this, [ogg] {
-            if (MusicSource* m = services().music) m->select_track(ogg);
-        });
+        // The track rows come and go with the list, so each is wired as it is made.
+        connect(button, &QPushButton::clicked, this, [this, ogg = t.ogg] { on_track(ogg); });
         QLabel* status = t.playable ? label(qv::ui::tr("Unlocked"), 14, "#8ed081")
                                     : label(t.locked_reason.empty() ? qv::ui::tr("Locked") : reason_text(t), 14,
                                             "#968f85");

@@ -5,25 +5,24 @@
 // wrapped). open() toggles it: a second call closes it.
 //
 // The music itself belongs to the sound service; the window reaches it
-// through MusicSource and keeps its switches in the settings.
+// through the window context's MusicSource and keeps its switches in the
+// context's settings.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/music_catalog.h"
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QSlider;
 class QVBoxLayout;
-
-namespace qv::services {
-class Settings;
-}
 
 namespace qv::ui {
 
@@ -51,12 +50,6 @@ public:
     static constexpr QSize SIZE{720, 620};
     static constexpr QSize MIN_SIZE{610, 460};
 
-    struct Services {
-        services::Settings* settings = nullptr;
-        MusicSource* music = nullptr;
-    };
-    static Services& services();
-
     // Closes the open music box (and returns it), else opens one centred on
     // the work area.
     static W2MusicWindow* open(QWidget* parent);
@@ -67,6 +60,23 @@ public:
 
     void _refresh();
 
+private:
+    friend struct W2MusicWindowProbe;
+
+    W2MusicWindow();
+    void build_widgets();
+    void wire();
+    void toggle_setting(std::string_view key, bool on);
+
+    void on_previous();
+    void on_next();
+    void on_shuffle(bool on);
+    void on_repeat(bool on);
+    void on_vocals(bool on);
+    void on_volume(int steps);
+    void on_volume_released();
+    void on_track(const std::string& ogg);
+
     QLabel* _now = nullptr;
     QLabel* _next = nullptr;
     QVBoxLayout* _list = nullptr;
@@ -74,10 +84,9 @@ public:
     QCheckBox* _repeat = nullptr;
     QCheckBox* _vocals = nullptr;
     QSlider* _volume = nullptr;
-
-private:
-    W2MusicWindow();
-    void toggle_setting(const char* key, bool on);
+    QPushButton* close_ = nullptr;
+    QPushButton* previous_ = nullptr;
+    QPushButton* next_track_ = nullptr;
 };
 
 }  // namespace qv::ui

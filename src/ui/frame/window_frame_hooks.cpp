@@ -38,7 +38,7 @@ services::WindowManager::FrameHooks window_frame_hooks() {
         QWidget* parent = button->parentWidget();
         if (parent == nullptr) return;
         MenuPanel* panel =
-            MenuPanel::open(parent, speaker_menu_rows(rows()), button->geometry(), [](const std::string&) {});
+            MenuPanel::open(parent, MenuKind::Menu, speaker_menu_rows(rows()), button->geometry(), [](const std::string&) {});
         if (panel != nullptr) panel->_refresh_checks = [rows] { return speaker_menu_rows(rows()); };
     };
     return hooks;

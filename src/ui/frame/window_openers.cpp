@@ -36,6 +36,7 @@ const std::vector<WindowSpec>& WindowOpeners::specs() {
         {"workshop", "workshop_window", "Quorvanth — Workshop", {1100, 740}, 6, ""},
         {"cosmetics", "cosmetics_window", "Cosmetics", {980, 820}, 6, ""},
         {"bug_report", "bug_report_window", "Report a Bug", {620, 560}, 0, ""},
+        {"formation_presets", "formation_presets_window", "Formation presets", {520, 330}, 9, ""},
     };
     return list;
 }

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/frame/aux_window.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/icons.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/qt_canvas.h"
@@ -103,28 +105,30 @@ void DojoPath::keyPressEvent(QKeyEvent* event) {
 DojoWindowScript* DojoWindowScript::find_open() { return AuxWindowLayout::find_open<DojoWindowScript>(); }
 
 DojoWindowScript* DojoWindowScript::oeffnen(QWidget*) {
-    if (DojoWindowScript* open = find_open()) {
-        AuxWindowLayout::bring_to_front(open);
-        QTimer::singleShot(0, open, [open] {
-            if (open->_pfad) open->_pfad->setFocus(Qt::OtherFocusReason);
+    return AuxWindow::open_single<DojoWindowScript>(
+        DESTINATION,
+        []() -> DojoWindowScript* {
+            view::SimPort* sim = WindowContext::get().sim;
+            return sim ? new DojoWindowScript(*sim) : nullptr;
+        },
+        [](DojoWindowScript* open) {
+            QTimer::singleShot(0, open, [open] {
+                if (open->_pfad) open->_pfad->setFocus(Qt::OtherFocusReason);
+            });
         });
-        return open;
-    }
-    view::SimPort* sim = HeroWindows::services().sim;
-    if (sim == nullptr) return nullptr;
-    auto* window = new DojoWindowScript(*sim);
-    AuxWindowLayout::popup_cascaded(window, QSize(BREITE, HOEHE + 120), 3);
-    return window;
 }
 
 DojoWindowScript::DojoWindowScript(view::SimPort& sim) : sim_(sim) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(KIND);
-    setProperty(W2WindowScroll::KIND, QString::fromUtf8(KIND));
-    setWindowTitle(qv::ui::tr(TITLE));
-    resize(BREITE, HOEHE + 120);
-    setMinimumSize(MIN_BREITE, MIN_HOEHE);
-    MenuStyle::apply_to(this);
+    AuxWindow::init(this, DESTINATION, {MIN_BREITE, MIN_HOEHE});
+    build_widgets();
+    wire();
+    _stationen_setzen();
+    QTimer::singleShot(0, this, [this] {
+        if (_pfad) _pfad->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void DojoWindowScript::build_widgets() {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(12, 10, 12, 12);
     col->setSpacing(8);
@@ -132,17 +136,17 @@ DojoWindowScript::DojoWindowScript(view::SimPort& sim) : sim_(sim) {
                       qv::ui::tr("Upgrade existing buildings using earned gold."), true);
     _pfad = new DojoPath(*this);
     col->addWidget(_pfad, 1);
+}
+
+void DojoWindowScript::wire() {
+    // An upgrade or a change of gold repaints the path (prices, levels, states).
     auto& s = sim_.sim_signals();
-    connections_.push_back(s.dojo_upgraded.connect_scoped([this](const std::string&, int64_t) {
-        if (_pfad) _pfad->update();
-    }));
-    connections_.push_back(s.gold_changed.connect_scoped([this](int64_t, int64_t) {
-        if (_pfad) _pfad->update();
-    }));
-    _stationen_setzen();
-    QTimer::singleShot(0, this, [this] {
-        if (_pfad) _pfad->setFocus(Qt::OtherFocusReason);
-    });
+    connections_.push_back(s.dojo_upgraded.connect_scoped([this](const std::string&, int64_t) { _repaint_path(); }));
+    connections_.push_back(s.gold_changed.connect_scoped([this](int64_t, int64_t) { _repaint_path(); }));
+}
+
+void DojoWindowScript::_repaint_path() {
+    if (_pfad) _pfad->update();
 }
 
 DojoWindowScript::~DojoWindowScript() { connections_.clear(); }
@@ -337,7 +341,7 @@ void DojoWindowScript::paintEvent(QPaintEvent*) {
 void DojoWindowScript::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) {
-        setWindowTitle(qv::ui::tr(TITLE));
+        setWindowTitle(qv::ui::tr(AuxWindow::spec_of(DESTINATION).title));
         if (_pfad) _pfad->update();
     }
 }

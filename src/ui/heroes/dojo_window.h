@@ -61,10 +61,9 @@ private:
 
 class DojoWindowScript : public QWidget {
 public:
-    static constexpr const char* KIND = "dojo_window";
-    static constexpr const char* TITLE = "Quorvanth — Dojo";
-    static constexpr int BREITE = 900;
-    static constexpr int HOEHE = 430;
+    // The row of the openers' table with the window's kind, title, size and slot.
+    // (900 x 550: the path's 430 px and 120 for the header.)
+    static constexpr const char* DESTINATION = "dojo";
     static constexpr int MIN_BREITE = 720;
     static constexpr int MIN_HOEHE = 500;
     static constexpr int PFAD_MIN_H = 360;
@@ -113,6 +112,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void build_widgets();
+    void wire();
+    void _repaint_path();
     double _txt(QPainter& painter, QPointF pos, const QString& text, view::TextAlign align, double width,
                 const QColor& colour);
     view::SimPort& sim_;

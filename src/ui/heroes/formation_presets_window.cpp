@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "ui/frame/aux_window.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
@@ -23,6 +24,7 @@
 #include "ui/heroes/sprite_strip.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/sim_port.h"
 
@@ -39,25 +41,25 @@ constexpr const char* FEEDBACK_START =
 FormationPresetsWindow* FormationPresetsWindow::find_open() { return AuxWindowLayout::find_open<FormationPresetsWindow>(); }
 
 FormationPresetsWindow* FormationPresetsWindow::oeffnen(QWidget*, view::SimPort& sim) {
-    if (FormationPresetsWindow* open = find_open()) {
-        AuxWindowLayout::bring_to_front(open);
-        if (open->_picker) open->_picker->setFocus(Qt::ActiveWindowFocusReason);
-        return open;
-    }
-    auto* window = new FormationPresetsWindow(sim);
-    AuxWindowLayout::popup_cascaded(window, QSize(520, 330), 9);
-    return window;
+    return AuxWindow::open_single<FormationPresetsWindow>(
+        DESTINATION, [&sim] { return new FormationPresetsWindow(sim); },
+        [](FormationPresetsWindow* open) {
+            if (open->_picker) open->_picker->setFocus(Qt::ActiveWindowFocusReason);
+        });
 }
 
 FormationPresetsWindow::FormationPresetsWindow(view::SimPort& sim) : sim_(sim) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(KIND);
-    setProperty(W2WindowScroll::KIND, QString::fromUtf8(KIND));
-    setWindowTitle(qv::ui::tr(TITLE));
-    resize(520, 440);
-    setMinimumSize(420, 300);
-    MenuStyle::apply_to(this);
+    AuxWindow::init(this, DESTINATION, {420, 300});
+    build_widgets();
+    wire();
+    built_ = true;
+    refresh();
+    QTimer::singleShot(0, this, [this] {
+        if (_picker) _picker->setFocus(Qt::OtherFocusReason);
+    });
+}
 
+void FormationPresetsWindow::build_widgets() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* panel = new BoxPanel(MenuStyle::box(QColor("#111216"), QColor("#78613c")));
@@ -71,7 +73,6 @@ FormationPresetsWindow::FormationPresetsWindow(view::SimPort& sim) : sim_(sim) {
     _picker->setObjectName("FormationPicker");
     for (int i = 0; i < 3; ++i) _picker->addItem(Texts::qtr_fill("Formation %d", {int64_t(i + 1)}));
     _picker->setCurrentIndex(0);
-    connect(_picker, QOverload<int>::of(&QComboBox::activated), this, [this](int) { refresh(); });
     _picker->installEventFilter(this);
     col->addWidget(_picker);
 
@@ -109,41 +110,42 @@ FormationPresetsWindow::FormationPresetsWindow(view::SimPort& sim) : sim_(sim) {
 
     _open_heroes = new QPushButton(qv::ui::tr("Open Heroes"));
     _open_heroes->setObjectName("FormationOpenHeroes");
-    connect(_open_heroes, &QPushButton::clicked, this, [this] { RosterWindow::oeffnen(this); });
     col->addWidget(_open_heroes);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     _save_button = new QPushButton(qv::ui::tr("Save current party"));
     _save_button->setObjectName("SaveFormation");
-    connect(_save_button, &QPushButton::clicked, this, [this] { _save(); });
     row->addWidget(_save_button, 1);
     _clear_button = new QPushButton(qv::ui::tr("Clear saved formation"));
     _clear_button->setObjectName("ClearFormation");
-    connect(_clear_button, &QPushButton::clicked, this, [this] { _clear(); });
     row->addWidget(_clear_button);
     col->addLayout(row);
     _apply_button = new QPushButton(qv::ui::tr("Apply formation"));
     _apply_button->setObjectName("ApplyFormation");
-    connect(_apply_button, &QPushButton::clicked, this, [this] { _apply(); });
     col->addWidget(_apply_button);
 
     _timer = new QTimer(this);
     _timer->setInterval(FRAME_MS);
-    connect(_timer, &QTimer::timeout, this, [this] { _advance_portraits(); });
+}
 
+void FormationPresetsWindow::wire() {
+    connect(_picker, QOverload<int>::of(&QComboBox::activated), this, [this](int) { refresh(); });
+    connect(_open_heroes, &QPushButton::clicked, this, &FormationPresetsWindow::_open_roster);
+    connect(_save_button, &QPushButton::clicked, this, &FormationPresetsWindow::_save);
+    connect(_clear_button, &QPushButton::clicked, this, &FormationPresetsWindow::_clear);
+    connect(_apply_button, &QPushButton::clicked, this, &FormationPresetsWindow::_apply);
+    connect(_timer, &QTimer::timeout, this, &FormationPresetsWindow::_advance_portraits);
+    // The game's changes that alter the slots or the members shown.
     auto& s = sim_.sim_signals();
     const auto again = [this](auto&&...) { refresh(); };
     connections_.push_back(s.hero_recruited.connect_scoped(again));
     connections_.push_back(s.formation_changed.connect_scoped(again));
     connections_.push_back(s.formation_presets_changed.connect_scoped(again));
     connections_.push_back(s.loot_changed.connect_scoped(again));
-    built_ = true;
-    refresh();
-    QTimer::singleShot(0, this, [this] {
-        if (_picker) _picker->setFocus(Qt::OtherFocusReason);
-    });
 }
+
+void FormationPresetsWindow::_open_roster() { RosterWindow::oeffnen(this); }
 
 FormationPresetsWindow::~FormationPresetsWindow() { connections_.clear(); }
 
@@ -182,12 +184,12 @@ void FormationPresetsWindow::refresh() {
         const auto it = presets.find(std::to_string(i));
         return it == presets.end() ? std::vector<std::string>{} : it->second;
     };
-    // 2.
+    // 2. Save: only with a party to save
     _save_button->setEnabled(!current.empty());
     _save_button->setToolTip(current.empty() ? qv::ui::tr("No active party to save. Open Heroes to deploy fighters.")
                                              : qv::ui::tr("Save the active fighters and their current order."));
     _open_heroes->setVisible(current.empty());
-    // 3.
+    // 3. The slot picker's entries
     for (int i = 0; i < 3; ++i) {
         const std::vector<std::string> ids = list_of(i);
         QString text = Texts::qtr_fill("Formation %d", {int64_t(i + 1)});
@@ -195,7 +197,7 @@ void FormationPresetsWindow::refresh() {
         else if (ids == current) text += " · " + qv::ui::tr("Current");
         _picker->setItemText(i, text);
     }
-    // 4.
+    // 4. The chosen slot: clear and the saved members
     const int s = slot();
     const std::vector<std::string> ids = list_of(s);
     const bool has_entry = presets.count(std::to_string(s)) > 0;
@@ -203,7 +205,7 @@ void FormationPresetsWindow::refresh() {
     _clear_button->setToolTip(has_entry
                                   ? qv::ui::tr("Empty this saved slot. Your active party and other saved formations stay unchanged.")
                                   : qv::ui::tr("This formation slot is already empty."));
-    // 5.-6.
+    // 5.-6. The portrait row rebuilt, the focus kept
     const std::optional<QString> karte = MenuStyle::fokus_karte(_portraits);
     while (QLayoutItem* item = _portrait_row->takeAt(0)) {
         if (QWidget* w = item->widget()) delete w;
@@ -211,7 +213,7 @@ void FormationPresetsWindow::refresh() {
     }
     _portrait_nodes.clear();
     _portrait_index = 0;
-    // 7.
+    // 7. The members' names and portraits
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     const std::vector<sim::LootView> loot = sim_.loot();
     QStringList names;
@@ -274,10 +276,10 @@ void FormationPresetsWindow::refresh() {
         // Shown now (not at the next turn of the loop), so the focus can return to it.
         member->show();
     }
-    // 8.-9.
+    // 8.-9. The row shown with members, the focus returned
     _portraits->setVisible(!ids.empty());
     if (karte) MenuStyle::fokus_zurueck(_portraits, karte);
-    // 10.
+    // 10. The members line
     QString members;
     if (ids.empty()) {
         members = qv::ui::tr("Empty formation slot.");
@@ -286,12 +288,12 @@ void FormationPresetsWindow::refresh() {
         if (current.empty()) members += "\n" + qv::ui::tr("No active party. Open Heroes to deploy fighters.");
     }
     _members->setText(members);
-    // 11.
+    // 11. Apply: only what the game would accept
     const bool can = sim_.can_apply_formation(s);
     _apply_button->setEnabled(can);
     _apply_button->setToolTip(can ? qv::ui::tr("Apply these fighters in the saved order.")
                                   : qv::ui::tr("Formation unavailable. Check party size and unlocked fighters."));
-    // 12.
+    // 12. Portrait animation: only while a portrait has frames
     bool animate = false;
     for (const auto& [pic, id] : _portrait_nodes) animate = animate || _frames_for(id).size() >= 2;
     if (animate) _timer->start();
@@ -335,16 +337,7 @@ void FormationPresetsWindow::_advance_portraits() {
 }
 
 void FormationPresetsWindow::_inspect_equipment(const std::string& hero_id, const std::string& kind) {
-    if (!sim_.hero_details(hero_id)) return;
-    HeroWindows::inventory_oeffnen(this);
-    const int entry = kind == "blade" ? 1 : (kind == "guard" ? 2 : 3);
-    for (const sim::LootView& l : sim_.loot()) {
-        if (l.held == hero_id && l.art == kind) {
-            HeroWindows::stand_ins().inventory.zeige_fuer(hero_id, entry, l.index, "all");
-            return;
-        }
-    }
-    HeroWindows::stand_ins().inventory.zeige_fuer(hero_id, entry, -1, "unassigned");
+    HeroWindows::show_gear_of(sim_, this, hero_id, kind);
 }
 
 void FormationPresetsWindow::step_picker(int delta) {
@@ -368,7 +361,7 @@ bool FormationPresetsWindow::eventFilter(QObject* watched, QEvent* event) {
 void FormationPresetsWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange || !built_) return;
-    setWindowTitle(qv::ui::tr(TITLE));
+    setWindowTitle(qv::ui::tr(AuxWindow::spec_of(DESTINATION).title));
     _open_heroes->setText(qv::ui::tr("Open Heroes"));
     _save_button->setText(qv::ui::tr("Save current party"));
     _clear_button->setText(qv::ui::tr("Clear saved formation"));

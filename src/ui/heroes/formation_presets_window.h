@@ -34,8 +34,8 @@ class PictureLabel;
 
 class FormationPresetsWindow : public QWidget {
 public:
-    static constexpr const char* KIND = "formation_presets_window";
-    static constexpr const char* TITLE = "Formation presets";
+    // The row of the openers' table with the window's kind, title, size and slot.
+    static constexpr const char* DESTINATION = "formation_presets";
     static constexpr int FRAME_MS = 250;
 
     // Focuses the open presets window, else opens one at 520 x 330 in slot 9.
@@ -76,6 +76,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void build_widgets();
+    void wire();
+    void _open_roster();
     void step_picker(int delta);
     // Wrapped texts report one line too few in their size hint: the preview
     // asks for the height its width needs.

@@ -24,6 +24,7 @@
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
 
@@ -96,7 +97,7 @@ ItemTipSlot::ItemTipSlot(QWidget* parent) : QPushButton(parent) {}
 
 QString ItemTipSlot::tip_text() const {
     const std::string key = property("tip_key").toString().toStdString();
-    view::SimPort* sim = HeroWindows::services().sim;
+    view::SimPort* sim = WindowContext::get().sim;
     if (key.empty() || sim == nullptr) return toolTip();
     const std::vector<sim::LootView> loot = sim->loot();
     const std::optional<sim::LootView> piece = details::loot_by_key(loot, key);
@@ -538,7 +539,7 @@ std::string HeroPanel::current_tab() const {
 }
 
 void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_key, const std::string& selected_kind) {
-    // 1.
+    // 1. The hero and whether the game knows him
     _selected_uid = selected_key;
     _hero_id = hero_id;
     const std::optional<sim::PartySnapshot> hero = sim_.hero_details(hero_id);
@@ -550,10 +551,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
     const sim::Json cls = sim_.hero_class(class_id);
     const QString class_name = cls.is_object() && cls.contains("name") && cls["name"].is_string()
                                    ? qv::ui::tr(cls["name"].get<std::string>()) : QString();
-    // 2.
+    // 2. Header: class and level
     header->setText(class_name + " · " +
                     (available ? Texts::qtr_fill("Level %d", {hero->level}) : qv::ui::tr("Locked")));
-    // 3.-4.
+    // 3.-4. The equipment ring, one slot per kind
     const std::vector<sim::LootView> loot = sim_.loot();
     for (const char* k : KINDS) {
         PanelCell* cell = ring_slots[k];
@@ -573,10 +574,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
                              qv::ui::tr("Inspect equipment"));
         cell->relayout();
     }
-    // 5.
+    // 5. Equipment sets
     sets_slot->setEnabled(available);
     sets_slot->setToolTip(available ? qv::ui::tr("Save or apply this fighter's equipment sets") : unavailable());
-    // 6.-7.
+    // 6.-7. Class and element emblems
     if (class_button) {
         class_button->setEnabled(available);
         class_button->setText(cls.is_object() && cls.contains("kanji") && cls["kanji"].is_string()
@@ -586,12 +587,10 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
     if (element_button) {
         std::array<int, 4> ranks{-1, -1, -1, -1};
         if (available) {
-            const sim::StateJson e = sim_.elements(hero_id);
+            const sim::ElementTree e = sim_.elements(hero_id);
             static constexpr std::array<const char*, 4> ORDER = {"fire", "frost", "lightning", "wind"};
-            if (e.is_object() && e.contains("branches") && e["branches"].is_object())
-                for (size_t i = 0; i < ORDER.size(); ++i)
-                    if (e["branches"].contains(ORDER[i]) && e["branches"][ORDER[i]].is_object())
-                        ranks[i] = int(e["branches"][ORDER[i]].value("rank", int64_t{0}));
+            for (size_t i = 0; i < ORDER.size(); ++i)
+                if (const auto b = e.branches.find(ORDER[i]); b != e.branches.end()) ranks[i] = int(b->second.rank);
         }
         const auto [element, best] = dominant_element(ranks);
         element_button->set_icon_texture(MenuStyle::icon(element), best > 0 ? 1.0 : 0.55);
@@ -600,7 +599,7 @@ void HeroPanel::refresh(const std::string& hero_id, const std::string& selected_
         else if (best > 0) element_button->setToolTip(Texts::qtr_fill("Runes · %s", {capital(element)}));
         else element_button->setToolTip(qv::ui::tr("Runes · no element ranks yet"));
     }
-    // 8.
+    // 8. Loose pieces and materials
     _loot_auffrischen(hero_id);
     _materials_auffrischen();
 }
@@ -621,12 +620,12 @@ int HeroPanel::fillers_of(QGridLayout* grid) {
 
 void HeroPanel::_loot_auffrischen(const std::string& hero_id) {
     const std::vector<sim::LootView> pieces = loose_pieces(sim_.loot());
-    // 2.
+    // 2. The list's signature
     sim::StateJson sig = sim::StateJson::array();
     for (const sim::LootView& l : pieces) sig.push_back(sim::StateJson::array({ItemCard::key(l), l.grad, l.bonus, l.locked}));
     const std::string signature = sim::StateJson::array({sig, Texts::language()}).dump();
     loot_empty->setVisible(pieces.empty());
-    // 3.
+    // 3. Rebuild the cells only when it changed
     if (signature != _loot_sig) {
         _loot_sig = signature;
         const std::optional<QString> karte = MenuStyle::fokus_karte(loot_host);
@@ -658,14 +657,14 @@ void HeroPanel::_loot_auffrischen(const std::string& hero_id) {
         filled_.erase(loot_grid);
         MenuStyle::fokus_zurueck(loot_host, karte);
     }
-    // 4.
+    // 4. Selection and tooltips
     for (PanelCell* cell : cells_of(loot_grid)) {
         const QString key = cell->property("uid").toString();
         cell->set_selected(!_selected_uid.empty() && key.toStdString() == _selected_uid);
         cell->setProperty("tip_key", key);
         cell->setProperty("tip_hero", QString::fromStdString(hero_id));
     }
-    // 5.
+    // 5. Grid columns for the width
     _grids_anpassen();
 }
 
@@ -681,17 +680,12 @@ void HeroPanel::_materials_auffrischen() {
                     Texts::qtr_fill("Tamahagane · %d", {eco.tamahagane}) + "\n" +
                         qv::ui::tr("Salvage equipment to gain Tamahagane. Used for engraving and conversion.")});
     rows.push_back({"gold", "coin", ItemCard::_kurz(eco.gold).toStdString(), Texts::qtr_fill("Gold · %d", {eco.gold})});
-    const sim::StateJson catalog = sim_.gem_catalog();
     const std::map<std::string, int64_t> stock = sim_.gem_stock();
-    std::vector<std::string> gems;
-    if (catalog.is_object())
-        for (auto it = catalog.begin(); it != catalog.end(); ++it) gems.push_back(it.key());
-    std::sort(gems.begin(), gems.end());
-    for (const std::string& g : gems) {
+    // By gem id (the catalogue's map is sorted).
+    for (const auto& [g, def] : sim_.gem_catalog()) {
         const auto s = stock.find(g);
         const int64_t n = s == stock.end() ? 0 : s->second;
-        const sim::StateJson& def = catalog[g];
-        const int64_t price = def.is_object() ? def.value("cost", int64_t{0}) : 0;
+        const int64_t price = def.cost;
         Row r{g, g, std::to_string(n), Texts::qtr_fill("%s · %d owned · buy price %d gold", {capital(g), n, price})};
         r.color = gem_color(g);
         rows.push_back(r);

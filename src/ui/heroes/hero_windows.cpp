@@ -1,38 +1,48 @@
 #include "ui/heroes/hero_windows.h"
 
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/skills_window.h"
+#include "view/sim_port.h"
 
 #include <set>
 
 
 namespace qv::ui {
 
-void InventoryStandIn::zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl,
-                                  const std::string& filter) {
-    _vergleich_held = hero;
-    calls.push_back("_vergleich_held " + hero);
-    _suche.clear();
-    calls.push_back("_suche");
-    _typ_filter = kind_entry;
-    calls.push_back("_typ_filter " + std::to_string(kind_entry));
-    _rarity_filter = 0;
-    calls.push_back("_rarity_filter 0");
-    _auswahl = auswahl;
-    calls.push_back("_auswahl " + std::to_string(auswahl));
-    _filter = filter;
-    calls.push_back("_filter_setzen " + filter);
+namespace {
+
+struct StandIns {
+    bool recording = false;
+    StandInLog log;
+};
+
+StandIns& stand_in_state() {
+    static StandIns s;
+    return s;
 }
 
-bool InventoryStandIn::preview_equipment(int64_t index) {
-    calls.push_back("preview_equipment " + std::to_string(index));
-    if (index < 0) return false;
-    _auswahl = index;
-    return true;
+// The log to write to, or null while nothing is recorded.
+StandInLog* recorder() {
+    StandIns& s = stand_in_state();
+    return s.recording ? &s.log : nullptr;
 }
+
+void record(const std::string& call) {
+    if (StandInLog* log = recorder()) log->calls.push_back(call);
+}
+
+int kind_filter_entry(const std::string& kind) {
+    if (kind == "blade") return 1;
+    if (kind == "guard") return 2;
+    if (kind == "ki") return 3;
+    return 0;
+}
+
+}  // namespace
 
 void HeroWindows::register_openers() {
     // Until the program handed the windows a game, each destination keeps
@@ -50,14 +60,14 @@ void HeroWindows::register_openers() {
     opener("skills", [](QWidget* p) -> QWidget* { return SkillsWindow::oeffnen(p); });
 }
 
-HeroWindowServices& HeroWindows::services() {
-    static HeroWindowServices s;
-    return s;
-}
+bool HeroWindows::ready() { return WindowContext::get().sim != nullptr; }
 
-StandInLog& HeroWindows::stand_ins() {
-    static StandInLog log;
-    return log;
+const StandInLog& HeroWindows::stand_ins() { return stand_in_state().log; }
+
+void HeroWindows::record_stand_ins(bool on) {
+    StandIns& s = stand_in_state();
+    s.recording = on;
+    s.log = {};
 }
 
 QString HeroWindows::_kurz(int64_t n) {
@@ -73,35 +83,71 @@ std::string_view HeroWindows::building_name(std::string_view id) {
     return {};
 }
 
-void HeroWindows::inventory_oeffnen(QWidget*) { stand_ins().inventory.oeffnen(); }
-
-void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
-    stand_ins().calls.push_back("equipment_sets.open " + hero_id);
+bool HeroWindows::show_gear_of(const view::SimPort& sim, QWidget*, const std::string& hero,
+                               const std::string& kind, int64_t piece) {
+    if (hero.empty() || !sim.hero_details(hero)) return false;
+    int64_t pick = piece;
+    if (pick < 0)
+        for (const sim::LootView& l : sim.loot())
+            if (l.held == hero && (kind.empty() || l.art == kind)) {
+                pick = l.index;
+                break;
+            }
+    // The inventory is not built yet: the stand-in takes the members.
+    InventoryStandIn* inv = recorder() ? &recorder()->inventory : nullptr;
+    if (inv == nullptr) return true;
+    inv->calls.push_back("oeffnen");
+    inv->_vergleich_held = hero;
+    inv->calls.push_back("_vergleich_held " + hero);
+    inv->_suche.clear();
+    inv->calls.push_back("_suche");
+    inv->_typ_filter = kind_filter_entry(kind);
+    inv->calls.push_back("_typ_filter " + std::to_string(inv->_typ_filter));
+    inv->_rarity_filter = 0;
+    inv->calls.push_back("_rarity_filter 0");
+    inv->_auswahl = pick;
+    inv->calls.push_back("_auswahl " + std::to_string(pick));
+    inv->_filter = pick >= 0 ? "all" : "unassigned";
+    inv->calls.push_back("_filter_setzen " + inv->_filter);
+    return true;
 }
 
-void HeroWindows::skills_oeffnen(QWidget* parent, const std::string& hero_id) {
-    stand_ins().calls.push_back("skills.oeffnen");
-    stand_ins().calls.push_back("skills.preview_hero " + hero_id);
+void HeroWindows::open_inventory(QWidget*, int64_t preview) {
+    StandInLog* log = recorder();
+    if (log == nullptr) return;
+    log->inventory.calls.push_back("oeffnen");
+    if (preview < 0) return;
+    log->inventory.calls.push_back("preview_equipment " + std::to_string(preview));
+    log->inventory._auswahl = preview;
+}
+
+void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
+    record("equipment_sets.open " + hero_id);
+}
+
+void HeroWindows::skills_open(QWidget* parent, const std::string& hero_id) {
+    record("skills.oeffnen");
+    record("skills.preview_hero " + hero_id);
     if (!ready()) return;
     if (SkillsWindow* w = SkillsWindow::oeffnen(parent)) w->preview_hero(hero_id);
 }
 
-void HeroWindows::workshop_oeffnen(QWidget* parent, const std::string& mode, int64_t index) {
+void HeroWindows::workshop_open(QWidget* parent, const std::string& mode, int64_t index) {
     static const std::set<std::string> modes = {"Upgrade", "Synthesis", "Engraving", "Inscription",
                                                 "Decoration", "Reforge", "Salvage"};
-    stand_ins().calls.push_back("workshop.oeffnen");
-    if (modes.count(mode)) stand_ins().calls.push_back("workshop._mode " + mode);
-    if (index >= 0) stand_ins().calls.push_back("workshop._select " + std::to_string(index));
+    record("workshop.oeffnen");
+    if (modes.count(mode)) record("workshop._mode " + mode);
+    if (index >= 0) record("workshop._select " + std::to_string(index));
     if (ready()) WindowOpeners::oeffnen("workshop", parent);
 }
 
-void HeroWindows::cosmetics_oeffnen(QWidget* parent, const std::string& hero_id) {
-    stand_ins().calls.push_back("cosmetics.oeffnen " + hero_id);
+void HeroWindows::cosmetics_open(QWidget* parent, const std::string& hero_id) {
+    record("cosmetics.oeffnen " + hero_id);
     if (ready()) WindowOpeners::oeffnen("cosmetics", parent);
 }
 
 void HeroWindows::progression_runes(QWidget* parent, const std::string& hero_id) {
-    stand_ins().calls.push_back("progression.runes " + hero_id);
+    record("progression.runes " + hero_id);
     if (ready()) ProgressionWindow::show_runes(parent, hero_id);
 }
 

@@ -1,11 +1,10 @@
-// What the hero windows (the clan window, the formation presets and the
-// dojo) reach outside themselves, set once by the program: the game through
-// its port, the settings (the pause toggle) and the sound channels. Also
-// the small helpers they share (the dojo building names, the short number
-// form), and the recorders that stand in for the windows they open but that
-// are not built yet (the inventory, the equipment sets): each records what it
-// was asked and opens nothing. The skills opener records its calls too and
-// opens the skills window on the hero.
+// What the hero windows (the clan window, the formation presets, the dojo,
+// progression and skills) share beside the window context: their openers,
+// the dojo building names, the short number form, and the one way to show a
+// hero's gear in the inventory. The inventory and the equipment sets are not
+// built yet: their stand-ins open nothing, and record what they were asked
+// only while a test turned the recording on (the running game keeps no log).
+// The skills opener opens the skills window on the hero.
 #pragma once
 
 #include <QString>
@@ -23,27 +22,16 @@ class QWidget;
 namespace qv::view {
 class SimPort;
 }
-namespace qv::services {
-class Settings;
-}
-
 namespace qv::ui {
-
-struct HeroWindowServices {
-    view::SimPort* sim = nullptr;
-    services::Settings* settings = nullptr;
-    std::function<bool(std::string_view channel)> channel_enabled;
-    std::function<void(std::string_view channel, bool on)> set_channel_enabled;
-};
 
 // The dojo buildings by id with their English names (catalogue keys).
 inline constexpr std::array<std::pair<std::string_view, std::string_view>, 5> BUILDING_NAMES = {{
     {"schmiede", "Forge"}, {"halle", "Hall"}, {"teestube", "Tea House"}, {"schrein", "Shrine"}, {"tor", "Gate"}}};
 
-// The inventory as its callers prepare it: the members set in the order the
-// inventory expects them (comparison hero, search emptied, kind filter,
-// grade filter, selection), then the list filter. The recorder keeps them
-// and the calls in order.
+// The inventory as the hero windows prepare it: the members set in the
+// order the inventory expects them (comparison hero, search emptied, kind
+// filter, grade filter, selection), then the list filter. The recorder keeps
+// them and the calls in order.
 struct InventoryStandIn {
     std::string _vergleich_held;
     QString _suche;
@@ -52,12 +40,6 @@ struct InventoryStandIn {
     int64_t _auswahl = -1;
     std::string _filter;
     std::vector<std::string> calls;
-
-    void oeffnen() { calls.push_back("oeffnen"); }
-    // The one entry point for showing a hero's gear; `kind_entry` 0 (all),
-    // 1 blade, 2 guard, 3 ki; `auswahl` -1 for none; `filter` "all" or "unassigned".
-    void zeige_fuer(const std::string& hero, int kind_entry, int64_t auswahl, const std::string& filter);
-    bool preview_equipment(int64_t index);
 };
 
 struct StandInLog {
@@ -68,32 +50,54 @@ struct StandInLog {
 
 class HeroWindows {
 public:
-    static HeroWindowServices& services();
     // Registers the openers of the clan, dojo, progression and skills
     // windows with WindowOpeners (once, at start-up).
     static void register_openers();
-    static StandInLog& stand_ins();
-    // True once the program handed the windows a game.
-    static bool ready() { return services().sim != nullptr; }
+    // True once the program handed the windows a game (WindowContext::sim).
+    static bool ready();
+
+    // The stand-ins' record. Nothing is recorded until a test turns the
+    // recording on (StandInRecording); turning it on or off empties it.
+    static const StandInLog& stand_ins();
+    static void record_stand_ins(bool on);
 
     // Short number texts: from 1,000,000 "%.1fM", from 1000 "%.1fk", else the integer.
     static QString _kurz(int64_t n);
     // The building's English name (a catalogue key), empty for an unknown id.
     static std::string_view building_name(std::string_view id);
 
+    // The inventory on a hero's gear: the comparison hero, the search
+    // emptied, the kind filter (`kind` "blade", "guard", "ki"; empty: all),
+    // the grade filter cleared, then the piece selected with the list on
+    // "all": `piece` when given (>= 0), else the first piece of the kind the
+    // hero wears; with none, nothing selected and the list on "unassigned".
+    // False (nothing shown) for a hero the game does not know.
+    static bool show_gear_of(const view::SimPort& sim, QWidget* parent, const std::string& hero,
+                             const std::string& kind, int64_t piece = -1);
+    // The inventory, with the piece at `preview` previewed (-1: none).
+    static void open_inventory(QWidget* parent, int64_t preview = -1);
+
     // The openers that stand in until their windows exist.
-    static void inventory_oeffnen(QWidget* parent);
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
-    static void skills_oeffnen(QWidget* parent, const std::string& hero_id);
+    static void skills_open(QWidget* parent, const std::string& hero_id);
     // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
     // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with
     // the piece at `index` selected (-1: none); the cosmetics window on a hero.
     // They record "workshop.oeffnen", "workshop._mode <mode>", "workshop._select
     // <index>" and "cosmetics.oeffnen <hero>" and show the stand-in window.
-    static void workshop_oeffnen(QWidget* parent, const std::string& mode, int64_t index);
-    static void cosmetics_oeffnen(QWidget* parent, const std::string& hero_id);
+    static void workshop_open(QWidget* parent, const std::string& mode, int64_t index);
+    static void cosmetics_open(QWidget* parent, const std::string& hero_id);
     // The progression window on one fighter's element tree ("Runes").
     static void progression_runes(QWidget* parent, const std::string& hero_id);
+};
+
+// Records the stand-ins' calls while it lives (tests), from an empty log.
+class StandInRecording {
+public:
+    StandInRecording() { HeroWindows::record_stand_ins(true); }
+    ~StandInRecording() { HeroWindows::record_stand_ins(false); }
+    StandInRecording(const StandInRecording&) = delete;
+    StandInRecording& operator=(const StandInRecording&) = delete;
 };
 
 }  // namespace qv::ui

@@ -17,20 +17,20 @@ ItemCard::ItemCard(QWidget* parent) : QWidget(parent) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    _titel = new QLabel;
-    _titel->setObjectName("ItemCardTitle");
-    _titel->setFont(MenuStyle::font(16));
-    MenuStyle::set_text_colour(_titel, QColor("#f5b62b"));
-    _titel->setWordWrap(true);
-    _titel->setTextFormat(Qt::PlainText);
-    col->addWidget(_titel);
-    _werte = new QLabel;
-    _werte->setObjectName("ItemCardValues");
-    _werte->setFont(MenuStyle::font(14));
-    MenuStyle::set_text_colour(_werte, QColor("#d8d8d2"));
-    _werte->setWordWrap(true);
-    _werte->setTextFormat(Qt::PlainText);
-    col->addWidget(_werte);
+    _title = new QLabel;
+    _title->setObjectName("ItemCardTitle");
+    _title->setFont(MenuStyle::font(16));
+    MenuStyle::set_text_colour(_title, QColor("#f5b62b"));
+    _title->setWordWrap(true);
+    _title->setTextFormat(Qt::PlainText);
+    col->addWidget(_title);
+    _values = new QLabel;
+    _values->setObjectName("ItemCardValues");
+    _values->setFont(MenuStyle::font(14));
+    MenuStyle::set_text_colour(_values, QColor("#d8d8d2"));
+    _values->setWordWrap(true);
+    _values->setTextFormat(Qt::PlainText);
+    col->addWidget(_values);
     const auto knopf = [this, col](const char* name, const char* kind) {
         auto* b = new QPushButton;
         b->setObjectName(name);
@@ -76,7 +76,7 @@ QString ItemCard::_kurz(int64_t n) {
     return QString::number(n);
 }
 
-QString ItemCard::text() const { return (_titel ? _titel->text() : QString()) + "\n" + (_werte ? _werte->text() : QString()); }
+QString ItemCard::text() const { return (_title ? _title->text() : QString()) + "\n" + (_values ? _values->text() : QString()); }
 
 void ItemCard::show_item(const sim::LootView& piece, const QString& hero_name, bool available) {
     sim::StateJson j;
@@ -87,8 +87,8 @@ void ItemCard::show_item(const sim::LootView& piece, const QString& hero_name, b
     last_ = shown;
     has_piece_ = true;
     index_ = piece.index;
-    _titel->setText(Texts::qtr_fill("%s %s", {piece.name, art_name(piece.art).toStdString()}));
-    _titel->show();
+    _title->setText(Texts::qtr_fill("%s %s", {piece.name, art_name(piece.art).toStdString()}));
+    _title->show();
     QStringList lines;
     lines << Texts::qtr_fill("Bonus: +%.0f%%", {piece.bonus * 100.0});
     for (const sim::Affix& a : piece.affixes) lines << Texts::qtr_fill("%s +%.1f%%", {a.id, a.value * 100.0});
@@ -99,7 +99,7 @@ void ItemCard::show_item(const sim::LootView& piece, const QString& hero_name, b
     lines << qv::ui::tr(piece.locked ? "Locked" : "Not locked");
     lines << (piece.held.empty() ? qv::ui::tr("Not carried") : Texts::qtr_fill("Worn by %s", {piece.traeger}));
     lines << Texts::qtr_fill("Value: %s gold", {_kurz(piece.wert).toStdString()});
-    _werte->setText(lines.join("\n"));
+    _values->setText(lines.join("\n"));
     const bool worn = !piece.held.empty();
     _equip->setText(qv::ui::tr(worn ? "Unequip" : "Equip"));
     _equip->setToolTip(worn ? QString() : Texts::qtr_fill("Equip on %s", {hero_name.toStdString()}));
@@ -123,11 +123,11 @@ void ItemCard::clear(const QString& slot_text, bool can_choose) {
     has_piece_ = false;
     index_ = -1;
     last_.clear();
-    _titel->setText(slot_text);
-    _werte->setText(slot_text.isEmpty()
+    _title->setText(slot_text);
+    _values->setText(slot_text.isEmpty()
                         ? qv::ui::tr("Select an equipment slot or an inventory piece to see its details.")
                         : Texts::qtr_fill("%s slot is empty.", {slot_text.toStdString()}));
-    _titel->setVisible(!slot_text.isEmpty());
+    _title->setVisible(!slot_text.isEmpty());
     for (QPushButton* b : {_equip.data(), _lock.data(), _stash.data(), _inspect.data()}) b->hide();
     _choose->setText(qv::ui::tr("Choose equipment"));
     _choose->setVisible(can_choose);

@@ -46,7 +46,7 @@ public:
     bool showing_piece() const { return has_piece_; }
     QString text() const;
 
-    QPointer<QLabel> _titel, _werte;
+    QPointer<QLabel> _title, _values;
     QPointer<QPushButton> _equip, _lock, _stash, _inspect, _choose;
 
 Q_SIGNALS:

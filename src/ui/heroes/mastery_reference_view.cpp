@@ -37,21 +37,6 @@ QLabel* text_label(const char* name, bool wrap = true) {
     return l;
 }
 
-int64_t int_of(const sim::StateJson& j, const char* key, int64_t fallback = 0) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? int64_t(std::llround(it->get<double>())) : fallback;
-}
-
-double real_of(const sim::StateJson& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-std::string text_of(const sim::StateJson& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 }  // namespace
 
 QString MasteryReferenceView::node_words(const std::string& id) {
@@ -130,29 +115,27 @@ MasteryReferenceView::MasteryReferenceView(view::SimPort& sim, QWidget* parent) 
     nodes->setObjectName("MasteryNodes");
     auto* nl = new QVBoxLayout(nodes);
     nl->setSpacing(10);
-    const sim::StateJson m = sim_.mastery();
-    if (m.contains("nodes") && m["nodes"].is_object()) {
-        for (auto it = m["nodes"].begin(); it != m["nodes"].end(); ++it) {
-            const std::string id = it.key();
-            auto* row = new QWidget;
-            row->setObjectName(QString::fromStdString("MasteryNode_" + id));
-            auto* rl = new QHBoxLayout(row);
-            rl->setContentsMargins(0, 0, 0, 0);
-            rl->setSpacing(12);
-            NodeRow r;
-            r.text = text_label("MasteryNodeText");
-            rl->addWidget(r.text, 1);
-            r.raise = new QPushButton(qv::ui::tr("Raise (1 point)"));
-            r.raise->setObjectName(QString::fromStdString("MasteryRaise_" + id));
-            r.raise->setFixedHeight(40);
-            connect(r.raise, &QPushButton::clicked, this, [this, id] {
-                sim_.raise_mastery(id);
-                refresh();
-            });
-            rl->addWidget(r.raise, 0, Qt::AlignVCenter);
-            nl->addWidget(row);
-            _rows[id] = r;
-        }
+    const sim::MasteryTree tree = sim_.mastery();
+    for (const auto& node : tree.nodes) {
+        const std::string id = node.first;
+        auto* row = new QWidget;
+        row->setObjectName(QString::fromStdString("MasteryNode_" + id));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 0, 0, 0);
+        rl->setSpacing(12);
+        NodeRow r;
+        r.text = text_label("MasteryNodeText");
+        rl->addWidget(r.text, 1);
+        r.raise = new QPushButton(qv::ui::tr("Raise (1 point)"));
+        r.raise->setObjectName(QString::fromStdString("MasteryRaise_" + id));
+        r.raise->setFixedHeight(40);
+        connect(r.raise, &QPushButton::clicked, this, [this, id] {
+            sim_.raise_mastery(id);
+            refresh();
+        });
+        rl->addWidget(r.raise, 0, Qt::AlignVCenter);
+        nl->addWidget(row);
+        _rows[id] = r;
     }
     path->addWidget(nodes);
     _requirements = text_label("MasteryRankRequirements");
@@ -237,31 +220,28 @@ MasteryReferenceView::MasteryReferenceView(view::SimPort& sim, QWidget* parent) 
 }
 
 void MasteryReferenceView::_refresh_mastery() {
-    const sim::StateJson m = sim_.mastery();
-    const int64_t per = std::max<int64_t>(1, int_of(m, "levels_per_point", 10));
-    const int64_t free = int_of(m, "points_free");
+    const sim::MasteryTree m = sim_.mastery();
+    const int64_t per = std::max<int64_t>(1, m.levels_per_point);
+    const int64_t free = m.points_free;
     _points->setText(Texts::qtr_fill("Mastery points: %d free · %d earned · next point in %d level-ups",
-                                     {free, int_of(m, "points_earned"), per - (int_of(m, "level_ups") % per)}));
+                                     {free, m.points_earned, per - (m.level_ups % per)}));
     _requirements->setText(Texts::qtr_fill("RANK REQUIREMENTS\n1 point per rank · 1 point per %d fighter level-ups", {per}));
     QStringList items;
-    if (m.contains("nodes") && m["nodes"].is_object()) {
-        for (auto it = m["nodes"].begin(); it != m["nodes"].end(); ++it) {
-            const sim::StateJson& n = it.value();
-            const int64_t rank = int_of(n, "rank"), max = int_of(n, "max");
-            const double per_rank = real_of(n, "per_rank");
-            const QString word = effect_word(text_of(n, "effect"));
-            if (auto r = _rows.find(it.key()); r != _rows.end()) {
-                r->second.text->setText(Texts::qtr_fill("%s · Rank %d/%d\n+%s%% %s per rank",
-                                                        {node_words(it.key()).toStdString(), rank, max,
-                                                         percent(per_rank).toStdString(), word.toStdString()}));
-                const bool maxed = rank >= max;
-                r->second.raise->setEnabled(!maxed && free >= 1);
-                r->second.raise->setToolTip(qv::ui::tr(maxed       ? "Rank maxed"
-                                                       : free < 1  ? "No free mastery point"
-                                                                   : "Spend 1 mastery point"));
-            }
-            items << Texts::qtr_fill("+%s%% %s", {percent(per_rank * double(rank)).toStdString(), word.toStdString()});
+    for (const auto& [id, n] : m.nodes) {
+        const int64_t rank = n.rank, max = n.max;
+        const double per_rank = n.per_rank;
+        const QString word = effect_word(n.effect);
+        if (auto r = _rows.find(id); r != _rows.end()) {
+            r->second.text->setText(Texts::qtr_fill("%s · Rank %d/%d\n+%s%% %s per rank",
+                                                    {node_words(id).toStdString(), rank, max,
+                                                     percent(per_rank).toStdString(), word.toStdString()}));
+            const bool maxed = rank >= max;
+            r->second.raise->setEnabled(!maxed && free >= 1);
+            r->second.raise->setToolTip(qv::ui::tr(maxed       ? "Rank maxed"
+                                                   : free < 1  ? "No free mastery point"
+                                                               : "Spend 1 mastery point"));
         }
+        items << Texts::qtr_fill("+%s%% %s", {percent(per_rank * double(rank)).toStdString(), word.toStdString()});
     }
     _perks->setText(Texts::qtr_fill("All fighters: %s", {items.join(" · ").toStdString()}));
 }
@@ -287,7 +267,7 @@ void MasteryReferenceView::refresh() {
         _hero->setCurrentIndex(at >= 0 ? at : (_hero->count() > 0 ? 0 : -1));
         _hero_id = _hero->count() > 0 ? _hero->currentData().toString().toStdString() : std::string();
     }
-    // 3.-4.
+    // 3.-4. Portrait
     const auto h = sim_.hero_details(_hero_id);
     const std::string portrait_id = h ? _hero_id : std::string();
     if (portrait_id != _portrait_id) {
@@ -295,7 +275,7 @@ void MasteryReferenceView::refresh() {
         _portrait->setToolTip(h ? QString::fromStdString(h->name) : QString());
         load_portrait();
     }
-    // 5.-7.
+    // 5.-7. Links and figures
     _open_training->setEnabled(h.has_value());
     _open_inventory->setEnabled(h.has_value());
     if (!h) {
@@ -392,22 +372,8 @@ void MasteryReferenceView::open_training() {
 }
 
 void MasteryReferenceView::open_inventory() {
-    if (!sim_.hero_details(_hero_id)) {
-        refresh();
-        return;
-    }
-    HeroWindows::inventory_oeffnen(this);
-    InventoryStandIn& inv = HeroWindows::stand_ins().inventory;
-    inv.zeige_fuer(_hero_id, 0, -1, "unassigned");
-    for (const sim::LootView& l : sim_.loot())
-        if (l.held == _hero_id) {
-            inv._auswahl = l.index;
-            inv.calls.push_back("_auswahl " + std::to_string(l.index));
-            inv._filter = "all";
-            inv.calls.push_back("_filter_setzen all");
-            break;
-        }
-    inv.calls.push_back("_auffrischen");
+    // A hero the game no longer knows: the view catches up instead.
+    if (!HeroWindows::show_gear_of(sim_, this, _hero_id, "")) refresh();
 }
 
 }  // namespace qv::ui

@@ -21,12 +21,14 @@
 #include <cmath>
 
 #include "sim/snapshot_records.h"
+#include "ui/frame/aux_window.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/sim_port.h"
@@ -282,16 +284,13 @@ void RuneOverview::paintEvent(QPaintEvent*) {
 ProgressionWindow* ProgressionWindow::find_open() { return AuxWindowLayout::find_open<ProgressionWindow>(); }
 
 ProgressionWindow* ProgressionWindow::oeffnen(QWidget*) {
-    if (ProgressionWindow* open = find_open()) {
-        AuxWindowLayout::bring_to_front(open);
-        open->setFocus(Qt::ActiveWindowFocusReason);
-        return open;
-    }
-    view::SimPort* sim = HeroWindows::services().sim;
-    if (sim == nullptr) return nullptr;
-    auto* w = new ProgressionWindow(*sim);
-    AuxWindowLayout::popup_cascaded(w, QSize(1100, 740), 7);
-    return w;
+    return AuxWindow::open_single<ProgressionWindow>(
+        DESTINATION,
+        []() -> ProgressionWindow* {
+            view::SimPort* sim = WindowContext::get().sim;
+            return sim ? new ProgressionWindow(*sim) : nullptr;
+        },
+        [](ProgressionWindow* open) { open->setFocus(Qt::ActiveWindowFocusReason); });
 }
 
 ProgressionWindow* ProgressionWindow::show_runes(QWidget* parent, const std::string& hero_id) {
@@ -306,23 +305,13 @@ ProgressionWindow* ProgressionWindow::show_runes(QWidget* parent, const std::str
 // ---- Build
 
 ProgressionWindow::ProgressionWindow(view::SimPort& sim) : sim_(sim) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(KIND);
-    setProperty(W2WindowScroll::KIND, QString::fromUtf8(KIND));
     // The window scrolls its content and summary itself.
     setProperty("w2_scroll_installed", true);
-    setWindowTitle(qv::ui::tr(TITLE));
-    resize(1100, 740);
-    setMinimumSize(610, 460);
-    MenuStyle::apply_to(this);
-    build();
+    AuxWindow::init(this, DESTINATION, {610, 460});
+    build_widgets();
+    wire();
     _built = true;
     _select("Mastery");
-    _timer = new QTimer(this);
-    _timer->setInterval(500);
-    connect(_timer, &QTimer::timeout, this, [this] {
-        if (_element_panel && _element_panel->isVisible()) _refresh_elements();
-    });
     _timer->start();
 }
 
@@ -331,7 +320,7 @@ ProgressionWindow::~ProgressionWindow() {
     QObject::disconnect(qApp, nullptr, this, nullptr);
 }
 
-void ProgressionWindow::build() {
+void ProgressionWindow::build_widgets() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* root = new BoxPanel(MenuStyle::box(QColor("#111216"), QColor("#78613c")));
@@ -340,9 +329,33 @@ void ProgressionWindow::build() {
     auto* col = new QVBoxLayout(root);
     col->setContentsMargins(20, 16, 20, 16);
     col->setSpacing(12);
-    // 2.
+    // 2. Header
     MenuStyle::header(col, this, QString(), qv::ui::tr("PROGRESSION / CLAN"), qv::ui::tr("Mastery and element tree."), true);
-    // 3.
+    // 3. Tabs
+    col->addLayout(build_tabs());
+    // 4. Body row: the paths, the main frame, the summary
+    auto* body_host = new QWidget;
+    _body = new QHBoxLayout(body_host);
+    _body->setContentsMargins(0, 0, 0, 0);
+    _body->setSpacing(20);
+    _body->addWidget(build_path_panel());
+    _body->addWidget(build_main_frame(), 1);
+    _body->addWidget(build_summary());
+    col->addWidget(body_host, 1);
+    // 5. Action bar
+    _action = new QPushButton;
+    _action->setObjectName("ProgressionAction");
+    _action->setFixedHeight(44);
+    _action->setEnabled(false);
+    _action->setToolTip(qv::ui::tr("Use the buttons in this view; this bar only names the next step."));
+    col->addWidget(_action);
+    build_details_dialog();
+    // The element tree follows the game while it shows.
+    _timer = new QTimer(this);
+    _timer->setInterval(500);
+}
+
+QHBoxLayout* ProgressionWindow::build_tabs() {
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(8);
     for (const char* key : {"Mastery", "Runes"}) {
@@ -351,18 +364,13 @@ void ProgressionWindow::build() {
         b->setCheckable(true);
         b->setFixedHeight(40);
         b->setFont(MenuStyle::font(14));
-        const QString k = key;
-        connect(b, &QPushButton::clicked, this, [this, k] { _select(k); });
         tabs->addWidget(b, 1);
         _tabs[key] = b;
     }
-    col->addLayout(tabs);
-    // 4. Body row
-    auto* body_host = new QWidget;
-    _body = new QHBoxLayout(body_host);
-    _body->setContentsMargins(0, 0, 0, 0);
-    _body->setSpacing(20);
-    // Path panel
+    return tabs;
+}
+
+QWidget* ProgressionWindow::build_path_panel() {
     _path_panel = new QWidget;
     _path_panel->setObjectName("RunePaths");
     auto* pc = new QVBoxLayout(_path_panel);
@@ -385,8 +393,6 @@ void ProgressionWindow::build() {
         MenuStyle::set_text_colour(b, QColor(C_HEAD));
         if (const view::Texture t = MenuStyle::icon(id)) b->setIcon(QIcon(QPixmap::fromImage(*t)));
         b->setIconSize(QSize(22, 22));
-        const QString n = name;
-        connect(b, &QPushButton::clicked, this, [this, n] { _select_path(n); });
         pc->addWidget(b);
         _path_buttons[name] = b;
     }
@@ -396,8 +402,12 @@ void ProgressionWindow::build() {
     if (const view::Texture sheet = view::Assets::load(RUNES_SHEET)) scenery->image = sheet->copy(QRect(0, 550, 330, 350));
     _scenery = scenery;
     pc->addWidget(scenery, 1);
-    _body->addWidget(_path_panel);
-    // Main frame
+    return _path_panel;
+}
+
+// The tree, the section texts, the element panel, the details button and
+// the mastery view in one scrolled column over the path backdrop.
+QWidget* ProgressionWindow::build_main_frame() {
     auto* frame = new MainFrame(StyleBox{});
     frame->setObjectName("RuneMainFrame");
     auto* backdrop = new Picture;
@@ -430,9 +440,6 @@ void ProgressionWindow::build() {
     _tree_heading->setAlignment(Qt::AlignCenter);
     _content->addWidget(_tree_heading);
     _tree = new RuneOverview;
-    connect(_tree, &RuneOverview::path_chosen, this, [this](int i) {
-        if (i >= 0 && i < 4) _select_path(PATHS[size_t(i)].first);
-    });
     _content->addWidget(_tree);
     _tree_state = label("", nullptr, 14);
     _tree_state->setObjectName("RuneTreeState");
@@ -454,7 +461,24 @@ void ProgressionWindow::build() {
     _description->setAlignment(Qt::AlignCenter);
     _description->setWordWrap(true);
     _content->addWidget(_description);
-    // Element panel
+    _content->addWidget(build_element_panel());
+    _details_button = new QPushButton(qv::ui::tr("Element Details"));
+    _details_button->setObjectName("RuneDetails");
+    _details_button->setFixedHeight(40);
+    _details_button->setFont(MenuStyle::font(14));
+    _details_button->setToolTip(qv::ui::tr("View rank, effect and next rank of the selected element branch."));
+    _content->addWidget(_details_button);
+    _mastery = new MasteryReferenceView(sim_);
+    _content->addWidget(_mastery);
+    _content->addStretch(1);
+    _content_scroll->setWidget(content_host);
+    content_host->setAutoFillBackground(false);  // setWidget turns it on
+    fl->addWidget(_content_scroll);
+    return frame;
+}
+
+// The fighter picker, the points line and one row per branch with its raise button.
+QWidget* ProgressionWindow::build_element_panel() {
     _element_panel = new QWidget;
     _element_panel->setObjectName("ElementTree");
     auto* ep = new QVBoxLayout(_element_panel);
@@ -466,10 +490,6 @@ void ProgressionWindow::build() {
     _fighter = new QComboBox;
     _fighter->setObjectName("ElementFighter");
     _fighter->setFixedHeight(40);
-    connect(_fighter, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        _element_hero_id = _fighter->itemData(i).toString().toStdString();
-        _refresh_elements();
-    });
     fr->addWidget(_fighter, 1);
     ep->addLayout(fr);
     _points_line = label("");
@@ -501,45 +521,17 @@ void ProgressionWindow::build() {
         raise->setObjectName(QString("ElementRaise_") + id);
         raise->setFixedHeight(40);
         raise->setFont(MenuStyle::font(14));
-        const std::string branch = id;
-        const QString n = name;
-        connect(raise, &QPushButton::clicked, this, [this, branch, n] {
-            sim_.raise_element(_element_hero_id, branch);
-            _select_path(n);
-        });
         rl->addWidget(raise, 0, Qt::AlignVCenter);
         _branch_rows[id] = row;
         _branch_texts[id] = text;
         _raise[id] = raise;
     }
     ep->addWidget(grid_host);
-    _content->addWidget(_element_panel);
-    _details_button = new QPushButton(qv::ui::tr("Element Details"));
-    _details_button->setObjectName("RuneDetails");
-    _details_button->setFixedHeight(40);
-    _details_button->setFont(MenuStyle::font(14));
-    _details_button->setToolTip(qv::ui::tr("View rank, effect and next rank of the selected element branch."));
-    connect(_details_button, &QPushButton::clicked, this, [this] {
-        _select_path(_selected_path);
-        if (!_dialog) return;
-        _dialog->resize(480, 340);
-        _dialog->move(geometry().center() - QPoint(240, 170));
-        _dialog->show();
-        _dialog->raise();
-    });
-    _content->addWidget(_details_button);
-    _mastery = new MasteryReferenceView(sim_);
-    _content->addWidget(_mastery);
-    _content->addStretch(1);
-    _content_scroll->setWidget(content_host);
-    content_host->setAutoFillBackground(false);  // setWidget turns it on
-    fl->addWidget(_content_scroll);
-    // Keep the focused control in view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && _content_scroll && _content_scroll->widget()->isAncestorOf(now)) _content_scroll->ensureWidgetVisible(now);
-    });
-    _body->addWidget(frame, 1);
-    // Summary column
+    return _element_panel;
+}
+
+// The build summary (bonuses, synergies) and the element points with the reset.
+QWidget* ProgressionWindow::build_summary() {
     _summary = new QWidget;
     _summary->setObjectName("RuneSummary");
     auto* sc = new QVBoxLayout(_summary);
@@ -589,22 +581,12 @@ void ProgressionWindow::build() {
     _reset->setObjectName("RuneResetAll");
     _reset->setFixedHeight(40);
     _reset->setFont(MenuStyle::font(14));
-    connect(_reset, &QPushButton::clicked, this, [this] {
-        sim_.reset_elements(_element_hero_id);
-        _refresh_elements();
-    });
     bl->addWidget(_reset);
     sc->addWidget(bottom);
-    _body->addWidget(_summary);
-    col->addWidget(body_host, 1);
-    // 5. Action bar
-    _action = new QPushButton;
-    _action->setObjectName("ProgressionAction");
-    _action->setFixedHeight(44);
-    _action->setEnabled(false);
-    _action->setToolTip(qv::ui::tr("Use the buttons in this view; this bar only names the next step."));
-    col->addWidget(_action);
-    // Details dialog
+    return _summary;
+}
+
+void ProgressionWindow::build_details_dialog() {
     _dialog = new QDialog(this);
     _dialog->setObjectName("RuneDetailsDialog");
     _dialog->setWindowTitle(qv::ui::tr("Element details"));
@@ -619,11 +601,66 @@ void ProgressionWindow::build() {
     _dialog_text->setObjectName("RuneDetailsText");
     _dialog_text->setWordWrap(true);
     dp->addWidget(_dialog_text, 1);
-    auto* close = new QPushButton(qv::ui::tr("Close"));
-    close->setFont(MenuStyle::font(14));
-    connect(close, &QPushButton::clicked, _dialog, &QDialog::hide);
-    dp->addWidget(close);
+    _dialog_close = new QPushButton(qv::ui::tr("Close"));
+    _dialog_close->setFont(MenuStyle::font(14));
+    dp->addWidget(_dialog_close);
     dl->addWidget(dpanel);
+}
+
+void ProgressionWindow::wire() {
+    for (const auto& [key, b] : _tabs) {
+        const QString k = key;
+        connect(b, &QPushButton::clicked, this, [this, k] { _select(k); });
+    }
+    for (const auto& [name, id] : PATHS) {
+        const QString n = name;
+        const std::string branch = id;
+        connect(_path_buttons[name], &QPushButton::clicked, this, [this, n] { _select_path(n); });
+        connect(_raise[id], &QPushButton::clicked, this, [this, branch, n] { _raise_branch(branch, n); });
+    }
+    connect(_tree, &RuneOverview::path_chosen, this, &ProgressionWindow::_tree_path_chosen);
+    connect(_fighter, QOverload<int>::of(&QComboBox::activated), this, &ProgressionWindow::_fighter_chosen);
+    connect(_details_button, &QPushButton::clicked, this, &ProgressionWindow::_show_details_dialog);
+    connect(_reset, &QPushButton::clicked, this, &ProgressionWindow::_reset_elements);
+    connect(_dialog_close, &QPushButton::clicked, _dialog, &QDialog::hide);
+    connect(qApp, &QApplication::focusChanged, this, &ProgressionWindow::_keep_focus_in_view);
+    connect(_timer, &QTimer::timeout, this, &ProgressionWindow::_follow_game);
+}
+
+void ProgressionWindow::_tree_path_chosen(int index) {
+    if (index >= 0 && index < 4) _select_path(PATHS[size_t(index)].first);
+}
+
+void ProgressionWindow::_fighter_chosen(int index) {
+    _element_hero_id = _fighter->itemData(index).toString().toStdString();
+    _refresh_elements();
+}
+
+void ProgressionWindow::_raise_branch(const std::string& branch, const QString& path) {
+    sim_.raise_element(_element_hero_id, branch);
+    _select_path(path);
+}
+
+void ProgressionWindow::_reset_elements() {
+    sim_.reset_elements(_element_hero_id);
+    _refresh_elements();
+}
+
+void ProgressionWindow::_show_details_dialog() {
+    _select_path(_selected_path);
+    if (!_dialog) return;
+    _dialog->resize(480, 340);
+    _dialog->move(geometry().center() - QPoint(240, 170));
+    _dialog->show();
+    _dialog->raise();
+}
+
+void ProgressionWindow::_keep_focus_in_view(QWidget*, QWidget* now) {
+    if (now && _content_scroll && _content_scroll->widget()->isAncestorOf(now)) _content_scroll->ensureWidgetVisible(now);
+}
+
+void ProgressionWindow::_follow_game() {
+    if (_element_panel && _element_panel->isVisible()) _refresh_elements();
 }
 
 // ---- Sections and branches
@@ -633,14 +670,14 @@ void ProgressionWindow::_select(const QString& key) {
     if (s == nullptr) return;
     _section = key;
     const bool runes = key == "Runes";
-    // 1.-2.
+    // 1.-2. Navigation marker and tab states
     setProperty("reference_navigation_active", runes ? QString("Runes") : QString());
     for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
         if (!b->objectName().startsWith("ReferenceNav")) continue;
         const QSignalBlocker block(b);
         b->setChecked(runes && b->objectName() == "ReferenceNavRunes");
     }
-    // 3.-5.
+    // 3.-5. Scroll to the top, section title and description
     _content_scroll->verticalScrollBar()->setValue(0);
     _section_title->setText(qv::ui::tr(s->title));
     _description->setText(qv::ui::tr(s->description));
@@ -651,7 +688,7 @@ void ProgressionWindow::_select(const QString& key) {
         const QSignalBlocker block(b);
         b->setChecked(k == key);
     }
-    // 6.-7.
+    // 6.-7. Section panels shown
     for (QWidget* w : {_path_panel.data(), static_cast<QWidget*>(_tree_heading.data()), static_cast<QWidget*>(_tree.data()),
                        static_cast<QWidget*>(_tree_state.data()), static_cast<QWidget*>(_details_button.data()),
                        _element_panel.data()})
@@ -659,7 +696,7 @@ void ProgressionWindow::_select(const QString& key) {
     if (!runes && _dialog) _dialog->hide();
     _mastery->setVisible(!runes);
     if (!runes) _mastery->refresh();
-    // 8.-9.
+    // 8.-9. The path of the runes, then the layout
     if (runes) _select_path(_selected_path);
     _layout();
 }
@@ -693,12 +730,11 @@ QString ProgressionWindow::effect_word(const std::string& effect) {
 }
 
 QString ProgressionWindow::_effect_text(const std::string& branch, int ranks) const {
-    const sim::StateJson e = sim_.elements(_element_hero_id);
-    if (!e.is_object() || !e.contains("branches") || !e["branches"].is_object() || !e["branches"].contains(branch))
-        return {};
-    const sim::StateJson& b = e["branches"][branch];
-    const double per = b.is_object() && b.contains("per_rank") && b["per_rank"].is_number() ? b["per_rank"].get<double>() : 0.0;
-    const std::string effect = b.is_object() && b.contains("effect") && b["effect"].is_string() ? b["effect"].get<std::string>() : "";
+    const sim::ElementTree e = sim_.elements(_element_hero_id);
+    const auto b = e.branches.find(branch);
+    if (b == e.branches.end()) return {};
+    const double per = b->second.per_rank;
+    const std::string& effect = b->second.effect;
     const double value = per * std::abs(ranks) * 100.0;
     QString text = percent_text(value) + " " + effect_word(effect);
     if (ranks < 0) text += " " + qv::ui::tr("per rank");
@@ -733,12 +769,11 @@ void ProgressionWindow::_refresh_elements() {
         _fighter->setCurrentIndex(at >= 0 ? at : 0);
         _element_hero_id = _fighter->count() > 0 ? _fighter->currentData().toString().toStdString() : std::string();
     }
-    // 2.-3.
-    const sim::StateJson e = sim_.elements(_element_hero_id);
-    const auto num = [&e](const char* k) { return e.is_object() && e.contains(k) && e[k].is_number() ? e[k].get<int64_t>() : int64_t{0}; };
-    const bool known = e.is_object() && e.contains("known") && e["known"].is_boolean() && e["known"].get<bool>();
-    const int64_t free = num("points_free"), earned = num("points_earned");
-    const int64_t per = std::max<int64_t>(1, num("levels_per_point"));
+    // 2.-3. The fighter's element figures
+    const sim::ElementTree e = sim_.elements(_element_hero_id);
+    const bool known = e.known;
+    const int64_t free = e.points_free, earned = e.points_earned;
+    const int64_t per = std::max<int64_t>(1, e.levels_per_point);
     const int64_t next_level = (earned + 1) * per;
     if (known) {
         _points_line->setText(Texts::qtr_fill("Element points: %d free · %d earned · next at level %d", {free, earned, next_level}));
@@ -748,14 +783,14 @@ void ProgressionWindow::_refresh_elements() {
         _points_state->setText(qv::ui::tr("No fighter available"));
     }
     // 4.-5. Branches in window order; one the data lacks is hidden (left open).
-    const sim::StateJson branches = e.is_object() && e.contains("branches") && e["branches"].is_object()
-                                        ? e["branches"] : sim::StateJson::object();
+    const std::map<std::string, sim::RankEntry>& branches = e.branches;
     QStringList bonus_lines;
     int shown_rows = 0;
     const int cols = width() < 780 ? 1 : 2;
     for (size_t i = 0; i < PATHS.size(); ++i) {
         const auto& [name, id] = PATHS[i];
-        const bool exists = branches.contains(id) && branches[id].is_object();
+        const auto found = branches.find(id);
+        const bool exists = found != branches.end();
         _branch_rows[id]->setVisible(exists);
         _path_buttons[name]->setVisible(exists);
         _branch_grid->removeWidget(_branch_rows[id]);
@@ -766,8 +801,7 @@ void ProgressionWindow::_refresh_elements() {
         }
         _branch_grid->addWidget(_branch_rows[id], shown_rows / cols, shown_rows % cols);
         ++shown_rows;
-        const sim::StateJson& b = branches[id];
-        const int64_t rank = b.value("rank", int64_t{0}), max = b.value("max", int64_t{0});
+        const int64_t rank = found->second.rank, max = found->second.max;
         _tree->ranks[i] = int(rank);
         _tree->max_rank = int(max);
         _branch_texts[id]->setText(Texts::qtr_fill("%s · Rank %d/%d\n%s", {std::string(name), rank, max,
@@ -791,13 +825,14 @@ void ProgressionWindow::_refresh_elements() {
     if (cost <= 0) _reset->setToolTip(qv::ui::tr("Nothing to reset."));
     else if (missing > 0) _reset->setToolTip(Texts::qtr_fill("Need %d more gold.", {missing}));
     else _reset->setToolTip(qv::ui::tr("Refund all element points of this fighter."));
-    // 7.
+    // 7. Synergies
     _refresh_synergies();
-    // 8.-10.
+    // 8.-10. The selected branch's rank, cost and choices
     const int sel = std::max(0, path_index(_selected_path));
     const char* sel_id = PATHS[size_t(sel)].second;
-    const sim::StateJson sb = branches.contains(sel_id) && branches[sel_id].is_object() ? branches[sel_id] : sim::StateJson::object();
-    const int64_t srank = sb.value("rank", int64_t{0}), smax = sb.value("max", int64_t{0});
+    const auto sb = branches.find(sel_id);
+    const int64_t srank = sb == branches.end() ? 0 : sb->second.rank;
+    const int64_t smax = sb == branches.end() ? 0 : sb->second.max;
     const QString fighter = _fighter->count() > 0 ? _fighter->currentText() : qv::ui::tr("No fighter");
     _tree_heading->setText(Texts::qtr_fill("%s · RANK %d/%d · %s", {qv::ui::tr(PATHS[size_t(sel)].first).toUpper().toStdString(),
                                                                     srank, smax, fighter.toStdString()}));
@@ -807,7 +842,7 @@ void ProgressionWindow::_refresh_elements() {
         "Element: %s\nFighter: %s\n\nRank: %d/%d\nEffect: %s\nCurrent bonus: %s\nNext Rank: %s\nCost: 1 element point per rank\nFree points: %d",
         {std::string(PATHS[size_t(sel)].first), fighter.toStdString(), srank, smax, _effect_text(sel_id).toStdString(),
          _effect_text(sel_id, int(srank)).toStdString(), next.toStdString(), free}));
-    // 11.
+    // 11. The tree repainted
     _tree->update();
     // The Mastery section keeps its own description (a path chosen while it
     // shows, e.g. by the details dialog, must not replace it).
@@ -815,7 +850,7 @@ void ProgressionWindow::_refresh_elements() {
 }
 
 void ProgressionWindow::_refresh_synergies() {
-    const sim::StateJson table = sim_.element_synergies();
+    const sim::ElementSynergies table = sim_.element_synergies();
     auto* list = _synergy_list->layout();
     for (const auto& [name, id] : PATHS) {
         QLabel*& l = _synergy_labels[id];
@@ -825,19 +860,18 @@ void ProgressionWindow::_refresh_synergies() {
             l->setWordWrap(true);
             list->addWidget(l);
         }
-        if (!table.is_object() || !table.contains(id) || !table[id].is_object()) {
+        const auto found = table.find(id);
+        if (found == table.end()) {
             l->hide();
             continue;
         }
-        const sim::StateJson& s = table[id];
-        const int64_t min_heroes = s.value("min_heroes", int64_t{0});
-        const double bonus = s.contains("bonus") && s["bonus"].is_number() ? s["bonus"].get<double>() : 0.0;
-        const std::string effect = s.contains("effect") && s["effect"].is_string() ? s["effect"].get<std::string>() : "";
-        const bool active = s.contains("active") && s["active"].is_boolean() && s["active"].get<bool>();
+        const sim::ElementSynergy& s = found->second;
+        const int64_t min_heroes = s.min_heroes;
+        const bool active = s.active;
         QString line = Texts::qtr_fill("%d fighters with %s %d+ → %s party %s (%d/%d)",
-                                       {min_heroes, std::string(name), s.value("min_rank", int64_t{0}),
-                                        percent_text(bonus * 100.0).toStdString(), effect_word(effect).toStdString(),
-                                        s.value("heroes", int64_t{0}), min_heroes});
+                                       {min_heroes, std::string(name), s.min_rank,
+                                        percent_text(s.bonus * 100.0).toStdString(), effect_word(s.effect).toStdString(),
+                                        s.heroes, min_heroes});
         if (active) line = Texts::qtr_fill("Active · %s", {line.toStdString()});
         l->setText(line);
         MenuStyle::set_text_colour(l, QColor(active ? "#f2c46d" : "#8a8378"));

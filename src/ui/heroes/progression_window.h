@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/frame/window_destination.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "view/geom.h"
 
@@ -73,11 +74,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 };
 
-class ProgressionWindow : public QWidget {
+class ProgressionWindow : public QWidget, public WindowDestination {
     Q_OBJECT
 public:
-    static constexpr const char* KIND = "progression_window";
-    static constexpr const char* TITLE = "Quorvanth — Progression";
+    // The row of the openers' table with the window's kind, title, size and slot.
+    static constexpr const char* DESTINATION = "progression";
     static constexpr const char* RUNES_SHEET = "assets/ui/runes_original.png";
     static constexpr const char* BACKDROP = "assets/ui/rune_path_backdrop_2026_09_25.png";
     // Display name to branch id, in the order of buttons, rows, lines and branches.
@@ -93,7 +94,7 @@ public:
     explicit ProgressionWindow(view::SimPort& sim);
     ~ProgressionWindow() override;
 
-    Q_INVOKABLE void _select(const QString& section);
+    void _select(const QString& section) override;
     void _select_path(const QString& name);
     void _layout();
     QString _effect_text(const std::string& branch, int ranks = -1) const;
@@ -152,7 +153,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void build();
+    void build_widgets();
+    QHBoxLayout* build_tabs();
+    QWidget* build_path_panel();
+    QWidget* build_main_frame();
+    QWidget* build_element_panel();
+    QWidget* build_summary();
+    void build_details_dialog();
+    void wire();
+
+    // ---- Slots
+    void _tree_path_chosen(int index);
+    void _fighter_chosen(int index);
+    void _raise_branch(const std::string& branch, const QString& path);
+    void _reset_elements();
+    void _show_details_dialog();
+    void _keep_focus_in_view(QWidget* before, QWidget* now);
+    void _follow_game();
+
+    QPointer<QPushButton> _dialog_close;
     view::SimPort& sim_;
 };
 

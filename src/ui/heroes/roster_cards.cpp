@@ -66,7 +66,7 @@ QString plain(const std::string& s) { return QString::fromStdString(s); }
 void RosterWindow::_bauen() {
     for (auto& [id, k] : _karten)
         if (k.wurzel) {
-            _karten_grid->removeWidget(k.wurzel);
+            _card_grid->removeWidget(k.wurzel);
             delete k.wurzel.data();
         }
     _karten.clear();
@@ -99,13 +99,13 @@ void RosterWindow::_bauen() {
         col->addWidget(bild, 1);
         k.name = _text(qv::ui::tr(e.name), C_GOLD, 18);
         col->addWidget(k.name);
-        k.klasse = _text(Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()}), C_DIM, 14);
-        col->addWidget(k.klasse);
-        k.gunst = _text(Texts::qtr_fill("Favours: %s", {_gebaeudename(e.favours).toStdString()}), C_DIM, 14);
-        col->addWidget(k.gunst);
-        k.kosten = _text(Texts::qtr_fill("Cost: %s gold", {_kurz(e.unlock_cost).toStdString()}), C_GOLD, 14);
-        k.kosten->setObjectName("HeroCost");
-        col->addWidget(k.kosten);
+        k.class_label = _text(Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()}), C_DIM, 14);
+        col->addWidget(k.class_label);
+        k.favour_label = _text(Texts::qtr_fill("Favours: %s", {_gebaeudename(e.favours).toStdString()}), C_DIM, 14);
+        col->addWidget(k.favour_label);
+        k.cost_label = _text(Texts::qtr_fill("Cost: %s gold", {_kurz(e.unlock_cost).toStdString()}), C_GOLD, 14);
+        k.cost_label->setObjectName("HeroCost");
+        col->addWidget(k.cost_label);
 
         auto* party_row = new QHBoxLayout;
         party_row->setSpacing(4);
@@ -164,13 +164,13 @@ void RosterWindow::_bauen() {
         k.locked = !e.unlocked;
         _karten[id] = k;
         _portrait_grau(_karten[id], k.locked);
-        _karten_grid->addWidget(card);
+        _card_grid->addWidget(card);
     }
-    karten_anordnen();
+    arrange_cards();
 }
 
 void RosterWindow::_portrait_grau(Karte& karte, bool grau) {
-    karte.material = grau ? GRAU_GESPERRT : 0.0;
+    karte.material = grau ? LOCKED_GREY : 0.0;
     if (!karte.bild || !karte.wurzel) return;
     karte.bild->set_image(portrait_look(karte.id, grau));
 }
@@ -184,9 +184,9 @@ void RosterWindow::set_card_state(Karte& k, const sim::RosterEntry& e, const sim
     k.wurzel->set_box(e.in_party ? party_skin() : other_skin());
     // Texts that follow the language.
     k.name->setText(qv::ui::tr(e.name));
-    k.klasse->setText(Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()}));
-    k.gunst->setText(Texts::qtr_fill("Favours: %s", {_gebaeudename(e.favours).toStdString()}));
-    k.kosten->setText(Texts::qtr_fill("Cost: %s gold", {_kurz(e.unlock_cost).toStdString()}));
+    k.class_label->setText(Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()}));
+    k.favour_label->setText(Texts::qtr_fill("Favours: %s", {_gebaeudename(e.favours).toStdString()}));
+    k.cost_label->setText(Texts::qtr_fill("Cost: %s gold", {_kurz(e.unlock_cost).toStdString()}));
     const auto r = [](double v) { return int64_t(std::llround(v)); };
     bool gate_shown = false;
     if (e.in_party) {
@@ -275,7 +275,7 @@ void RosterWindow::_update_revive_button(QPushButton* button, const std::string&
     const bool afford = eco.gold >= cost;
     button->setEnabled(afford);
     button->setToolTip(afford ? qv::ui::tr("Revive this fighter") : Texts::qtr_fill("Needs %s gold", {shown}));
-    button->setProperty("revive_preis", qlonglong(cost));
+    button->setProperty("revive_price", qlonglong(cost));
     button->show();
 }
 
@@ -288,7 +288,7 @@ void RosterWindow::_revive_hero(const std::string& hero_id, QPushButton* pressed
     QPushButton* button = pressed;
     if (button == nullptr)
         if (const auto k = _karten.find(hero_id); k != _karten.end() && k->second.revive) button = k->second.revive;
-    const QVariant shown = button ? button->property("revive_preis") : QVariant();
+    const QVariant shown = button ? button->property("revive_price") : QVariant();
     if (shown.isValid() && shown.toLongLong() != sim_.economy().next_revive_cost) {
         _auffrischen();
         return;

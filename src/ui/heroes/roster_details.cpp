@@ -170,11 +170,11 @@ void RosterWindow::_details_bauen() {
     _details_prev->setMinimumWidth(94);
     connect(_details_prev, &QPushButton::clicked, this, [this] { _details_blaettern(-1); });
     head->addWidget(_details_prev);
-    _details_titel = _text(qv::ui::tr("Fighter"), C_TEXT, 20);
-    _details_titel->setObjectName("RosterDetailsTitle");
-    _details_titel->setAlignment(Qt::AlignCenter);
-    _details_titel->setMinimumSize(190, 28);
-    head->addWidget(_details_titel, 1);
+    _details_title = _text(qv::ui::tr("Fighter"), C_TEXT, 20);
+    _details_title->setObjectName("RosterDetailsTitle");
+    _details_title->setAlignment(Qt::AlignCenter);
+    _details_title->setMinimumSize(190, 28);
+    head->addWidget(_details_title, 1);
     _details_revive = _knopf("");
     _details_revive->setObjectName("RosterDetailsRevive");
     _details_revive->setMinimumWidth(150);
@@ -299,7 +299,7 @@ void RosterWindow::_details_bauen() {
     connect(equip, &QPushButton::clicked, this, [this] { _ausruestung_oeffnen(_details_id); });
     portrait->equipment = equip;
     _details_portrait = portrait;
-    _details_bild = portrait->picture;
+    _details_picture = portrait->picture;
     _details_portrait_equipment = equip;
     _hero_panel->figure_layout->insertWidget(1, portrait, 1);
     if (QLayoutItem* gap = _hero_panel->figure_layout->itemAt(2); gap && gap->spacerItem()) {
@@ -472,7 +472,7 @@ void RosterWindow::_details_bauen() {
     connect(_hero_panel, &HeroPanel::formation_pressed, this, [this] { show_formation(); });
     connect(_hero_panel, &HeroPanel::presets_pressed, this, [this] { _formation_presets_open(); });
     connect(_hero_panel, &HeroPanel::cosmetics_pressed, this,
-            [this] { HeroWindows::cosmetics_oeffnen(this, _details_id); });
+            [this] { HeroWindows::cosmetics_open(this, _details_id); });
 
     _details_timer = new QTimer(this);
     _details_timer->setInterval(140);
@@ -554,24 +554,24 @@ void RosterWindow::_details_blaettern(int step) {
 
 void RosterWindow::_details_anzeigen() {
     const std::vector<sim::RosterEntry> roster = sim_.roster();
-    // 1.
+    // 1. The hero at the index
     if (_details_index < 0 || _details_index >= int(roster.size())) return;
     const sim::RosterEntry& entry = roster[size_t(_details_index)];
     _details_id = entry.hero_id;
-    // 2.
+    // 2. Party block, scrolled to the top
     _details_party_auffrischen();
     _details_scroll->verticalScrollBar()->setValue(0);
-    // 3.
+    // 3. Piece preselection
     _details_item_vorwahl();
-    // 4.
+    // 4. Gear
     _details_gear_auffrischen();
-    // 5.
-    _details_titel->setText(qv::ui::tr(entry.name));
-    _details_info_bauen(entry);
+    // 5. Title, info and party lines
+    _details_title->setText(qv::ui::tr(entry.name));
+    _details_build_info(entry);
     _details_party_block->setText(_details_truppeninfo(_details_id));
     _details_knopf_auffrischen();
-    // 6.
-    _details_bilder.clear();
+    // 6. Preview strips by action
+    _details_frames.clear();
     bool any = false;
     for (const auto& [action, label] : details::PREVIEW_ACTIONS) {
         if (!_bilder_bogen(_details_id, action).empty()) {
@@ -582,8 +582,8 @@ void RosterWindow::_details_anzeigen() {
     }
     if (!any) {
         _details_art = "idle";
-        _details_bild_index = 0;
-        _details_bild->set_image(QImage());
+        _details_frame_index = 0;
+        _details_picture->set_image(QImage());
         _details_frame_label->setText(qv::ui::tr("No sprite available"));
         for (auto& [action, b] : _details_action_buttons) {
             b->setEnabled(false);
@@ -604,16 +604,16 @@ void RosterWindow::_details_item_vorwahl() {
 void RosterWindow::_details_gear_auffrischen() {
     if (_details_id.empty() || !_details_built) return;
     const std::optional<sim::PartySnapshot> hero = sim_.hero_details(_details_id);
-    // 1.
+    // 1. Title text
     if (_details_view_name == "Title") _details_title_text->setText(_title_text());
-    // 2.
+    // 2. Stats and slots
     _details_stats_refresh();
     _plaetze_auffrischen(_details_slots, _details_id);
     if (const auto it = _details_slots.find("training"); it != _details_slots.end()) {
         _details_skill_points->setEnabled(it->second->isEnabled());
         _details_skill_points->setToolTip(it->second->toolTip());
     }
-    // 3.-4.
+    // 3.-4. Gear summary and its slot
     const std::vector<sim::LootView> loot = sim_.loot();
     const details::GearSummary gear = details::gear_summary(loot, _details_id);
     const view::Texture icon = gear.first_kind.empty() ? view::Texture() : MenuStyle::icon(gear.first_kind);
@@ -633,9 +633,9 @@ void RosterWindow::_details_gear_auffrischen() {
         _details_info_parts.renew_status(hero->slot >= 0);
         _details_info->setText(_details_info_parts.text());
     }
-    // 6.
+    // 6. Panel
     _details_panel_auffrischen();
-    // 7.
+    // 7. Bars
     _details_bars_refresh();
 }
 
@@ -695,9 +695,7 @@ void RosterWindow::_details_karte_aktion(const QString& kind, int) {
     } else if (kind == "stash") {
         sim_.store_loot(piece->index, piece->uid);
     } else if (kind == "inventory") {
-        HeroWindows::inventory_oeffnen(this);
-        InventoryStandIn& inv = HeroWindows::stand_ins().inventory;
-        inv.zeige_fuer(piece->held.empty() ? _details_id : piece->held, 0, piece->index, "all");
+        HeroWindows::show_gear_of(sim_, this, piece->held.empty() ? _details_id : piece->held, "", piece->index);
     } else {
         return;
     }
@@ -706,7 +704,7 @@ void RosterWindow::_details_karte_aktion(const QString& kind, int) {
 
 void RosterWindow::_details_werkstatt(const std::string& mode) {
     const auto piece = _loot_nach_uid(_card_uid);
-    HeroWindows::workshop_oeffnen(this, mode, piece ? piece->index : -1);
+    HeroWindows::workshop_open(this, mode, piece ? piece->index : -1);
 }
 
 void RosterWindow::_details_runen() {
@@ -720,22 +718,22 @@ void RosterWindow::_details_view(const std::string& name) {
     if (!_details_views.count(name)) return;
     _details_view_name = name;
     const bool overview = name == "Overview", stats = name == "Detailed Stats", title = name == "Title";
-    // 1.
+    // 1. Title view
     _details_title_text->setVisible(title);
     if (title) _details_title_text->setText(_title_text());
-    // 2.
+    // 2. Stats view
     _details_stats_panel->setVisible(stats);
     _details_stats_grid_host->setVisible(stats);
     _details_progress->setVisible(stats);
     _details_desc_toggle->setVisible(stats);
     _details_descriptions->setVisible(stats && _details_show_descriptions);
-    // 3.
+    // 3. Portrait ratio
     _details_ratio = stats ? 1.25 : 1.5;
     if (_details_built) _details_layout();
-    // 4.
+    // 4. Overview
     _details_info->setVisible(overview);
     _details_party_block->setVisible(overview);
-    // 5.
+    // 5. View buttons checked
     for (auto& [n, b] : _details_views) {
         const QSignalBlocker block(b);
         b->setChecked(n == name);

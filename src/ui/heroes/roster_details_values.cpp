@@ -26,18 +26,14 @@ std::string capital(const std::string& s) {
     return out;
 }
 
-std::string text_of(const sim::StateJson& j, const char* key) {
-    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
-}
-
 }  // namespace
 
-void RosterWindow::_details_info_bauen(const sim::RosterEntry& e) {
-    const sim::StateJson power = sim_.power_attack_info(e.hero_id, e.class_id);
+void RosterWindow::_details_build_info(const sim::RosterEntry& e) {
+    const sim::PowerAttackInfo power = sim_.power_attack_info(e.hero_id, e.class_id);
     details::InfoText& t = _details_info_parts;
     t.parts[0] = Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()});
-    t.parts[1] = Texts::qtr_fill("Ability: %s", {text_of(power, "name")});
-    t.parts[2] = qv::ui::tr(text_of(power, "hint"));
+    t.parts[1] = Texts::qtr_fill("Ability: %s", {power.name});
+    t.parts[2] = qv::ui::tr(power.hint);
     t.parts[3] = QString();
     t.parts[4] = qv::ui::tr(e.flavour);
     t.parts[5] = QString();
@@ -58,7 +54,7 @@ void RosterWindow::_details_stats_refresh() {
     for (const char* g : {"Offense", "Defense", "Elemental", "Utility"}) values[g] = unavailable;
     if (const std::optional<sim::PartySnapshot> d = sim_.hero_details(_details_id)) {
         const auto r = [](double v) { return int64_t(std::llround(v)); };
-        // 2.-3.
+        // 2.-3. Progress and lives
         progress = Texts::qtr_fill("%s · Level %d · XP %d / %d · Lives %d / %d",
                                    {std::string(d->slot >= 0 ? "Party" : "Reserve"), d->level, d->xp, d->xp_needed,
                                     d->lives, d->lives_max});
@@ -67,7 +63,7 @@ void RosterWindow::_details_stats_refresh() {
             "Ki / hit is the charge gained from one hit. Critical hit chance includes this fighter's current bonuses. "
             "Health shows current and maximum life. Element ranks are raised in Runes. Utility shows equipped "
             "engraving bonuses.");
-        // 4.
+        // 4. Offense
         values["Offense"] = QStringList{Texts::qtr_fill("Damage: %s", {_kurz(r(d->damage)).toStdString()}),
                                         Texts::qtr_fill("Attack interval: %.2f s", {d->attack_speed}),
                                         Texts::qtr_fill("Ki / hit: %.2f%%", {d->ki_rate * 100.0}),
@@ -75,18 +71,16 @@ void RosterWindow::_details_stats_refresh() {
                                 .join("\n");
         tips["Offense"] = qv::ui::tr(
             "Attack interval is the time between basic attacks. Ki / hit is the charge gained per hit.");
-        // 5.
+        // 5. Defense
         values["Defense"] = Texts::qtr_fill("Health: %s / %s", {_kurz(r(d->hp)).toStdString(), _kurz(r(d->hp_max)).toStdString()});
         // 6. The branches in the data's order
         QStringList elemental;
-        const sim::StateJson e = sim_.elements(_details_id);
-        if (e.is_object() && e.contains("branches") && e["branches"].is_object())
-            for (auto it = e["branches"].begin(); it != e["branches"].end(); ++it)
-                elemental << Texts::qtr_fill("%s %d/%d", {capital(it.key()), it->value("rank", int64_t{0}),
-                                                          it->value("max", int64_t{0})});
-        elemental << Texts::qtr_fill("Free points: %d", {e.is_object() ? e.value("points_free", int64_t{0}) : int64_t{0}});
+        const sim::ElementTree e = sim_.elements(_details_id);
+        for (const auto& [branch, b] : e.branches)
+            elemental << Texts::qtr_fill("%s %d/%d", {capital(branch), b.rank, b.max});
+        elemental << Texts::qtr_fill("Free points: %d", {e.points_free});
         values["Elemental"] = elemental.join("\n");
-        // 7.
+        // 7. Utility
         const sim::EngravingBonuses b = sim_.hero_engraving_bonuses(_details_id);
         values["Utility"] = Texts::qtr_fill("Party gold: +%.0f %%", {b.gold_mult * 100.0}) + "\n" +
                             Texts::qtr_fill("Hero XP: +%.0f %%", {b.xp_mult * 100.0});
@@ -159,29 +153,29 @@ void RosterWindow::_details_art_waehlen(const std::string& action) {
     const std::vector<QImage> frames = _bilder_bogen(_details_id, action);
     if (frames.empty()) return;
     const std::string key = _details_id + ":" + action;
-    auto bright = _details_hell_cache.find(key);
-    if (bright == _details_hell_cache.end()) {
+    auto bright = _details_bright_cache.find(key);
+    if (bright == _details_bright_cache.end()) {
         std::vector<QImage> lit;
         lit.reserve(frames.size());
         for (const QImage& f : frames) lit.push_back(SpriteStrip::bright(f));
-        bright = _details_hell_cache.emplace(key, std::move(lit)).first;
+        bright = _details_bright_cache.emplace(key, std::move(lit)).first;
     }
     _details_art = action;
-    _details_bilder = bright->second;
-    _details_bild_index = 0;
-    _details_bild->set_image(_details_bilder.front());
+    _details_frames = bright->second;
+    _details_frame_index = 0;
+    _details_picture->set_image(_details_frames.front());
     _details_frame_label->setText(details::frame_label(details::PREVIEW_ACTIONS[size_t(index)].second, 1,
-                                                       int(_details_bilder.size())));
+                                                       int(_details_frames.size())));
     _details_timer->start();
 }
 
 void RosterWindow::_details_naechstes_bild() {
-    if (!details_shown() || _details_bilder.empty()) return;
-    _details_bild_index = (_details_bild_index + 1) % int(_details_bilder.size());
-    _details_bild->set_image(_details_bilder[size_t(_details_bild_index)]);
+    if (!details_shown() || _details_frames.empty()) return;
+    _details_frame_index = (_details_frame_index + 1) % int(_details_frames.size());
+    _details_picture->set_image(_details_frames[size_t(_details_frame_index)]);
     const int index = std::max(0, details::preview_action_index(_details_art));
     _details_frame_label->setText(details::frame_label(details::PREVIEW_ACTIONS[size_t(index)].second,
-                                                       _details_bild_index + 1, int(_details_bilder.size())));
+                                                       _details_frame_index + 1, int(_details_frames.size())));
 }
 
 }  // namespace qv::ui

@@ -54,13 +54,13 @@ std::string RosterWindow::swap_target_id() const {
 
 void RosterWindow::_auffrischen() {
     if (!_kopf) return;
-    // 1.-3.
+    // 1.-3. Sound labels, equipment tray and synergy text
     _ton_beschriften();
     _equipment_tray_auffrischen();
-    _synergie_voll = synergy_text(sim_.synergy_classes(), sim_.synergy_mult(), sim_.synergy_damage());
-    _synergie->setText(_compact ? _synergie_voll.section('\n', 0, 0) : _synergie_voll);
-    _synergie->setToolTip(_synergie_voll);
-    // 4.-5.
+    _synergy_full_text = synergy_text(sim_.synergy_classes(), sim_.synergy_mult(), sim_.synergy_damage());
+    _synergy->setText(_compact ? _synergy_full_text.section('\n', 0, 0) : _synergy_full_text);
+    _synergy->setToolTip(_synergy_full_text);
+    // 4.-5. Cards rebuilt when the roster changed
     const sim::EconomySnapshot eco = sim_.economy();
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     bool current = _karten.size() == roster.size();
@@ -78,25 +78,25 @@ void RosterWindow::_auffrischen() {
     if (!remembered.empty())
         for (size_t i = 0; i < _swap_target.size(); ++i)
             if (_swap_target[i].second == remembered) _swap_index = int(i);
-    // 7.
+    // 7. Formation strip
     _formation_auffrischen(party);
-    // 8.
+    // 8. Header line
     int64_t recruited = 0;
     for (const sim::RosterEntry& e : roster) recruited += e.unlocked ? 1 : 0;
     _kopf->setText(Texts::qtr_fill("%s gold   ·   %d of %d fighters unlocked   ·   party %d/%d",
                                    {_kurz(eco.gold).toStdString(), recruited, int64_t(roster.size()),
                                     int64_t(party.size()), int64_t(pmax)}));
-    // 9.
+    // 9. Card states
     for (const sim::RosterEntry& e : roster)
         if (auto it = _karten.find(e.hero_id); it != _karten.end() && it->second.wurzel)
             set_card_state(it->second, e, eco, party);
-    // 10.
+    // 10. The open details
     if (details_shown()) {
         _details_party_auffrischen();
         _details_gear_auffrischen();
     }
     _details_knopf_auffrischen();
-    // 11.-12.
+    // 11.-12. Filter and preview
     _filtern();
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);
 }
@@ -116,7 +116,7 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
         b->setFont(MenuStyle::font(14));
         b->setProperty(MenuStyle::SKIN, "roster_slot");
         // A press is the user's; checked states are set by the refresh.
-        connect(b, &QPushButton::clicked, this, [this, index] { _slot_gedrueckt(index); });
+        connect(b, &QPushButton::clicked, this, [this, index] { _slot_pressed(index); });
         _formation->buttons.push_back(b);
     }
     const std::string chosen = swap_target_id();
@@ -128,7 +128,7 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
         const std::string id = occupied ? party[i].hero_id : std::string();
         b->setProperty("hero_id", QString::fromStdString(id));
         if (occupied) {
-            const std::vector<QImage>& frames = hell_frames(id);
+            const std::vector<QImage>& frames = bright_frames(id);
             const QImage img = frames.empty() ? portrait_look(id, false)
                                               : frames[size_t(_formation_bild_index) % frames.size()];
             b->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
@@ -143,7 +143,7 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
     _spalten_anpassen();
 }
 
-void RosterWindow::_slot_gedrueckt(int index) {
+void RosterWindow::_slot_pressed(int index) {
     if (index < 0 || index >= int(_formation->buttons.size())) return;
     const std::string id = _formation->buttons[size_t(index)]->property("hero_id").toString().toStdString();
     if (id.empty()) {
@@ -166,9 +166,9 @@ void RosterWindow::_slot_gedrueckt(int index) {
 void RosterWindow::_filtern() {
     if (!_suche || !_suchstand) return;
     const QString query = _suche->text().trimmed().toLower();
-    const std::string cls = _klassen ? _klassen->currentData().toString().toStdString() : std::string();
+    const std::string cls = _class_filter ? _class_filter->currentData().toString().toStdString() : std::string();
     QWidget* focus = QApplication::focusWidget();
-    const bool focus_in_grid = focus && _karten_host && _karten_host->isAncestorOf(focus);
+    const bool focus_in_grid = focus && _card_host && _card_host->isAncestorOf(focus);
     int shown = 0;
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     bool changed = false;
@@ -194,7 +194,7 @@ void RosterWindow::_filtern() {
         }
         shown += show ? 1 : 0;
     }
-    if (changed) karten_anordnen();
+    if (changed) arrange_cards();
     _suchstand->setText(shown > 0 ? Texts::qtr_fill("%d fighters shown", {int64_t(shown)})
                                   : qv::ui::tr("No fighters found. Clear the search or reset the filters."));
     _treffer = shown;
@@ -254,7 +254,7 @@ void RosterWindow::_equipment_tray_auffrischen() {
         b->setToolTip(Texts::qtr_fill("%s %s · +%.0f%% · %s", {l.name, capital(l.art).toStdString(), l.bonus * 100.0, worn}));
         const std::string uid = l.uid;
         connect(b, &QPushButton::clicked, this, [this, uid] { _equipment_tray_oeffnen(uid); });
-        _tray_grid->addWidget(b, i / _tray_spalten, i % _tray_spalten);
+        _tray_grid->addWidget(b, i / _tray_columns, i % _tray_columns);
         // Shown now (not at the next turn of the loop), so the focus can return to it.
         b->show();
         ++i;
@@ -263,21 +263,21 @@ void RosterWindow::_equipment_tray_auffrischen() {
 }
 
 void RosterWindow::_equipment_tray_oeffnen(const std::string& uid) {
-    HeroWindows::inventory_oeffnen(this);
-    for (const sim::LootView& l : sim_.loot()) {
+    int64_t index = -1;
+    for (const sim::LootView& l : sim_.loot())
         if (l.uid == uid) {
-            HeroWindows::stand_ins().inventory.preview_equipment(l.index);
-            return;
+            index = l.index;
+            break;
         }
-    }
+    HeroWindows::open_inventory(this, index);
 }
 
 void RosterWindow::_open_add_fighter() {
     if (!_suche) return;
     {
-        const QSignalBlocker b1(_suche), b2(_klassen), b3(_verfuegbar);
+        const QSignalBlocker b1(_suche), b2(_class_filter), b3(_availability_filter);
         _suche->clear();
-        _klassen->setCurrentIndex(0);
+        _class_filter->setCurrentIndex(0);
     }
     if (!_swap_target.empty()) {
         _swap_index = 0;
@@ -290,16 +290,16 @@ void RosterWindow::_open_add_fighter() {
         if (e.unlocked && !e.in_party && !reserve) reserve = &e;
         if (!e.unlocked && (!cheapest || e.unlock_cost < cheapest->unlock_cost)) cheapest = &e;
     }
-    const QSignalBlocker b(_verfuegbar);
+    const QSignalBlocker b(_availability_filter);
     if (reserve) {
         _auswahl = 3;
-        _verfuegbar->setCurrentIndex(3);
+        _availability_filter->setCurrentIndex(3);
         _filtern();
         _vorschau_zeigen(reserve->hero_id);
         return;
     }
     _auswahl = 0;
-    _verfuegbar->setCurrentIndex(0);
+    _availability_filter->setCurrentIndex(0);
     _filtern();
     if (cheapest) _vorschau_zeigen(cheapest->hero_id);
 }
@@ -310,21 +310,21 @@ void RosterWindow::_formation_bilder_weiter() {
     for (QPushButton* b : _formation->buttons) {
         const std::string id = b->property("hero_id").toString().toStdString();
         if (id.empty() || b->isHidden()) continue;
-        const std::vector<QImage>& frames = hell_frames(id);
+        const std::vector<QImage>& frames = bright_frames(id);
         if (frames.size() < 2) continue;
         b->setIcon(QIcon(QPixmap::fromImage(frames[size_t(_formation_bild_index) % frames.size()])));
     }
 }
 
-const std::vector<QImage>& RosterWindow::hell_frames(const std::string& hero_id) {
+const std::vector<QImage>& RosterWindow::bright_frames(const std::string& hero_id) {
     static const std::vector<QImage> none;
-    if (const auto it = _hell_frames_cache.find(hero_id); it != _hell_frames_cache.end()) return it->second;
+    if (const auto it = _bright_frames_cache.find(hero_id); it != _bright_frames_cache.end()) return it->second;
     const std::vector<QImage> frames = _vorschau_idle_bilder(hero_id);
     if (frames.empty()) return none;
     std::vector<QImage> bright;
     bright.reserve(frames.size());
     for (const QImage& f : frames) bright.push_back(SpriteStrip::bright(f));
-    return _hell_frames_cache.emplace(hero_id, std::move(bright)).first->second;
+    return _bright_frames_cache.emplace(hero_id, std::move(bright)).first->second;
 }
 
 void RosterWindow::_tick() {
@@ -335,10 +335,10 @@ void RosterWindow::_tick() {
         return;
     }
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);
-    if (_vorschau_scroll && _vorschau_scroll->isVisible() && _vorschau_bilder.size() >= 2) {
+    if (_preview_column_scroll && _preview_column_scroll->isVisible() && _vorschau_bilder.size() >= 2) {
         _vorschau_bild_index = (_vorschau_bild_index + 1) % int(_vorschau_bilder.size());
-        const std::vector<QImage>& frames = hell_frames(_vorschau_id);
-        if (size_t(_vorschau_bild_index) < frames.size()) _v_bild->set_image(frames[size_t(_vorschau_bild_index)]);
+        const std::vector<QImage>& frames = bright_frames(_vorschau_id);
+        if (size_t(_vorschau_bild_index) < frames.size()) _v_picture->set_image(frames[size_t(_vorschau_bild_index)]);
     }
     _formation_bilder_weiter();
 }

@@ -20,6 +20,7 @@
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
+#include "ui/frame/aux_window.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
@@ -29,6 +30,7 @@
 #include "ui/heroes/sprite_strip.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/sim_port.h"
@@ -162,40 +164,38 @@ RosterWindow* RosterWindow::find_open() { return AuxWindowLayout::find_open<Rost
 
 RosterWindow* RosterWindow::oeffnen(QWidget* parent, bool add_fighter) {
     (void)parent;
-    if (RosterWindow* open = find_open()) {
-        AuxWindowLayout::bring_to_front(open);
-        open->setFocus(Qt::ActiveWindowFocusReason);
-        if (add_fighter) QTimer::singleShot(0, open, [open] { open->_open_add_fighter(); });
-        return open;
+    bool fresh = false;
+    RosterWindow* window = AuxWindow::open_single<RosterWindow>(
+        DESTINATION,
+        [&fresh]() -> RosterWindow* {
+            view::SimPort* sim = WindowContext::get().sim;
+            if (sim == nullptr) return nullptr;
+            fresh = true;
+            return new RosterWindow(*sim);
+        },
+        [](RosterWindow* open) { open->setFocus(Qt::ActiveWindowFocusReason); });
+    if (window == nullptr || !add_fighter) return window;
+    // Adding a fighter from the HUD: a new window opens smaller, bottom right.
+    if (fresh && !AuxWindowLayout::mobil(window)) {
+        window->resize(760, 500);
+        AuxWindowLayout::unten_rechts(window);
     }
-    view::SimPort* sim = HeroWindows::services().sim;
-    if (sim == nullptr) return nullptr;
-    auto* window = new RosterWindow(*sim);
-    AuxWindowLayout::popup_cascaded(window, QSize(1200, 780), 0);
-    if (add_fighter) {
-        if (!AuxWindowLayout::mobil(window)) {
-            window->resize(760, 500);
-            AuxWindowLayout::unten_rechts(window);
-        }
-        QTimer::singleShot(0, window, [window] { window->_open_add_fighter(); });
-    }
+    QTimer::singleShot(0, window, [window] { window->_open_add_fighter(); });
     return window;
 }
 
 // ---- Build
 
 RosterWindow::RosterWindow(view::SimPort& sim) : sim_(sim) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(KIND);
-    setProperty(W2WindowScroll::KIND, QString::fromUtf8(KIND));
-    setWindowTitle(qv::ui::tr(TITLE));
-    resize(1200, 780);
-    setMinimumSize(610, 360);
     // The window closes on its own back input; the style adds no closer.
     setProperty(MenuStyle::RAW_INPUT, true);
-    MenuStyle::apply_to(this);
+    AuxWindow::init(this, DESTINATION, {610, 360});
     register_skins();
-    build();
+    build_widgets();
+    wire();
+    refresh();
+    // The hero details overlay builds and wires itself (roster_details.cpp).
+    _details_bauen();
     languages_ready_ = true;
 }
 
@@ -250,7 +250,7 @@ QPushButton* RosterWindow::_knopf(const QString& text) {
     return b;
 }
 
-void RosterWindow::build() {
+void RosterWindow::build_widgets() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* root = new SkinPanel;
@@ -287,32 +287,22 @@ void RosterWindow::build() {
     _suche->setPlaceholderText(qv::ui::tr("Search name or class..."));
     _suche->setProperty(TR_KEY, "Search name or class...");
     _suche->setClearButtonEnabled(true);
-    connect(_suche, &QLineEdit::textEdited, this, [this] { _filtern(); });
-    // The clear button empties the text without an edit signal of its own.
-    connect(_suche, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (t.isEmpty() && _suche && !_suche->signalsBlocked()) _filtern();
-    });
     sr->addWidget(_suche, 1);
-    _verfuegbar = new QComboBox;
-    _verfuegbar->setObjectName("HeroAvailability");
-    for (const char* k : {"All fighters", "Unlocked", "In party", "Reserve"}) _verfuegbar->addItem(qv::ui::tr(k), QString(k));
-    connect(_verfuegbar, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
-        _auswahl = i;
-        _filtern();
-    });
-    sr->addWidget(_verfuegbar);
-    _klassen = new QComboBox;
-    _klassen->setObjectName("HeroClassFilter");
-    _klassen->setToolTip(qv::ui::tr("Filter fighters by class"));
-    _klassen->addItem(qv::ui::tr("All classes"), QString());
+    _availability_filter = new QComboBox;
+    _availability_filter->setObjectName("HeroAvailability");
+    for (const char* k : {"All fighters", "Unlocked", "In party", "Reserve"}) _availability_filter->addItem(qv::ui::tr(k), QString(k));
+    sr->addWidget(_availability_filter);
+    _class_filter = new QComboBox;
+    _class_filter->setObjectName("HeroClassFilter");
+    _class_filter->setToolTip(qv::ui::tr("Filter fighters by class"));
+    _class_filter->addItem(qv::ui::tr("All classes"), QString());
     {
         std::set<std::string> seen;
         for (const sim::RosterEntry& e : sim_.roster())
             if (seen.insert(e.class_id).second)
-                _klassen->addItem(_klassenname(e.class_id), QString::fromStdString(e.class_id));
+                _class_filter->addItem(_klassenname(e.class_id), QString::fromStdString(e.class_id));
     }
-    connect(_klassen, QOverload<int>::of(&QComboBox::activated), this, [this](int) { _filtern(); });
-    sr->addWidget(_klassen);
+    sr->addWidget(_class_filter);
     _layout_column->addWidget(search_row);
 
     // Result row
@@ -328,27 +318,17 @@ void RosterWindow::build() {
     _reset->setObjectName("HeroResetFilters");
     _reset->setProperty(TR_KEY, "Reset filters");
     _reset->hide();
-    connect(_reset, &QPushButton::clicked, this, [this] {
-        {
-            const QSignalBlocker b1(_suche), b2(_verfuegbar), b3(_klassen);
-            _suche->clear();
-            _verfuegbar->setCurrentIndex(0);
-            _klassen->setCurrentIndex(0);
-        }
-        _auswahl = 0;
-        _filtern();
-    });
     rr->addWidget(_reset);
     _layout_column->addWidget(result_row);
 
     // Formation strip and synergy line (placed by the layout pass)
     _formation = new FormationStage;
     _layout_column->addWidget(_formation);
-    _synergie = _text("", C_DIM, 14);
-    _synergie->setObjectName("FormationSynergies");
-    _synergie->setWordWrap(true);
-    _synergie->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    _layout_column->addWidget(_synergie);
+    _synergy = _text("", C_DIM, 14);
+    _synergy->setObjectName("FormationSynergies");
+    _synergy->setWordWrap(true);
+    _synergy->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    _layout_column->addWidget(_synergy);
 
     // Main row
     _main_host = new QWidget;
@@ -356,35 +336,51 @@ void RosterWindow::build() {
     _main_row = new QHBoxLayout(_main_host);
     _main_row->setContentsMargins(0, 0, 0, 0);
     _main_row->setSpacing(20);
-    _karten_scroll = new QScrollArea;
-    _karten_scroll->setObjectName("HeroCardScroll");
-    _karten_scroll->setWidgetResizable(true);
-    _karten_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _karten_scroll->setFrameShape(QFrame::NoFrame);
-    _karten_host = new QWidget;
-    _karten_host->setObjectName("HeroCardGrid");
-    _karten_grid = new QGridLayout(_karten_host);
-    _karten_grid->setContentsMargins(0, 0, 0, 0);
-    _karten_grid->setSpacing(10);
-    _karten_scroll->setWidget(_karten_host);
-    _main_row->addWidget(_karten_scroll, 1);
+    _card_scroll = new QScrollArea;
+    _card_scroll->setObjectName("HeroCardScroll");
+    _card_scroll->setWidgetResizable(true);
+    _card_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _card_scroll->setFrameShape(QFrame::NoFrame);
+    _card_host = new QWidget;
+    _card_host->setObjectName("HeroCardGrid");
+    _card_grid = new QGridLayout(_card_host);
+    _card_grid->setContentsMargins(0, 0, 0, 0);
+    _card_grid->setSpacing(10);
+    _card_scroll->setWidget(_card_host);
+    _main_row->addWidget(_card_scroll, 1);
     _main_row->addWidget(build_preview());
     _main_row->addWidget(build_side());
     _layout_column->addWidget(_main_host, 1);
 
     _layout_column->addWidget(build_footer());
+    _timer = new QTimer(this);
+    _timer->setInterval(REFRESH_MS);
+}
 
-    // Keep a focused card in view.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (now && _karten_host && _karten_host->isAncestorOf(now) && _karten_scroll)
-            _karten_scroll->ensureWidgetVisible(now, 10, 10);
-        if (now && _tray_items && _tray_items->isAncestorOf(now) && _tray_scroll)
-            _tray_scroll->ensureWidgetVisible(now, 4, 4);
-    });
-
-    _bauen();
-    _spalten_anpassen();
-    _auffrischen();
+void RosterWindow::wire() {
+    // Search and filters
+    connect(_suche, &QLineEdit::textEdited, this, &RosterWindow::_filtern);
+    connect(_suche, &QLineEdit::textChanged, this, &RosterWindow::_search_text_changed);
+    connect(_availability_filter, QOverload<int>::of(&QComboBox::activated), this, &RosterWindow::_availability_chosen);
+    connect(_class_filter, QOverload<int>::of(&QComboBox::activated), this, [this](int) { _filtern(); });
+    connect(_reset, &QPushButton::clicked, this, &RosterWindow::_reset_filters);
+    // Preview column
+    connect(_v_action, &QPushButton::clicked, this, &RosterWindow::_choose_previewed);
+    connect(_v_inspect, &QPushButton::clicked, this, [this] { _ausruestung_oeffnen(_vorschau_id); });
+    connect(_v_details, &QPushButton::clicked, this, &RosterWindow::_details_of_previewed);
+    // Side panel and tray
+    connect(_side_presets, &QPushButton::clicked, this, &RosterWindow::_formation_presets_open);
+    connect(_open_inventory, &QPushButton::clicked, this, &RosterWindow::_inventory_open);
+    // Footer
+    connect(_music, &QPushButton::clicked, this, [this] { _toggle_channel("music"); });
+    connect(_sfx, &QPushButton::clicked, this, [this] { _toggle_channel("sfx"); });
+    connect(_pause, &QPushButton::clicked, this, &RosterWindow::_toggle_pause);
+    connect(_presets, &QPushButton::clicked, this, &RosterWindow::_formation_presets_open);
+    connect(_close_button, &QPushButton::clicked, this, &RosterWindow::close);
+    // A focused card or tray piece kept in view; the periodic tick.
+    connect(qApp, &QApplication::focusChanged, this, &RosterWindow::_keep_focus_in_view);
+    connect(_timer, &QTimer::timeout, this, &RosterWindow::_tick);
+    // The game's changes that alter the cards, the strip or the tray.
     auto& s = sim_.sim_signals();
     const auto refresh = [this](auto&&...) { _auffrischen(); };
     connections_.push_back(s.gold_changed.connect_scoped(refresh));
@@ -393,22 +389,76 @@ void RosterWindow::build() {
     connections_.push_back(s.formation_changed.connect_scoped(refresh));
     connections_.push_back(s.training_changed.connect_scoped(refresh));
     connections_.push_back(s.loot_changed.connect_scoped(refresh));
+}
+
+void RosterWindow::refresh() {
+    _bauen();
+    _spalten_anpassen();
+    _auffrischen();
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     if (!roster.empty()) _vorschau_zeigen(roster.front().hero_id);
-    _timer = new QTimer(this);
-    _timer->setInterval(REFRESH_MS);
-    connect(_timer, &QTimer::timeout, this, [this] { _tick(); });
     _timer->start();
-    _details_bauen();
+}
+
+// ---- Slots
+
+void RosterWindow::_search_text_changed(const QString& text) {
+    // The clear button empties the text without an edit signal of its own.
+    if (text.isEmpty() && _suche && !_suche->signalsBlocked()) _filtern();
+}
+
+void RosterWindow::_availability_chosen(int index) {
+    _auswahl = index;
+    _filtern();
+}
+
+void RosterWindow::_reset_filters() {
+    {
+        const QSignalBlocker b1(_suche), b2(_availability_filter), b3(_class_filter);
+        _suche->clear();
+        _availability_filter->setCurrentIndex(0);
+        _class_filter->setCurrentIndex(0);
+    }
+    _auswahl = 0;
+    _filtern();
+}
+
+void RosterWindow::_choose_previewed() {
+    if (!_vorschau_id.empty()) _waehlen(_vorschau_id);
+}
+
+void RosterWindow::_details_of_previewed() {
+    if (!_vorschau_id.empty()) _details_oeffnen(_vorschau_id);
+}
+
+void RosterWindow::_inventory_open() { HeroWindows::open_inventory(this); }
+
+void RosterWindow::_toggle_channel(const char* channel) {
+    const WindowContext& s = WindowContext::get();
+    if (s.channel_enabled && s.set_channel_enabled) s.set_channel_enabled(channel, !s.channel_enabled(channel));
+    _ton_beschriften();
+}
+
+void RosterWindow::_toggle_pause() {
+    services::Settings* settings = WindowContext::get().settings;
+    const bool paused = settings ? settings->get_bool(services::SettingsKeys::SIM_PAUSED, false) : sim_.is_paused();
+    if (settings) settings->set_value(services::SettingsKeys::SIM_PAUSED, !paused);
+    sim_.set_paused(!paused);
+}
+
+void RosterWindow::_keep_focus_in_view(QWidget*, QWidget* now) {
+    if (now && _card_host && _card_host->isAncestorOf(now) && _card_scroll) _card_scroll->ensureWidgetVisible(now, 10, 10);
+    if (now && _tray_items && _tray_items->isAncestorOf(now) && _tray_scroll)
+        _tray_scroll->ensureWidgetVisible(now, 4, 4);
 }
 
 QWidget* RosterWindow::build_preview() {
-    _vorschau_scroll = new QScrollArea;
-    _vorschau_scroll->setObjectName("HeroPreviewScroll");
-    _vorschau_scroll->setWidgetResizable(true);
-    _vorschau_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _vorschau_scroll->setFrameShape(QFrame::NoFrame);
-    _vorschau_scroll->setMinimumWidth(300);
+    _preview_column_scroll = new QScrollArea;
+    _preview_column_scroll->setObjectName("HeroPreviewScroll");
+    _preview_column_scroll->setWidgetResizable(true);
+    _preview_column_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _preview_column_scroll->setFrameShape(QFrame::NoFrame);
+    _preview_column_scroll->setMinimumWidth(300);
     auto* host = new QWidget;
     auto* col = new QVBoxLayout(host);
     col->setContentsMargins(0, 0, 6, 0);
@@ -425,9 +475,6 @@ QWidget* RosterWindow::build_preview() {
     _v_action = _knopf(qv::ui::tr("Select a fighter"));
     _v_action->setObjectName("HeroPreviewAction");
     _v_action->setEnabled(false);
-    connect(_v_action, &QPushButton::clicked, this, [this] {
-        if (!_vorschau_id.empty()) _waehlen(_vorschau_id);
-    });
     col->addWidget(_v_action);
     // The portrait frame: the hero frame picture stretched, the figure inside.
     auto* frame = new SkinPanel;
@@ -447,10 +494,10 @@ QWidget* RosterWindow::build_preview() {
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* fl = new QVBoxLayout(frame);
     fl->setContentsMargins(0, 0, 0, 0);
-    _v_bild = new PictureLabel;
-    _v_bild->setObjectName("HeroPreviewImage");
-    _v_bild->inset = 20;
-    fl->addWidget(_v_bild);
+    _v_picture = new PictureLabel;
+    _v_picture->setObjectName("HeroPreviewImage");
+    _v_picture->inset = 20;
+    fl->addWidget(_v_picture);
     _v_frame = frame;
     col->addWidget(frame);
     // Gear row
@@ -474,7 +521,6 @@ QWidget* RosterWindow::build_preview() {
     _v_inspect = _knopf(qv::ui::tr("Inspect equipment"));
     _v_inspect->setObjectName("HeroPreviewInspect");
     _v_inspect->setEnabled(false);
-    connect(_v_inspect, &QPushButton::clicked, this, [this] { _ausruestung_oeffnen(_vorschau_id); });
     gr->addWidget(_v_inspect);
     col->addWidget(gear);
     auto* slots_host = new QWidget;
@@ -488,13 +534,10 @@ QWidget* RosterWindow::build_preview() {
     _v_details = _knopf(qv::ui::tr("View abilities and animations"));
     _v_details->setObjectName("HeroPreviewDetails");
     _v_details->setProperty(TR_KEY, "View abilities and animations");
-    connect(_v_details, &QPushButton::clicked, this, [this] {
-        if (!_vorschau_id.empty()) _details_oeffnen(_vorschau_id);
-    });
     col->addWidget(_v_details);
     col->addStretch(1);
-    _vorschau_scroll->setWidget(host);
-    return _vorschau_scroll;
+    _preview_column_scroll->setWidget(host);
+    return _preview_column_scroll;
 }
 
 QWidget* RosterWindow::build_side() {
@@ -510,7 +553,6 @@ QWidget* RosterWindow::build_side() {
     _side_presets = _knopf(qv::ui::tr("Formation presets"));
     _side_presets->setObjectName("FormationPresetOpen");
     _side_presets->setProperty(TR_KEY, "Formation presets");
-    connect(_side_presets, &QPushButton::clicked, this, [this] { _formation_presets_open(); });
     _side_column->addWidget(_side_presets);
 
     _tray = new QWidget;
@@ -523,12 +565,11 @@ QWidget* RosterWindow::build_side() {
     _tray_count = _text(Texts::qtr_fill("EQUIPMENT · %d", {int64_t{0}}), C_GOLD, 14);
     _tray_count->setObjectName("RosterEquipmentCount");
     head->addWidget(_tray_count, 1);
-    auto* open_inv = _knopf(qv::ui::tr("Open inventory"));
-    open_inv->setObjectName("RosterOpenInventory");
-    open_inv->setProperty(TR_KEY, "Open inventory");
-    open_inv->setMinimumWidth(128);
-    connect(open_inv, &QPushButton::clicked, this, [this] { HeroWindows::inventory_oeffnen(this); });
-    head->addWidget(open_inv);
+    _open_inventory = _knopf(qv::ui::tr("Open inventory"));
+    _open_inventory->setObjectName("RosterOpenInventory");
+    _open_inventory->setProperty(TR_KEY, "Open inventory");
+    _open_inventory->setMinimumWidth(128);
+    head->addWidget(_open_inventory);
     tc->addLayout(head);
     _tray_scroll = new QScrollArea;
     _tray_scroll->setObjectName("RosterEquipmentScroll");
@@ -559,49 +600,34 @@ QWidget* RosterWindow::build_footer() {
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    const auto toggle = [this](const char* channel) {
-        HeroWindowServices& s = HeroWindows::services();
-        if (s.channel_enabled && s.set_channel_enabled) s.set_channel_enabled(channel, !s.channel_enabled(channel));
-        _ton_beschriften();
-    };
-    _musik = _knopf("");
-    _musik->setObjectName("RosterMusic");
-    connect(_musik, &QPushButton::clicked, this, [toggle] { toggle("music"); });
-    row->addWidget(_musik);
+    _music = _knopf("");
+    _music->setObjectName("RosterMusic");
+    row->addWidget(_music);
     _sfx = _knopf("");
     _sfx->setObjectName("RosterSfx");
-    connect(_sfx, &QPushButton::clicked, this, [toggle] { toggle("sfx"); });
     row->addWidget(_sfx);
     _pause = _knopf(qv::ui::tr("Pause"));
     _pause->setObjectName("RosterPause");
     _pause->setProperty(TR_KEY, "Pause");
-    connect(_pause, &QPushButton::clicked, this, [this] {
-        services::Settings* settings = HeroWindows::services().settings;
-        const bool paused = settings ? settings->get_bool(services::SettingsKeys::SIM_PAUSED, false) : sim_.is_paused();
-        if (settings) settings->set_value(services::SettingsKeys::SIM_PAUSED, !paused);
-        sim_.set_paused(!paused);
-    });
     row->addWidget(_pause);
     _presets = _knopf(qv::ui::tr("Presets"));
     _presets->setObjectName("RosterPresets");
     _presets->setProperty(TR_KEY, "Presets");
-    connect(_presets, &QPushButton::clicked, this, [this] { _formation_presets_open(); });
     row->addWidget(_presets);
     row->addStretch(1);
-    _schliessen = _knopf(qv::ui::tr("Close"));
-    _schliessen->setObjectName("RosterClose");
-    _schliessen->setProperty(TR_KEY, "Close");
-    connect(_schliessen, &QPushButton::clicked, this, [this] { close(); });
-    row->addWidget(_schliessen);
+    _close_button = _knopf(qv::ui::tr("Close"));
+    _close_button->setObjectName("RosterClose");
+    _close_button->setProperty(TR_KEY, "Close");
+    row->addWidget(_close_button);
     _ton_beschriften();
     return footer;
 }
 
 void RosterWindow::_ton_beschriften() {
-    if (!_musik || !_sfx) return;
-    HeroWindowServices& s = HeroWindows::services();
+    if (!_music || !_sfx) return;
+    const WindowContext& s = WindowContext::get();
     const auto on = [&s](const char* c) { return s.channel_enabled ? s.channel_enabled(c) : true; };
-    _musik->setText(qv::ui::tr(on("music") ? "Music: on" : "Music: off"));
+    _music->setText(qv::ui::tr(on("music") ? "Music: on" : "Music: off"));
     _sfx->setText(qv::ui::tr(on("sfx") ? "SFX: on" : "SFX: off"));
 }
 
@@ -630,7 +656,7 @@ void RosterWindow::resizeEvent(QResizeEvent* event) {
 void RosterWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange || !languages_ready_) return;
-    setWindowTitle(qv::ui::tr(TITLE));
+    setWindowTitle(qv::ui::tr(AuxWindow::spec_of(DESTINATION).title));
     for (QWidget* w : findChildren<QWidget*>()) {
         const QString key = w->property(TR_KEY).toString();
         if (key.isEmpty()) continue;
@@ -639,9 +665,9 @@ void RosterWindow::changeEvent(QEvent* event) {
         else if (auto* b = qobject_cast<QPushButton*>(w)) b->setText(text);
         else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setPlaceholderText(text);
     }
-    if (_verfuegbar)
-        for (int i = 0; i < _verfuegbar->count(); ++i)
-            _verfuegbar->setItemText(i, qv::ui::tr(_verfuegbar->itemData(i).toString().toStdString()));
+    if (_availability_filter)
+        for (int i = 0; i < _availability_filter->count(); ++i)
+            _availability_filter->setItemText(i, qv::ui::tr(_availability_filter->itemData(i).toString().toStdString()));
     // Rebuilt after the language event has reached every control.
     QTimer::singleShot(0, this, [this] {
         _equipment_tray_auffrischen();
@@ -675,14 +701,14 @@ void RosterWindow::_spalten_anpassen() {
     // 1. Placement
     if (_wide_formation) {
         place(_formation, _side_column, 2);
-        place(_synergie, _side_column, 3);
+        place(_synergy, _side_column, 3);
     } else {
         const int at = _layout_column->indexOf(_main_host);
         if (_layout_column->indexOf(_formation) < 0) {
             place(_formation, _layout_column, at);
-            place(_synergie, _layout_column, at + 1);
-        } else if (_layout_column->indexOf(_synergie) < 0) {
-            place(_synergie, _layout_column, _layout_column->indexOf(_formation) + 1);
+            place(_synergy, _layout_column, at + 1);
+        } else if (_layout_column->indexOf(_synergy) < 0) {
+            place(_synergy, _layout_column, _layout_column->indexOf(_formation) + 1);
         }
     }
     if (_bottom_tray) {
@@ -694,8 +720,8 @@ void RosterWindow::_spalten_anpassen() {
     _side->setVisible(_wide_formation);
     _tray->setVisible(_bottom_tray);
     const int tray_cols = _bottom_tray ? 6 : 3;
-    if (tray_cols != _tray_spalten) {
-        _tray_spalten = tray_cols;
+    if (tray_cols != _tray_columns) {
+        _tray_columns = tray_cols;
         std::vector<QWidget*> items;
         for (int i = 0; i < _tray_grid->count(); ++i)
             if (QWidget* w = _tray_grid->itemAt(i)->widget()) items.push_back(w);
@@ -705,16 +731,16 @@ void RosterWindow::_spalten_anpassen() {
     // The side panel keeps its width; the preview gives way (down to 300 px)
     // before a card column is cut.
     _side->setFixedWidth(_wide_formation ? 470 : 390);
-    _vorschau_scroll->setMinimumWidth(300);
-    _vorschau_scroll->setMaximumWidth(_wide_formation ? 470 : 300);
+    _preview_column_scroll->setMinimumWidth(300);
+    _preview_column_scroll->setMaximumWidth(_wide_formation ? 470 : 300);
     _v_frame->setMinimumHeight(_bottom_tray ? 220 : 340);
     _v_frame->setMaximumHeight(_bottom_tray ? 220 : QWIDGETSIZE_MAX);
     // 3. Strip columns
     _formation->columns = _wide_formation ? 2 : std::max(1, party_max());
     _formation->arrange();
-    // 4.-5.
+    // 4.-5. Layout heading, synergy and search lines
     _layout_heading->setVisible(H >= 500);
-    _synergie->setText(_compact ? _synergie_voll.section('\n', 0, 0) : _synergie_voll);
+    _synergy->setText(_compact ? _synergy_full_text.section('\n', 0, 0) : _synergy_full_text);
     _suchstand->setVisible(!_compact || _treffer == 0);
     _layout_column->setSpacing(_compact ? 2 : 10);
     _layout_column->setContentsMargins(30, _compact ? 16 : 30, 30, _compact ? 16 : 30);
@@ -740,32 +766,32 @@ void RosterWindow::_spalten_anpassen() {
         if (new_skin) b->update();
     }
     // 7. Preview and card columns
-    _vorschau_scroll->setVisible(_wide_preview);
+    _preview_column_scroll->setVisible(_wide_preview);
     int cols = SPALTEN_SCHMAL;
     if (_wide_formation) cols = 2;
     else if ((_wide_preview ? W - 320 : W) >= 760) cols = SPALTEN_BREIT;
-    if (cols != _karten_spalten) {
-        _karten_spalten = cols;
-        karten_anordnen();
+    if (cols != _card_columns) {
+        _card_columns = cols;
+        arrange_cards();
     }
-    _karten_scroll->setMinimumWidth(cols * KARTE.width() + (cols - 1) * _karten_grid->horizontalSpacing() + 4);
+    _card_scroll->setMinimumWidth(cols * KARTE.width() + (cols - 1) * _card_grid->horizontalSpacing() + 4);
     _formation->update();
 }
 
-void RosterWindow::karten_anordnen() {
-    if (!_karten_grid) return;
+void RosterWindow::arrange_cards() {
+    if (!_card_grid) return;
     std::vector<QWidget*> shown;
     for (const sim::RosterEntry& e : sim_.roster()) {
         const auto it = _karten.find(e.hero_id);
         if (it == _karten.end() || !it->second.wurzel) continue;
-        _karten_grid->removeWidget(it->second.wurzel);
+        _card_grid->removeWidget(it->second.wurzel);
         if (!it->second.wurzel->isHidden()) shown.push_back(it->second.wurzel);
     }
-    for (int c = 0; c < 4; ++c) _karten_grid->setColumnStretch(c, 0);
+    for (int c = 0; c < 4; ++c) _card_grid->setColumnStretch(c, 0);
     for (size_t i = 0; i < shown.size(); ++i)
-        _karten_grid->addWidget(shown[i], int(i) / _karten_spalten, int(i) % _karten_spalten, Qt::AlignTop);
-    for (int c = 0; c < _karten_spalten; ++c) _karten_grid->setColumnStretch(c, 1);
-    _karten_grid->setRowStretch(int(shown.size()) / std::max(1, _karten_spalten) + 1, 1);
+        _card_grid->addWidget(shown[i], int(i) / _card_columns, int(i) % _card_columns, Qt::AlignTop);
+    for (int c = 0; c < _card_columns; ++c) _card_grid->setColumnStretch(c, 1);
+    _card_grid->setRowStretch(int(shown.size()) / std::max(1, _card_columns) + 1, 1);
 }
 
 // ---- Preview column
@@ -779,7 +805,7 @@ void RosterWindow::_vorschau_zeigen(const std::string& hero_id) {
         _vorschau_bilder = _vorschau_idle_bilder(hero_id);
         _vorschau_bild_index = 0;
         _vorschau_id = hero_id;
-        _v_bild->set_image(_vorschau_bilder.empty() ? portrait_look(hero_id, false) : hell_frames(hero_id).front());
+        _v_picture->set_image(_vorschau_bilder.empty() ? portrait_look(hero_id, false) : bright_frames(hero_id).front());
     }
     _v_name->setText(qv::ui::tr(e->name));
     const std::optional<sim::PartySnapshot> d = sim_.hero_details(hero_id);
@@ -815,11 +841,9 @@ void RosterWindow::_vorschau_zeigen(const std::string& hero_id) {
     _v_inspect->setText(qv::ui::tr(first_piece ? "Inspect equipment" : "Choose equipment"));
     _plaetze_auffrischen(_v_slots, hero_id);
     // Info
-    const sim::StateJson power = sim_.power_attack_info(hero_id, e->class_id);
-    const std::string pname = power.is_object() && power.contains("name") && power["name"].is_string()
-                                  ? power["name"].get<std::string>() : std::string();
-    const std::string phint = power.is_object() && power.contains("hint") && power["hint"].is_string()
-                                  ? power["hint"].get<std::string>() : std::string();
+    const sim::PowerAttackInfo power = sim_.power_attack_info(hero_id, e->class_id);
+    const std::string& pname = power.name;
+    const std::string& phint = power.hint;
     QString last;
     if (e->unlocked) {
         last = _details_truppeninfo(hero_id);
@@ -864,7 +888,7 @@ std::map<std::string, QPushButton*> RosterWindow::_ausruestungsplaetze(QWidget* 
                 _ausruestung_oeffnen(hero, k);
             } else if (!hero.empty() && sim_.hero_details(hero)) {
                 if (k == "sets") HeroWindows::equipment_sets_open(this, hero);
-                else HeroWindows::skills_oeffnen(this, hero);
+                else HeroWindows::skills_open(this, hero);
             }
         });
         flow->addWidget(b);
@@ -900,20 +924,7 @@ void RosterWindow::_plaetze_auffrischen(const std::map<std::string, QPushButton*
 }
 
 void RosterWindow::_ausruestung_oeffnen(const std::string& hero_arg, const std::string& kind) {
-    const std::string hero = hero_arg.empty() ? _vorschau_id : hero_arg;
-    if (hero.empty() || !sim_.hero_details(hero)) return;
-    HeroWindows::inventory_oeffnen(this);
-    int entry = 0;
-    if (kind == "blade") entry = 1;
-    else if (kind == "guard") entry = 2;
-    else if (kind == "ki") entry = 3;
-    for (const sim::LootView& l : sim_.loot()) {
-        if (l.held == hero && (kind.empty() || l.art == kind)) {
-            HeroWindows::stand_ins().inventory.zeige_fuer(hero, entry, l.index, "all");
-            return;
-        }
-    }
-    HeroWindows::stand_ins().inventory.zeige_fuer(hero, entry, -1, "unassigned");
+    HeroWindows::show_gear_of(sim_, this, hero_arg.empty() ? _vorschau_id : hero_arg, kind);
 }
 
 // ---- Portraits and frames
@@ -933,12 +944,12 @@ std::vector<QImage> RosterWindow::_vorschau_idle_bilder(const std::string& hero_
 }
 
 QImage RosterWindow::portrait_look(const std::string& hero_id, bool grau) {
-    auto& cache = grau ? _grau_cache : _hell_cache;
+    auto& cache = grau ? _grey_cache : _bright_cache;
     if (const auto it = cache.find(hero_id); it != cache.end()) return it->second;
     const QImage base = _bildnis(hero_id);
     if (base.isNull()) return {};
     QImage look;
-    if (grau) look = SpriteStrip::grey(portrait_look(hero_id, false), GRAU_GESPERRT);
+    if (grau) look = SpriteStrip::grey(portrait_look(hero_id, false), LOCKED_GREY);
     else look = SpriteStrip::bright(base);
     cache.emplace(hero_id, look);
     return look;

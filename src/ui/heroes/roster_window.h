@@ -111,8 +111,8 @@ private:
 
 class RosterWindow : public QWidget {
 public:
-    static constexpr const char* KIND = "roster_window";
-    static constexpr const char* TITLE = "Quorvanth — Clan";
+    // The row of the openers' table with the window's kind, title, size and slot.
+    static constexpr const char* DESTINATION = "roster";
     static constexpr int SPALTEN_BREIT = 3;
     static constexpr int SPALTEN_SCHMAL = 2;
     static constexpr QSize KARTE{220, 340};
@@ -121,7 +121,7 @@ public:
     static constexpr const char* C_DIM = "#b4aba0";
     static constexpr const char* C_GOLD = "#f5b62b";
     // The strength a locked hero's portrait is greyed with.
-    static constexpr double GRAU_GESPERRT = 0.7;
+    static constexpr double LOCKED_GREY = 0.7;
     static constexpr const char* HERO_BLANK = "assets/ui/hero_blank_original.png";
     static constexpr QRect HERO_BLANK_REGION{592, 118, 264, 370};
     static constexpr QRect PARTY_CARD{974, 568, 96, 80};
@@ -151,9 +151,9 @@ public:
         QPointer<QPushButton> revive;
         QPointer<QWidget> gate_row;
         QPointer<QLabel> gate_label;
-        QPointer<QLabel> name, klasse, gunst, kosten;
+        QPointer<QLabel> name, class_label, favour_label, cost_label;
         bool locked = true;
-        int64_t revive_preis = -1;  // the price the revive button shows
+        int64_t revive_price = -1;  // the price the revive button shows
     };
     std::map<std::string, Karte> _karten;
 
@@ -171,10 +171,10 @@ public:
     std::map<std::string, std::vector<QImage>> _vorschau_bilder_cache;
     std::map<std::string, QImage> _bildnis_cache;
     // The brightened portraits and their greyed copies, by hero id.
-    std::map<std::string, QImage> _hell_cache, _grau_cache;
+    std::map<std::string, QImage> _bright_cache, _grey_cache;
     // The party as the last refresh read it.
     std::vector<sim::PartySnapshot> _party;
-    QString _synergie_voll;
+    QString _synergy_full_text;
 
     // ---- Operations other code reaches by name
     void _auffrischen();
@@ -197,13 +197,13 @@ public:
     // none: the hero's card button.
     void _revive_hero(const std::string& hero_id, QPushButton* pressed = nullptr);
     void _update_revive_button(QPushButton* button, const std::string& hero_id);
-    void _slot_gedrueckt(int index);
+    void _slot_pressed(int index);
     void _tick();
     void _portrait_grau(Karte& karte, bool grau);
     QImage portrait_look(const std::string& hero_id, bool grau);
     // The idle frames brightened, cut and brightened once per hero.
-    const std::vector<QImage>& hell_frames(const std::string& hero_id);
-    std::map<std::string, std::vector<QImage>> _hell_frames_cache;
+    const std::vector<QImage>& bright_frames(const std::string& hero_id);
+    std::map<std::string, std::vector<QImage>> _bright_frames_cache;
     QImage _bildnis(const std::string& hero_id);
     std::vector<QImage> _vorschau_idle_bilder(const std::string& hero_id);
     static QString _kurz(int64_t n);
@@ -225,24 +225,24 @@ public:
     QPointer<QWidget> _layout_heading;
     QPointer<QLabel> _kopf;
     QPointer<QLineEdit> _suche;
-    QPointer<QComboBox> _verfuegbar;
-    QPointer<QComboBox> _klassen;
+    QPointer<QComboBox> _availability_filter;
+    QPointer<QComboBox> _class_filter;
     QPointer<QLabel> _suchstand;
     QPointer<QPushButton> _reset;
     QPointer<FormationStage> _formation;
-    QPointer<QLabel> _synergie;
+    QPointer<QLabel> _synergy;
     QHBoxLayout* _main_row = nullptr;
     QPointer<QWidget> _main_host;
-    QPointer<QScrollArea> _karten_scroll;
-    QPointer<QWidget> _karten_host;
-    QGridLayout* _karten_grid = nullptr;
-    int _karten_spalten = SPALTEN_BREIT;
+    QPointer<QScrollArea> _card_scroll;
+    QPointer<QWidget> _card_host;
+    QGridLayout* _card_grid = nullptr;
+    int _card_columns = SPALTEN_BREIT;
     // Preview column
-    QPointer<QScrollArea> _vorschau_scroll;
+    QPointer<QScrollArea> _preview_column_scroll;
     QPointer<QLabel> _v_name, _v_summary, _v_gear_text, _v_info;
     QPointer<QPushButton> _v_action, _v_inspect, _v_details;
     QPointer<QWidget> _v_frame;
-    QPointer<PictureLabel> _v_bild;
+    QPointer<PictureLabel> _v_picture;
     QPointer<QLabel> _v_gear_icon;
     std::map<std::string, QPushButton*> _v_slots;
     // Side panel and tray
@@ -254,9 +254,9 @@ public:
     QPointer<QScrollArea> _tray_scroll;
     QPointer<QWidget> _tray_items;
     QGridLayout* _tray_grid = nullptr;
-    int _tray_spalten = 3;
+    int _tray_columns = 3;
     // Footer
-    QPointer<QPushButton> _musik, _sfx, _pause, _presets, _schliessen;
+    QPointer<QPushButton> _music, _sfx, _pause, _presets, _close_button;
     QPointer<QTimer> _timer;
     // The layout decided by the last pass.
     bool _compact = false, _wide_formation = false, _bottom_tray = false, _wide_preview = false;
@@ -284,7 +284,7 @@ public:
     // Controls
     QPointer<SkinPanel> _details_panel;
     QVBoxLayout* _details_panel_column = nullptr;
-    QPointer<QLabel> _details_titel;
+    QPointer<QLabel> _details_title;
     QPointer<QPushButton> _details_revive, _details_prev, _details_next, _details_close;
     QPointer<QPushButton> _details_skill_points, _details_desc_toggle;
     QPointer<QLabel> _details_progress;
@@ -295,7 +295,7 @@ public:
     QPointer<QWidget> _details_hero_frame;
     HeroPanel* _hero_panel = nullptr;
     QPointer<QWidget> _details_portrait;
-    QPointer<PictureLabel> _details_bild;
+    QPointer<PictureLabel> _details_picture;
     QPointer<QPushButton> _details_portrait_equipment;
     QPointer<ItemCard> _details_card;
     QPointer<QWidget> _details_slots_host;
@@ -316,8 +316,8 @@ public:
     details::InfoText _details_info_parts;
     // Animation preview
     std::string _details_art = "idle";
-    std::vector<QImage> _details_bilder;
-    int _details_bild_index = 0;
+    std::vector<QImage> _details_frames;
+    int _details_frame_index = 0;
     std::map<std::string, std::vector<QImage>> _details_bogen_cache;
     QPointer<QTimer> _details_timer;
 
@@ -345,7 +345,7 @@ public:
     void _details_werkstatt(const std::string& mode);
     void _details_runen();
     // Values (the info text, party block, stats, title, bars, buttons)
-    void _details_info_bauen(const sim::RosterEntry& entry);
+    void _details_build_info(const sim::RosterEntry& entry);
     void _details_stats_refresh();
     QString _title_text() const;
     void _details_bars_refresh();
@@ -353,7 +353,7 @@ public:
     std::vector<QImage> _bilder_bogen(const std::string& hero_id, const std::string& action);
     void _details_art_waehlen(const std::string& action);
     void _details_naechstes_bild();
-    std::map<std::string, std::vector<QImage>> _details_hell_cache;
+    std::map<std::string, std::vector<QImage>> _details_bright_cache;
     bool details_shown() const;
 
 protected:
@@ -364,17 +364,33 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void build();
+    void build_widgets();
+    void wire();
+    // The cards built, the columns fitted, every widget state derived, the
+    // first hero previewed and the tick started.
+    void refresh();
     QWidget* build_preview();
     QWidget* build_side();
     QWidget* build_footer();
-    void karten_anordnen();
+    void arrange_cards();
     void set_card_state(Karte& k, const sim::RosterEntry& e, const sim::EconomySnapshot& eco,
                         const std::vector<sim::PartySnapshot>& party);
     void place(QWidget* widget, QBoxLayout* into, int index);
     QLabel* _text(const QString& text, const char* colour, int size);
     QPushButton* _knopf(const QString& text);
     void register_skins();
+
+    // ---- Slots
+    void _search_text_changed(const QString& text);
+    void _availability_chosen(int index);
+    void _reset_filters();
+    void _choose_previewed();
+    void _details_of_previewed();
+    void _inventory_open();
+    void _toggle_channel(const char* channel);
+    void _toggle_pause();
+    void _keep_focus_in_view(QWidget* before, QWidget* now);
+    QPointer<QPushButton> _open_inventory;
 
     view::SimPort& sim_;
     std::vector<sim::ScopedConnection> connections_;

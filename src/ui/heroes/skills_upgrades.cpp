@@ -72,16 +72,6 @@ QLabel* heading(const char* text) {
     return l;
 }
 
-std::string text_of(const sim::StateJson& j, const char* key) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-int64_t int_of(const sim::StateJson& j, const char* key, int64_t fallback = 0) {
-    const auto it = j.find(key);
-    return it != j.end() && it->is_number() ? int64_t(std::llround(it->get<double>())) : fallback;
-}
-
 }  // namespace
 
 // ---- GOLD UPGRADES
@@ -176,25 +166,22 @@ QWidget* SkillsWindow::build_training(SkillsRow& row, const std::string& hero_id
     auto* th = new QHBoxLayout(tiers);
     th->setContentsMargins(0, 0, 0, 0);
     th->setSpacing(6);
-    const sim::StateJson list = sim_.skill_tiers();
-    if (list.is_array()) {
-        for (const auto& t : list) {
-            TierCell cell;
-            cell.id = text_of(t, "id");
-            cell.panel = new SkillCellBox(plain_cell().with_content(QMargins(6, 4, 6, 4)));
-            cell.panel->setObjectName(QString::fromStdString("SkillTier_" + cell.id));
-            auto* ch = new QHBoxLayout(cell.panel);
-            ch->setSpacing(4);
-            cell.lock = new LockMark;
-            cell.lock->setFixedSize(14, 16);
-            ch->addWidget(cell.lock);
-            cell.label = new QLabel;
-            cell.label->setWordWrap(true);
-            cell.label->setTextFormat(Qt::PlainText);
-            ch->addWidget(cell.label, 1);
-            th->addWidget(cell.panel, 1);
-            row.tiers.push_back(cell);
-        }
+    for (const sim::SkillTierEntry& t : sim_.skill_tiers()) {
+        TierCell cell;
+        cell.id = t.id;
+        cell.panel = new SkillCellBox(plain_cell().with_content(QMargins(6, 4, 6, 4)));
+        cell.panel->setObjectName(QString::fromStdString("SkillTier_" + cell.id));
+        auto* ch = new QHBoxLayout(cell.panel);
+        ch->setSpacing(4);
+        cell.lock = new LockMark;
+        cell.lock->setFixedSize(14, 16);
+        ch->addWidget(cell.lock);
+        cell.label = new QLabel;
+        cell.label->setWordWrap(true);
+        cell.label->setTextFormat(Qt::PlainText);
+        ch->addWidget(cell.label, 1);
+        th->addWidget(cell.panel, 1);
+        row.tiers.push_back(cell);
     }
     v->addWidget(tiers);
 
@@ -292,17 +279,17 @@ void SkillsWindow::refresh_training(SkillsRow& row, const sim::PartySnapshot& f)
 }
 
 void SkillsWindow::_refresh_tiers(SkillsRow& row, const sim::PartySnapshot& f) {
-    const sim::StateJson list = sim_.skill_tiers();
-    if (!list.is_array()) return;
-    const std::string current = text_of(sim_.skill_tier_for_level(f.level), "id");
+    const std::vector<sim::SkillTierEntry> list = sim_.skill_tiers();
+    const std::optional<sim::SkillTierEntry> reached = sim_.skill_tier_for_level(f.level);
+    const std::string current = reached ? reached->id : std::string();
     const size_t n = std::min(list.size(), row.tiers.size());
     for (size_t i = 0; i < n; ++i) {
-        const sim::StateJson& t = list[i];
+        const sim::SkillTierEntry& t = list[i];
         TierCell& cell = row.tiers[i];
-        const int64_t min_level = int_of(t, "min_level", 1);
-        const int64_t last_level = int_of(t, "last_level", -1);
-        const int64_t from_rank = int_of(t, "from_rank", 1);
-        const std::string name = text_of(t, "name");
+        const int64_t min_level = t.min_level;
+        const int64_t last_level = t.last_level;
+        const int64_t from_rank = t.from_rank;
+        const std::string& name = t.name;
         const QString range = last_level > 0 ? Texts::qtr_fill("Lv. %d-%d", {min_level, last_level})
                                              : Texts::qtr_fill("Lv. %d+", {min_level});
         cell.label->setText(qv::ui::tr(name) + " " + range);
@@ -334,11 +321,8 @@ QWidget* SkillsWindow::build_slots(SkillsRow& row, const std::string& hero_id) {
     v->addWidget(heading("SKILL SLOTS"));
     row.slot_grid = new QGridLayout;
     row.slot_grid->setSpacing(6);
-    const sim::StateJson info = sim_.skill_slots_info(hero_id);
-    std::vector<std::string> pool;
-    if (info.contains("pool") && info["pool"].is_array())
-        for (const auto& k : info["pool"])
-            if (k.is_string()) pool.push_back(k.get<std::string>());
+    const std::optional<sim::SkillSlotsInfo> info = sim_.skill_slots_info(hero_id);
+    const std::vector<std::string> pool = info ? info->pool : std::vector<std::string>{};
     for (int i = 0; i < 3; ++i) {
         SlotCell cell;
         cell.panel = new SkillCellBox(plain_cell().with_content(QMargins(6, 6, 6, 6)));
@@ -387,14 +371,14 @@ QWidget* SkillsWindow::build_slots(SkillsRow& row, const std::string& hero_id) {
 }
 
 void SkillsWindow::_set_slot(const std::string& hero_id, int slot, const std::string& kind) {
-    const sim::StateJson result = sim_.set_skill_slot(hero_id, slot, kind);
-    if (text_of(result, "reason") == "duplicate") set_status(qv::ui::tr("Already in another slot."));
+    const sim::SkillSlotResult result = sim_.set_skill_slot(hero_id, slot, kind);
+    if (result.reason == "duplicate") set_status(qv::ui::tr("Already in another slot."));
     refresh();
 }
 
 void SkillsWindow::_refresh_slots(SkillsRow& row, const sim::PartySnapshot& f) {
-    const sim::StateJson info = sim_.skill_slots_info(f.hero_id);
-    if (!info.is_object() || info.empty()) return;
+    const std::optional<sim::SkillSlotsInfo> info = sim_.skill_slots_info(f.hero_id);
+    if (!info) return;
     // 1. Three columns from 800 px, else one below the other.
     const int columns = width() >= 800 ? 3 : 1;
     if (columns != row.slot_columns) {
@@ -409,14 +393,14 @@ void SkillsWindow::_refresh_slots(SkillsRow& row, const sim::PartySnapshot& f) {
             cell.inner->addWidget(cell.option, columns == 3 ? 1 : 0, columns == 3 ? 0 : 1);
         }
     }
-    const std::string next = text_of(info, "next");
+    const std::string& next = info->next;
     bool next_taken = false;
-    const sim::StateJson slots = info.contains("slots") ? info["slots"] : sim::StateJson::array();
+    const std::vector<sim::SkillSlot>& slots = info->slots;
     for (int i = 0; i < 3 && i < int(slots.size()); ++i) {
-        const sim::StateJson& s = slots[size_t(i)];
+        const sim::SkillSlot& s = slots[size_t(i)];
         SlotCell& cell = row.slots[size_t(i)];
-        const bool open = s.contains("open") && s["open"].is_boolean() && s["open"].get<bool>();
-        const std::string kind = text_of(s, "kind");
+        const bool open = s.open;
+        const std::string& kind = s.kind;
         {
             // A refresh never commands: the selection changes under a blocker.
             const QSignalBlocker block(cell.option);
@@ -425,8 +409,7 @@ void SkillsWindow::_refresh_slots(SkillsRow& row, const sim::PartySnapshot& f) {
         cell.option->setEnabled(open);
         cell.option->setToolTip(open ? qv::ui::tr(SLOT_HINT)
                                      : Texts::qtr_fill("Locked: slot %s opens at hero level %d (%s tier).",
-                                                       {std::string(SLOT_NAMES[i]), int_of(s, "need_level"),
-                                                        text_of(s, "tier_name")}));
+                                                       {std::string(SLOT_NAMES[i]), s.need_level, s.tier_name}));
         cell.lock->setVisible(!open);
         cell.label->setText(Texts::qtr_fill("Slot %s", {std::string(SLOT_NAMES[i])}));
         tint(cell.label, open ? OPEN_PALE : LOCKED_DIM);

@@ -19,6 +19,7 @@
 #include <map>
 #include <tuple>
 
+#include "ui/frame/aux_window.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
@@ -29,6 +30,7 @@
 #include "ui/heroes/sprite_strip.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/sim_port.h"
@@ -167,28 +169,23 @@ std::string SkillsWindow::ability_icon(const std::string& kind) {
 SkillsWindow* SkillsWindow::find_open() { return AuxWindowLayout::find_open<SkillsWindow>(); }
 
 SkillsWindow* SkillsWindow::oeffnen(QWidget*) {
-    if (SkillsWindow* open = find_open()) {
-        AuxWindowLayout::bring_to_front(open);
-        open->setFocus(Qt::ActiveWindowFocusReason);
-        return open;
-    }
-    view::SimPort* sim = HeroWindows::services().sim;
-    if (sim == nullptr) return nullptr;
-    auto* window = new SkillsWindow(*sim);
-    AuxWindowLayout::popup_cascaded(window, QSize(1100, 760), 4);
-    window->_show_selected_fighter(true);
+    bool fresh = false;
+    SkillsWindow* window = AuxWindow::open_single<SkillsWindow>(
+        DESTINATION,
+        [&fresh]() -> SkillsWindow* {
+            view::SimPort* sim = WindowContext::get().sim;
+            if (sim == nullptr) return nullptr;
+            fresh = true;
+            return new SkillsWindow(*sim);
+        },
+        [](SkillsWindow* open) { open->setFocus(Qt::ActiveWindowFocusReason); });
+    if (fresh) window->_show_selected_fighter(true);
     return window;
 }
 
 SkillsWindow::SkillsWindow(view::SimPort& sim) : sim_(sim) {
-    setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setObjectName(KIND);
-    setProperty(W2WindowScroll::KIND, QString::fromUtf8(KIND));
-    setWindowTitle(qv::ui::tr(TITLE));
-    resize(1100, 760);
-    setMinimumSize(660, 460);
-    MenuStyle::apply_to(this);
+    AuxWindow::init(this, DESTINATION, {660, 460});
     page_frame_ = sheet_box(PAGE_FRAME, 10, 14, false);
     build_frame();
 
@@ -348,7 +345,7 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.panel = panel;
     row.body = new QHBoxLayout(panel);
     row.body->setSpacing(12);
-    const sim::StateJson info = sim_.power_attack_info(f.hero_id, f.class_id);
+    const sim::PowerAttackInfo info = sim_.power_attack_info(f.hero_id, f.class_id);
 
     row.portrait_column = build_portrait_column(row, f);
     row.column = new QWidget;
@@ -358,12 +355,12 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.column_layout->setSpacing(6);
     auto* cl = row.column_layout;
     cl->addWidget(build_gold_paths(row, f.hero_id));
-    const std::string ability_name = info.value("name", std::string());
+    const std::string& ability_name = info.name;
     auto* heading = label(plain(f.name) + "  /  " + plain(ability_name), "SkillsHeading", true);
     heading->setFont(MenuStyle::title_font(18));
     MenuStyle::set_text_colour(heading, QColor("#e6bc73"));
     cl->addWidget(heading);
-    cl->addWidget(label(qv::ui::tr(info.value("hint", std::string())), "SkillsAbilityHint", true));
+    cl->addWidget(label(qv::ui::tr(info.hint), "SkillsAbilityHint", true));
     cl->addWidget(build_ability_card(row, info));
     row.state = build_status_box(row);
     cl->addWidget(row.state);
@@ -374,7 +371,7 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     row.charge->setFixedHeight(20);
     row.charge->setTextVisible(true);
     cl->addWidget(row.charge);
-    const std::string icon = ability_icon(info.value("id", std::string("iai")));
+    const std::string icon = ability_icon(info.id);
     row.release = own_button(qv::ui::tr("Release ability"), "SkillsRelease", icon);
     const std::string id = f.hero_id;
     connect(row.release, &QPushButton::clicked, this, [this, id] { _act(id, "release"); });
@@ -453,7 +450,7 @@ QWidget* SkillsWindow::build_portrait_column(SkillsRow& row, const sim::PartySna
     return pc;
 }
 
-QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::StateJson& info) {
+QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::PowerAttackInfo& info) {
     auto* card = new BoxPanel(MenuStyle::thin_frame());
     card->setObjectName("AbilityDetailCard");
     auto* v = new QVBoxLayout(card);
@@ -465,16 +462,15 @@ QWidget* SkillsWindow::build_ability_card(SkillsRow& row, const sim::StateJson& 
     row.ability_icon = new QLabel;
     row.ability_icon->setObjectName("AbilityDetailIcon");
     row.ability_icon->setScaledContents(true);
-    if (const view::Texture t = MenuStyle::icon(ability_icon(info.value("id", std::string("iai")))))
+    if (const view::Texture t = MenuStyle::icon(ability_icon(info.id)))
         row.ability_icon->setPixmap(QPixmap::fromImage(*t));
     h->addWidget(row.ability_icon, 0, Qt::AlignTop);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
-    const double mult = info.contains("damage_mult") && info["damage_mult"].is_number() ? info["damage_mult"].get<double>()
-                                                                                        : 2.0;
-    const int64_t targets = info.contains("targets") && info["targets"].is_number() ? info["targets"].get<int64_t>() : 1;
-    const int64_t hits = info.contains("hits") && info["hits"].is_number() ? info["hits"].get<int64_t>() : 1;
+    const double mult = info.damage_mult;
+    const int64_t targets = info.targets;
+    const int64_t hits = info.hits;
     const std::vector<std::tuple<const char*, const char*, QString>> rows = {
         {"Damage / hit", "AbilityDamageMultiplier", Texts::qtr_fill("%.0f%% of attack damage", {mult * 100.0})},
         {"Target limit", "AbilityTargets", QString::number(targets)},
@@ -557,10 +553,10 @@ void SkillsWindow::refresh() {
     const sim::WorldSnapshot world = sim_.world();
     const sim::EconomySnapshot eco = sim_.economy();
     const std::vector<sim::PartySnapshot> party = sim_.party();
-    // 1.
+    // 1. Deaths line
     _deaths->setText(filled("Deaths: %d · This wave: %d · At risk: %d gold",
                             {world.deaths, world.wave_deaths, world.attempt_gold}));
-    // 2.
+    // 2. Healing buttons
     const bool injured = std::any_of(party.begin(), party.end(),
                                      [](const sim::PartySnapshot& h) { return !h.is_down && h.hp < h.hp_max; });
     const int64_t focus_cost = sim_.heal_focus_cost();
@@ -568,18 +564,18 @@ void SkillsWindow::refresh() {
     _recovery[1]->setText(filled("Heal party +60%% health · %d gold", {eco.heal_wave_cost}));
     _recovery[0]->setEnabled(injured && eco.gold >= focus_cost);
     _recovery[1]->setEnabled(injured && eco.gold >= eco.heal_wave_cost);
-    // 3.
+    // 3. Frame widths
     const bool wide_frame = width() >= 1000;
     _selector_column->setMinimumWidth(wide_frame ? 125 : 116);
     workspace_->setSpacing(wide_frame ? 12 : 6);
     if (_plaque) _plaque->setVisible(height() >= 600);
-    // 4.
+    // 4. Fighters listed
     const bool reserve = _include_reserve->isChecked();
     const std::vector<sim::PartySnapshot> all = sim_.training_fighters();
     const std::vector<sim::PartySnapshot>& list = reserve ? all : party;
     _status->setVisible(!list.empty());
     if (list.empty()) _announced.clear();
-    // 5.
+    // 5. Rows rebuilt when the list changed
     QString signature;
     for (const auto& f : list) signature += plain(f.hero_id) + ":";
     if (!built_ || signature != signature_) {
@@ -587,7 +583,7 @@ void SkillsWindow::refresh() {
         signature_ = signature;
         build_pages(list);
     }
-    // 6.
+    // 6. Empty-list note
     _selector_column->setVisible(!list.empty());
     if (list.empty() && _empty) {
         _empty->setText(!reserve && !all.empty()
@@ -595,17 +591,17 @@ void SkillsWindow::refresh() {
                                          "reserves,\nor open Heroes to deploy a fighter.")
                             : qv::ui::tr("No fighters in your party.\nOpen Heroes to recruit and deploy a fighter."));
     }
-    // 7.
+    // 7. Selection kept, else the first
     if (!_rows.count(_selected)) {
         _selected = list.empty() ? std::string() : list.front().hero_id;
         if (_body) _body->verticalScrollBar()->setValue(0);
     }
-    // 8.
+    // 8. The selected fighter revealed
     if (_selected != _revealed && _selectors.count(_selected)) {
         _revealed = _selected;
         _show_selected_fighter(false);
     }
-    // 9.
+    // 9. Rows refreshed
     const bool foes = !sim_.foes().empty();
     const std::vector<sim::LootView> loot = sim_.loot();
     for (const sim::PartySnapshot& f : list) {
@@ -632,7 +628,7 @@ void SkillsWindow::refresh() {
         _refresh_slots(row, f);
         refresh_training(row, f);
     }
-    // 10.
+    // 10. Portrait
     sync_portrait();
 }
 
@@ -821,24 +817,7 @@ void SkillsWindow::_act(const std::string& hero_id, const std::string& action) {
 }
 
 void SkillsWindow::_open_equipment(const std::string& hero_id, const std::string& kind) {
-    if (!sim_.hero_details(hero_id)) return;
-    HeroWindows::inventory_oeffnen(this);
-    const int entry = kind == "blade" ? 1 : kind == "guard" ? 2 : kind == "ki" ? 3 : 0;
-    int64_t pick = -1;
-    for (const sim::LootView& l : sim_.loot())
-        if (l.held == hero_id && (kind.empty() || l.art == kind)) {
-            pick = l.index;
-            break;
-        }
-    InventoryStandIn& inv = HeroWindows::stand_ins().inventory;
-    inv.zeige_fuer(hero_id, entry, -1, "unassigned");
-    if (pick >= 0) {
-        inv._filter = "all";
-        inv.calls.push_back("_filter_setzen all");
-        inv._auswahl = pick;
-        inv.calls.push_back("_auswahl " + std::to_string(pick));
-    }
-    inv.calls.push_back("_auffrischen");
+    HeroWindows::show_gear_of(sim_, this, hero_id, kind);
 }
 
 bool SkillsWindow::preview_hero(const std::string& hero_id) {

@@ -115,8 +115,8 @@ struct SkillsRow {
 class SkillsWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* KIND = "skills_window";
-    static constexpr const char* TITLE = "Quorvanth — Skills & training";
+    // The row of the openers' table with the window's kind, title, size and slot.
+    static constexpr const char* DESTINATION = "skills";
     static constexpr const char* SHEET = "assets/ui/skills_original.png";
     static constexpr QRect PAGE_FRAME{1176, 55, 464, 834};
     static constexpr QRect BACKDROP{530, 145, 618, 337};
@@ -187,7 +187,7 @@ private:
     void build_page(const sim::PartySnapshot& f);
     QWidget* build_portrait_column(SkillsRow& row, const sim::PartySnapshot& f);
     QWidget* build_status_box(SkillsRow& row);
-    QWidget* build_ability_card(SkillsRow& row, const sim::StateJson& info);
+    QWidget* build_ability_card(SkillsRow& row, const sim::PowerAttackInfo& info);
     void clear_pages();
     void set_status(const QString& text);
     void select(const std::string& hero_id);

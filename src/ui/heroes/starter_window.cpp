@@ -13,12 +13,12 @@
 #include <algorithm>
 
 #include "services/save_game.h"
-#include "sim/sim_api.h"
 #include "ui/frame/aux_window_layout.h"
-#include "ui/account/first_run_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "view/assets.h"
+#include "view/sim_port.h"
 
 namespace qv::ui {
 
@@ -65,11 +65,6 @@ QLabel* text_label(const QString& text, const QColor& colour, QWidget* parent) {
     l->setAlignment(Qt::AlignCenter);
     MenuStyle::set_text_colour(l, colour);
     return l;
-}
-
-std::string text_of(const sim::Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key) || !j[key].is_string()) return {};
-    return j[key].get<std::string>();
 }
 
 }  // namespace
@@ -130,14 +125,12 @@ void ElidedLabel::relayout() {
 
 // ---- StarterWindow --------------------------------------------------------------
 
-StarterWindow::StarterWindow() : StarterWindow(first_run_services().sim) {}
-
-StarterWindow::StarterWindow(sim::SimAPI* sim) : QWidget(nullptr), sim_(sim) {
+StarterWindow::StarterWindow(view::SimPort& sim) : QWidget(nullptr), sim_(sim) {
     setObjectName("starter_window");
     build();
 }
 
-QColor StarterWindow::klassen_farbe(const std::string& id) {
+QColor StarterWindow::class_colour(const std::string& id) {
     if (id == "klinge") return QColor("#ff6a55");
     if (id == "bogen") return QColor("#7fc47a");
     if (id == "waechter") return QColor("#6ea8e8");
@@ -207,15 +200,7 @@ void StarterWindow::build() {
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     column->addLayout(row, 1);
-    if (sim_) {
-        for (const sim::Json* def : sim_->starter_heroes()) {
-            if (!def || !def->is_object()) continue;
-            const std::string id = text_of(*def, "id");
-            std::string name = text_of(*def, "name");
-            if (name.empty()) name.assign(1, '?');
-            row->addWidget(_karte(id, name, text_of(*def, "class"), text_of(*def, "flavour")), 1);
-        }
-    }
+    for (const sim::StarterHero& hero : sim_.starter_heroes()) row->addWidget(_karte(hero), 1);
     auto* footer = text_label(qv::ui::tr(FOOTER), QColor::fromRgbF(0.62f, 0.6f, 0.56f), this);
     footer->setObjectName("StarterFooter");
     column->addWidget(footer);
@@ -232,8 +217,9 @@ void StarterWindow::build() {
     }
 }
 
-QWidget* StarterWindow::_karte(const std::string& id, const std::string& name, const std::string& class_id,
-                               const std::string& flavour) {
+QWidget* StarterWindow::_karte(const sim::StarterHero& hero) {
+    const std::string& id = hero.id;
+    const std::string name = hero.name.empty() ? std::string("?") : hero.name;
     auto* card = new StarterCard(this);
     card->setObjectName(QString::fromStdString("StarterCard_" + id));
     auto* column = new QVBoxLayout(card);
@@ -261,13 +247,11 @@ QWidget* StarterWindow::_karte(const std::string& id, const std::string& name, c
     auto* name_label = text_label(QString::fromStdString(name), INK, card);
     name_label->setObjectName("StarterName");
     column->addWidget(name_label);
-    std::string data_name;
-    if (sim_) data_name = text_of(sim_->hero_class(class_id), "name");
-    auto* cls = text_label(_klassenname(class_id, data_name), klassen_farbe(class_id), card);
+    auto* cls = text_label(_klassenname(hero.class_id, hero.class_name), class_colour(hero.class_id), card);
     cls->setObjectName("StarterClass");
     column->addWidget(cls);
     // 4. Three lines of flavour at most.
-    auto* flav = new ElidedLabel(QString::fromStdString(flavour), 3, card);
+    auto* flav = new ElidedLabel(qv::ui::tr(hero.flavour), 3, card);
     flav->setObjectName("StarterFlavor");
     flav->setFont(MenuStyle::font(14));
     flav->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -304,9 +288,9 @@ std::vector<QPushButton*> StarterWindow::deploy_buttons() const { return deploy_
 
 bool StarterWindow::_deploy(const std::string& hero_id) {
     // A second quick press finds the choice made and the game refuses it.
-    if (!sim_ || !sim_->choose_starter(hero_id)) return false;
-    sim_->set_paused(false);
-    if (services::SaveGame* save = first_run_services().save) save->write_now();
+    if (!sim_.choose_starter(hero_id)) return false;
+    sim_.set_paused(false);
+    if (services::SaveGame* save = WindowContext::get().save) save->write_now();
     // Freed at the end of the frame; leaving the tree ends the first run.
     deleteLater();
     return true;

@@ -19,12 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "sim/snapshot_records.h"
+
 class QPushButton;
 class QTimer;
 class QCloseEvent;
 
-namespace qv::sim {
-class SimAPI;
+namespace qv::view {
+class SimPort;
 }
 
 namespace qv::ui {
@@ -63,9 +65,8 @@ public:
     static constexpr const char* TITLE = "Choose your first fighter";
     static constexpr const char* FOOTER = "The other two wait on your bench - swap them in anytime.";
 
-    // Built for the game the first-run services name.
-    StarterWindow();
-    explicit StarterWindow(sim::SimAPI* sim);
+    // One card per starter hero the port offers.
+    explicit StarterWindow(view::SimPort& sim);
 
     // The Deploy buttons inside the cards, in card order.
     std::vector<QPushButton*> deploy_buttons() const;
@@ -80,7 +81,7 @@ public:
                                                 const std::string& action = "idle");
     // The class's name from the class data, else the id in capitalised words.
     static QString _klassenname(const std::string& class_id, const std::string& data_name);
-    static QColor klassen_farbe(const std::string& class_id);
+    static QColor class_colour(const std::string& class_id);
 
     // Whether the frame timer runs (a card animates), and the shared index.
     bool animating() const;
@@ -97,11 +98,10 @@ private:
         std::vector<QImage> frames;
     };
     void build();
-    QWidget* _karte(const std::string& id, const std::string& name, const std::string& class_id,
-                    const std::string& flavour);
+    QWidget* _karte(const sim::StarterHero& hero);
     void show_frame(Portrait& p, int index);
 
-    sim::SimAPI* sim_ = nullptr;
+    view::SimPort& sim_;
     std::vector<QPushButton*> deploy_;
     std::vector<Portrait> animated_;
     QTimer* timer_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "ui/frame/hex_style.h"
 #include "ui/frame/menu_style.h"
+#include "ui/frame/palette.h"
 #include "view/qt_canvas.h"
 
 namespace qv::ui {
@@ -72,7 +73,7 @@ void DockButton::paintEvent(QPaintEvent*) {
     }
     if (!caption.isEmpty()) {
         p.setFont(font());
-        p.setPen(isEnabled() ? QColor("#f5b62b") : QColor("#8a8880"));
+        p.setPen(isEnabled() ? palette::qcolor(palette::GOLD) : palette::qcolor(palette::DIM));
         p.drawText(QRect(0, height() - int(text_h) - 2, width(), int(text_h)), Qt::AlignCenter, caption);
     }
 }

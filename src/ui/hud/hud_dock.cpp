@@ -30,6 +30,7 @@
 #include "ui/frame/tr.h"
 #include "ui/frame/window_scroll.h"
 #include "ui/frame/window_openers.h"
+#include "ui/frame/palette.h"
 #include "view/arena_state.h"
 #include "view/bundled_font.h"
 #include "view/sim_port.h"
@@ -41,7 +42,7 @@ using view::Color;
 
 namespace {
 
-constexpr const char* KEY_SHOW_ADD_SLOTS = "ui/show_add_slots";
+constexpr std::string_view KEY_SHOW_ADD_SLOTS = services::SettingsKeys::UI_SHOW_ADD_SLOTS;
 
 // A box that takes no mouse input of its own: presses on its empty area go
 // on to the HUD below (the toolkit passes ignored events to the parent).
@@ -118,7 +119,7 @@ void HudScript::_build_bottom_bar() {
     _gold = new QLabel(QStringLiteral("0"), _bar);
     _gold->setObjectName("GoldLabel");
     _gold->setFont(px_font(14));
-    _gold->setStyleSheet("color: #f5b62b;");
+    _gold->setStyleSheet("color: " + palette::css(palette::GOLD) + ";");
     _gold->setMinimumWidth(52);
     _gold->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _gold->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -139,31 +140,18 @@ void HudScript::_build_bottom_bar() {
         b->setFont(px_font(14));
         b->setFixedWidth(int(SLOT_W * 0.8));
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet("QPushButton { color: #f5b62b; background: rgba(20,14,10,170); border: 1px solid #7a5f35;"
-                         " border-radius: 4px; padding: 0; } QPushButton:disabled { color: #8a8880; }");
+        b->setStyleSheet("QPushButton { color: " + palette::css(palette::GOLD) + "; background: rgba(20,14,10,170); border: 1px solid #7a5f35;"
+                         " border-radius: 4px; padding: 0; } QPushButton:disabled { color: " + palette::css(palette::DIM) + "; }");
         b->hide();
         heal->addWidget(b, 0, Qt::AlignVCenter);
         _buttons[key] = b;
     }
-    connect(_buttons["_heal"], &QPushButton::clicked, this, [this] {
-        d_.sim.use_heal_wave();
-        _refresh();
-    });
-    connect(_buttons["_heal1"], &QPushButton::clicked, this, [this] {
-        d_.sim.use_heal_focus();
-        _refresh();
-    });
-    connect(_buttons["_revive"], &QPushButton::clicked, this, [this] {
-        const int64_t slot = _erster_ausgefallener();
-        if (slot != -1) d_.sim.revive_hero(slot);
-        _refresh();
-    });
     column->addWidget(_heal_row);
     // The focus hint.
     _dock_focus_hint = new QLabel(_bar);
     _dock_focus_hint->setObjectName("DockFocusHint");
     _dock_focus_hint->setFont(px_font(13));
-    _dock_focus_hint->setStyleSheet("color: #f5b62b;");
+    _dock_focus_hint->setStyleSheet("color: " + palette::css(palette::GOLD) + ";");
     _dock_focus_hint->setMinimumWidth(74);
     _dock_focus_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _dock_focus_hint->hide();
@@ -184,23 +172,11 @@ void HudScript::_build_bottom_bar() {
         dock->addWidget(b);
     column->addWidget(_dock_row);
     QPointer<HudScript> self(this);
-    connect(_roster_button, &QAbstractButton::clicked, this,
-            [this] { _dock_open("Heroes", [this] { return WindowOpeners::oeffnen("roster", this); }); });
-    connect(_bag_button, &QAbstractButton::clicked, this,
-            [this] { _dock_open("Inventory", [this] { return _open_inventory_from_dock(); }); });
-    connect(_skills_button, &QAbstractButton::clicked, this,
-            [this] { _dock_open("Skills", [this] { return WindowOpeners::oeffnen("skills", this); }); });
-    connect(_more_button, &QAbstractButton::clicked, this,
-            [this] { _dock_open("Menu", [this] { return _open_menu_at_button(); }); });
-    connect(_gear_button, &QAbstractButton::clicked, this,
-            [this] { _dock_open("Settings", [this] { return _open_settings_at_button(); }); });
     // The two hidden openers the self-checks press: no dock open step.
     _map_button = make_icon_button("_map", "World map — leagues, waves and bosses", "world", this);
     _dojo_button = make_icon_button("_dojo", "Dojo — the five buildings, their levels and prices", "dojo", this);
     _map_button->hide();
     _dojo_button->hide();
-    connect(_map_button, &QAbstractButton::clicked, this, [this] { WindowOpeners::oeffnen("map", this); });
-    connect(_dojo_button, &QAbstractButton::clicked, this, [this] { WindowOpeners::oeffnen("dojo", this); });
 
     // 2. The add-fighter slots: a layer over the band that takes clicks only
     //    inside its visible slots (its mask), so the dock below stays reachable.
@@ -273,8 +249,67 @@ void HudScript::_build_expanded_close() {
                                    " border: 1px solid #b08a4a; border-radius: 4px; }"
                                    " QPushButton:focus { border: 1px solid #f1d39b; }");
     _expanded_close->hide();
-    connect(_expanded_close, &QPushButton::clicked, this, [this] { _set_expanded(false); });
 }
+
+void HudScript::wire_controls() {
+    connect(_music_button, &QPushButton::clicked, this, &HudScript::on_music_toggle);
+    connect(_update_now, &QPushButton::clicked, this, &HudScript::on_update_now);
+    connect(_update_website, &QPushButton::clicked, this, &HudScript::on_update_website);
+    connect(_update_collapse, &QPushButton::clicked, this, &HudScript::on_update_collapse);
+    connect(_buttons["_heal"], &QPushButton::clicked, this, &HudScript::on_heal_wave);
+    connect(_buttons["_heal1"], &QPushButton::clicked, this, &HudScript::on_heal_focus);
+    connect(_buttons["_revive"], &QPushButton::clicked, this, &HudScript::on_revive);
+    connect(_roster_button, &QAbstractButton::clicked, this, &HudScript::on_dock_heroes);
+    connect(_bag_button, &QAbstractButton::clicked, this, &HudScript::on_dock_inventory);
+    connect(_skills_button, &QAbstractButton::clicked, this, &HudScript::on_dock_skills);
+    connect(_more_button, &QAbstractButton::clicked, this, &HudScript::on_dock_menu);
+    connect(_gear_button, &QAbstractButton::clicked, this, &HudScript::on_dock_settings);
+    connect(_map_button, &QAbstractButton::clicked, this, &HudScript::on_map);
+    connect(_dojo_button, &QAbstractButton::clicked, this, &HudScript::on_dojo);
+    connect(_expanded_close, &QPushButton::clicked, this, &HudScript::on_expanded_close);
+}
+
+void HudScript::on_heal_wave() {
+    d_.sim.use_heal_wave();
+    _refresh();
+}
+
+void HudScript::on_heal_focus() {
+    d_.sim.use_heal_focus();
+    _refresh();
+}
+
+void HudScript::on_revive() {
+    const int64_t slot = _erster_ausgefallener();
+    if (slot != -1) d_.sim.revive_hero(slot);
+    _refresh();
+}
+
+void HudScript::on_dock_heroes() {
+    _dock_open("Heroes", [this] { return WindowOpeners::oeffnen("roster", this); });
+}
+
+void HudScript::on_dock_inventory() {
+    _dock_open("Inventory", [this] { return _open_inventory_from_dock(); });
+}
+
+void HudScript::on_dock_skills() {
+    _dock_open("Skills", [this] { return WindowOpeners::oeffnen("skills", this); });
+}
+
+void HudScript::on_dock_menu() {
+    _dock_open("Menu", [this] { return _open_menu_at_button(); });
+}
+
+void HudScript::on_dock_settings() {
+    _dock_open("Settings", [this] { return _open_settings_at_button(); });
+}
+
+void HudScript::on_map() { WindowOpeners::oeffnen("map", this); }
+
+void HudScript::on_dojo() { WindowOpeners::oeffnen("dojo", this); }
+
+void HudScript::on_expanded_close() { _set_expanded(false); }
 
 // ---- layout ---------------------------------------------------------------------
 

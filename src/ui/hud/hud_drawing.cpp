@@ -10,9 +10,11 @@
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
+#include "ui/heroes/hero_windows.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/palette.h"
 #include "view/bundled_font.h"
 #include "view/mon.h"
 #include "view/qt_canvas.h"
@@ -26,8 +28,8 @@ using view::TextAlign;
 
 namespace {
 
-const Color C_GOLD = Color::hex("f5b62b");
-const Color C_DIM = Color::hex("8a8880");
+const Color C_GOLD = Color::hex(palette::GOLD);
+const Color C_DIM = Color::hex(palette::DIM);
 const Color C_DANGER = Color::hex("ff3a3a");
 const Color C_POWER = Color::hex("ff9a3b");
 const Color C_TEXT = Color::hex("e8e4d8");
@@ -35,15 +37,6 @@ const Color C_TEXT = Color::hex("e8e4d8");
 Color alpha(Color c, double a) {
     c.a = a;
     return c;
-}
-
-const char* building_name(const std::string& id) {
-    if (id == "schmiede") return "Forge";
-    if (id == "halle") return "Hall";
-    if (id == "teestube") return "Tea House";
-    if (id == "schrein") return "Shrine";
-    if (id == "tor") return "Gate";
-    return nullptr;
 }
 
 }  // namespace
@@ -222,8 +215,9 @@ void HudScript::_draw_party_row(view::Canvas& canvas, const view::Rect& r, const
     }
     text_._txt(canvas, {bx, y + 17}, hero.name, TextAlign::Left, bw, 14, text);
     if (!hero.favours.empty()) {
-        const char* b = building_name(hero.favours);
-        text_._txt(canvas, {bx, y + 32}, b ? tr(b).toStdString() : hero.favours, TextAlign::Left, 66, 14, C_DIM);
+        const std::string_view b = HeroWindows::building_name(hero.favours);
+        text_._txt(canvas, {bx, y + 32}, !b.empty() ? qv::ui::tr(b).toStdString() : hero.favours, TextAlign::Left,
+                   66, 14, C_DIM);
     }
     static const char* KINDS[] = {"blade", "guard", "ki"};
     static const char* COLOURS[] = {"ff9a3b", "6ad07a", "4aa3e0"};

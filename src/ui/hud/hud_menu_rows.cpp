@@ -4,6 +4,7 @@
 #include "ui/hud/hud_menus.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "services/settings_keys.h"
 
 namespace qv::ui {
 
@@ -232,9 +233,9 @@ double HudMenus::volume_step(double value) {
 }
 
 std::string HudMenus::volume_key(const std::string& id) {
-    if (id == "volume:master") return "audio/master";
-    if (id == "volume:music") return "audio/music";
-    if (id == "volume:sfx") return "audio/sfx";
+    if (id == "volume:master") return std::string(services::SettingsKeys::AUDIO_MASTER);
+    if (id == "volume:music") return std::string(services::SettingsKeys::AUDIO_MUSIC);
+    if (id == "volume:sfx") return std::string(services::SettingsKeys::AUDIO_SFX);
     return {};
 }
 

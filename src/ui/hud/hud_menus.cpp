@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <span>
 
 #include "audio/audio.h"
 #include "services/settings.h"
@@ -32,6 +33,7 @@
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
 #include "ui/hud/update_client.h"
+#include "ui/frame/window_destination.h"
 #include "ui/frame/window_openers.h"
 #include "view/sim_port.h"
 
@@ -112,7 +114,7 @@ QWidget* HudScript::_open_menu_at_button() {
         _offenes_menu_von.clear();
         return closed_marker();
     }
-    MenuPanel* panel = MenuPanel::open(this, _hub_rows(), QRectF(anchor_of(_more_button)),
+    MenuPanel* panel = MenuPanel::open(this, MenuKind::Menu, _hub_rows(), QRectF(anchor_of(_more_button)),
                                        [this](const std::string& id) { _on_menu_pick(id); });
     if (!panel) return nullptr;
     if (panel->property(MenuPanel::TAG_CLOSED).toBool()) return panel;
@@ -131,7 +133,8 @@ QWidget* HudScript::_open_settings_at_button() {
         return closed_marker();
     }
     MenuPanel* panel = MenuPanel::open(
-        this, _settings_rows(), QRectF(anchor_of(_gear_button)), [this](const std::string& id) { _on_menu_pick(id); },
+        this, MenuKind::Settings, _settings_rows(), QRectF(anchor_of(_gear_button)),
+        [this](const std::string& id) { _on_menu_pick(id); },
         [this](const std::string& id, double v, bool commit) { _on_volume_adjust(id, v, commit); });
     if (!panel) return nullptr;
     if (panel->property(MenuPanel::TAG_CLOSED).toBool()) return panel;
@@ -145,11 +148,11 @@ void HudScript::_open_submenu(bool settings) {
     if (!_more_button) return;
     const QRectF anchor(anchor_of(_more_button));
     const auto pick = [this](const std::string& id) { _on_menu_pick(id); };
-    MenuPanel* panel = settings ? MenuPanel::open(this, _settings_rows(), anchor, pick,
+    MenuPanel* panel = settings ? MenuPanel::open(this, MenuKind::Settings, _settings_rows(), anchor, pick,
                                                   [this](const std::string& id, double v, bool commit) {
                                                       _on_volume_adjust(id, v, commit);
                                                   })
-                                : MenuPanel::open(this, _menu_rows(), anchor, pick);
+                                : MenuPanel::open(this, MenuKind::Menu, _menu_rows(), anchor, pick);
     if (!panel || panel->property(MenuPanel::TAG_CLOSED).toBool()) return;
     if (settings)
         panel->_refresh_checks = [this] { return _settings_rows(); };
@@ -158,7 +161,7 @@ void HudScript::_open_submenu(bool settings) {
 }
 
 MenuPanel* HudScript::_open_context_menu(QPoint position) {
-    MenuPanel* panel = MenuPanel::open(this, _context_rows(), QRectF(position, QSizeF(0, 0)),
+    MenuPanel* panel = MenuPanel::open(this, MenuKind::Context, _context_rows(), QRectF(position, QSizeF(0, 0)),
                                        [this](const std::string& id) { _on_menu_pick(id); });
     if (panel && !panel->property(MenuPanel::TAG_CLOSED).toBool())
         panel->_refresh_checks = [this] { return _context_rows(); };
@@ -205,117 +208,139 @@ MenuRows HudScript::_menu_rows() {
 
 // ---- dispatch ---------------------------------------------------------------------------
 
-void HudScript::_on_menu_pick(const std::string& id) {
-    QPointer<HudScript> self(this);
-    const auto later = [this, self](std::function<void()> fn) {
-        QTimer::singleShot(0, this, [self, fn] {
-            if (self) fn();
-        });
+void HudScript::_run_later(std::function<void()> fn) {
+    QTimer::singleShot(0, this, [self = QPointer<HudScript>(this), fn = std::move(fn)] {
+        if (self) fn();
+    });
+}
+
+void HudScript::_open_window(const char* kind) { WindowOpeners::oeffnen(kind, this); }
+
+void HudScript::_set_size_preset(const std::string& id) {
+    const SizePreset p = id == "small"    ? SizePreset::SMALL
+                         : id == "medium" ? SizePreset::MEDIUM
+                         : id == "large"  ? SizePreset::LARGE
+                                          : SizePreset::FILL;
+    if (d_.wm) d_.wm->set_size_preset(p);
+}
+
+std::span<const HudScript::MenuAction> HudScript::menu_actions() {
+    using H = HudScript;
+    using Id = const std::string&;
+    // Windows and submenus; the submenus open after the pick's menu closed.
+    static const MenuAction TABLE[] = {
+        {"open:overview", [](H& h, Id) { h._set_expanded(true); }},
+        {"open:heroes", [](H& h, Id) { h._open_window("roster"); }},
+        {"open:gear", [](H& h, Id) {
+             h.d_.sim.mark_loot_seen();
+             h._open_window("inventory");
+         }},
+        {"open:skills", [](H& h, Id) { h._open_window("skills"); }},
+        {"open:world", [](H& h, Id) { h._open_window("map"); }},
+        {"open:dojo", [](H& h, Id) { h._open_window("dojo"); }},
+        {"open:leaderboard", [](H& h, Id) {
+             if (WindowDestination* market = WindowDestination::of(WindowOpeners::oeffnen("market", &h)))
+                 market->_select(QStringLiteral("Leaderboard"));
+         }},
+        {"open:cosmetics", [](H& h, Id) {
+             const auto party = h.d_.sim.party();
+             if (!party.empty())
+                 if (QWidget* w = WindowOpeners::oeffnen("cosmetics", &h))
+                     w->setProperty("hero_id", QString::fromStdString(party.front().hero_id));
+         }},
+        {"open:settings", [](H& h, Id) { h._run_later([&h] { h._open_submenu(true); }); }},
+        {"open:hub", [](H& h, Id) { h._run_later([&h] { h._open_menu_at_button(); }); }},
+        {"open:upgrades", [](H& h, Id) { h._run_later([&h] { h._open_submenu(false); }); }},
+        // The upgrade slots and the loot entries, by their number.
+        {"buy:", [](H& h, Id id) {
+             if (const auto i = row_number(id, 4)) h._on_slot(*i);
+             else h._refresh();
+         }, true},
+        {"loot:", [](H& h, Id id) {
+             const auto i = row_number(id, 5);
+             if (i && *i < int(h._menu_loot.size())) h._on_loot_entry(h._menu_loot[size_t(*i)]);
+             h._refresh();
+         }, true},
+        // Account, pages, reports and services.
+        {"beta_info", [](H& h, Id) { h._open_bug_report(); }},
+        {"bug_report", [](H& h, Id) { h._open_bug_report(); }},
+        {"registration", [](H& h, Id) { h._open_registration(); }},
+        {"logout", [](H& h, Id) { h._confirm_logout(); }},
+        {"page", [](H& h, Id) { h._next_page(); }},
+        {"clan", [](H& h, Id) {
+             if (h.d_.clan_view) h.d_.clan_view();
+         }},
+        {"chronicle", [](H& h, Id) { h._open_window("journal"); }},
+        {"away_report", [](H& h, Id) {
+             const sim::StateJson report = h.d_.sim.last_offline_report();
+             if (report.is_object() && !report.empty()) h._show_offline_report(report);
+         }},
+        {"shot", [](H& h, Id) { h._save_screenshot(); }},
+        {"update_check", [](H& h, Id) {
+             if (h.d_.update && !h.d_.update->update_now()) h.d_.update->check_for_updates(true);
+         }},
+        {"update_website", [](H& h, Id) {
+             if (h.d_.update) h.d_.update->open_website();
+         }},
+        {"language", [](H& h, Id) { h.switch_language(); }},
+        {"player_name", [](H& h, Id) { PlayerNameDialog::open(&h, false); }},
+        // Sound.
+        {"sound", [](H& h, Id) { h._toggle_mute(); }},
+        {"mute", [](H& h, Id) { h._toggle_mute(); }},
+        {"music", [](H& h, Id id) { h._toggle_channel(id); }},
+        {"sfx", [](H& h, Id id) { h._toggle_channel(id); }},
+        // Display and the game.
+        {"hitboxes", [](H& h, Id) { h.toggle_hitboxen(); }},
+        {"glow", [](H& h, Id) {
+             const bool on = !h.d_.settings.get_bool(K::UI_GLOW, true);
+             h.d_.settings.set_value(K::UI_GLOW, on);
+             if (!on) h._power_glow = 0.0;
+             h.update();
+         }},
+        {"fx", [](H& h, Id) { h.d_.settings.set_value(K::UI_FX, !h.d_.settings.get_bool(K::UI_FX, true)); }},
+        {"pause", [](H& h, Id) {
+             const bool paused = !h.d_.settings.get_bool(K::SIM_PAUSED, false);
+             h.d_.settings.set_value(K::SIM_PAUSED, paused);
+             h.d_.sim.set_paused(paused);
+         }},
+        // The window.
+        {"pin", [](H& h, Id) {
+             if (h.d_.wm) h.d_.wm->toggle_always_on_top();
+         }},
+        {"reset_pos", [](H& h, Id) {
+             if (h.d_.wm) h.d_.wm->reset_position();
+         }},
+        {"through", [](H& h, Id) {
+             if (h.d_.wm) h.d_.wm->toggle_click_through();
+         }},
+        {"small", [](H& h, Id id) { h._set_size_preset(id); }},
+        {"medium", [](H& h, Id id) { h._set_size_preset(id); }},
+        {"large", [](H& h, Id id) { h._set_size_preset(id); }},
+        {"fill", [](H& h, Id id) { h._set_size_preset(id); }},
+        {"minimize", [](H& h, Id) {
+             if (h.d_.wm) h.d_.wm->minimize_to_taskbar();
+         }},
+        {"quit", [](H& h, Id) { h._quit(); }},
     };
-    // The first table: windows and submenus.
-    if (id.rfind("open:", 0) == 0) {
-        if (id == "open:overview") {
-            _set_expanded(true);
-        } else if (id == "open:heroes") {
-            WindowOpeners::oeffnen("roster", this);
-        } else if (id == "open:gear") {
-            d_.sim.mark_loot_seen();
-            WindowOpeners::oeffnen("inventory", this);
-        } else if (id == "open:skills") {
-            WindowOpeners::oeffnen("skills", this);
-        } else if (id == "open:world") {
-            WindowOpeners::oeffnen("map", this);
-        } else if (id == "open:dojo") {
-            WindowOpeners::oeffnen("dojo", this);
-        } else if (id == "open:leaderboard") {
-            if (QWidget* w = WindowOpeners::oeffnen("market", this))
-                if (WindowDestination* d = WindowDestination::of(w)) d->_select(QStringLiteral("Leaderboard"));
-        } else if (id == "open:cosmetics") {
-            const auto party = d_.sim.party();
-            if (!party.empty())
-                if (QWidget* w = WindowOpeners::oeffnen("cosmetics", this))
-                    w->setProperty("hero_id", QString::fromStdString(party.front().hero_id));
-        } else if (id == "open:settings") {
-            later([this] { _open_submenu(true); });
-        } else if (id == "open:hub") {
-            later([this] { _open_menu_at_button(); });
-        } else if (id == "open:upgrades") {
-            later([this] { _open_submenu(false); });
-        }
+    return TABLE;
+}
+
+void HudScript::_toggle_mute() {
+    if (d_.audio) d_.audio->set_muted(!d_.audio->is_muted());
+    apply_music_slash();
+}
+
+void HudScript::_toggle_channel(const std::string& channel) {
+    if (d_.audio) d_.audio->set_channel_enabled(channel, !d_.audio->channel_enabled(channel));
+    apply_music_slash();
+}
+
+void HudScript::_on_menu_pick(const std::string& id) {
+    for (const MenuAction& action : menu_actions()) {
+        const bool match = action.prefix ? id.rfind(action.id, 0) == 0 : id == action.id;
+        if (!match) continue;
+        action.run(*this, id);
         return;
-    }
-    if (id.rfind("buy:", 0) == 0) {
-        if (const auto i = row_number(id, 4)) _on_slot(*i);
-        else _refresh();
-        return;
-    }
-    if (id.rfind("loot:", 0) == 0) {
-        const auto i = row_number(id, 5);
-        if (i && *i < int(_menu_loot.size())) _on_loot_entry(_menu_loot[size_t(*i)]);
-        _refresh();
-        return;
-    }
-    // The second table: everything else.
-    if (id == "beta_info" || id == "bug_report") {
-        _open_bug_report();
-    } else if (id == "registration") {
-        _open_registration();
-    } else if (id == "logout") {
-        _confirm_logout();
-    } else if (id == "page") {
-        _next_page();
-    } else if (id == "clan") {
-        if (d_.clan_view) d_.clan_view();
-    } else if (id == "chronicle") {
-        WindowOpeners::oeffnen("journal", this);
-    } else if (id == "away_report") {
-        const sim::StateJson report = d_.sim.last_offline_report();
-        if (report.is_object() && !report.empty()) _show_offline_report(report);
-    } else if (id == "shot") {
-        _save_screenshot();
-    } else if (id == "update_check") {
-        if (d_.update && !d_.update->update_now()) d_.update->check_for_updates(true);
-    } else if (id == "update_website") {
-        if (d_.update) d_.update->open_website();
-    } else if (id == "language") {
-        switch_language();
-    } else if (id == "player_name") {
-        PlayerNameDialog::open(this, false);
-    } else if (id == "sound" || id == "mute") {
-        if (d_.audio) d_.audio->set_muted(!d_.audio->is_muted());
-        apply_music_slash();
-    } else if (id == "music" || id == "sfx") {
-        if (d_.audio) d_.audio->set_channel_enabled(id, !d_.audio->channel_enabled(id));
-        apply_music_slash();
-    } else if (id == "hitboxes") {
-        toggle_hitboxen();
-    } else if (id == "glow") {
-        const bool on = !d_.settings.get_bool(K::UI_GLOW, true);
-        d_.settings.set_value(K::UI_GLOW, on);
-        if (!on) _power_glow = 0.0;
-        update();
-    } else if (id == "fx") {
-        d_.settings.set_value(K::UI_FX, !d_.settings.get_bool(K::UI_FX, true));
-    } else if (id == "pause") {
-        const bool paused = !d_.settings.get_bool(K::SIM_PAUSED, false);
-        d_.settings.set_value(K::SIM_PAUSED, paused);
-        d_.sim.set_paused(paused);
-    } else if (id == "pin") {
-        if (d_.wm) d_.wm->toggle_always_on_top();
-    } else if (id == "reset_pos") {
-        if (d_.wm) d_.wm->reset_position();
-    } else if (id == "through") {
-        if (d_.wm) d_.wm->toggle_click_through();
-    } else if (id == "small" || id == "medium" || id == "large" || id == "fill") {
-        const SizePreset p = id == "small"    ? SizePreset::SMALL
-                             : id == "medium" ? SizePreset::MEDIUM
-                             : id == "large"  ? SizePreset::LARGE
-                                              : SizePreset::FILL;
-        if (d_.wm) d_.wm->set_size_preset(p);
-    } else if (id == "minimize") {
-        if (d_.wm) d_.wm->minimize_to_taskbar();
-    } else if (id == "quit") {
-        _quit();
     }
 }
 

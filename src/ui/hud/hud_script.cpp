@@ -25,7 +25,9 @@
 #include "ui/frame/outlined_glyph.h"
 #include "ui/hud/resize_grip.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/palette.h"
 #include "ui/hud/update_client.h"
+#include "sim/json_read.h"
 #include "view/bundled_font.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
@@ -37,7 +39,7 @@ using view::Color;
 
 namespace {
 
-const Color C_GOLD = Color::hex("f5b62b");
+const Color C_GOLD = Color::hex(palette::GOLD);
 
 }  // namespace
 
@@ -62,16 +64,9 @@ std::string kind_name(const std::string& kind) {
     return "Charm";
 }
 
-int64_t json_int(const sim::StateJson& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return 0;
-    const auto& v = j[key];
-    if (v.is_number_integer()) return v.get<int64_t>();
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) && std::abs(d) < 9e15 ? int64_t(std::trunc(d)) : 0;
-    }
-    return 0;
-}
+// A whole figure of the offline report: reals truncated, 0 when absent or
+// beyond the bound of whole values.
+int64_t report_whole(const sim::StateJson& report, const char* key) { return sim::jr::whole_or_9e15(report, key, 0); }
 
 }  // namespace
 
@@ -166,6 +161,8 @@ void HudScript::build() {
                            this);
     _build_expanded_close();
     fit();
+    // The clicks of the title area, the notice, the band and the dock.
+    wire_controls();
     // 5. Stored pause and mute.
     d_.sim.set_paused(d_.settings.get_bool(K::SIM_PAUSED, false));
     if (d_.master_mute) d_.master_mute(d_.settings.get_bool(K::AUDIO_MUTED, false));
@@ -212,11 +209,9 @@ void HudScript::build() {
         const sim::StateJson report = d_.sim.last_offline_report();
         if (report.is_object() && !report.empty()) {
             _show_offline_report(report);
-            if (report.contains("achievements") && report["achievements"].is_array()) {
-                for (const auto& id : report["achievements"])
-                    if (id.is_string()) _on_achievement(id.get<std::string>());
-            }
-            if (json_int(report, "honor") > 0) {
+            for (const auto& id : sim::jr::list_or_empty(report, "achievements"))
+                if (id.is_string()) _on_achievement(id.get<std::string>());
+            if (report_whole(report, "honor") > 0) {
                 const auto eco = d_.sim.economy();
                 _add_toast(eco.honor_title, "Honour %d — a new title", TOAST_TIME, false, true, {},
                            {int64_t(eco.honor)});
@@ -237,10 +232,6 @@ void HudScript::build_music_toggle() {
     _music_button->setToolTip(tr("Sound on/off"));
     _music_button->setCursor(Qt::PointingHandCursor);
     _music_button->setFixedSize(28, 28);
-    connect(_music_button, &QPushButton::clicked, this, [this] {
-        if (d_.audio) d_.audio->set_muted(sound_audible());
-        apply_music_slash();
-    });
     GlyphLook slash = note;
     slash.size = 25;
     slash.opacity = 1.0;
@@ -281,20 +272,28 @@ void HudScript::build_update_notice() {
     row->addWidget(_update_collapse);
     for (QPushButton* b : {_update_now, _update_website}) b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(_update_now, &QPushButton::clicked, this, [this] {
-        if (d_.update && !d_.update->update_now()) d_.update->open_website();
-    });
-    connect(_update_website, &QPushButton::clicked, this, [this] {
-        if (d_.update) d_.update->open_website();
-    });
-    connect(_update_collapse, &QPushButton::clicked, this, [this] {
-        _update_collapsed = !_update_collapsed;
-        _update_label->setVisible(!_update_collapsed);
-        _update_now->setVisible(!_update_collapsed);
-        _update_website->setVisible(!_update_collapsed);
-        place_update_notice();
-    });
     _update_notice->hide();
+}
+
+void HudScript::on_music_toggle() {
+    if (d_.audio) d_.audio->set_muted(sound_audible());
+    apply_music_slash();
+}
+
+void HudScript::on_update_now() {
+    if (d_.update && !d_.update->update_now()) d_.update->open_website();
+}
+
+void HudScript::on_update_website() {
+    if (d_.update) d_.update->open_website();
+}
+
+void HudScript::on_update_collapse() {
+    _update_collapsed = !_update_collapsed;
+    _update_label->setVisible(!_update_collapsed);
+    _update_now->setVisible(!_update_collapsed);
+    _update_website->setVisible(!_update_collapsed);
+    place_update_notice();
 }
 
 void HudScript::wire_buttons() {
@@ -467,11 +466,13 @@ void HudScript::set_start_step(const std::string& step) {
 void HudScript::_add_toast(const std::string& name_text, const std::string& hint, double, bool wichtig, bool ton,
                            TextArgs name_args, TextArgs hint_args) {
     const bool notifications = d_.settings.get_bool(K::UI_NOTIFICATIONS, true);
+    // The log gets the English text with its numbers filled in.
+    const std::string shown = d_.log_toast ? Texts::fill(name_text, name_args).value_or(name_text) : std::string();
     const auto result = queue_.add(name_text, hint, wichtig, notifications, std::move(name_args), std::move(hint_args));
     if (result == ToastQueue::Result::Dropped) return;
     if (result != ToastQueue::Result::Refreshed) {
         if (ton && d_.ping) d_.ping(0.2);
-        if (d_.log_toast) d_.log_toast(name_text);
+        if (d_.log_toast) d_.log_toast(shown);
     }
     update();
 }
@@ -483,10 +484,10 @@ std::string HudScript::_toast_text(const HudToast& toast, const std::string& fie
 void HudScript::_show_offline_report(const sim::StateJson& report) {
     if (!report.is_object() || report.empty() || has_arg("--selftest")) return;
     _refresh();
-    const int64_t secs = json_int(report, "seconds_counted");
+    const int64_t secs = report_whole(report, "seconds_counted");
     _add_toast("While you were away · %dh %dmin · +%s Gold · %s foes", "", TOAST_TIME, false, false,
-               {secs / 3600, (secs % 3600) / 60, _thousands(json_int(report, "gold")),
-                _thousands(json_int(report, "kills"))});
+               {secs / 3600, (secs % 3600) / 60, _thousands(report_whole(report, "gold")),
+                _thousands(report_whole(report, "kills"))});
 }
 
 void HudScript::_on_player_level_up(int64_t, int64_t) {
@@ -509,9 +510,8 @@ void HudScript::_on_achievement(const std::string& id) {
     part(reward.tamahagane, "Tamahagane");
     std::string hint = tr("Unlocked").toStdString();
     if (!parts.empty()) hint += "  ·  " + parts;
-    std::string name = id;
-    if (rec.is_object() && rec.contains("name") && rec["name"].is_string() && !rec["name"].get<std::string>().empty())
-        name = rec["name"].get<std::string>();
+    std::string name = sim::jr::text_or(rec, "name", "");
+    if (name.empty()) name = id;
     _add_toast(name, hint, TOAST_TIME, false, true);
 }
 

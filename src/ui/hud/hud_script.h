@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <span>
+#include <string_view>
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -39,6 +42,7 @@
 #include "ui/frame/menu_row.h"
 #include "ui/hud/upgrades_pages.h"
 #include "ui/frame/texts.h"
+#include "ui/frame/palette.h"
 #include "ui/hud/toast_drawing.h"
 #include "ui/hud/toast_queue.h"
 #include "view/drawn_text.h"
@@ -162,8 +166,8 @@ public:
     static constexpr double EXPANDED_MIN_H = 260.0;
     static constexpr double DOCK_BADGE_SECONDS = 0.18;
     static constexpr int BAND_H = 118;
-    static constexpr const char* C_GOLD_HEX = "f5b62b";
-    static constexpr const char* C_DIM_HEX = "8a8880";
+    static constexpr const char* C_GOLD_HEX = palette::GOLD;
+    static constexpr const char* C_DIM_HEX = palette::DIM;
     struct Symbol {
         const char* button;
         const char* icon;
@@ -305,6 +309,19 @@ public:
     MenuRows _settings_rows() const;
     MenuRows _chronicle_rows() const;
     void _on_menu_pick(const std::string& id);
+    // What a menu row's pick does, by its id (or, with `prefix`, the start of
+    // its id): one handler per row, in _on_menu_pick's order of search.
+    struct MenuAction {
+        std::string_view id;
+        void (*run)(HudScript& hud, const std::string& id);
+        bool prefix = false;
+    };
+    static std::span<const MenuAction> menu_actions();
+    void _run_later(std::function<void()> fn);
+    void _open_window(const char* kind);
+    void _set_size_preset(const std::string& id);
+    void _toggle_mute();
+    void _toggle_channel(const std::string& channel);
     bool _danger = false;
     void _on_gold(int64_t gold, int64_t delta);
     void _on_danger(bool active, double seconds_left);
@@ -412,6 +429,24 @@ private:
     void retranslate_dock();
     QRect anchor_of(const QWidget* button) const;
     QWidget* closed_marker();
+    // All clicks of the title area, the update notice, the heal row, the
+    // dock and the expanded view, to the named handlers below.
+    void wire_controls();
+    void on_music_toggle();
+    void on_update_now();
+    void on_update_website();
+    void on_update_collapse();
+    void on_heal_wave();
+    void on_heal_focus();
+    void on_revive();
+    void on_dock_heroes();
+    void on_dock_inventory();
+    void on_dock_skills();
+    void on_dock_menu();
+    void on_dock_settings();
+    void on_map();
+    void on_dojo();
+    void on_expanded_close();
     void wire_buttons();
     void connect_signals();
     void fit();

@@ -1,4 +1,5 @@
 #include "ui/hud/toast_drawing.h"
+#include "ui/frame/palette.h"
 
 #include <algorithm>
 
@@ -9,8 +10,8 @@ using view::Rect;
 using view::TextAlign;
 
 namespace {
-const Color C_GOLD = Color::hex("f5b62b");
-const Color C_DIM = Color::hex("8a8880");
+const Color C_GOLD = Color::hex(palette::GOLD);
+const Color C_DIM = Color::hex(palette::DIM);
 const Color C_DANGER = Color::hex("ff3a3a");
 const Color NAME = Color::hex("f2eee4");
 const Color STRIP_HINT = Color::hex("d6d0c2");

@@ -38,7 +38,7 @@ public:
     static bool is_save_band(std::string_view name);
 
     // Raises a toast (see the HUD's _add_toast); `notifications` is the
-    // setting "ui/notifications".
+    // setting SettingsKeys::UI_NOTIFICATIONS.
     Result add(const std::string& name, const std::string& hint, bool wichtig, bool notifications,
                TextArgs name_args = {}, TextArgs hint_args = {});
 

@@ -5,6 +5,7 @@
 
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/heroes/hero_windows.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -40,15 +41,6 @@ const char* UpgradesPages::slot_name(const std::string& id) {
     if (id == "guard") return "Guard";
     if (id == "talisman") return "Charm";
     if (id == "sandals") return "Boots";
-    return nullptr;
-}
-
-const char* UpgradesPages::building_name(const std::string& id) {
-    if (id == "schmiede") return "Forge";
-    if (id == "halle") return "Hall";
-    if (id == "teestube") return "Tea House";
-    if (id == "schrein") return "Shrine";
-    if (id == "tor") return "Gate";
     return nullptr;
 }
 
@@ -90,8 +82,8 @@ std::vector<PageEntry> UpgradesPages::dojo(const view::SimPort& sim) {
     std::vector<PageEntry> out;
     for (const auto& [id, b] : sim.dojo()) {
         PageEntry e;
-        const char* name = building_name(id);
-        e.title = name ? name : id;
+        const std::string_view name = HeroWindows::building_name(id);
+        e.title = name.empty() ? id : std::string(name);
         e.icon = id;
         e.sub = Texts::fill("%d/%d", {b.level, b.max_level}).value_or("");
         e.frei_sub = true;

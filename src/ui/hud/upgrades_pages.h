@@ -45,7 +45,6 @@ public:
     static constexpr int FUNDE_PRO_SEITE = 8;
 
     static const char* slot_name(const std::string& id);      // "blade" -> "Blade"; null for others
-    static const char* building_name(const std::string& id);  // "schmiede" -> "Forge"; null for others
 
     static std::vector<PageEntry> entries(int page, const view::SimPort& sim);
     static std::vector<PageEntry> gear(const view::SimPort& sim);

@@ -140,6 +140,28 @@ TEST(RegistrationPending, FileFallbacksAtStart) {
     }
 }
 
+// A pending file with a million levels in "name" (its copy would overflow
+// the stack at every start): set aside under its rescue name with its bytes,
+// the intact .bak taken instead, and the start goes on.
+TEST(RegistrationPending, ADeeplyNestedFileIsSetAsideAndTheBackupTaken) {
+    const std::string good = R"({"name":"Kai","email":"","country":"DE"})";
+    const std::string deep = "{\"name\":" + std::string(1000000, '[') + std::string(1000000, ']') + "}";
+    Rig rig;
+    Account a(rig);
+    const fs::path q = rig.dir / "user" / RegistrationClient::QUEUE_PATH;
+    ASSERT_TRUE(qv::platform::write_file_synced(q, deep));
+    ASSERT_TRUE(qv::platform::write_file_synced(q.string() + ".bak", good));
+    RegistrationClient& c = a.make();
+    ASSERT_TRUE(c.has_pending());
+    EXPECT_EQ((*c.pending())["name"], "Kai");
+    EXPECT_EQ(qv::platform::read_whole_file(q).text, good);
+    std::vector<fs::path> rescued;
+    for (const auto& e : fs::directory_iterator(q.parent_path()))
+        if (e.path().filename().string().rfind(q.filename().string() + ".unladbar-", 0) == 0) rescued.push_back(e.path());
+    ASSERT_EQ(rescued.size(), 1u);
+    EXPECT_EQ(qv::platform::read_whole_file(rescued[0]).text, deep);
+}
+
 TEST(RegistrationPending, SubmissionIsKeptUntilTakenAndSentAgainEveryThirtySeconds) {
     Rig rig;
     MarketClient& m = rig.registered();

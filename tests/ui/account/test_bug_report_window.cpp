@@ -19,11 +19,28 @@
 #include "ui/account/bug_report_window.h"
 #include "../../services/temp_dir.h"
 
+// The window's controls and state as the tests read and set them.
+namespace qv::ui {
+struct BugReportWindowProbe {
+    static QPlainTextEdit* text(BugReportWindow* w) { return w->_text; }
+    static QLabel* counter(BugReportWindow* w) { return w->_counter; }
+    static QLabel* screenshot_line(BugReportWindow* w) { return w->_screenshot_line; }
+    static QLabel* attachment_label(BugReportWindow* w) { return w->_attachment_label; }
+    static QLabel* facts(BugReportWindow* w) { return w->_facts; }
+    static QLabel* status(BugReportWindow* w) { return w->_status; }
+    static QLabel* preview(BugReportWindow* w) { return w->_preview; }
+    static QPushButton* send_button(BugReportWindow* w) { return w->_send_button; }
+    static const std::string& screenshot(BugReportWindow* w) { return w->_screenshot; }
+    static const std::string& attachment(BugReportWindow* w) { return w->_attachment; }
+};
+}  // namespace qv::ui
+
 namespace {
 
 namespace fs = std::filesystem;
 using qv::online::BugReportClient;
 using qv::ui::BugReportWindow;
+using Probe = qv::ui::BugReportWindowProbe;
 
 QColor colour_of(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
@@ -64,73 +81,73 @@ TEST(BugReportWindow, OpensWithItsPartsAndOnlyOnce) {
     EXPECT_EQ(w->windowTitle(), "Report a Bug");
     EXPECT_EQ(w->size(), QSize(620, 560));
     EXPECT_EQ(w->minimumSize(), QSize(480, 500));
-    ASSERT_NE(w->_preview, nullptr);
-    EXPECT_EQ(w->_preview->height(), 110);
-    EXPECT_EQ(w->_counter->text(), "0 / 4000");
-    EXPECT_FALSE(w->_send_button->isEnabled());
-    EXPECT_EQ(w->_screenshot_line->text(), "Automatic screenshot: attached");
-    EXPECT_EQ(colour_of(w->_screenshot_line), QColor(BugReportWindow::GREEN));
-    EXPECT_EQ(w->_facts->text().toStdString(), "Version 1.2.3 · Unknown · Wave 0 · Level 0 · Linux");
+    ASSERT_NE(Probe::preview(w), nullptr);
+    EXPECT_EQ(Probe::preview(w)->height(), 110);
+    EXPECT_EQ(Probe::counter(w)->text(), "0 / 4000");
+    EXPECT_FALSE(Probe::send_button(w)->isEnabled());
+    EXPECT_EQ(Probe::screenshot_line(w)->text(), "Automatic screenshot: attached");
+    EXPECT_EQ(colour_of(Probe::screenshot_line(w)), QColor(BugReportWindow::GREEN));
+    EXPECT_EQ(Probe::facts(w)->text().toStdString(), "Version 1.2.3 · Unknown · Wave 0 · Level 0 · Linux");
     // A second open raises the first and keeps its screenshot.
     EXPECT_EQ(rig.open(""), w);
-    EXPECT_EQ(w->_screenshot, rig.shot.string());
+    EXPECT_EQ(Probe::screenshot(w), rig.shot.string());
 
     // Blanks only keep "Send report" off.
-    w->_text->setPlainText("   \n  ");
-    EXPECT_FALSE(w->_send_button->isEnabled());
-    w->_text->setPlainText(" x ");
-    EXPECT_TRUE(w->_send_button->isEnabled());
+    Probe::text(w)->setPlainText("   \n  ");
+    EXPECT_FALSE(Probe::send_button(w)->isEnabled());
+    Probe::text(w)->setPlainText(" x ");
+    EXPECT_TRUE(Probe::send_button(w)->isEnabled());
 }
 
 TEST(BugReportWindow, WithoutAScreenshot) {
     Rig rig;
     BugReportWindow* w = rig.open("");
-    EXPECT_EQ(w->_preview, nullptr);
-    EXPECT_EQ(w->_screenshot_line->text(), "Automatic screenshot: unavailable");
-    EXPECT_EQ(colour_of(w->_screenshot_line), QColor(BugReportWindow::RED));
+    EXPECT_EQ(Probe::preview(w), nullptr);
+    EXPECT_EQ(Probe::screenshot_line(w)->text(), "Automatic screenshot: unavailable");
+    EXPECT_EQ(colour_of(Probe::screenshot_line(w)), QColor(BugReportWindow::RED));
 }
 
 TEST(BugReportWindow, LongTextIsCutKeepingTheCaret) {
     Rig rig;
     BugReportWindow* w = rig.open(rig.shot.string());
     // 5000 pasted at once: the first 4000 stay.
-    w->_text->insertPlainText(QString(5000, 'a'));
-    EXPECT_EQ(w->_text->toPlainText().size(), 4000);
-    EXPECT_EQ(w->_counter->text(), "4000 / 4000");
+    Probe::text(w)->insertPlainText(QString(5000, 'a'));
+    EXPECT_EQ(Probe::text(w)->toPlainText().size(), 4000);
+    EXPECT_EQ(Probe::counter(w)->text(), "4000 / 4000");
     // Typing on the second line of a full text keeps the caret on that line.
-    w->_text->setPlainText(QString("first line\n") + QString(3989, 'b'));
-    QTextCursor c = w->_text->textCursor();
+    Probe::text(w)->setPlainText(QString("first line\n") + QString(3989, 'b'));
+    QTextCursor c = Probe::text(w)->textCursor();
     c.setPosition(13);  // line 1, column 2
-    w->_text->setTextCursor(c);
-    w->_text->insertPlainText("zz");
-    EXPECT_EQ(w->_text->toPlainText().size(), 4000);
-    EXPECT_EQ(w->_text->textCursor().blockNumber(), 1);
-    EXPECT_EQ(w->_text->textCursor().positionInBlock(), 4);
+    Probe::text(w)->setTextCursor(c);
+    Probe::text(w)->insertPlainText("zz");
+    EXPECT_EQ(Probe::text(w)->toPlainText().size(), 4000);
+    EXPECT_EQ(Probe::text(w)->textCursor().blockNumber(), 1);
+    EXPECT_EQ(Probe::text(w)->textCursor().positionInBlock(), 4);
     // Characters outside the basic plane count once, as the client counts them.
-    w->_text->setPlainText(QString::fromUtf8("😀").repeated(4001));
-    EXPECT_EQ(w->_counter->text(), "4000 / 4000");
-    EXPECT_EQ(BugReportClient::text_length(w->_text->toPlainText().toStdString()), 4000);
+    Probe::text(w)->setPlainText(QString::fromUtf8("😀").repeated(4001));
+    EXPECT_EQ(Probe::counter(w)->text(), "4000 / 4000");
+    EXPECT_EQ(BugReportClient::text_length(Probe::text(w)->toPlainText().toStdString()), 4000);
 }
 
 TEST(BugReportWindow, ExtraImageChecks) {
     Rig rig;
     BugReportWindow* w = rig.open(rig.shot.string());
     w->_attach_file(QString::fromStdString(rig.file("big.png", 3 * 1000 * 1000).string()));
-    EXPECT_EQ(w->_attachment_label->text(), "Image must be 2 MB or smaller.");
-    EXPECT_EQ(colour_of(w->_attachment_label), QColor(BugReportWindow::RED));
-    EXPECT_TRUE(w->_attachment.empty());
+    EXPECT_EQ(Probe::attachment_label(w)->text(), "Image must be 2 MB or smaller.");
+    EXPECT_EQ(colour_of(Probe::attachment_label(w)), QColor(BugReportWindow::RED));
+    EXPECT_TRUE(Probe::attachment(w).empty());
     w->_attach_file(QString::fromStdString(rig.file("empty.png", 0).string()));
-    EXPECT_TRUE(w->_attachment.empty());
+    EXPECT_TRUE(Probe::attachment(w).empty());
     // A small text file is taken by name; the client refuses it at send.
     w->_attach_file(QString::fromStdString(rig.file("notes.txt", 20).string()));
-    EXPECT_EQ(w->_attachment_label->text(), "notes.txt");
-    EXPECT_NE(colour_of(w->_attachment_label), QColor(BugReportWindow::RED));
-    w->_text->setPlainText("It crashed");
+    EXPECT_EQ(Probe::attachment_label(w)->text(), "notes.txt");
+    EXPECT_NE(colour_of(Probe::attachment_label(w)), QColor(BugReportWindow::RED));
+    Probe::text(w)->setPlainText("It crashed");
     w->_send();
-    EXPECT_EQ(w->_status->text(), "Check the text and image sizes, then try again.");
-    EXPECT_EQ(colour_of(w->_status), QColor(BugReportWindow::RED));
-    EXPECT_TRUE(w->_send_button->isEnabled());
-    EXPECT_FALSE(w->_text->isReadOnly());
+    EXPECT_EQ(Probe::status(w)->text(), "Check the text and image sizes, then try again.");
+    EXPECT_EQ(colour_of(Probe::status(w)), QColor(BugReportWindow::RED));
+    EXPECT_TRUE(Probe::send_button(w)->isEnabled());
+    EXPECT_FALSE(Probe::text(w)->isReadOnly());
     EXPECT_EQ(rig.client->pending_count(), 0);
 }
 
@@ -149,20 +166,20 @@ TEST(BugReportWindow, SendingAndItsOutcome) {
     for (const Case& c : cases) {
         Rig rig;
         BugReportWindow* w = rig.open(rig.shot.string());
-        w->_text->setPlainText("The boss froze");
+        Probe::text(w)->setPlainText("The boss froze");
         w->_send();
-        EXPECT_EQ(w->_status->text(), "Saved locally. Sending now…");
-        EXPECT_EQ(colour_of(w->_status), QColor(BugReportWindow::AMBER));
-        EXPECT_FALSE(w->_send_button->isEnabled());
+        EXPECT_EQ(Probe::status(w)->text(), "Saved locally. Sending now…");
+        EXPECT_EQ(colour_of(Probe::status(w)), QColor(BugReportWindow::AMBER));
+        EXPECT_FALSE(Probe::send_button(w)->isEnabled());
         ASSERT_EQ(rig.net.flights.size(), 1u);
         rig.net.answer(c.status);
-        EXPECT_EQ(w->_status->text(), c.message) << c.status;
-        EXPECT_EQ(colour_of(w->_status), QColor(c.colour)) << c.status;
-        EXPECT_TRUE(w->_text->isReadOnly()) << c.status;
+        EXPECT_EQ(Probe::status(w)->text(), c.message) << c.status;
+        EXPECT_EQ(colour_of(Probe::status(w)), QColor(c.colour)) << c.status;
+        EXPECT_TRUE(Probe::text(w)->isReadOnly()) << c.status;
         // One report per window, whatever the text does next.
-        w->_text->setReadOnly(false);
-        w->_text->setPlainText("again");
-        EXPECT_FALSE(w->_send_button->isEnabled()) << c.status;
+        Probe::text(w)->setReadOnly(false);
+        Probe::text(w)->setPlainText("again");
+        EXPECT_FALSE(Probe::send_button(w)->isEnabled()) << c.status;
         delete w;
     }
 }
@@ -172,17 +189,17 @@ TEST(BugReportWindow, OtherReportsAreIgnored) {
     const std::string other = rig.client->submit("from before", "");
     ASSERT_FALSE(other.empty());
     BugReportWindow* w = rig.open(rig.shot.string());
-    w->_text->setPlainText("mine");
+    Probe::text(w)->setPlainText("mine");
     w->_send();
     rig.net.answer(500);  // the older report's answer
-    EXPECT_EQ(w->_status->text(), "Saved locally. Sending now…");
-    EXPECT_FALSE(w->_text->isReadOnly());
+    EXPECT_EQ(Probe::status(w)->text(), "Saved locally. Sending now…");
+    EXPECT_FALSE(Probe::text(w)->isReadOnly());
 }
 
 TEST(BugReportWindow, Picture) {
     Rig rig;
     BugReportWindow* w = rig.open(rig.shot.string());
-    w->_text->setPlainText("The third wave stopped and the boss stood still.");
+    Probe::text(w)->setPlainText("The third wave stopped and the boss stood still.");
     w->_attach_file(QString::fromStdString(rig.file("big.png", 3 * 1000 * 1000).string()));
     w->_send();
     rig.net.answer(0);

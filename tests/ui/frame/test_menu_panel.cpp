@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "frame_support.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/menu_panel.h"
 
 using namespace frame_test;
@@ -42,21 +43,22 @@ struct PanelRig {
     std::vector<std::string> picks;
     std::vector<std::tuple<std::string, double, bool>> adjusts;
     QWidget* parent = nullptr;
+    std::optional<qv::ui::WindowContextScope> context;
     PanelRig() {
         rig.start();
         rig.main->show();
         parent = new QWidget(rig.main.get());
         parent->setGeometry(0, 0, 480, 220);
         parent->show();
-        MenuPanel::Services& s = MenuPanel::services();
+        qv::ui::WindowContext s;
         s.settings = rig.settings.get();
         s.audio = rig.audio.get();
         s.current_track_title = [this] { return title; };
+        context.emplace(std::move(s));
         MenuPanel::clock_ms() = [this] { return now; };
         MenuPanel::_zu_durch_fokus.reset();
     }
     ~PanelRig() {
-        MenuPanel::services() = {};
         MenuPanel::clock_ms() = [] { return int64_t{0}; };
         MenuPanel::_zu_durch_fokus.reset();
     }
@@ -93,6 +95,12 @@ TEST(MenuPanel, ExtraRowsComeInTheirOrderOnceAndOnlyWhereTheyBelong) {
     EXPECT_EQ(MenuPanel::_w2_menu_kind(settings), "settings");
     EXPECT_EQ(MenuPanel::_w2_menu_kind(context), "context");
     EXPECT_EQ(MenuPanel::_w2_menu_kind(plain), "menu");
+    // A kind the opener names wins over what the rows look like.
+    EXPECT_EQ(ids(MenuPanel::_w2_rows(settings, qv::ui::MenuKind::Menu)), ids(settings));
+    const MenuRows named = MenuPanel::_w2_rows(plain, qv::ui::MenuKind::Settings);
+    EXPECT_EQ(named.size(), plain.size() + 12u);  // now playing, home and the ten extras
+    EXPECT_EQ(named[1].id, "w2:home");
+    EXPECT_EQ(ids(MenuPanel::_w2_rows(plain, qv::ui::MenuKind::Context)).back(), "w2:music_box");
     // Marks come from the settings.
     h.rig.settings->set_value("ui/performance_mode", true);
     const MenuRows marked = MenuPanel::_w2_rows(settings);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "frame_support.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/menu_style_proxy.h"
 #include "ui/frame/window_scroll.h"
@@ -234,15 +235,17 @@ struct HeaderRig {
     Rig rig;
     qv::ui::FreePoints points{1, 0, 3};
     std::vector<QUrl> urls;
+    std::optional<qv::ui::WindowContextScope> context;
     HeaderRig() {
         rig.start();
-        MenuStyle::hooks().free_points = [this] { return points; };
-        MenuStyle::hooks().open_url = [this](const QUrl& u) {
+        qv::ui::WindowContext hooks = qv::ui::WindowContext::get();
+        hooks.free_points = [this] { return points; };
+        hooks.open_url = [this](const QUrl& u) {
             urls.push_back(u);
             return true;
         };
+        context.emplace(std::move(hooks));
     }
-    ~HeaderRig() { MenuStyle::hooks() = {}; }
     QWidget* open(const char* destination) { return WindowOpeners::oeffnen(destination, rig.main.get()); }
     static QPushButton* nav(QWidget* window, const QString& label) {
         return window->findChild<QPushButton*>("ReferenceNav" + label);

@@ -8,12 +8,26 @@
 #include <QTranslator>
 
 #include "frame_support.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/music_window.h"
 #include "ui/frame/window_scroll.h"
 
 using namespace frame_test;
 using qv::audio::MusicTrack;
 using qv::ui::W2MusicWindow;
+
+// The music box's controls as the tests read and press them.
+namespace qv::ui {
+struct W2MusicWindowProbe {
+    static QLabel* now(W2MusicWindow* w) { return w->_now; }
+    static QLabel* next(W2MusicWindow* w) { return w->_next; }
+    static QCheckBox* shuffle(W2MusicWindow* w) { return w->_shuffle; }
+    static QCheckBox* repeat(W2MusicWindow* w) { return w->_repeat; }
+    static QCheckBox* vocals(W2MusicWindow* w) { return w->_vocals; }
+    static QSlider* volume(W2MusicWindow* w) { return w->_volume; }
+};
+}  // namespace qv::ui
+using Probe = qv::ui::W2MusicWindowProbe;
 
 namespace {
 
@@ -75,11 +89,14 @@ MusicTrack track(const char* ogg, const char* title, bool playable, const char* 
 struct MusicRig {
     Rig rig;
     FakeMusic music;
+    std::optional<qv::ui::WindowContextScope> context;
     MusicRig() {
         rig.start();
-        W2MusicWindow::services() = {rig.settings.get(), &music};
+        qv::ui::WindowContext services;
+        services.settings = rig.settings.get();
+        services.music = &music;
+        context.emplace(std::move(services));
     }
-    ~MusicRig() { W2MusicWindow::services() = {}; }
     static std::vector<QPushButton*> rows(W2MusicWindow* w) {
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         std::vector<QPushButton*> out;
@@ -111,8 +128,8 @@ TEST(W2MusicWindow, AnEmptyRotationReadsDashes) {
     MusicRig h;
     h.music.tracks = {track("a.ogg", "Alpha", false, "Download required")};
     W2MusicWindow* box = W2MusicWindow::open(h.rig.main.get());
-    EXPECT_EQ(box->_now->text(), "Now playing: —");
-    EXPECT_EQ(box->_next->text(), "Up next: —");
+    EXPECT_EQ(Probe::now(box)->text(), "Now playing: —");
+    EXPECT_EQ(Probe::next(box)->text(), "Up next: —");
     const auto rows = MusicRig::rows(box);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_FALSE(rows[0]->text().startsWith("▶"));
@@ -125,48 +142,48 @@ TEST(W2MusicWindow, TheMarkFollowsTheCurrentTrack) {
     h.music.tracks = {track("a.ogg", "Alpha", true), track("b.ogg", "Beta", true), track("c.ogg", "Gamma", true)};
     h.music.rotation = {"a.ogg", "b.ogg"};
     W2MusicWindow* box = W2MusicWindow::open(h.rig.main.get());
-    EXPECT_EQ(box->_now->text(), "Now playing: Alpha");
-    EXPECT_EQ(box->_next->text(), "Up next: Beta");
+    EXPECT_EQ(Probe::now(box)->text(), "Now playing: Alpha");
+    EXPECT_EQ(Probe::next(box)->text(), "Up next: Beta");
     EXPECT_EQ(MusicRig::rows(box)[0]->text(), "▶ Alpha");
     box->findChild<QPushButton*>("MusicNextButton")->click();
     auto rows = MusicRig::rows(box);
     EXPECT_EQ(rows[0]->text(), "Alpha");
     EXPECT_EQ(rows[1]->text(), "▶ Beta");
-    EXPECT_EQ(box->_next->text(), "Up next: Alpha");
+    EXPECT_EQ(Probe::next(box)->text(), "Up next: Alpha");
     // A playable track outside the rotation stays "Unlocked"; pressing it changes nothing.
     rows[2]->click();
     EXPECT_EQ(h.music.selected, std::vector<std::string>{"c.ogg"});
-    EXPECT_EQ(box->_now->text(), "Now playing: Beta");
+    EXPECT_EQ(Probe::now(box)->text(), "Now playing: Beta");
     // A single track: up next is the playing one.
     h.music.rotation = {"c.ogg"};
     h.music.position = 0;
     h.music.changed();
-    EXPECT_EQ(box->_next->text(), "Up next: Gamma");
+    EXPECT_EQ(Probe::next(box)->text(), "Up next: Gamma");
 }
 
 TEST(W2MusicWindow, SwitchesWriteAtOnceTheSliderOnRelease) {
     MusicRig h;
     W2MusicWindow* box = W2MusicWindow::open(h.rig.main.get());
-    EXPECT_TRUE(box->_shuffle->isChecked());
-    EXPECT_FALSE(box->_repeat->isChecked());
-    EXPECT_TRUE(box->_vocals->isChecked());
-    EXPECT_EQ(box->_volume->value(), 12);  // 0.6
+    EXPECT_TRUE(Probe::shuffle(box)->isChecked());
+    EXPECT_FALSE(Probe::repeat(box)->isChecked());
+    EXPECT_TRUE(Probe::vocals(box)->isChecked());
+    EXPECT_EQ(Probe::volume(box)->value(), 12);  // 0.6
     const auto stored = [&h](const char* key) {
         qv::sim::FakeClock clock;
         qv::sim::MemoryLogSink log;
         return qv::services::Settings(h.rig.dir.path(), {}, clock, log).get_value(key);
     };
-    box->_vocals->click();
+    Probe::vocals(box)->click();
     EXPECT_EQ(h.music.refreshed, 1);
     EXPECT_EQ(stored("audio/music_vocals"), qv::services::SettingValue(false));
-    box->_repeat->click();
+    Probe::repeat(box)->click();
     EXPECT_EQ(stored("audio/music_repeat"), qv::services::SettingValue(true));
 
-    box->_volume->setSliderDown(true);
-    box->_volume->setValue(5);
+    Probe::volume(box)->setSliderDown(true);
+    Probe::volume(box)->setValue(5);
     EXPECT_DOUBLE_EQ(h.rig.settings->get_real("audio/music"), 0.25);  // heard at once
     EXPECT_EQ(stored("audio/music"), qv::services::SettingValue(0.6));  // not yet written
-    box->_volume->setSliderDown(false);
+    Probe::volume(box)->setSliderDown(false);
     EXPECT_EQ(stored("audio/music"), qv::services::SettingValue(0.25));
 }
 

@@ -23,6 +23,7 @@
 #include "ui/frame/main_window.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/music_window.h"
+#include "ui/frame/window_context.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 
@@ -73,7 +74,9 @@ int main(int argc, char** argv) {
     qv::audio::Audio::Deps audio_deps{settings, root};
     audio_deps.headless = true;
     qv::audio::Audio audio(audio_deps);
-    qv::ui::connect_frame_services(settings, audio, nullptr);
+    qv::ui::WindowContext context;
+    const std::unique_ptr<qv::ui::MusicSource> music = qv::ui::add_frame_services(context, settings, audio, nullptr);
+    qv::ui::WindowContext::set(std::move(context));
 
     qv::ui::MainWindow main;
     qv::services::WindowManager::Deps deps{settings, nullptr, nullptr, &audio, nullptr, false, false, {}, {}, qv::ui::window_frame_hooks()};
@@ -154,5 +157,6 @@ int main(int argc, char** argv) {
         check(p && p->_rows.size() == 3 && p->_rows[0].id == "w2:music", "the speaker menu holds the three channels");
     }
     shoot(out, "xvfb_3_speaker_menu.png");
+    qv::ui::WindowContext::set({});
     return failures == 0 ? 0 : 1;
 }

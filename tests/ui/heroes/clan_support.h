@@ -15,6 +15,7 @@
 #include <string>
 
 #include "../../view/fake_sim_port.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/sprite_strip.h"
@@ -24,10 +25,10 @@ namespace clan_test {
 
 struct Clan {
     qv::view::testing::FakeSimPort port;
+    qv::ui::StandInRecording recording;
 
     Clan() {
         qv::view::Assets::set_root(QV_PACKAGE_DIR);
-        qv::ui::HeroWindows::stand_ins() = {};
         port.economy_rec.gold = 1000;
         port.economy_rec.party_max = 4;
         port.economy_rec.next_revive_cost = 300;

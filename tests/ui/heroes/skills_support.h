@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../view/fake_sim_port.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "view/assets.h"
 
@@ -26,10 +27,10 @@ public:
     // hero id -> path -> offer (affordable follows the gold when read).
     std::map<std::string, std::map<std::string, qv::sim::FighterUpgradeOffer>> offers;
     std::map<std::string, qv::sim::TrainingGate> gates;  // "hero:kind"; default from the points waiting
-    StateJson tiers = StateJson::array();
-    std::map<std::string, StateJson> slot_infos;
+    std::vector<qv::sim::SkillTierEntry> tiers;
+    std::map<std::string, qv::sim::SkillSlotsInfo> slot_infos;
     std::map<std::string, std::string> kind_names{{"iai", "Iai strike"}, {"nagi", "Sweeping cut"}, {"beam", "Ki beam"}};
-    StateJson mastery_rec = StateJson::object();
+    qv::sim::MasteryTree mastery_rec;
     int64_t heal_wave_price = 30;
     int64_t focus_cost = 45;
     int64_t heal_focus_cost() const override { return focus_cost; }
@@ -85,47 +86,47 @@ public:
                 }
         return true;
     }
-    StateJson skill_tiers() const override { return tiers; }
-    StateJson skill_tier_for_level(int64_t level) const override {
-        StateJson out = StateJson::object();
+    std::vector<qv::sim::SkillTierEntry> skill_tiers() const override { return tiers; }
+    std::optional<qv::sim::SkillTierEntry> skill_tier_for_level(int64_t level) const override {
+        std::optional<qv::sim::SkillTierEntry> out;
         for (const auto& t : tiers)
-            if (t["min_level"].get<int64_t>() <= level) out = t;
+            if (t.min_level <= level) out = t;
         return out;
     }
-    StateJson skill_slots_info(const std::string& id) const override {
+    std::optional<qv::sim::SkillSlotsInfo> skill_slots_info(const std::string& id) const override {
         const auto it = slot_infos.find(id);
-        return it == slot_infos.end() ? StateJson::object() : it->second;
+        if (it == slot_infos.end()) return std::nullopt;
+        return it->second;
     }
     std::string skill_kind_name(const std::string& kind) const override {
         const auto it = kind_names.find(kind);
         return it == kind_names.end() ? kind : it->second;
     }
     // As the game does: closed slot, outside the pool, empty first slot, duplicate.
-    StateJson set_skill_slot(const std::string& id, int64_t slot, const std::string& kind) override {
+    qv::sim::SkillSlotResult set_skill_slot(const std::string& id, int64_t slot, const std::string& kind) override {
         commands.push_back("set_skill_slot " + id + " " + std::to_string(slot) + " " + kind);
-        const auto refuse = [](const char* why) { return StateJson{{"ok", false}, {"reason", why}}; };
+        const auto refuse = [](const char* why) { return qv::sim::SkillSlotResult{false, why, std::nullopt}; };
         auto it = slot_infos.find(id);
         if (it == slot_infos.end()) return refuse("unknown hero");
-        StateJson& info = it->second;
+        qv::sim::SkillSlotsInfo& info = it->second;
         if (slot < 0 || slot > 2) return refuse("slot");
-        if (!info["slots"][size_t(slot)]["open"].get<bool>()) return refuse("locked");
+        if (!info.slots[size_t(slot)].open) return refuse("locked");
         if (kind.empty() && slot == 0) return refuse("empty");
-        const auto& pool = info["pool"];
+        const auto& pool = info.pool;
         if (!kind.empty() && std::find(pool.begin(), pool.end(), kind) == pool.end()) return refuse("not in pool");
         for (int64_t i = 0; i < 3; ++i)
-            if (i != slot && !kind.empty() && info["slots"][size_t(i)]["kind"] == kind) return refuse("duplicate");
-        info["slots"][size_t(slot)]["kind"] = kind;
-        return StateJson{{"ok", true}, {"reason", ""}};
+            if (i != slot && !kind.empty() && info.slots[size_t(i)].kind == kind) return refuse("duplicate");
+        info.slots[size_t(slot)].kind = kind;
+        return {true, "", std::nullopt};
     }
-    StateJson mastery() const override { return mastery_rec; }
+    qv::sim::MasteryTree mastery() const override { return mastery_rec; }
     bool raise_mastery(const std::string& node) override {
         commands.push_back("raise_mastery " + node);
-        if (refuse_commands || !mastery_rec["nodes"].contains(node)) return false;
-        StateJson& n = mastery_rec["nodes"][node];
-        if (mastery_rec["points_free"].get<int64_t>() < 1 || n["rank"].get<int64_t>() >= n["max"].get<int64_t>())
-            return false;
-        n["rank"] = n["rank"].get<int64_t>() + 1;
-        mastery_rec["points_free"] = mastery_rec["points_free"].get<int64_t>() - 1;
+        const auto n = mastery_rec.nodes.find(node);
+        if (refuse_commands || n == mastery_rec.nodes.end()) return false;
+        if (mastery_rec.points_free < 1 || n->second.rank >= n->second.max) return false;
+        n->second.rank += 1;
+        mastery_rec.points_free -= 1;
         return true;
     }
     bool use_heal_wave() override {
@@ -146,26 +147,29 @@ public:
 // ranks per path, three tiers and three slots.
 struct Skills {
     SkillsPort port;
+    qv::ui::StandInRecording recording;
+    qv::ui::WindowContextScope context{[this] {
+        qv::ui::WindowContext c;
+        c.sim = &port;
+        return c;
+    }()};
 
     Skills() {
         qv::view::Assets::set_root(QV_PACKAGE_DIR);
-        qv::ui::HeroWindows::stand_ins() = {};
-        qv::ui::HeroWindows::services().sim = &port;
         qv::ui::HeroWindows::register_openers();
         port.economy_rec.gold = 500;
         port.economy_rec.heal_wave_cost = port.heal_wave_price;
         port.economy_rec.next_revive_cost = 300;
-        port.tiers = StateJson::array({
-            StateJson{{"id", "novice"}, {"name", "Novice"}, {"from_rank", 1}, {"min_level", 1}, {"last_level", 9}},
-            StateJson{{"id", "adept"}, {"name", "Adept"}, {"from_rank", 4}, {"min_level", 10}, {"last_level", 19}},
-            StateJson{{"id", "master"}, {"name", "Master"}, {"from_rank", 8}, {"min_level", 20}, {"last_level", -1}},
-        });
+        port.tiers = {
+            {"novice", "Novice", 1, 1, 9},
+            {"adept", "Adept", 4, 10, 19},
+            {"master", "Master", 8, 20, -1},
+        };
         add("crimson_ronin", 0);
         add("blossom_ghost", 1);
         add("azure_knight", -1);
     }
     ~Skills() {
-        qv::ui::HeroWindows::services() = {};
         qv::view::Assets::set_root({});
     }
 
@@ -199,12 +203,11 @@ struct Skills {
             o.kind = path;
             port.offers[id][path] = o;
         }
-        StateJson slots = StateJson::array();
-        slots.push_back(StateJson{{"kind", "iai"}, {"open", true}, {"need_level", 1}, {"tier_name", "Novice"}});
-        slots.push_back(StateJson{{"kind", ""}, {"open", true}, {"need_level", 10}, {"tier_name", "Adept"}});
-        slots.push_back(StateJson{{"kind", ""}, {"open", false}, {"need_level", 20}, {"tier_name", "Master"}});
-        port.slot_infos[id] = StateJson{{"slots", slots}, {"pool", StateJson::array({"iai", "nagi", "beam"})},
-                                        {"open", 2}, {"next", "iai"}};
+        qv::sim::SkillSlotsInfo& info = port.slot_infos[id];
+        info.slots = {{"iai", true, 1, "Novice"}, {"", true, 10, "Adept"}, {"", false, 20, "Master"}};
+        info.pool = {"iai", "nagi", "beam"};
+        info.open = 2;
+        info.next = "iai";
     }
     qv::sim::PartySnapshot& hero(const std::string& id) {
         for (auto* list : {&port.party_list, &port.bench_list})

@@ -19,18 +19,18 @@ namespace {
 
 using qv::ui::MasteryReferenceView;
 using skills_test::Skills;
-using skills_test::StateJson;
 
-StateJson node(int64_t rank, int64_t max, double per, const char* effect) {
-    return StateJson{{"rank", rank}, {"max", max}, {"per_rank", per}, {"effect", effect}};
+qv::sim::RankEntry node(int64_t rank, int64_t max, double per, const char* effect) {
+    return {rank, max, per, effect};
 }
 
 void script(Skills& s, int64_t level_ups, int64_t free) {
-    StateJson nodes = StateJson::object();
-    nodes["damage_mult"] = node(5, 5, 0.02, "damage_mult");
-    nodes["crit_chance"] = node(1, 5, 0.005, "crit_add");
-    s.port.mastery_rec = StateJson{{"level_ups", level_ups}, {"levels_per_point", 10}, {"points_earned", level_ups / 10},
-                                   {"points_free", free}, {"nodes", nodes}};
+    qv::sim::MasteryTree& m = s.port.mastery_rec;
+    m.nodes = {{"damage_mult", node(5, 5, 0.02, "damage_mult")}, {"crit_chance", node(1, 5, 0.005, "crit_add")}};
+    m.level_ups = level_ups;
+    m.levels_per_point = 10;
+    m.points_earned = level_ups / 10;
+    m.points_free = free;
 }
 
 TEST(MasteryView, NodeNamesAndPercentages) {
@@ -63,8 +63,8 @@ TEST(MasteryView, PointsRowsReasonsAndSummary) {
     EXPECT_FALSE(v._rows["crit_chance"].raise->isEnabled());
     EXPECT_EQ(v._rows["crit_chance"].raise->toolTip(), "No free mastery point");
     // A node that comes later has no row but counts in the summary.
-    s.port.mastery_rec["nodes"]["vigour"] = node(2, 5, 0.03, "hp_mult");
-    s.port.mastery_rec["level_ups"] = 27;
+    s.port.mastery_rec.nodes["vigour"] = node(2, 5, 0.03, "hp_mult");
+    s.port.mastery_rec.level_ups = 27;
     v.refresh();
     EXPECT_EQ(v._rows.count("vigour"), 0u);
     EXPECT_EQ(v._perks->text(), "All fighters: +1% crit chance · +10% damage · +6% health");

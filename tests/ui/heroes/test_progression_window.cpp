@@ -21,12 +21,11 @@
 
 namespace {
 
-using qv::sim::StateJson;
 using qv::ui::ProgressionWindow;
 using qv::ui::RuneOverview;
 
-StateJson branch(int64_t rank, int64_t max = 5, double per = 0.05, const char* effect = "damage_mult") {
-    return StateJson{{"rank", rank}, {"max", max}, {"per_rank", per}, {"effect", effect}};
+qv::sim::RankEntry branch(int64_t rank, int64_t max = 5, double per = 0.05, const char* effect = "damage_mult") {
+    return {rank, max, per, effect};
 }
 
 struct Game {
@@ -36,14 +35,15 @@ struct Game {
         port.economy_rec.gold = 120;
         auto& h = port.add_hero(0, "crimson_ronin", "klinge", 0.0);
         h.name = "Crimson Ronin";
-        port.elements_of["crimson_ronin"] =
-            StateJson{{"known", true}, {"points_free", 0}, {"points_earned", 0}, {"levels_per_point", 2},
-                      {"branches", {{"fire", branch(0)}, {"frost", branch(0, 5, 0.04, "hp_mult")},
-                                    {"lightning", branch(0, 5, 0.01, "crit_add")},
-                                    {"wind", branch(0, 5, -0.025, "interval_mult")}}}};
+        qv::sim::ElementTree& tree = port.elements_of["crimson_ronin"];
+        tree.known = true;
+        tree.levels_per_point = 2;
+        tree.branches = {{"fire", branch(0)}, {"frost", branch(0, 5, 0.04, "hp_mult")},
+                         {"lightning", branch(0, 5, 0.01, "crit_add")},
+                         {"wind", branch(0, 5, -0.025, "interval_mult")}};
     }
     ~Game() { qv::view::Assets::set_root({}); }
-    StateJson& elements() { return port.elements_of["crimson_ronin"]; }
+    qv::sim::ElementTree& elements() { return port.elements_of["crimson_ronin"]; }
 };
 
 struct Open {
@@ -84,8 +84,8 @@ TEST(ProgressionWindow, PointsRaiseAndReset) {
     EXPECT_EQ(p->_raise["fire"]->toolTip(), "No free element point · next at level 2");
     EXPECT_FALSE(p->_raise["fire"]->isEnabled());
     // Two points earned: the next at level 6.
-    g.elements()["points_earned"] = 2;
-    g.elements()["points_free"] = 2;
+    g.elements().points_earned = 2;
+    g.elements().points_free = 2;
     p->_refresh_elements();
     EXPECT_EQ(p->_points_line->text(), "Element points: 2 free · 2 earned · next at level 6");
     EXPECT_EQ(p->_points_state->text(), "2 free · 2 earned\n1 point per 2 fighter levels");
@@ -106,7 +106,7 @@ TEST(ProgressionWindow, PointsRaiseAndReset) {
     EXPECT_EQ(p->_effect_text("wind", 1), "-2.5% attack interval");
     EXPECT_EQ(p->_effect_text("nowhere"), "");
     // A maxed branch says so even with points free; the dialog gives "Maxed".
-    g.elements()["branches"]["frost"]["rank"] = 5;
+    g.elements().branches["frost"].rank = 5;
     p->_select_path("Frost");
     EXPECT_EQ(p->_raise["frost"]->toolTip(), "Rank maxed");
     EXPECT_FALSE(p->_raise["frost"]->isEnabled());
@@ -218,15 +218,14 @@ TEST(ProgressionWindow, UnknownInputsAndMissingBranch) {
     EXPECT_TRUE(p->preview_mastery_fighter("crimson_ronin"));
     EXPECT_EQ(p->_mastery->_hero_id, "crimson_ronin");
     // A branch the data lacks: its button, row and node chain go.
-    g.elements()["branches"].erase("lightning");
+    g.elements().branches.erase("lightning");
     p->_select("Runes");
     EXPECT_FALSE(p->_raise["lightning"]->isVisibleTo(p.w));
     EXPECT_FALSE(p->_path_buttons["Lightning"]->isVisibleTo(p.w));
     EXPECT_EQ(p->_tree->ranks[2], -1);
     EXPECT_EQ(p->_bonuses->text().count('\n'), 2);
     // Synergy lines: shown for a branch in the table, coloured when active.
-    g.port.element_synergies_table = StateJson{
-        {"fire", {{"active", true}, {"heroes", 2}, {"min_heroes", 2}, {"min_rank", 3}, {"bonus", 0.1}, {"effect", "damage_mult"}}}};
+    g.port.element_synergies_table = {{"fire", {true, 2, 2, 3, 0.1, "damage_mult"}}};
     p->_refresh_elements();
     EXPECT_EQ(p->_synergy_labels["fire"]->text(), "Active · 2 fighters with Fire 3+ → +10% party damage (2/2)");
     EXPECT_FALSE(p->_synergy_labels["frost"]->isVisibleTo(p.w));

@@ -518,7 +518,7 @@ TEST(RosterDetails, AnimationPreviewSteppedByHand) {
     r->_details_oeffnen("azure_knight");
     EXPECT_EQ(r->_details_frame_label->text(), "No sprite available");
     EXPECT_FALSE(r->_details_timer->isActive());
-    EXPECT_TRUE(r->_details_bild->image().isNull());
+    EXPECT_TRUE(r->_details_picture->image().isNull());
     // Closing stops the timer.
     r->_details_oeffnen("crimson_ronin");
     r->_details_schliessen();
@@ -552,7 +552,8 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
     auto& c = d.c;
     for (int i = 0; i < 3; ++i) c.piece("p" + std::to_string(i), "blade", "").grad = i;
     c.port.economy_rec.gold = 12345;
-    c.port.gems = qv::sim::StateJson{{"ruby", {{"cost", 50}}}, {"jade", {{"cost", 40}}}};
+    c.port.gems["ruby"].cost = 50;
+    c.port.gems["jade"].cost = 40;
     c.port.gem_counts["ruby"] = 2;
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
@@ -595,11 +596,13 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
 TEST(HeroPanelRules, ElementEmblemAndRequests) {
     Details d;
     auto& c = d.c;
-    c.port.elements_of["crimson_ronin"] = qv::sim::StateJson{
-        {"known", true}, {"points_free", 1}, {"points_earned", 3}, {"levels_per_point", 2},
-        {"branches",
-         {{"fire", {{"rank", 0}, {"max", 5}}}, {"frost", {{"rank", 2}, {"max", 5}}},
-          {"lightning", {{"rank", 2}, {"max", 5}}}, {"wind", {{"rank", 0}, {"max", 5}}}}}};
+    qv::sim::ElementTree& tree = c.port.elements_of["crimson_ronin"];
+    tree.known = true;
+    tree.points_free = 1;
+    tree.points_earned = 3;
+    tree.levels_per_point = 2;
+    tree.branches = {{"fire", {0, 5, 0.0, ""}}, {"frost", {2, 5, 0.0, ""}}, {"lightning", {2, 5, 0.0, ""}},
+                     {"wind", {0, 5, 0.0, ""}}};
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
     EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · Frost");

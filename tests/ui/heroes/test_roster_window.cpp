@@ -46,15 +46,15 @@ TEST(RosterWindow, LayoutTable) {
         r->resize(row.size);
         QApplication::processEvents();
         SCOPED_TRACE(QString("%1x%2").arg(row.size.width()).arg(row.size.height()).toStdString());
-        EXPECT_EQ(shown_in(r->_vorschau_scroll, r.w), row.preview);
+        EXPECT_EQ(shown_in(r->_preview_column_scroll, r.w), row.preview);
         EXPECT_EQ(shown_in(r->_side, r.w), row.side);
         EXPECT_EQ(shown_in(r->_tray, r.w), row.tray);
         EXPECT_EQ(shown_in(r->_layout_heading, r.w), row.heading);
-        EXPECT_EQ(r->_karten_spalten, row.card_cols);
+        EXPECT_EQ(r->_card_columns, row.card_cols);
         EXPECT_EQ(r->_formation->columns, row.strip_cols);
         // The strip and the synergy line stand in the side panel exactly in wide formation.
         EXPECT_EQ(r->_side->isAncestorOf(r->_formation), row.side);
-        EXPECT_EQ(r->_side->isAncestorOf(r->_synergie), row.side);
+        EXPECT_EQ(r->_side->isAncestorOf(r->_synergy), row.side);
         // The tray stands below the main row only in the bottom tray layout.
         EXPECT_EQ(r->_side->isAncestorOf(r->_tray), !row.tray);
         const bool compact = row.size.height() < 450;
@@ -67,7 +67,7 @@ TEST(RosterWindow, LayoutTable) {
     r->resize(1200, 449);
     QApplication::processEvents();
     EXPECT_FALSE(shown_in(r->_suchstand, r.w));
-    EXPECT_EQ(r->_synergie->text().count('\n'), 0);
+    EXPECT_EQ(r->_synergy->text().count('\n'), 0);
 }
 
 TEST(RosterWindow, StageIsDrawnInWideFormation) {
@@ -102,7 +102,7 @@ TEST(RosterWindow, CardStatesAndGateTexts) {
     EXPECT_TRUE(kaede.gate_row->isVisibleTo(r.w));
     EXPECT_EQ(kaede.gate_label->text(), "From Silver League");
     EXPECT_FALSE(kaede.party_details->isVisibleTo(r.w));
-    EXPECT_DOUBLE_EQ(kaede.material, RosterWindow::GRAU_GESPERRT);
+    EXPECT_DOUBLE_EQ(kaede.material, RosterWindow::LOCKED_GREY);
     // Bench: no tooltip.
     const auto& bench = k.at("azure_knight");
     EXPECT_EQ(bench.knopf->text(), "To the front");
@@ -202,7 +202,7 @@ TEST(RosterWindow, FilterPass) {
     };
     for (const Case& cs : cases) {
         r->_suche->setText(cs.query);
-        r->_verfuegbar->setCurrentIndex(cs.availability);
+        r->_availability_filter->setCurrentIndex(cs.availability);
         r->_auswahl = cs.availability;
         r->_filtern();
         EXPECT_EQ(shown(), cs.expect) << cs.query.toStdString() << " / " << cs.availability;
@@ -221,7 +221,7 @@ TEST(RosterWindow, FilterPass) {
     QTest::mouseClick(r->_reset, Qt::LeftButton);
     EXPECT_EQ(shown().size(), c.port.roster_list.size());
     EXPECT_EQ(r->_auswahl, 0);
-    EXPECT_EQ(r->_verfuegbar->currentIndex(), 0);
+    EXPECT_EQ(r->_availability_filter->currentIndex(), 0);
     EXPECT_FALSE(r->_reset->isVisibleTo(r.w));
 }
 
@@ -230,7 +230,7 @@ TEST(RosterWindow, AddFighterPreselection) {
     OpenRoster r(c.port, {1200, 780});
     r->_open_add_fighter();
     EXPECT_EQ(r->_auswahl, 3);
-    EXPECT_EQ(r->_verfuegbar->currentText(), "Reserve");
+    EXPECT_EQ(r->_availability_filter->currentText(), "Reserve");
     EXPECT_EQ(r->_vorschau_id, "azure_knight");
     // Without reserve heroes: all fighters, the cheapest locked hero previewed.
     c.port.bench_list.clear();
@@ -311,7 +311,7 @@ TEST(RosterWindow, RefreshesSendNothingAndMoveNoFilter) {
     Clan c;
     OpenRoster r(c.port, {1200, 780});
     r->_suche->setText("ghost");
-    r->_verfuegbar->setCurrentIndex(2);
+    r->_availability_filter->setCurrentIndex(2);
     r->_auswahl = 2;
     r->_filtern();
     QTest::mouseClick(r->_formation->buttons[1], Qt::LeftButton);
@@ -326,7 +326,7 @@ TEST(RosterWindow, RefreshesSendNothingAndMoveNoFilter) {
     }
     EXPECT_TRUE(c.port.commands.empty());
     EXPECT_EQ(r->_suche->text(), "ghost");
-    EXPECT_EQ(r->_verfuegbar->currentIndex(), 2);
+    EXPECT_EQ(r->_availability_filter->currentIndex(), 2);
     EXPECT_EQ(r->_auswahl, 2);
     EXPECT_EQ(r->_treffer, 1);
     EXPECT_EQ(r->swap_target_id(), chosen);
@@ -372,14 +372,14 @@ TEST(RosterWindow, PreviewAndEquipmentOpeners) {
     EXPECT_EQ(r->_v_summary->text(), "Level 3 · XP 0 / 1\nHealth: 80 / 120 · Damage: 14");
     EXPECT_EQ(r->_v_gear_text->text(), "Common Blade · +12%");
     EXPECT_EQ(r->_v_action->text(), "In the party");
-    EXPECT_FALSE(r->_v_bild->image().isNull());
+    EXPECT_FALSE(r->_v_picture->image().isNull());
     EXPECT_EQ(r->_v_slots.at("blade")->toolTip(), "Common Blade · +12% · Inspect equipment");
     QTest::mouseClick(r->_v_slots.at("blade"), Qt::LeftButton);
     using Calls = std::vector<std::string>;
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().inventory.calls,
               (Calls{"oeffnen", "_vergleich_held crimson_ronin", "_suche", "_typ_filter 1", "_rarity_filter 0",
                      "_auswahl 0", "_filter_setzen all"}));
-    qv::ui::HeroWindows::stand_ins() = {};
+    qv::ui::HeroWindows::record_stand_ins(true);
     QTest::mouseClick(r->_v_slots.at("guard"), Qt::LeftButton);
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().inventory.calls.back(), "_filter_setzen unassigned");
     QTest::mouseClick(r->_v_slots.at("sets"), Qt::LeftButton);
@@ -398,7 +398,9 @@ TEST(RosterWindow, PreviewAndEquipmentOpeners) {
 
 TEST(RosterWindow, EscapeClosesAndOpenerKeepsOneWindow) {
     Clan c;
-    qv::ui::HeroWindows::services().sim = &c.port;
+    qv::ui::WindowContext context;
+    context.sim = &c.port;
+    qv::ui::WindowContextScope scope(std::move(context));
     qv::ui::HeroWindows::register_openers();
     RosterWindow* first = RosterWindow::oeffnen(nullptr);
     ASSERT_NE(first, nullptr);
@@ -411,7 +413,40 @@ TEST(RosterWindow, EscapeClosesAndOpenerKeepsOneWindow) {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(guard);
-    qv::ui::HeroWindows::services() = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeroWindows, ShowGearOfSetsTheInventoryInOneOrderAndRecordsOnlyWhenAsked) {
+    Clan c;
+    using Calls = std::vector<std::string>;
+    const auto& inv = qv::ui::HeroWindows::stand_ins().inventory;
+    // No worn piece of the kind: nothing selected, the unassigned list.
+    EXPECT_TRUE(qv::ui::HeroWindows::show_gear_of(c.port, nullptr, "crimson_ronin", "guard"));
+    EXPECT_EQ(inv.calls, (Calls{"oeffnen", "_vergleich_held crimson_ronin", "_suche", "_typ_filter 2",
+                                "_rarity_filter 0", "_auswahl -1", "_filter_setzen unassigned"}));
+    // A given piece is selected whatever the hero wears, on the whole list.
+    qv::ui::HeroWindows::record_stand_ins(true);
+    EXPECT_TRUE(qv::ui::HeroWindows::show_gear_of(c.port, nullptr, "crimson_ronin", "", 5));
+    EXPECT_EQ(inv.calls, (Calls{"oeffnen", "_vergleich_held crimson_ronin", "_suche", "_typ_filter 0",
+                                "_rarity_filter 0", "_auswahl 5", "_filter_setzen all"}));
+    EXPECT_EQ(inv._auswahl, 5);
+    // An unknown hero shows nothing.
+    qv::ui::HeroWindows::record_stand_ins(true);
+    EXPECT_FALSE(qv::ui::HeroWindows::show_gear_of(c.port, nullptr, "nobody", "blade"));
+    EXPECT_FALSE(qv::ui::HeroWindows::show_gear_of(c.port, nullptr, "", "blade"));
+    EXPECT_TRUE(inv.calls.empty());
+    // Not recording (the running game): the stand-ins keep nothing.
+    qv::ui::HeroWindows::record_stand_ins(false);
+    EXPECT_TRUE(qv::ui::HeroWindows::show_gear_of(c.port, nullptr, "crimson_ronin", "blade"));
+    qv::ui::HeroWindows::open_inventory(nullptr, 0);
+    qv::ui::HeroWindows::equipment_sets_open(nullptr, "crimson_ronin");
+    qv::ui::HeroWindows::skills_open(nullptr, "crimson_ronin");
+    EXPECT_TRUE(inv.calls.empty());
+    EXPECT_EQ(inv._vergleich_held, "");
+    EXPECT_TRUE(qv::ui::HeroWindows::stand_ins().calls.empty());
 }
 
 }  // namespace

@@ -274,10 +274,10 @@ TEST(SkillsSlots, EntriesDuplicatesLooksAndNoCommandsFromRefreshes) {
     EXPECT_EQ(row.slots[1].option->currentText(), "Empty");
     // A valid choice is stored.
     row.slots[1].option->activated(row.slots[1].option->findData(QString("nagi")));
-    EXPECT_EQ(s.port.slot_infos["crimson_ronin"]["slots"][1]["kind"], "nagi");
+    EXPECT_EQ(s.port.slot_infos["crimson_ronin"].slots[1].kind, "nagi");
     // At most one "next": the first open slot holding the next skill.
-    s.port.slot_infos["crimson_ronin"]["next"] = "nagi";
-    s.port.slot_infos["crimson_ronin"]["slots"][0]["kind"] = "nagi";
+    s.port.slot_infos["crimson_ronin"].next = "nagi";
+    s.port.slot_infos["crimson_ronin"].slots[0].kind = "nagi";
     o->refresh();
     EXPECT_EQ(row.slots[0].panel->property("look").toString(), "next");
     EXPECT_EQ(row.slots[1].panel->property("look").toString(), "open");

@@ -69,6 +69,12 @@ struct HudRig {
         if (adjust) adjust(d);
         hud = new qv::ui::HudScript(std::move(d), rig.main.get());
         hud->show();
+        // The header's System button reaches this HUD, as the start-up wires it.
+        qv::ui::WindowContext context = qv::ui::WindowContext::get();
+        context.open_settings = [guard = QPointer<qv::ui::HudScript>(hud)] {
+            if (guard) guard->_open_settings_at_button();
+        };
+        qv::ui::WindowContext::set(std::move(context));
     }
 
     std::vector<std::string> names() const {

@@ -1,5 +1,5 @@
 // The header's System button of a styled window opens the HUD's settings
-// panel at its button (the header reaches the HUD by name only).
+// panel at its button (through the window context's settings hook).
 #include <gtest/gtest.h>
 
 #include <QTest>

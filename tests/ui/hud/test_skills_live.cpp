@@ -11,10 +11,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "sim/sim_api.h"
 #include "sim/sim_json.h"
 #include "ui/hud/defeat_notice.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/heroes/skills_window.h"
@@ -27,10 +29,14 @@ namespace {
 using namespace qv;
 
 struct LiveGame : fixtures::MidgameGame {
+    std::optional<ui::WindowContextScope> context;
+
     // A new game without an image; else the image loaded.
     explicit LiveGame(std::optional<sim::StateJson> image = std::nullopt) : MidgameGame(std::move(image), std::nullopt) {
         view::Assets::set_root(QV_PACKAGE_DIR);
-        ui::HeroWindows::services().sim = port.get();
+        ui::WindowContext c;
+        c.sim = port.get();
+        context.emplace(std::move(c));
         ui::HeroWindows::register_openers();
     }
     ~LiveGame() {
@@ -38,7 +44,7 @@ struct LiveGame : fixtures::MidgameGame {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (dynamic_cast<ui::SkillsWindow*>(w)) open.emplace_back(w);
         for (QPointer<QWidget>& w : open) delete w.data();
-        ui::HeroWindows::services() = {};
+        context.reset();
         view::Assets::set_root({});
     }
     // Plays until `done` holds or `seconds` of game time have passed.
@@ -135,30 +141,30 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
     EXPECT_EQ(skills->_status->text(), "Training applied to Crimson Ronin.");
 
     // Set slot I to another skill of the pool.
-    const sim::StateJson info = g.port->skill_slots_info("crimson_ronin");
-    ASSERT_TRUE(info.contains("pool"));
+    const std::optional<sim::SkillSlotsInfo> info = g.port->skill_slots_info("crimson_ronin");
+    ASSERT_TRUE(info.has_value());
     QComboBox* slot0 = row.slots[0].option;
-    ASSERT_GT(info["pool"].size(), 1u);
-    const QString other = QString::fromStdString(info["pool"][1].get<std::string>());
+    ASSERT_GT(info->pool.size(), 1u);
+    const QString other = QString::fromStdString(info->pool[1]);
     slot0->activated(slot0->findData(other));
-    EXPECT_EQ(g.port->skill_slots_info("crimson_ronin")["slots"][0]["kind"], other.toStdString());
+    EXPECT_EQ(g.port->skill_slots_info("crimson_ronin")->slots[0].kind, other.toStdString());
     EXPECT_EQ(slot0->currentData().toString(), other);
 
     // Raise a mastery node once a point is earned.
     ui::MasteryReferenceView mastery(*g.port);
     ASSERT_FALSE(mastery._rows.empty());
     auto& [node_id, node_row] = *mastery._rows.begin();
-    if (g.port->mastery().value("points_free", int64_t{0}) == 0) {
+    if (g.port->mastery().points_free == 0) {
         mastery.refresh();
         EXPECT_FALSE(node_row.raise->isEnabled());
         EXPECT_EQ(node_row.raise->toolTip(), "No free mastery point");
     }
-    ASSERT_TRUE(g.play(7200, [&] { return g.port->mastery().value("points_free", int64_t{0}) > 0; }))
+    ASSERT_TRUE(g.play(7200, [&] { return g.port->mastery().points_free > 0; }))
         << "no mastery point within two hours";
     mastery.refresh();
-    const int64_t rank = g.port->mastery()["nodes"][node_id]["rank"].get<int64_t>();
+    const int64_t rank = g.port->mastery().nodes.at(node_id).rank;
     QTest::mouseClick(node_row.raise, Qt::LeftButton);
-    EXPECT_EQ(g.port->mastery()["nodes"][node_id]["rank"].get<int64_t>(), rank + 1);
+    EXPECT_EQ(g.port->mastery().nodes.at(node_id).rank, rank + 1);
     EXPECT_EQ(g.inputs_in_tick(), 0);
 }
 

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <optional>
 
 #include "../heroes/skills_support.h"
 #include "sim/sim_api.h"
 #include "ui/hud/defeat_notice.h"
+#include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/skills_window.h"
@@ -25,11 +27,14 @@ namespace {
 using namespace qv;
 
 struct Game : fixtures::MidgameGame {
+    std::optional<ui::WindowContextScope> context;
+
     Game() {
-        ui::HeroWindows::services().sim = port.get();
+        ui::WindowContext c;
+        c.sim = port.get();
+        context.emplace(std::move(c));
         ui::HeroWindows::register_openers();
     }
-    ~Game() { ui::HeroWindows::services() = {}; }
 };
 
 QImage settled(QWidget* w) {

@@ -1,0 +1,139 @@
+// The companion window against the toolkit's own floor, in one run under one
+// Xvfb server (1920 × 1080, no window manager): the game (no arguments, over
+// the committed mid-game save in a fresh user data folder, so it opens its
+// companion window at 480 × 220) and floor_window (a minimal translucent
+// borderless 480 × 220 Qt window repainted in full at 30 fps) run side by
+// side. Each round lets both settle for SETTLE seconds, then reads their CPU
+// time from /proc over SECONDS, once with the game's window focused and once
+// with the floor's; three rounds, the medians, and the ratio game / floor.
+// Resident memory (VmRSS) of both is printed after every round. Reported,
+// never judged.
+// Usage: window_floor [seconds] [settle] [rounds]     (defaults 60 10 3)
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/x11/x11_support.h"
+#include "bench_support.h"
+
+using namespace x11_test;
+
+namespace {
+
+// User plus system CPU seconds of a process, from /proc/<pid>/stat.
+double cpu_seconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');  // the command name may hold spaces
+    if (close == std::string::npos) return 0.0;
+    std::istringstream rest(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; rest >> field; ++i) {  // field 3 is the state
+        if (i == 14) utime = std::stod(field);
+        if (i == 15) {
+            stime = std::stod(field);
+            break;
+        }
+    }
+    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double resident_mb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0.0;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+struct Pair {
+    double game = 0.0;
+    double floor = 0.0;
+};
+
+// % of one core of both processes over `seconds`, after `settle` seconds.
+Pair measure(pid_t game, pid_t floor, double settle, double seconds) {
+    sleep_s(settle);
+    const double g0 = cpu_seconds(game), f0 = cpu_seconds(floor);
+    const auto t0 = std::chrono::steady_clock::now();
+    sleep_s(seconds);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {100.0 * (cpu_seconds(game) - g0) / wall, 100.0 * (cpu_seconds(floor) - f0) / wall};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const double settle = argc > 2 ? std::max(0, std::atoi(argv[2])) : 10;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 3;
+    Server server;
+    if (!server.ok()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 0;
+    }
+    qv::test::TempDir home;
+    const fs::path user = home.path() / "quorvanth";
+    fs::create_directories(user);
+    std::ofstream(user / "save.json") << qv::bench::fixture_text();
+
+    auto game = Game::start(server, home.path());
+    const xcb_window_t game_window = wait_window(server, "Quorvanth", 20000);
+    Process floor({QV_FLOOR_PROGRAM, "480", "220"}, {{"DISPLAY", server.display()},
+                                                    {"QT_QPA_PLATFORM", std::nullopt},
+                                                    {"WAYLAND_DISPLAY", std::nullopt}});
+    const xcb_window_t floor_window = wait_window(server, "Floor", 20000);
+    if (game_window == 0 || floor_window == 0) {
+        std::fprintf(stderr, "window_floor: %s did not show its window\n", game_window == 0 ? "the game" : "floor_window");
+        return 0;
+    }
+    const Rect g = server.geometry(game_window);
+    std::printf("game window %d x %d, floor window 480 x 220; %d rounds of %.0f s after %.0f s\n", g.w, g.h, rounds,
+                seconds, settle);
+    std::vector<double> game_focused, floor_focused, game_unfocused, floor_unfocused;
+    for (int r = 0; r < rounds; ++r) {
+        xdo(server, "windowfocus --sync " + std::to_string(game_window));
+        const Pair focused = measure(game->pid(), floor.pid(), settle, seconds);
+        xdo(server, "windowfocus --sync " + std::to_string(floor_window));
+        const Pair unfocused = measure(game->pid(), floor.pid(), settle, seconds);
+        game_focused.push_back(focused.game);
+        floor_focused.push_back(focused.floor);
+        game_unfocused.push_back(unfocused.game);
+        floor_unfocused.push_back(unfocused.floor);
+        std::printf("round %d: game focused %.2f %%, unfocused %.2f %%; floor %.2f %% / %.2f %%; resident game %.1f MB, "
+                    "floor %.1f MB\n",
+                    r + 1, focused.game, unfocused.game, focused.floor, unfocused.floor, resident_mb(game->pid()),
+                    resident_mb(floor.pid()));
+        std::fflush(stdout);
+    }
+    const double gf = median(game_focused), ff = median(floor_focused);
+    const double gu = median(game_unfocused), fu = median(floor_unfocused);
+    std::printf("median focused:   game %.2f %%, floor %.2f %% of one core: ratio %.2f (goal <= 2)\n", gf, ff,
+                ff > 0 ? gf / ff : 0.0);
+    std::printf("median unfocused: game %.2f %%, floor %.2f %% of one core: ratio %.2f\n", gu, fu,
+                fu > 0 ? gu / fu : 0.0);
+    game->signal(SIGTERM);
+    game->wait(10000);
+    floor.signal(SIGTERM);
+    floor.wait(5000);
+    return 0;
+}
