@@ -114,6 +114,7 @@ class State:
             "profile": {},
             "save": None,           # the last uploaded save image
             "save_uploads": [],     # {"saved_at", "version"} of each upload
+            "wallet_balance": 100,  # the market gold the wallet answer reports
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -405,7 +406,7 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
                 answer["nextCursor"] = cursor
             return 200, answer
         if method == "GET" and base == "/v1/me/wallet":
-            return 200, {"wallet": {"balance": 100}}
+            return 200, {"wallet": {"balance": state.data["wallet_balance"]}}
         if method == "POST" and base == "/v1/me/heartbeat":
             state.data["heartbeats"].append({"device": device, "server_time": state.now(), "body": body})
             return 200, {"unlocked": True, "verifiedPlaytimeSeconds": 60 * len(state.data["heartbeats"]),
