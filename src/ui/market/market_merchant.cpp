@@ -17,6 +17,7 @@
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
 #include "ui/market/market_text.h"
+#include "ui/market/trade_history_view.h"
 #include "ui/market/market_window.h"
 #include "ui/market/merchant_rules.h"
 #include "view/sim_port.h"
@@ -118,7 +119,7 @@ void MarketWindow::retranslate_merchant() {
 void MarketWindow::_chronicle_columns() {
     sales_table_->setHorizontalHeaderLabels(
         {ui::tr("Item"), ui::tr("Last sale at"), ui::tr("Gold per event"), ui::tr("Status")});
-    trade_history_->record("columns");
+    trade_history_->set_columns();
 }
 
 // ---------------------------------------------------------------- stock

@@ -20,6 +20,7 @@
 #include "ui/market/elided_label.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_text.h"
+#include "ui/market/trade_history_view.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -127,7 +128,7 @@ void MarketWindow::build_widgets() {
     auto* stack = new QGridLayout(area);
     stack->setContentsMargins(8, 8, 8, 8);
     view_area_ = area;
-    trade_history_ = new PendingTabView("Trade history", area);
+    trade_history_ = new TradeHistoryView(area);
     merchant_ = build_merchant();
     local_sales_ = build_local_sales();
     leaderboard_ = new PendingTabView("Leaderboard", area);
@@ -265,7 +266,7 @@ void MarketWindow::_select(const QString& tab) {
     else if (tab == "Clan boss") _request_clan();
     if (tab == "World boss" || tab == "Season") market_.request_open_rewards();
 
-    trade_history_->record("scroll_to_top");
+    trade_history_->scroll_to_top();
     _layout();
 }
 
@@ -335,7 +336,7 @@ void MarketWindow::_refresh_market_data() {
     _refresh_older_rewards();
     listings_->record("refresh_data");
     _refresh_balance();
-    trade_history_->record("refresh");
+    trade_history_->refresh(market_.is_online(), market_.trades(), market_.device_id());
 }
 
 void MarketWindow::_refresh_balance() {
@@ -355,10 +356,11 @@ void MarketWindow::_refresh_balance() {
 
 void MarketWindow::_layout() {
     if (banner_) banner_->setVisible(height() >= BANNER_MIN_HEIGHT);
-    trade_history_->record("layout " + std::to_string(width()));
-    QPointer<PendingTabView> history(trade_history_);
-    QTimer::singleShot(0, this, [history] {
-        if (history) history->record("relayout");
+    trade_history_->arrange(width());
+    // Once more after the pass that settles the new size.
+    QPointer<MarketWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->trade_history_->arrange(self->width());
     });
 }
 

@@ -46,6 +46,7 @@ namespace market {
 class ElidedLabel;
 }
 class MarketPort;
+class TradeHistoryView;
 
 // Stands in for a tab's view that is not built yet: "Not built yet", and a
 // record of every call the frame made on it ("apply_leaderboard_response
@@ -187,7 +188,7 @@ private:
     std::array<QPushButton*, SECTIONS.size()> tab_buttons_{};
     QWidget* view_area_ = nullptr;
 
-    PendingTabView* trade_history_ = nullptr;
+    TradeHistoryView* trade_history_ = nullptr;
     QWidget* merchant_ = nullptr;
     QWidget* local_sales_ = nullptr;
     PendingTabView* leaderboard_ = nullptr;

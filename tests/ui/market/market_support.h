@@ -9,6 +9,7 @@
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
 #include "ui/market/market_window.h"
+#include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
 
 namespace qv::ui {
@@ -29,7 +30,7 @@ struct MarketWindowProbe {
     QPushButton* open_inventory() const { return w->open_inventory_; }
     QWidget* merchant() const { return w->merchant_; }
     QWidget* local_sales() const { return w->local_sales_; }
-    PendingTabView* trade_history() const { return w->trade_history_; }
+    TradeHistoryView* trade_history() const { return w->trade_history_; }
     PendingTabView* leaderboard() const { return w->leaderboard_; }
     PendingTabView* world_boss() const { return w->world_boss_; }
     PendingTabView* clan_boss() const { return w->clan_boss_; }

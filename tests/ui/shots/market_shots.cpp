@@ -1,6 +1,6 @@
 // Pictures of the market window over the real game loaded from the mid-game
 // save ("Sell gear" with a piece chosen, "Local sales" after two sales, the
-// smallest size) and of the player-name dialog, written to the build folder
+// smallest size, "Trade history" at two widths) and of the player-name dialog, written to the build folder
 // for a look. The market is scripted: online, with market gold.
 #include <gtest/gtest.h>
 
@@ -71,6 +71,30 @@ TEST(MarketShots, WritesTheMerchantPictures) {
     w->_select("Sell gear");
     w->resize(560, 460);
     EXPECT_TRUE(save(settled(w), "market_560x460.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesTheTradeHistoryPicture) {
+    Game g;
+    nlohmann::json trades = nlohmann::json::array();
+    const int64_t day = 86'400'000;
+    const int64_t start = 1'782'907'200'000;  // 2026-07-01 12:00 UTC
+    const char* keys[] = {"fine_iron_blade", "master_guard", "worn_ki_charm", "ancient_IronBlade2"};
+    for (int i = 0; i < 8; ++i)
+        trades.push_back({{"price", 40 + 35 * i},
+                          {"sellerDeviceId", i % 3 == 0 ? g.market.device : std::string("dev-other")},
+                          {"itemKey", keys[i % 4]},
+                          {"listedAt", start - (i + 1) * day},
+                          {"createdAt", start - i * day}});
+    g.market.lists[2] = trades;
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->resize(1000, 640);
+    w->_select("Trade history");
+    EXPECT_TRUE(save(settled(w), "market_trade_history_1000.png"));
+    w->resize(900, 640);
+    EXPECT_TRUE(save(settled(w), "market_trade_history_900.png"));
     delete w;
 }
 
