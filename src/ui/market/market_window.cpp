@@ -18,6 +18,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/market/elided_label.h"
+#include "ui/market/market_listings_view.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_text.h"
 #include "ui/market/trade_history_view.h"
@@ -38,10 +39,6 @@ int section_index(const QString& tab) {
     return -1;
 }
 
-bool listings_tab(const QString& tab) {
-    return tab == "Browse" || tab == "My Offers" || tab == "Watchlist" || tab == "Vault";
-}
-
 // The market port of the window context; an offline one when none is set.
 MarketPort& context_market() {
     if (MarketPort* m = WindowContext::get().market) return *m;
@@ -60,11 +57,6 @@ PendingTabView::PendingTabView(const QString& tab, QWidget* parent) : QWidget(pa
     label->setObjectName("NotBuiltYet");
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label);
-}
-
-void PendingTabView::show_section(const QString& tab) {
-    record("show_section " + tab.toStdString());
-    setVisible(listings_tab(tab));
 }
 
 // ---------------------------------------------------------------- opening
@@ -135,7 +127,7 @@ void MarketWindow::build_widgets() {
     world_boss_ = new PendingTabView("World boss", area);
     clan_boss_ = new PendingTabView("Clan boss", area);
     season_ = new PendingTabView("Season", area);
-    listings_ = new PendingTabView("Listings", area);
+    listings_ = new MarketListingsView(market_, sim_, area);
     for (QWidget* v : {static_cast<QWidget*>(trade_history_), merchant_, local_sales_,
                        static_cast<QWidget*>(leaderboard_), static_cast<QWidget*>(world_boss_),
                        static_cast<QWidget*>(clan_boss_), static_cast<QWidget*>(season_),
@@ -334,7 +326,7 @@ void MarketWindow::_on_market_online_changed(bool online) {
 void MarketWindow::_refresh_market_data() {
     _refresh_trophies();
     _refresh_older_rewards();
-    listings_->record("refresh_data");
+    listings_->refresh_data();
     _refresh_balance();
     trade_history_->refresh(market_.is_online(), market_.trades(), market_.device_id());
 }

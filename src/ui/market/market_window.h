@@ -45,6 +45,7 @@ namespace qv::ui {
 namespace market {
 class ElidedLabel;
 }
+class MarketListingsView;
 class MarketPort;
 class TradeHistoryView;
 
@@ -64,8 +65,6 @@ public:
     }
     const std::vector<std::string>& calls() const { return calls_; }
     void clear_calls() { calls_.clear(); }
-    // The listings view's own rule: shown for its four tabs only.
-    void show_section(const QString& tab);
 
 private:
     std::vector<std::string> calls_;
@@ -195,7 +194,7 @@ private:
     PendingTabView* world_boss_ = nullptr;
     PendingTabView* clan_boss_ = nullptr;
     PendingTabView* season_ = nullptr;
-    PendingTabView* listings_ = nullptr;
+    MarketListingsView* listings_ = nullptr;
 
     // merchant
     QLabel* merchant_caption_ = nullptr;

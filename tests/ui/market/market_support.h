@@ -8,6 +8,7 @@
 #include "fake_market.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
+#include "ui/market/market_listings_view.h"
 #include "ui/market/market_window.h"
 #include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
@@ -35,7 +36,7 @@ struct MarketWindowProbe {
     PendingTabView* world_boss() const { return w->world_boss_; }
     PendingTabView* clan_boss() const { return w->clan_boss_; }
     PendingTabView* season() const { return w->season_; }
-    PendingTabView* listings() const { return w->listings_; }
+    MarketListingsView* listings() const { return w->listings_; }
     // The view the tab shows (the listings view for its four tabs).
     QWidget* view_of(const QString& tab) const {
         if (tab == "Sell gear") return w->merchant_;

@@ -98,6 +98,40 @@ TEST(MarketShots, WritesTheTradeHistoryPicture) {
     delete w;
 }
 
+TEST(MarketShots, WritesThePlayerMarketPictures) {
+    Game g;
+    using J = nlohmann::json;
+    J orders = J::array();
+    const char* keys[] = {"fine_iron_blade", "master_guard", "worn_ki_charm", "ancient_IronBlade2", "fine_guard"};
+    for (int i = 0; i < 12; ++i)
+        // (gcc 12 misreads a literal + to_string here)
+        orders.push_back({{"id", QStringLiteral("l%1").arg(i).toStdString()},
+                          {"itemId", QStringLiteral("item-%1").arg(i).toStdString()},
+                          {"itemKey", keys[i % 5]}, {"price", 30 + 17 * i}});
+    g.market.lists[0] = orders;
+    g.market.lists[1] = J::array({{{"id", "m1"}, {"itemKey", "fine_guard"}, {"price", 120}, {"status", "active"}},
+                                  {{"id", "m2"}, {"itemKey", "worn_blade"}, {"price", 15}, {"status", "sold"}}});
+    g.market.lists[4] = J::array({{{"id", "v1"}, {"itemKey", "blade_worn"},
+                                   {"payload", {{"defKey", "worn_iron_blade"}, {"grade", "Worn"}, {"type", "gear"}}}},
+                                  {{"id", "v2"}, {"payload", {{"defKey", "silk_banner"}, {"type", "cosmetic"}}}}});
+    g.market.lists[7] = {{"fine_iron_blade", {{"count", 2}, {"high", 7}, {"low", 3}, {"average", 5}}}};
+    g.market.heartbeat_rec = {{"unlocked", false}, {"verifiedPlaytimeSeconds", 30000}, {"claimsEnabled", true}};
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->resize(900, 640);
+    w->_select("Browse");
+    EXPECT_TRUE(save(settled(w), "market_browse_900x640.png"));
+    w->resize(1400, 800);
+    EXPECT_TRUE(save(settled(w), "market_browse_1400x800.png"));
+    w->resize(900, 640);
+    w->_select("My Offers");
+    EXPECT_TRUE(save(settled(w), "market_my_offers.png"));
+    w->_select("Vault");
+    EXPECT_TRUE(save(settled(w), "market_vault.png"));
+    delete w;
+}
+
 TEST(MarketShots, WritesThePlayerNamePicture) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_market_shots";
     std::filesystem::create_directories(dir);
