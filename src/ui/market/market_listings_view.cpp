@@ -41,7 +41,7 @@ const char* const TRADING_OFFLINE = "Player trading offline";
 const char* const QUEUE_FULL = "Market queue is full. Try again shortly.";
 const char* const UNAVAILABLE = "Unavailable";
 const char* const NO_SALES = "No sales yet";
-const char* const PREVIEW_PICTURE = "ui/market_empty_stall_2026_09_28.png";
+const char* const PREVIEW_PICTURE = "assets/ui/market_empty_stall_2026_09_28.png";
 constexpr int RECORD_ROLE = Qt::UserRole + 1;
 
 std::string text_of(const Json& record, const char* field) {
@@ -236,6 +236,9 @@ void MarketListingsView::build() {
     preview_picture_->setObjectName("MarketPreviewPicture");
     preview_picture_->setAlignment(Qt::AlignCenter);
     preview_picture_->setScaledContents(false);
+    // The picture follows the region's width; it never holds the window wide.
+    preview_picture_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    preview_picture_->setMinimumWidth(1);
     preview_text_ = new QLabel(preview_picture_);
     preview_text_->setObjectName("MarketPreviewText");
     preview_text_->setTextFormat(Qt::PlainText);
@@ -243,6 +246,7 @@ void MarketListingsView::build() {
     preview_text_->setWordWrap(true);
     preview_text_->setAttribute(Qt::WA_TransparentForMouseEvents);
     preview_picture_->installEventFilter(this);
+    stall_ = view::Assets::load(PREVIEW_PICTURE);
     preview_watch_ = new QPushButton(preview_region_);
     preview_watch_->setObjectName("MarketPreviewWatch");
     preview_watch_->setEnabled(false);
@@ -431,13 +435,15 @@ void MarketListingsView::_reflow() {
     }
     category_bar_->setVisible(narrow_ && section_ == "Browse" && !category_held_);
     preview_picture_->setFixedHeight(preview_height());
-    const QPixmap picture(QString::fromStdString((view::Assets::root() / PREVIEW_PICTURE).string()));
-    if (!picture.isNull() && preview_picture_->width() > 0) {
+    if (stall_ && preview_picture_->width() > 0) {
         // Filling the region, cropped so that the proportions stay.
         const QSize area(preview_picture_->width(), preview_height());
-        const QPixmap scaled = picture.scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        preview_picture_->setPixmap(scaled.copy((scaled.width() - area.width()) / 2,
-                                                (scaled.height() - area.height()) / 2, area.width(), area.height()));
+        if (preview_picture_->pixmap().size() != area) {
+            const QImage scaled = stall_->scaled(area, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            preview_picture_->setPixmap(QPixmap::fromImage(scaled.copy((scaled.width() - area.width()) / 2,
+                                                                       (scaled.height() - area.height()) / 2,
+                                                                       area.width(), area.height())));
+        }
     }
 }
 
@@ -463,6 +469,7 @@ bool MarketListingsView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         if (watched == preview_picture_) {
             preview_text_->setGeometry(preview_picture_->rect());
+            _reflow();
         } else if (auto* body = qobject_cast<QWidget*>(watched)) {
             for (QLabel* empty : body->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
                 empty->setGeometry(body->rect());

@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "view/assets.h"
+
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
@@ -156,6 +158,7 @@ private:
     QPushButton* reset_filters_ = nullptr;
 
     QLabel* preview_picture_ = nullptr;
+    view::Texture stall_;  // the empty-stall picture, none when not baked
     QLabel* preview_text_ = nullptr;
     QPushButton* preview_watch_ = nullptr;
 
