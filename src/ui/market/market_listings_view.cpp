@@ -22,7 +22,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
+#include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
 #include "ui/market/item_name.h"
 #include "ui/market/market_port.h"
@@ -133,10 +135,12 @@ MarketListingsView::MarketListingsView(MarketPort& market, view::SimPort& sim, Q
 QString MarketListingsView::_item_name(const Json& key) { return market::item_name(key); }
 
 QWidget* MarketListingsView::region(const char* name, const char* heading, QBoxLayout** body) {
-    auto* box = new QFrame(content_);
+    // A framed panel in the shared window style.
+    auto* box = new BoxPanel(MenuStyle::box(QColor("#15161a"), QColor("#3d3a35")).with_content(QMargins(10, 8, 10, 8)),
+                             content_);
     box->setObjectName(name);
-    box->setFrameShape(QFrame::StyledPanel);
     auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* title = new QLabel(box);
     title->setObjectName(QStringLiteral("%1Heading").arg(name));
     title->setProperty("heading", QString::fromUtf8(heading));
