@@ -378,6 +378,71 @@ QImage market_blank_sheet() {
     return img;
 }
 
+// The market's item preview: an empty stall at dusk, a striped awning over
+// two posts, a bare counter and an empty shelf (drawn to be cropped: the
+// stall keeps to the middle).
+QImage market_empty_stall() {
+    const int w = 960, h = 540;
+    QImage img = blank(w, h);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x57a11ull);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(44, 28, 40));
+    sky.setColorAt(0.6, QColor(92, 52, 46));
+    sky.setColorAt(1.0, QColor(34, 22, 20));
+    g.fillRect(QRectF(0, 0, w, h), sky);
+    // The ground.
+    g.fillRect(QRectF(0, h * 0.78, w, h * 0.22), QColor(40, 28, 22));
+    streaks(g, QRectF(0, h * 0.8, w, h * 0.18), grain, QColor(90, 64, 44), 60);
+    // Posts.
+    const QColor wood(104, 68, 40), dark_wood(66, 42, 26);
+    for (double x : {260.0, 680.0}) {
+        g.fillRect(QRectF(x, 150, 22, 290), dark_wood);
+        g.fillRect(QRectF(x + 4, 150, 6, 290), wood);
+    }
+    // The shelf behind, empty.
+    g.fillRect(QRectF(292, 250, 376, 14), dark_wood);
+    g.fillRect(QRectF(292, 250, 376, 4), wood);
+    // The counter.
+    QLinearGradient counter(0, 340, 0, 440);
+    counter.setColorAt(0.0, QColor(128, 86, 52));
+    counter.setColorAt(1.0, QColor(72, 46, 28));
+    g.setPen(Qt::NoPen);
+    g.setBrush(counter);
+    g.drawRoundedRect(QRectF(230, 340, 500, 100), 6, 6);
+    streaks(g, QRectF(240, 350, 480, 80), grain, QColor(160, 112, 70), 40);
+    g.fillRect(QRectF(222, 332, 516, 14), QColor(150, 102, 62));
+    // The awning: stripes, then a scalloped hem.
+    const double top = 96, bottom = 158, left = 220, right = 740;
+    const int stripes = 10;
+    const double sw = (right - left) / stripes;
+    for (int i = 0; i < stripes; ++i) {
+        const QColor c = i % 2 ? QColor(226, 206, 168) : QColor(168, 40, 36);
+        QPainterPath band;
+        band.moveTo(left + i * sw + 10, top);
+        band.lineTo(left + (i + 1) * sw + 10, top);
+        band.lineTo(left + (i + 1) * sw, bottom);
+        band.lineTo(left + i * sw, bottom);
+        band.closeSubpath();
+        g.setBrush(c);
+        g.drawPath(band);
+        g.drawEllipse(QPointF(left + (i + 0.5) * sw, bottom), sw / 2, 14);
+    }
+    g.setPen(QPen(QColor(60, 30, 22), 3.0));
+    g.drawLine(QPointF(left + 10, top), QPointF(right + 10, top));
+    // A paper lantern's glow at one post.
+    QRadialGradient glow(QPointF(300, 200), 90);
+    glow.setColorAt(0.0, QColor(255, 190, 110, 120));
+    glow.setColorAt(1.0, QColor(255, 190, 110, 0));
+    g.setPen(Qt::NoPen);
+    g.setBrush(glow);
+    g.drawEllipse(QPointF(300, 200), 90, 90);
+    g.setBrush(QColor(232, 150, 80));
+    g.drawRoundedRect(QRectF(288, 180, 24, 36), 10, 10);
+    return img;
+}
+
 // A frame drawn as a border only (the runes frames draw no centre).
 void rune_border(QPainter& g, const QRectF& r, Grain& grain) {
     g.setBrush(Qt::NoBrush);
@@ -574,6 +639,7 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/skills_original", skills_sheet()},    {"ui/market_blank_original", market_blank_sheet()},
         {"ui/runes_original", runes_sheet()},
         {"ui/province_map_v1", province_map()},    {"ui/chapter_ashen_fortress", chapter_fortress()},
+        {"ui/market_empty_stall_2026_09_28", market_empty_stall()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

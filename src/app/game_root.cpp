@@ -20,7 +20,11 @@
 #include "tools/auto_rules.h"
 #include "ui/frame/window_openers.h"
 #include "ui/hud/dock_open_guard.h"
-#include "ui/account/first_run_windows.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_openers.h"
+#include "ui/market/market_port.h"
+#include "ui/market/market_window.h"
+#include "ui/market/player_name_dialog.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/world/world_windows.h"
 #include "ui/heroes/starter_window.h"
@@ -54,8 +58,12 @@ GameRoot::GameRoot(Deps deps, QObject* parent) : QObject(parent), d_(std::move(d
 }
 
 GameRoot::~GameRoot() {
-    // The windows reach the game through the port, which goes with the root.
-    if (ui::WindowContext::get().sim == port_.get()) ui::WindowContext::set({});
+    // The windows reach the game through the port, which goes with the root;
+    // the market window also reads the market port, so it goes first.
+    if (ui::WindowContext::get().sim == port_.get()) {
+        delete ui::AuxWindowLayout::find_open<ui::MarketWindow>();
+        ui::WindowContext::set({});
+    }
     // The view's connections end with it; it must go before its port.
     delete arena_.data();
     delete defeat_notice_.data();
@@ -74,6 +82,9 @@ ui::HudScript* GameRoot::_build_view() {
     _set_window_context();
     ui::HeroWindows::register_openers();
     ui::WorldWindows::register_openers();
+    ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* {
+        return ui::MarketWindow::oeffnen(parent);
+    });
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };
     services::Settings* settings = &d_.settings;
@@ -211,6 +222,10 @@ void GameRoot::_set_window_context() {
     context.open_settings = [this] {
         if (hud_) hud_->_open_settings_at_button();
     };
+    // The market window and the player-name dialog reach the market client
+    // through its port.
+    if (!market_port_) market_port_ = std::make_unique<ui::LiveMarketPort>(d_.market);
+    context.market = market_port_.get();
     ui::WindowContext::set(context);
 }
 

@@ -20,7 +20,6 @@
 
 #include "sim/records.h"
 #include "tools/tool_args.h"
-#include "ui/account/first_run_windows.h"
 #include "ui/hud/defeat_notice.h"
 #include "ui/hud/hud_script.h"
 #include "view/arena_view.h"
@@ -54,6 +53,7 @@ using MarketClient = online::MarketClient;
 using UpdateClient = online::UpdateClient;
 class MainWindow;
 class PlayerNameDialog;
+class LiveMarketPort;
 class StarterWindow;
 }  // namespace qv::ui
 
@@ -162,6 +162,7 @@ private:
     Deps d_;
     std::unique_ptr<view::LiveSimPort> port_;
     std::unique_ptr<ui::MusicSource> music_;  // the context's music box source
+    std::unique_ptr<ui::LiveMarketPort> market_port_;  // the windows' seam over d_.market
     QPointer<view::ArenaView> arena_;
     QPointer<ui::HudScript> hud_;
     QPointer<ui::DefeatNotice> defeat_notice_;

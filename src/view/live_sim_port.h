@@ -108,6 +108,11 @@ public:
     bool unequip_loot(int64_t index) override { return sim_.unequip_loot(index); }
     bool set_loot_locked(int64_t index, bool locked) override { return sim_.set_loot_locked(index, locked); }
     bool store_loot(int64_t index, const std::string& uid) override { return sim_.store_loot(index, uid); }
+    std::vector<sim::BuyBackView> sold_loot() const override { return sim_.sold_loot(); }
+    bool buy_back_loot(int64_t index) override { return sim_.buy_back_loot(index); }
+    int64_t inventory_capacity() const override { return sim_.inventory_capacity(); }
+    bool can_bind_market_item() const override { return sim_.can_bind_market_item(); }
+    void post(std::function<void()> fn) override { sim_.post(std::move(fn)); }
     bool raise_element(const std::string& id, const std::string& branch) override {
         return sim_.raise_element(id, branch);
     }
@@ -115,8 +120,6 @@ public:
     bool choose_starter(const std::string& id) override { return sim_.choose_starter(id); }
 
     std::vector<sim::StashView> stash() const override { return sim_.stash(); }
-    std::vector<sim::BuyBackView> sold_loot() const override { return sim_.sold_loot(); }
-    int64_t inventory_capacity() const override { return sim_.inventory_capacity(); }
     int64_t stash_capacity() const override { return sim_.stash_capacity(); }
     int64_t stash_salvage_shards(int64_t i) const override { return sim_.stash_salvage_shards(i); }
     bool stash_salvage_full(int64_t i) const override { return sim_.stash_salvage_full(i); }
@@ -127,7 +130,6 @@ public:
     std::optional<sim::ForgeOffer> forge_offer(int64_t i) const override { return sim_.forge_offer(i); }
     sim::StateJson engraving_catalog() const override { return sim_.engraving_catalog(); }
     sim::StateJson inscription_catalog() const override { return sim_.inscription_catalog(); }
-    bool buy_back_loot(int64_t i) override { return sim_.buy_back_loot(i); }
     bool take_from_stash(int64_t i, const std::string& uid) override { return sim_.take_from_stash(i, uid); }
     int64_t take_all_from_stash() override { return sim_.take_all_from_stash(); }
     bool sell_from_stash(int64_t i, const std::string& uid) override { return sim_.sell_from_stash(i, uid); }

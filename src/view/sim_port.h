@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -164,6 +165,11 @@ public:
     virtual bool salvage_from_stash(int64_t stash_index, const std::string& expected_uid) = 0;
     virtual int64_t store_all_loot() = 0;
     virtual bool forge_loot(int64_t index, int64_t expected_grade) = 0;
+    // ---- the market binding and deferred work
+    virtual bool can_bind_market_item() const = 0;
+    // Runs fn after the steps of the next frame, outside every tick (a
+    // window's handler of a game signal defers its refresh here).
+    virtual void post(std::function<void()> fn) = 0;
 
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");

@@ -11,7 +11,7 @@
 #include "app/game_root.h"
 #include "desktop_support.h"
 #include "sim/core_door.h"
-#include "ui/account/first_run_windows.h"
+#include "ui/market/player_name_dialog.h"
 #include "ui/heroes/starter_window.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/menu_panel.h"
@@ -129,7 +129,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     ASSERT_EQ(r.main->findChildren<PlayerNameDialog*>().size(), 1);
     PlayerNameDialog* dialog = r.main->findChildren<PlayerNameDialog*>().front();
     EXPECT_TRUE(dialog->required());
-    ASSERT_TRUE(dialog->accept_name("Kenji"));
+    ASSERT_TRUE(dialog->try_name("Kenji"));
     settle();
     EXPECT_EQ(r.settings->get_text(K::PROFILE_PLAYER_NAME), "Kenji");
     EXPECT_EQ(hud->start_step(), "fighter");

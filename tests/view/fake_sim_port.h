@@ -6,6 +6,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -326,6 +328,84 @@ public:
     void reindex_loot() {
         for (size_t i = 0; i < loot_list.size(); ++i) loot_list[i].index = int64_t(i);
     }
+
+    // ---- the merchant: buy-back, journal, inventory room and deferred work,
+    // applied as the game does (the last 20 sales, oldest first inside;
+    // "sell_loot 2" and "buy_back_loot 0" recorded in `commands`).
+    struct Sold {
+        sim::LootView piece;
+        int64_t price = 0;
+    };
+    std::vector<Sold> sold;  // oldest first
+    std::vector<sim::ChronicleEntry> journal;
+    int64_t capacity = 40;
+    bool can_bind = true;
+    std::vector<std::function<void()>> posted;
+    // Runs what the views deferred to the end of a frame.
+    void run_posted() {
+        auto now = std::move(posted);
+        posted.clear();
+        for (auto& fn : now) fn();
+    }
+    void post(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
+    std::vector<sim::ChronicleEntry> chronicle() const override { return journal; }
+    int64_t inventory_capacity() const override { return capacity; }
+    bool can_bind_market_item() const override { return can_bind; }
+    std::vector<sim::BuyBackView> sold_loot() const override {
+        std::vector<sim::BuyBackView> out;
+        for (size_t i = sold.size(); i-- > 0;) {
+            sim::BuyBackView v;
+            v.index = int64_t(i);
+            v.uid = sold[i].piece.uid;
+            v.art = sold[i].piece.art;
+            v.grad = sold[i].piece.grad;
+            v.bonus = sold[i].piece.bonus;
+            v.name = sold[i].piece.name;
+            v.price = sold[i].price;
+            out.push_back(v);
+        }
+        return out;
+    }
+    void write_journal(const std::string& text, sim::StateJson args) {
+        if (!journal.empty() && journal.back().text == text && journal.back().args == args) {
+            ++journal.back().n;
+            return;
+        }
+        sim::ChronicleEntry e;
+        e.text = text;
+        e.args = std::move(args);
+        journal.push_back(e);
+        if (journal.size() > 40) journal.erase(journal.begin());
+    }
+    bool sell_loot(int64_t index) override {
+        commands.push_back("sell_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size())) return false;
+        const sim::LootView piece = loot_list[size_t(index)];
+        if (piece.locked || !piece.held.empty()) return false;
+        loot_list.erase(loot_list.begin() + index);
+        reindex_loot();
+        economy_rec.gold += piece.wert;
+        sold.push_back({piece, piece.wert});
+        if (sold.size() > 20) sold.erase(sold.begin());
+        std::string kind = piece.art;
+        if (!kind.empty()) kind[0] = char(std::toupper(static_cast<unsigned char>(kind[0])));
+        write_journal("Sold %s %s for %s gold", sim::StateJson::array({piece.name, kind, std::to_string(piece.wert)}));
+        return true;
+    }
+    bool buy_back_loot(int64_t index) override {
+        commands.push_back("buy_back_loot " + std::to_string(index));
+        if (refuse_commands || index < 0 || index >= int64_t(sold.size())) return false;
+        const Sold s = sold[size_t(index)];
+        if (int64_t(loot_list.size()) >= capacity || economy_rec.gold < s.price) return false;
+        economy_rec.gold -= s.price;
+        sim::LootView piece = s.piece;
+        piece.held.clear();
+        piece.locked = false;
+        loot_list.push_back(piece);
+        reindex_loot();
+        sold.erase(sold.begin() + index);
+        return true;
+    }
     bool equip_loot(int64_t index, const std::string& id) override {
         commands.push_back("equip_loot " + std::to_string(index) + " " + id);
         if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || !known_hero(id)) return false;
@@ -400,8 +480,6 @@ public:
     // recorded ("take_from_stash 0 uid", "buy_back_loot 3", ...) and applied
     // as the game does (uids checked, room checked, gold moved).
     std::vector<sim::StashView> stash_list;
-    std::vector<sim::BuyBackView> sold_list;  // oldest first, as the game keeps it
-    int64_t inventory_slots = 24;
     int64_t stash_slots = 72;
     std::map<int64_t, int64_t> salvage_shards;  // stash index -> shards
     std::vector<int64_t> salvage_full;          // stash indices whose salvage would overflow
@@ -411,12 +489,6 @@ public:
     sim::StateJson inscriptions = sim::StateJson::object();
 
     std::vector<sim::StashView> stash() const override { return stash_list; }
-    std::vector<sim::BuyBackView> sold_loot() const override {
-        std::vector<sim::BuyBackView> out(sold_list.rbegin(), sold_list.rend());
-        if (out.size() > 20) out.resize(20);
-        return out;
-    }
-    int64_t inventory_capacity() const override { return inventory_slots; }
     int64_t stash_capacity() const override { return stash_slots; }
     int64_t stash_salvage_shards(int64_t i) const override {
         const auto it = salvage_shards.find(i);
@@ -463,41 +535,9 @@ public:
     bool stash_piece_is(int64_t i, const std::string& uid) const {
         return i >= 0 && i < int64_t(stash_list.size()) && !uid.empty() && stash_list[size_t(i)].uid == uid;
     }
-    bool sell_loot(int64_t index) override {
-        commands.push_back("sell_loot " + std::to_string(index));
-        if (refuse_commands || index < 0 || index >= int64_t(loot_list.size()) || loot_list[size_t(index)].locked)
-            return false;
-        const sim::LootView piece = loot_list[size_t(index)];
-        sim::BuyBackView b;
-        b.uid = piece.uid, b.art = piece.art, b.grad = piece.grad, b.bonus = piece.bonus, b.name = piece.name;
-        b.price = piece.wert;
-        sold_list.push_back(b);
-        if (sold_list.size() > 20) sold_list.erase(sold_list.begin());
-        for (size_t i = 0; i < sold_list.size(); ++i) sold_list[i].index = int64_t(i);
-        economy_rec.gold += piece.wert;
-        loot_list.erase(loot_list.begin() + index);
-        reindex_loot();
-        return true;
-    }
-    bool buy_back_loot(int64_t i) override {
-        commands.push_back("buy_back_loot " + std::to_string(i));
-        if (refuse_commands || i < 0 || i >= int64_t(sold_list.size())) return false;
-        const sim::BuyBackView b = sold_list[size_t(i)];
-        if (int64_t(loot_list.size()) >= inventory_slots || b.price > economy_rec.gold) return false;
-        for (const sim::LootView& l : loot_list)
-            if (l.uid == b.uid) return false;
-        sim::LootView l;
-        l.uid = b.uid, l.art = b.art, l.grad = b.grad, l.bonus = b.bonus, l.name = b.name, l.wert = b.price;
-        loot_list.push_back(l);
-        reindex_loot();
-        economy_rec.gold -= b.price;
-        sold_list.erase(sold_list.begin() + i);
-        for (size_t k = 0; k < sold_list.size(); ++k) sold_list[k].index = int64_t(k);
-        return true;
-    }
     bool take_from_stash(int64_t i, const std::string& uid) override {
         commands.push_back("take_from_stash " + std::to_string(i) + " " + uid);
-        if (refuse_commands || !stash_piece_is(i, uid) || int64_t(loot_list.size()) >= inventory_slots) return false;
+        if (refuse_commands || !stash_piece_is(i, uid) || int64_t(loot_list.size()) >= capacity) return false;
         loot_list.push_back(to_loot(stash_list[size_t(i)]));
         stash_list.erase(stash_list.begin() + i);
         reindex_loot();
@@ -507,7 +547,7 @@ public:
     int64_t take_all_from_stash() override {
         commands.push_back("take_all_from_stash");
         int64_t n = 0;
-        while (!refuse_commands && !stash_list.empty() && int64_t(loot_list.size()) < inventory_slots) {
+        while (!refuse_commands && !stash_list.empty() && int64_t(loot_list.size()) < capacity) {
             loot_list.push_back(to_loot(stash_list.front()));
             stash_list.erase(stash_list.begin());
             ++n;
@@ -574,7 +614,6 @@ public:
     }
     std::string next_recruit() const override { return {}; }
     std::vector<sim::GoalEntry> next_goals(int64_t) const override { return {}; }
-    std::vector<sim::ChronicleEntry> chronicle() const override { return {}; }
     double card_bonus(const std::string&) const override { return 0.0; }
     int64_t heal_focus_cost() const override { return 1; }
     bool in_danger() const override { return false; }

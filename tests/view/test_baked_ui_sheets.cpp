@@ -43,6 +43,8 @@ TEST(BakedUiSheets, SizesAndRegions) {
         // The map: the province backdrop and the chapter scenery, opaque throughout.
         {"province_map_v1.png", {1600, 700}, {{0, 0, 1600, 700}}},
         {"chapter_ashen_fortress.png", {900, 1100}, {{0, 0, 900, 1100}}},
+        // The market's item preview, drawn edge to edge.
+        {"market_empty_stall_2026_09_28.png", {960, 540}, {{0, 0, 960, 540}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);

@@ -59,12 +59,12 @@ TEST(DockUnderXvfb, FirstRunThenHeroesOpensTheRosterWithItsBadgeAndEveryPressIsL
     shoot(server, g, renders / "xvfb_dock_start_now.png");
     ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
     // 2. The name.
-    const xcb_window_t name = wait_window(server, "Player name", 5000);
+    const xcb_window_t name = wait_window(server, "Choose your player name", 5000);
     ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_text(out);
     const Rect ng = server.geometry(name);
     xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
     xdo(server, "windowfocus --sync " + std::to_string(name));
-    xdo(server, "type --delay 20 Kenji");
+    // The suggested name is selected and "Save name" has the focus: Enter takes it.
     xdo(server, "key Return");
     // 3. The starter window: the first card's Deploy button, at its foot.
     const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);

@@ -46,12 +46,12 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
     // 2. The player's name.
-    const xcb_window_t name = wait_window(server, "Player name", 5000);
+    const xcb_window_t name = wait_window(server, "Choose your player name", 5000);
     ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_text(out);
     const Rect ng = server.geometry(name);
     xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
     xdo(server, "windowfocus --sync " + std::to_string(name));
-    xdo(server, "type --delay 20 Kenji");
+    // The suggested name is selected and "Save name" has the focus: Enter takes it.
     xdo(server, "key Return");
     // 3. The first fighter: the Deploy button at the foot of the first card.
     const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);

@@ -29,6 +29,7 @@ namespace qv::ui {
 
 struct FreePoints;
 class MusicSource;
+class MarketPort;
 
 struct WindowContext {
     view::SimPort* sim = nullptr;  // none: the game windows open their placeholders
@@ -36,6 +37,9 @@ struct WindowContext {
     audio::Audio* audio = nullptr;
     services::SaveGame* save = nullptr;
     MusicSource* music = nullptr;
+    // The market windows' seam over the market client (ui/market); none:
+    // they work over an inactive client, as offline.
+    MarketPort* market = nullptr;
 
     // The header: badge counts, the loot-seen mark, the browser, the release
     // server ("https://..."), the language ("en", "de"), the HUD's settings

@@ -32,7 +32,7 @@ const std::vector<WindowSpec>& WindowOpeners::specs() {
         {"map", "map_window", "Quorvanth — Map", {1100, 820}, 1, "Map"},
         {"journal", "journal_window", "Quorvanth — Journal", {920, 700}, 8, "Journal"},
         {"dojo", "dojo_window", "Quorvanth — Dojo", {900, 550}, 3, "Dojo"},
-        {"market", "market_window", "Quorvanth — Market", {900, 640}, 5, ""},
+        {"market", "market_window", "Quorvanth — Market", {900, 640}, 5, "Market"},
         {"workshop", "workshop_window", "Quorvanth — Workshop", {1100, 740}, 6, ""},
         {"cosmetics", "cosmetics_window", "Cosmetics", {980, 820}, 6, ""},
         {"bug_report", "bug_report_window", "Report a Bug", {620, 560}, 0, ""},

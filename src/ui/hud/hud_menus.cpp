@@ -27,7 +27,7 @@
 #include "ui/account/bug_report_client.h"
 #include "ui/account/bug_report_window.h"
 #include "ui/hud/dock_button.h"
-#include "ui/account/first_run_windows.h"
+#include "ui/market/player_name_dialog.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/menu_style.h"

@@ -114,6 +114,15 @@ class State:
             "profile": {},
             "save": None,           # the last uploaded save image
             "save_uploads": [],     # {"saved_at", "version"} of each upload
+            "wallet_balance": 100,  # the market gold the wallet answer reports
+            # The heartbeat answer: None verified seconds counts 60 per heartbeat;
+            # a None reason is left out of the answer.
+            "heartbeat_unlocked": True,
+            "heartbeat_verified_seconds": None,
+            "heartbeat_claims_enabled": True,
+            "heartbeat_reason": None,
+            "claim_item": None,     # the item a claim hands out; None: a worn blade
+            "recent_trades": {},    # item key -> the answer of /v1/defs/<key>/trades
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -393,6 +402,16 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
         chunk = entries[start:start + size]
         return chunk, (str(start + size) if start + size < len(entries) or state.data.get("endless") else None)
 
+    def entries(self, path):
+        """The staged list of a GET path, made when missing."""
+        return self.server.state.data["lists"].setdefault(path, [])
+
+    def drop(self, path, value, field="id"):
+        """Removes the entries of a list whose field holds the value."""
+        lists = self.server.state.data["lists"]
+        if path in lists:
+            lists[path] = [e for e in lists[path] if not (isinstance(e, dict) and e.get(field) == value)]
+
     def endpoint(self, method, path, body, device):
         state = self.server.state
         base = path.partition("?")[0]
@@ -405,11 +424,16 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
                 answer["nextCursor"] = cursor
             return 200, answer
         if method == "GET" and base == "/v1/me/wallet":
-            return 200, {"wallet": {"balance": 100}}
+            return 200, {"wallet": {"balance": state.data["wallet_balance"]}}
         if method == "POST" and base == "/v1/me/heartbeat":
             state.data["heartbeats"].append({"device": device, "server_time": state.now(), "body": body})
-            return 200, {"unlocked": True, "verifiedPlaytimeSeconds": 60 * len(state.data["heartbeats"]),
-                         "claimsEnabled": True}
+            verified = state.data["heartbeat_verified_seconds"]
+            beat = {"unlocked": state.data["heartbeat_unlocked"],
+                    "verifiedPlaytimeSeconds": 60 * len(state.data["heartbeats"]) if verified is None else verified,
+                    "claimsEnabled": state.data["heartbeat_claims_enabled"]}
+            if state.data["heartbeat_reason"] is not None:
+                beat["reason"] = state.data["heartbeat_reason"]
+            return 200, beat
         if method == "PUT" and base == "/v1/me/name":
             name = body.get("name", "")
             if name in state.data["taken_names"]:
@@ -418,9 +442,12 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return 200, {"name": name}
         if method == "POST" and base == "/v1/me/claims":
             item_id = "item-%d" % (len(state.data["vault"]) + 1)
-            item = {"id": item_id, "itemKey": "blade_worn", "type": "gear",
-                    "payload": {"itemId": item_id, "art": "blade", "grade": "Worn"}}
+            item = dict(state.data["claim_item"] or {"itemKey": "blade_worn", "type": "gear",
+                                                     "payload": {"art": "blade", "grade": "Worn"}})
+            item["id"] = item_id
+            item["payload"] = dict(item.get("payload") or {}, itemId=item_id)
             state.data["vault"][item_id] = item
+            self.entries("/v1/me/items").append(item)
             return 200, {"item": item}
         m = re.fullmatch(r"/v1/me/items/([^/]+)/bind", base)
         if method == "POST" and m:
@@ -432,9 +459,14 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return 200, {"item": item}
         if method == "POST" and base == "/v1/listings":
             listing_id = "lst-%d" % (len(state.data["listings"]) + 1)
-            state.data["listings"][listing_id] = {"id": listing_id, "itemId": body.get("itemId"),
-                                                  "price": body.get("price")}
-            return 200, {"listing": state.data["listings"][listing_id]}
+            item = state.data["vault"].get(body.get("itemId")) or {}
+            listing = {"id": listing_id, "itemId": body.get("itemId"), "itemKey": item.get("itemKey"),
+                       "price": body.get("price"), "status": "active", "sellerDeviceId": device,
+                       "listedAt": int(state.now() * 1000)}
+            state.data["listings"][listing_id] = listing
+            self.entries("/v1/me/listings").append(listing)
+            self.drop("/v1/me/items", body.get("itemId"))
+            return 200, {"listing": listing}
         m = re.fullmatch(r"/v1/listings/([^/]+)/(purchase|cancel)", base)
         if method == "POST" and m:
             listing_id = urllib.parse.unquote(m.group(1))
@@ -442,16 +474,29 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             if listing is None:
                 return 404, {"error": "not_found"}
             if m.group(2) == "cancel":
+                self.drop("/v1/me/listings", listing_id)
                 return 200, {"ok": True}
             if body.get("expectedPrice") != listing["price"]:
                 return 409, {"error": "price_changed"}
             state.data["purchases_applied"] += 1
-            return 200, {"trade": {"listingId": listing_id, "price": listing["price"]}}
+            trade = {"id": "trd-%d" % state.data["purchases_applied"], "listingId": listing_id,
+                     "itemKey": listing.get("itemKey"), "price": listing["price"],
+                     "sellerDeviceId": listing.get("sellerDeviceId", "dev-other"),
+                     "listedAt": listing.get("listedAt", 0), "createdAt": int(state.now() * 1000)}
+            self.entries("/v1/me/trades").append(trade)
+            self.drop("/v1/listings", listing_id)
+            return 200, {"trade": trade}
         if method in ("PUT", "DELETE") and base == "/v1/me/watchlist":
+            key = body.get("itemKey")
+            self.drop("/v1/me/watchlist", key, "itemKey")
+            if method == "PUT":
+                self.entries("/v1/me/watchlist").append({"itemKey": key})
             return 200, {"ok": True}
         m = re.fullmatch(r"/v1/defs/([^/]+)/trades", base)
         if method == "GET" and m:
-            return 200, {"trades": [{"price": 7}, {"price": 3}], "average": 5, "count": 2}
+            staged = state.data["recent_trades"].get(urllib.parse.unquote(m.group(1)))
+            return 200, staged if staged is not None else {"trades": [{"price": 7}, {"price": 3}], "average": 5,
+                                                          "count": 2}
         if method == "GET" and base == "/v1/leaderboard":
             return 200, {"entries": [], "me": None}
         if method == "GET" and base in ("/v1/world-boss", "/v1/season"):

@@ -238,7 +238,7 @@ TEST_F(InventoryWindowTest, SelectionFollowsItsUidAndCardActions) {
 }
 
 TEST_F(InventoryWindowTest, StashSoldAndBuyBack) {
-    sim.inventory_slots = 3;
+    sim.capacity = 3;
     for (int i = 0; i < 5; ++i)
         sim.stash_list.push_back(view::testing::FakeSimPort::to_stash(piece(i, std::to_string(100 + i), "blade", 0, 40)));
     sim.reindex_stash();
@@ -247,7 +247,7 @@ TEST_F(InventoryWindowTest, StashSoldAndBuyBack) {
     EXPECT_FALSE(take->isEnabled());
     EXPECT_EQ(take->toolTip(), "Inventory is full (3/3).");
     EXPECT_EQ(named<QPushButton>(w, "InventoryStashTakeAll")->toolTip(), "Inventory is full (3/3).");
-    sim.inventory_slots = 5;
+    sim.capacity = 5;
     w->_auffrischen();
     QPushButton* all = named<QPushButton>(w, "InventoryStashTakeAll");
     EXPECT_EQ(all->text(), "Take all (2)");
@@ -272,7 +272,7 @@ TEST_F(InventoryWindowTest, StashSoldAndBuyBack) {
     ASSERT_NE(buy, nullptr);
     EXPECT_FALSE(buy->isEnabled());  // 5 of 5 slots
     EXPECT_EQ(buy->toolTip(), "Inventory is full");
-    sim.inventory_slots = 24;
+    sim.capacity = 24;
     w->_auffrischen();
     QPushButton* first = named<QPushButton>(w, "InventoryBuyBack_19");
     ASSERT_NE(first, nullptr);
