@@ -95,11 +95,10 @@ Caches& caches() {
 
 // A bounded cache of copies keyed by the source picture. When an entry past
 // COPY_CACHE_MAX comes in, the one used longest ago is retired instead of
-// released: a frame
-// that already queued it keeps it until that frame is shown. Each later
-// eviction releases what was retired before the previous frame. Past its
-// bytes only copies unused for KEEP_FRAMES go, so the copies of the fighters
-// on the stage are never made again frame after frame.
+// released: a frame that already queued it keeps it until that frame is
+// shown. Each later eviction releases what was retired before the previous
+// frame. Past its bytes only copies unused for KEEP_FRAMES go, so the copies
+// of the fighters on the stage are never made again frame after frame.
 class CopyCache {
 public:
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
