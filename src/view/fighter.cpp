@@ -74,7 +74,7 @@ QImage frames_scaled(const QImage& strip, int side) {
         g.drawImage(f * side, 0, frame);
     }
     g.end();
-    return out;
+    return ImageOps::without_painter(out);
 }
 
 struct Caches {
@@ -93,12 +93,12 @@ Caches& caches() {
     return c;
 }
 
-// A bounded cache of copies keyed by the source picture. When a 33rd entry
-// comes in, the one used longest ago is retired instead of released: a frame
-// that already queued it keeps it until that frame is shown. Each later
-// eviction releases what was retired before the previous frame. Past its
-// bytes only copies unused for KEEP_FRAMES go, so the copies of the fighters
-// on the stage are never made again frame after frame.
+// A bounded cache of copies keyed by the source picture. When an entry past
+// COPY_CACHE_MAX comes in, the one used longest ago is retired instead of
+// released: a frame that already queued it keeps it until that frame is
+// shown. Each later eviction releases what was retired before the previous
+// frame. Past its bytes only copies unused for KEEP_FRAMES go, so the copies
+// of the fighters on the stage are never made again frame after frame.
 class CopyCache {
 public:
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
@@ -288,7 +288,7 @@ Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_p
             for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, *dark, cell);
         }
         g.end();
-        return out;
+        return ImageOps::without_painter(out);
     });
 }
 
@@ -311,7 +311,7 @@ const Texture& Fighter::shadow_picture() {
         const QPointF centre(img.width() / 2.0, img.height() / 2.0);
         for (double k : {0.30, 0.23, 0.16}) g.drawEllipse(centre, k * S, 0.3 * k * S);
         g.end();
-        return std::make_shared<const QImage>(std::move(img));
+        return std::make_shared<const QImage>(ImageOps::without_painter(img));
     }();
     return picture;
 }

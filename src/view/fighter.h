@@ -45,7 +45,10 @@ public:
     static constexpr double KONTUR_DECKUNG = 0.8;
     static constexpr double SCHATTEN_DECKUNG = 0.22;
     static constexpr double SCHRITT_FALLBACK = 0.4;
-    static constexpr int COPY_CACHE_MAX = 32;
+    // Entries each copy cache (rim, white, halo) holds at most, drawn or not:
+    // above what a stage draws within a few seconds (a hero's strips in both
+    // facings, the foes'), so the copies of the stage are not made again.
+    static constexpr int COPY_CACHE_MAX = 128;
     static const std::array<std::string_view, 5> FX_CLASSES;
     static const std::array<const char*, 5> WAFFEN_FARBEN;
     static const std::map<std::string, double, std::less<>> FILL_JE;

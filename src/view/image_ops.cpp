@@ -62,6 +62,8 @@ QImage ImageOps::flip_frames(const QImage& strip) {
     return out;
 }
 
+QImage ImageOps::without_painter(const QImage& painted) { return painted.copy(); }
+
 QImage ImageOps::adjusted(const QImage& image, const std::function<Rgba(Rgba)>& fn) {
     QImage out = as_argb(image).copy();
     for (int y = 0; y < out.height(); ++y) {

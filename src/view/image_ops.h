@@ -35,6 +35,11 @@ public:
     static QImage white_copy(const QImage& image);
     // Colour multiply of every pixel (factors above 1 brighten, clamped).
     static QImage multiplied(const QImage& image, double r, double g, double b);
+    // The same pixels in a picture of their own. A picture a painter has
+    // drawn on keeps that painter's working memory (its stroke and span
+    // buffers, about 100 KB once an outline was stroked) for as long as it
+    // lives: a picture that is kept should be this copy.
+    static QImage without_painter(const QImage& painted);
 };
 
 }  // namespace qv::view

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <deque>
+#include <list>
 #include <map>
 #include <tuple>
 
 #include "view/bundled_font.h"
+#include "view/image_ops.h"
 #include "view/tint_cache.h"
 
 namespace qv::view {
@@ -17,12 +19,16 @@ namespace {
 // Frames scaled once to the size they are drawn at: drawing a scaled
 // picture every frame costs far more than drawing a copy at its own size.
 // Keyed by the picture, the source region and the device size; bounded by
-// bytes, oldest out.
+// bytes, the one drawn longest ago out first (a figure passing through
+// sizes for a moment must not push out the frames drawn every pass).
 class ScaledFrames {
 public:
     const QImage* get(const Texture& tex, const QRectF& src, int w, int h, bool smooth) {
         const Key key{tex->cacheKey(), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth};
-        if (auto it = entries_.find(key); it != entries_.end()) return &it->second;
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            order_.splice(order_.end(), order_, it->second.place);
+            return &it->second.image;
+        }
         QImage frame = tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
                                                       smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         if (frame.format() != QImage::Format_ARGB32_Premultiplied)
@@ -30,24 +36,29 @@ public:
         bytes_ += std::size_t(frame.sizeInBytes());
         while (!order_.empty() && bytes_ > BUDGET) {
             const auto it = entries_.find(order_.front());
-            bytes_ -= std::size_t(it->second.sizeInBytes());
+            bytes_ -= std::size_t(it->second.image.sizeInBytes());
             entries_.erase(it);
             order_.pop_front();
         }
         order_.push_back(key);
-        return &entries_.emplace(key, std::move(frame)).first->second;
+        Entry& e = entries_.emplace(key, Entry{std::move(frame), std::prev(order_.end())}).first->second;
+        return &e.image;
     }
 
     std::size_t bytes() const { return bytes_; }
 
 private:
     using Key = std::tuple<qint64, int, int, int, int, int, int, bool>;
-    // Decoded bytes kept at most: every frame of a full stage at the large
-    // preset fits with room to spare.
-    static constexpr std::size_t BUDGET = 24u << 20;
+    struct Entry {
+        QImage image;
+        std::list<Key>::iterator place;
+    };
+    // Decoded bytes kept at most: the frames a stage draws over a few
+    // seconds at the large preset fit.
+    static constexpr std::size_t BUDGET = 10u << 20;
     std::size_t bytes_ = 0;
-    std::map<Key, QImage> entries_;
-    std::deque<Key> order_;
+    std::map<Key, Entry> entries_;
+    std::list<Key> order_;  // least recently drawn first
 };
 
 ScaledFrames& scaled_frames() {
@@ -91,6 +102,7 @@ public:
             }
             p.fillPath(path, QColor::fromRgba(fill));
         }
+        pic.image = ImageOps::without_painter(pic.image);
         if (order_.size() >= CAPACITY) {
             entries_.erase(order_.front());
             order_.pop_front();
@@ -163,6 +175,8 @@ TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb
     for (const auto* layers : {&edges, &fills})
         for (const Layer& l : *layers)
             g.drawImage(QPoint(l.x - int(l.pic.origin.x()) - box.x(), -int(l.pic.origin.y()) - box.y()), l.pic.image);
+    g.end();
+    out.image = ImageOps::without_painter(out.image);
     return out;
 }
 

@@ -207,16 +207,17 @@ TEST(FighterStrips, HaloKeptWhileTheDrawnSizeMovesALittle) {
 TEST(FighterStrips, EvictedRimCopyLivesThroughItsFrame) {
     StripFixture fx;
     std::vector<Texture> strips;
-    for (int i = 0; i < 33; ++i) {
+    const int cap = Fighter::COPY_CACHE_MAX;
+    for (int i = 0; i <= cap; ++i) {
         fx.strip("r" + std::to_string(i) + "_idle", 1, 16);
         strips.push_back(Fighter::_sheet("r" + std::to_string(i), "idle", false));
         ASSERT_TRUE(strips.back());
     }
     Fighter::begin_frame();
     std::weak_ptr<const QImage> first = Fighter::rim_copy(strips[0]);
-    for (int i = 1; i < 32; ++i) Fighter::rim_copy(strips[i]);
+    for (int i = 1; i < cap; ++i) Fighter::rim_copy(strips[std::size_t(i)]);
     EXPECT_EQ(Fighter::retired_count(), 0u);
-    Fighter::rim_copy(strips[32]);  // the 33rd evicts the first
+    Fighter::rim_copy(strips[std::size_t(cap)]);  // one past the cap evicts the first
     EXPECT_EQ(Fighter::retired_count(), 1u);
     EXPECT_FALSE(first.expired()) << "an evicted copy is released before its frame is shown";
     // Two frames later, the next eviction releases it.
