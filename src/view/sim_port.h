@@ -164,6 +164,12 @@ public:
     virtual int64_t store_all_loot() = 0;
     virtual bool forge_loot(int64_t index, int64_t expected_grade) = 0;
 
+    // ---- equipment sets: three saved gear sets per hero (slots 0..2)
+    virtual sim::EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t set_slot) const = 0;
+    virtual bool save_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+    virtual bool clear_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+    virtual bool apply_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");
     // none for a fighter not recruited or a path the data lacks.

@@ -562,6 +562,94 @@ public:
         forge_offers.erase(i);
         return true;
     }
+    // Recorded as "sell_loot_many 3,1"; sells the listed unworn, unlocked
+    // pieces from the highest index down, as the game does; the gold sum.
+    int64_t sell_loot_many(const std::vector<int64_t>& list) override {
+        std::string line = "sell_loot_many ";
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(list[i]);
+        }
+        commands.push_back(line);
+        if (refuse_commands) return 0;
+        std::vector<int64_t> order = list;
+        std::sort(order.rbegin(), order.rend());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        int64_t gold = 0;
+        for (const int64_t i : order) {
+            if (i < 0 || i >= int64_t(loot_list.size()) || loot_list[size_t(i)].locked || !loot_list[size_t(i)].held.empty())
+                continue;
+            const int64_t before = economy_rec.gold;
+            const size_t n = commands.size();
+            sell_loot(i);
+            commands.resize(n);  // one command, not one per piece
+            gold += economy_rec.gold - before;
+        }
+        if (gold > 0) signals_.gold_changed.emit(economy_rec.gold, gold);
+        return gold;
+    }
+
+    // ---- equipment sets: hero -> slot -> kind -> uid, read and changed as
+    // the game does; the commands are recorded ("save_equipment_set id 0").
+    std::map<std::string, std::map<int64_t, std::map<std::string, std::string>>> equipment_sets;
+    bool refuse_set_save = false;
+
+    sim::EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t slot) const override {
+        sim::EquipmentSetOffer offer;
+        const auto hero = equipment_sets.find(hero_id);
+        if (hero == equipment_sets.end() || hero->second.count(slot) == 0) return offer;
+        offer.saved = true;
+        offer.pieces = hero->second.at(slot);
+        const auto all = equipment_recipients();
+        if (std::none_of(all.begin(), all.end(), [&](const sim::PartySnapshot& h) { return h.hero_id == hero_id; })) {
+            offer.reason = "Fighter unavailable.";
+            return offer;
+        }
+        for (const auto& [kind, uid] : offer.pieces) {
+            const std::string word = kind == "ki" ? "Charm" : kind == "blade" ? "Blade" : "Guard";
+            const auto it = std::find_if(loot_list.begin(), loot_list.end(),
+                                         [&](const sim::LootView& l) { return l.uid == uid && l.art == kind; });
+            if (it == loot_list.end()) {
+                offer.reason = "Missing " + word + ". It may have been sold or consumed.";
+                return offer;
+            }
+            if (!it->held.empty() && it->held != hero_id) {
+                offer.reason = word + " is assigned to another fighter.";
+                return offer;
+            }
+            offer.indices.push_back(it->index);
+        }
+        offer.ok = true;
+        offer.reason = "Ready. Empty saved slots will be unequipped.";
+        return offer;
+    }
+    bool save_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("save_equipment_set " + hero_id + " " + std::to_string(slot));
+        if (refuse_commands || refuse_set_save || slot < 0 || slot > 2) return false;
+        std::map<std::string, std::string> pieces;
+        for (const sim::LootView& l : loot_list)
+            if (l.held == hero_id) pieces[l.art] = l.uid;
+        equipment_sets[hero_id][slot] = pieces;
+        signals_.equipment_sets_changed.emit();
+        return true;
+    }
+    bool clear_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("clear_equipment_set " + hero_id + " " + std::to_string(slot));
+        if (refuse_commands || equipment_sets[hero_id].erase(slot) == 0) return false;
+        signals_.equipment_sets_changed.emit();
+        return true;
+    }
+    bool apply_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("apply_equipment_set " + hero_id + " " + std::to_string(slot));
+        const sim::EquipmentSetOffer offer = equipment_set_offer(hero_id, slot);
+        if (refuse_commands || !offer.ok) return false;
+        for (sim::LootView& l : loot_list)
+            if (l.held == hero_id) l.held.clear(), l.traeger.clear();
+        for (const int64_t i : offer.indices) loot_list[size_t(i)].held = hero_id;
+        signals_.loot_changed.emit();
+        return true;
+    }
+
     // ---- defaults for what the tests above do not script
     void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;
@@ -585,7 +673,6 @@ public:
     bool recruit_next_hero() override { return false; }
     bool take_card(int64_t, const std::string&) override { return false; }
     bool buy_auto_revives(int64_t) override { return false; }
-    int64_t sell_loot_many(const std::vector<int64_t>&) override { return 0; }
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string&, const std::string&) const override {
         return std::nullopt;
     }

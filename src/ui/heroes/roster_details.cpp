@@ -532,6 +532,10 @@ void RosterWindow::_details_schliessen() {
     _details_return_focus = nullptr;
 }
 
+void RosterWindow::_select(const QString& what) {
+    if (what == "Formation") show_formation();
+}
+
 void RosterWindow::show_formation() {
     if (details_shown()) _details_schliessen();
     QTimer::singleShot(0, this, [this] {

@@ -121,15 +121,7 @@ void InventoryWindow::build_widgets() {
     _layout_column->addWidget(_suchstand);
     build_content_row(_layout_column);
 
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(10);
-    footer->addStretch(1);
-    _verkaufe_alle = _knopf(qv::ui::tr("Sell shown"), "InventorySellShown");
-    _verkaufe_alle->setEnabled(false);  // the bulk sale comes with the inspection overlay
-    _close = _knopf(qv::ui::tr("Close"), "InventoryClose");
-    footer->addWidget(_verkaufe_alle);
-    footer->addWidget(_close);
-    _layout_column->addLayout(footer);
+    _fusszeile(_layout_column);
 }
 
 void InventoryWindow::build_filter_rows(QVBoxLayout* column) {
@@ -207,7 +199,7 @@ void InventoryWindow::retranslate_fixed() {
     _suche->setToolTip(qv::ui::tr("Search equipment type, grade or owner name. Fighter IDs are also supported."));
     _material_search->setPlaceholderText(qv::ui::tr("Search materials"));
     for (const TabRow& t : TAB_ROWS) _filter_knopfe[t.id]->setToolTip(qv::ui::tr(t.tooltip));
-    if (_verkaufe_alle) _close->setText(qv::ui::tr("Close"));
+    if (_verkaufe_alle) retranslate_footer();
 }
 
 void InventoryWindow::build_content_row(QVBoxLayout* column) {
@@ -261,7 +253,7 @@ void InventoryWindow::wire() {
     for (QComboBox* c : {_rarity_filter, _sortierung}) connect(c, &QComboBox::activated, this, [this] { _auffrischen(); });
     connect(_suche, &QLineEdit::textEdited, this, [this] { _auffrischen(); });
     connect(_material_search, &QLineEdit::textEdited, this, [this] { _auffrischen(); });
-    connect(_close, &QPushButton::clicked, this, &QWidget::close);
+    wire_footer();
     auto& s = sim_.sim_signals();
     const auto dirty = [this](auto&&...) { mark_dirty(); };
     connections_.push_back(s.loot_found.connect_scoped(dirty));
@@ -470,7 +462,7 @@ void InventoryWindow::_auffrischen_inhalt() {
         _inventory_subtitle->setText(qv::ui::tr(vault      ? "Equipment materials and your Harmony band."
                                                 : sold_tab ? "Buy back one of the last 20 sold items at its sale price."
                                                            : "Equip your party. Forge stronger gear and combine matching items."));
-    _verkaufe_alle->setEnabled(false);
+    _verkaufe_alle->setEnabled(sellable > 0 && !vault && !sold_tab);
     _neu_bauen(shown, sim_.equipment_recipients());
     _spalten_anpassen();
 }

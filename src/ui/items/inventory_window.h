@@ -10,6 +10,7 @@
 // inventory_window.cpp  build, wiring, refresh, openers and the layout pass
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
+// inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
 // inventory_rules.*     filters, statuses, empty texts, the layout decision
 #pragma once
 
@@ -33,6 +34,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
+class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -83,6 +85,8 @@ public:
     // The content grid (cards carry "loot_index"), for the self-checks.
     QGridLayout* grid() const { return _grid; }
     QWidget* grid_widget() const { return _sammlung; }
+    // The bulk-sale question ("InventoryBulkSaleConfirm"), built with the window.
+    QDialog* sell_confirmation() const { return _sell_confirmation; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -131,6 +135,16 @@ private:
     void card_sell(const sim::LootView& shown);
     void card_store(const sim::LootView& shown);
     void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // footer and bulk sale (inventory_footer.cpp)
+    void _fusszeile(QVBoxLayout* column);
+    void wire_footer();
+    void retranslate_footer();
+    void footer_market();
+    void footer_gear_sets();
+    void footer_workshop();
+    void footer_formation();
+    void _bulk_sale_request();
+    void _bulk_sale_confirmed();
     // small widget helpers
     QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
     QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
@@ -172,6 +186,13 @@ private:
     QGridLayout* _grid = nullptr;
     QVBoxLayout* _details_layout = nullptr;
     QPushButton *_verkaufe_alle = nullptr, *_close = nullptr;
+    QPushButton *_market = nullptr, *_gear_sets = nullptr, *_workshop = nullptr, *_edit_formation = nullptr;
+    // The bulk-sale question and its quote (uids in shown order, gold).
+    QDialog* _sell_confirmation = nullptr;
+    QLabel* _sell_question = nullptr;
+    QPushButton *_sell_yes = nullptr, *_sell_no = nullptr;
+    std::vector<std::string> _pending_bulk_uids;
+    int64_t _pending_bulk_total = 0;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;

@@ -18,7 +18,7 @@
 #include "../ui_support.h"
 #include "ui/frame/lock_mark.h"
 #include "ui/heroes/skills_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 
 namespace {
 
