@@ -605,7 +605,9 @@ public:
             offer.reason = "Fighter unavailable.";
             return offer;
         }
-        for (const auto& [kind, uid] : offer.pieces) {
+        for (const auto& named : offer.pieces) {
+            const std::string& kind = named.first;
+            const std::string& uid = named.second;
             const std::string word = kind == "ki" ? "Charm" : kind == "blade" ? "Blade" : "Guard";
             const auto it = std::find_if(loot_list.begin(), loot_list.end(),
                                          [&](const sim::LootView& l) { return l.uid == uid && l.art == kind; });

@@ -16,6 +16,7 @@
 
 #include "sim/json_types.h"
 #include "ui/frame/aux_window.h"
+#include "ui/frame/box_panel.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
@@ -97,8 +98,13 @@ EquipmentSetsWindow* EquipmentSetsWindow::open(QWidget*, view::SimPort& sim, con
 // ---- build
 
 void EquipmentSetsWindow::build_widgets() {
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(16, 16, 16, 16);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* root = new BoxPanel(MenuStyle::frame());
+    root->setObjectName("EquipmentSetsRoot");
+    outer->addWidget(root);
+    column_ = new QVBoxLayout(root);
+    column_->setContentsMargins(20, 20, 20, 20);
     hero_box_ = new QComboBox;
     hero_box_->setObjectName("EquipmentSetsHero");
     set_box_ = new QComboBox;

@@ -84,7 +84,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
     art_row->setContentsMargins(4, 4, 4, 4);
     art_row->addStretch(1);
     QPushButton* inspect = _knopf(qv::ui::tr("Inspect item"), "InventoryInspectItem");
-    inspect->setEnabled(false);  // the inspection overlay comes with the comparison
+    connect(inspect, &QPushButton::clicked, this, [this] { _item_inspection_open(); });
     art_row->addWidget(inspect, 0, Qt::AlignTop);
     col->addWidget(art);
 

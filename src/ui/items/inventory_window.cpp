@@ -53,9 +53,12 @@ constexpr const char* SELECT_HINT = "Select gear, then choose a fighter to compa
 }  // namespace
 
 InventoryWindow::InventoryWindow(view::SimPort& sim, QWidget* parent) : QWidget(parent), sim_(sim) {
+    // The window handles Escape itself (ist_zurueck: the open inspection
+    // closes first), so the style's closer stays away.
+    setProperty(MenuStyle::RAW_INPUT, true);
     AuxWindow::init(this, "inventory", {560, 360});
-    // The window handles Escape itself (ist_zurueck), so the style's closer stays away.
     build_widgets();
+    build_overlay();
     wire();
     built_ = true;
     // The first refresh runs after the current event.
@@ -327,8 +330,10 @@ void InventoryWindow::_filter_setzen(const std::string& tab) {
 
 void InventoryWindow::keyPressEvent(QKeyEvent* event) {
     if (ist_zurueck(event)) {
+        // The open overlay closes first; the next Escape closes the window.
         event->accept();
-        close();
+        if (inspecting()) _item_inspection_close();
+        else close();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -464,6 +469,7 @@ void InventoryWindow::_auffrischen_inhalt() {
                                                            : "Equip your party. Forge stronger gear and combine matching items."));
     _verkaufe_alle->setEnabled(sellable > 0 && !vault && !sold_tab);
     _neu_bauen(shown, sim_.equipment_recipients());
+    overlay_after_refresh(shown);
     _spalten_anpassen();
 }
 
@@ -494,7 +500,11 @@ void InventoryWindow::_spalten_anpassen() {
     in.h = height();
     in.item_view = _item_view;
     in.tab = _filter;
+    in.inspecting = inspecting();
     const inventory::LayoutDecision d = inventory::decide(in);
+    place_overlay(d.detail_place, d.inspect_margin, d.big_view);
+    for (QWidget* b : _details->findChildren<QWidget*>("InventoryInspectItem"))
+        if (!b->property("gone").toBool()) b->setVisible(d.show_inspect_button);
     _content_row->setSpacing(d.content_spacing);
     _collection_scroll->setVisible(d.show_collection);
     _detail_column->setVisible(d.show_detail_column);

@@ -10,6 +10,7 @@
 // inventory_window.cpp  build, wiring, refresh, openers and the layout pass
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
+// inventory_overlay.cpp the item inspection overlay and its focus trap
 // inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
 // inventory_rules.*     filters, statuses, empty texts, the layout decision
 #pragma once
@@ -87,12 +88,17 @@ public:
     QWidget* grid_widget() const { return _sammlung; }
     // The bulk-sale question ("InventoryBulkSaleConfirm"), built with the window.
     QDialog* sell_confirmation() const { return _sell_confirmation; }
+    // The item inspection overlay ("InventoryItemOverlay") and whether it is open.
+    QWidget* item_overlay() const { return _item_overlay; }
+    bool inspecting() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab wrap inside the inspection overlay while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend struct InventoryProbe;
@@ -135,6 +141,20 @@ private:
     void card_sell(const sim::LootView& shown);
     void card_store(const sim::LootView& shown);
     void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // inspection overlay (inventory_overlay.cpp)
+    void build_overlay();
+    void _item_inspection_open();
+    void _item_inspection_close();
+    void _item_inspection_restore_focus();
+    void overlay_title(const sim::LootView& piece);
+    void overlay_after_refresh(const std::vector<sim::LootView>& shown);
+    void place_overlay(const std::string& detail_place, int margin, bool big_view);
+    bool overlay_takes(const QWidget* w) const;
+    std::vector<QWidget*> overlay_focusables() const;
+    QWidget* _item_overlay_first_focus(bool last = false) const;
+    void focus_in_overlay(QWidget* w);
+    void _item_overlay_focus_changed(QWidget* old, QWidget* now);
+    void _item_overlay_restore_focus();
     // footer and bulk sale (inventory_footer.cpp)
     void _fusszeile(QVBoxLayout* column);
     void wire_footer();
@@ -193,6 +213,18 @@ private:
     QPushButton *_sell_yes = nullptr, *_sell_no = nullptr;
     std::vector<std::string> _pending_bulk_uids;
     int64_t _pending_bulk_total = 0;
+    // The inspection overlay and what its closing gives the focus back to.
+    std::string _item_overlay_uid;
+    QWidget *_item_overlay = nullptr, *_item_overlay_panel = nullptr;
+    QVBoxLayout* _item_overlay_column = nullptr;
+    QLabel* _item_overlay_title = nullptr;
+    QPushButton* _item_overlay_close = nullptr;
+    QScrollArea* _item_overlay_scroll = nullptr;
+    QPointer<QWidget> _overlay_return_focus, _overlay_last_focus;
+    std::string _overlay_return_uid;
+    int64_t _overlay_return_index = -1;
+    int _overlay_openings = 0;
+    bool _overlay_fix_scheduled = false;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;
