@@ -146,6 +146,12 @@ public:
     bool apply_equipment_set(const std::string& hero_id, int64_t slot) override {
         return sim_.apply_equipment_set(hero_id, slot);
     }
+    bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) override {
+        return sim_.synthesize_loot(indices, kind, grade);
+    }
+    int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) override {
+        return sim_.synthesize_all_loot(kind, grade, include_stash);
+    }
 
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {

@@ -652,6 +652,33 @@ public:
         return true;
     }
 
+    // ---- synthesis: recorded ("synthesize_loot 0,1,2 blade 0", "synthesize_all_loot blade 0 1");
+    // synthesize_loot fuses the three pieces into `synthesis_result` (appended)
+    // unless refused; synthesize_all_loot answers `synthesis_groups`.
+    std::optional<sim::LootView> synthesis_result;
+    int64_t synthesis_groups = 0;
+    bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) override {
+        std::string line = "synthesize_loot ";
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(indices[i]);
+        }
+        commands.push_back(line + " " + kind + " " + std::to_string(grade));
+        if (refuse_commands || !synthesis_result || indices.size() != 3) return false;
+        std::vector<int64_t> order = indices;
+        std::sort(order.rbegin(), order.rend());
+        for (const int64_t i : order) loot_list.erase(loot_list.begin() + i);
+        loot_list.push_back(*synthesis_result);
+        reindex_loot();
+        synthesis_offers.clear();
+        return true;
+    }
+    int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) override {
+        commands.push_back("synthesize_all_loot " + kind + " " + std::to_string(grade) + " " +
+                           std::to_string(int(include_stash)));
+        return refuse_commands ? 0 : synthesis_groups;
+    }
+
     // ---- defaults for what the tests above do not script
     void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;

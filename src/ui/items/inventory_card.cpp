@@ -187,6 +187,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
                                     ? "Only Ancient pieces can be inscribed."
                                     : "Inscriptions are set in the Workshop (Inscription). They work while the piece is worn."));
     col->addWidget(slot);
+    if (QWidget* synthesis = _synthese_bauen(piece)) col->addWidget(synthesis);
     return card;
 }
 

@@ -501,6 +501,7 @@ void InventoryWindow::_spalten_anpassen() {
     in.item_view = _item_view;
     in.tab = _filter;
     in.inspecting = inspecting();
+    in.has_synthesis = _synthese_block && !_synthese_block->property("gone").toBool();
     const inventory::LayoutDecision d = inventory::decide(in);
     place_overlay(d.detail_place, d.inspect_margin, d.big_view);
     for (QWidget* b : _details->findChildren<QWidget*>("InventoryInspectItem"))
@@ -538,6 +539,7 @@ void InventoryWindow::_spalten_anpassen() {
         for (size_t i = 0; i < cards.size(); ++i)
             _grid->addWidget(cards[i], int(i) / _grid_columns, int(i) % _grid_columns);
     }
+    if (_synthese_ring) _synthese_ring->setMinimumHeight(ring_min_height());
     _art_height = d.art_height;
     if (_detail_bild) _detail_bild->setFixedHeight(_art_height);
     QTimer::singleShot(0, this, [this] { _wurzel_einpassen(); });

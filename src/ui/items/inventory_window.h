@@ -10,6 +10,7 @@
 // inventory_window.cpp  build, wiring, refresh, openers and the layout pass
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
+// inventory_synthesis.cpp the synthesis block of the detail card
 // inventory_overlay.cpp the item inspection overlay and its focus trap
 // inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
 // inventory_rules.*     filters, statuses, empty texts, the layout decision
@@ -141,6 +142,13 @@ private:
     void card_sell(const sim::LootView& shown);
     void card_store(const sim::LootView& shown);
     void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // synthesis block of the detail card (inventory_synthesis.cpp)
+    QWidget* _synthese_bauen(const sim::LootView& piece);
+    int ring_min_height() const;
+    void synth_inspect(int number, const std::string& uid);
+    void synth_combine(const sim::SynthesisOffer& offer, const std::vector<sim::LootView>& ingredients, int64_t grade);
+    void synth_all(const std::string& kind, int64_t grade);
+    void synth_reset_filters();
     // inspection overlay (inventory_overlay.cpp)
     void build_overlay();
     void _item_inspection_open();
@@ -213,6 +221,9 @@ private:
     QPushButton *_sell_yes = nullptr, *_sell_no = nullptr;
     std::vector<std::string> _pending_bulk_uids;
     int64_t _pending_bulk_total = 0;
+    // The synthesis block of the shown card; "Include stash" for the window's life.
+    QPointer<QWidget> _synthese_block, _synthese_ring;
+    bool _synthese_mit_lager = false;
     // The inspection overlay and what its closing gives the focus back to.
     std::string _item_overlay_uid;
     QWidget *_item_overlay = nullptr, *_item_overlay_panel = nullptr;

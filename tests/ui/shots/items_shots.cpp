@@ -79,6 +79,21 @@ TEST(ItemsShots, WritesThePictures) {
     EXPECT_TRUE(save(ui::ItemTip::popup(), "item_tooltip.png"));
     ui::ItemTip::hide_popup();
 
+    // The detail card of a piece that can be combined, with its synthesis block.
+    for (const sim::LootView& l : g.sim->loot())
+        if (const auto offer = g.sim->synthesis_offer(l.index); offer && offer->count >= 2) {
+            w->set_auswahl(l.index);
+            break;
+        }
+    w->_auffrischen();
+    QTest::qWait(1);
+    // The window scrolls as one, so the picture is the card itself.
+    if (QWidget* block = w->findChild<QWidget*>("InventorySynthesisBlock")) {
+        EXPECT_TRUE(save(block->parentWidget(), "synthesis.png"));
+    } else {
+        ADD_FAILURE() << "no piece of the save offers a synthesis";
+    }
+
     // The inspection overlay on the first free piece.
     for (const sim::LootView& l : g.sim->loot())
         if (l.held.empty()) {
