@@ -152,6 +152,9 @@ public:
     int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) override {
         return sim_.synthesize_all_loot(kind, grade, include_stash);
     }
+    sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const override {
+        return sim_.equip_preview(index, hero_id);
+    }
 
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {

@@ -176,6 +176,9 @@ public:
     // The number of groups of three fused.
     virtual int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) = 0;
 
+    // ---- equip comparison: the stats before and after the piece goes on the hero
+    virtual sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const = 0;
+
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");
     // none for a fighter not recruited or a path the data lacks.

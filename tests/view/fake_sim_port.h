@@ -679,6 +679,19 @@ public:
         return refuse_commands ? 0 : synthesis_groups;
     }
 
+    // ---- equip comparison: previews scripted by (index, hero); unscripted:
+    // "already worn" for the wearer, "worn by another hero", else "invalid item".
+    std::map<std::pair<int64_t, std::string>, sim::EquipPreview> equip_previews;
+    sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const override {
+        if (const auto it = equip_previews.find({index, hero_id}); it != equip_previews.end()) return it->second;
+        sim::EquipPreview p;
+        if (index < 0 || index >= int64_t(loot_list.size())) p.grund = "invalid item";
+        else if (loot_list[size_t(index)].held == hero_id) p.grund = "already worn";
+        else if (!loot_list[size_t(index)].held.empty()) p.grund = "worn by another hero";
+        else p.grund = "invalid item";
+        return p;
+    }
+
     // ---- defaults for what the tests above do not script
     void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;

@@ -534,6 +534,8 @@ void RosterWindow::_details_schliessen() {
 
 void RosterWindow::_select(const QString& what) {
     if (what == "Formation") show_formation();
+    // "Details:<hero id>": the details overlay on that hero.
+    if (what.startsWith("Details:")) _details_oeffnen(what.mid(8).toStdString());
 }
 
 void RosterWindow::show_formation() {

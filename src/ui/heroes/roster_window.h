@@ -113,7 +113,8 @@ private:
 class RosterWindow : public QWidget, public WindowDestination {
 public:
     // "Formation": the formation stage, its first usable slot focused
-    // (the inventory's "Edit formation" reaches it by destination).
+    // (the inventory's "Edit formation" reaches it by destination);
+    // "Details:<hero id>": the details overlay on that hero.
     void _select(const QString& what) override;
     // The row of the openers' table with the window's kind, title, size and slot.
     static constexpr const char* DESTINATION = "roster";

@@ -162,6 +162,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
     sell_row->addWidget(store, 1);
     acol->addLayout(sell_row);
     col->addWidget(actions);
+    _vergleich_bauen(col, piece, recipients);
 
     // Modifiers
     QLabel* mods = _text(PieceTexts::sockel(piece.sockets, piece.gems) + "\n" + PieceTexts::gravur(piece.engraving, true),

@@ -59,6 +59,10 @@ InventoryWindow::InventoryWindow(view::SimPort& sim, QWidget* parent) : QWidget(
     AuxWindow::init(this, "inventory", {560, 360});
     build_widgets();
     build_overlay();
+    _vergleich_timer = new QTimer(this);
+    _vergleich_timer->setSingleShot(true);
+    _vergleich_timer->setInterval(1000 / 7);
+    connect(_vergleich_timer, &QTimer::timeout, this, [this] { vergleich_animate(true); });
     wire();
     built_ = true;
     // The first refresh runs after the current event.
@@ -340,6 +344,8 @@ void InventoryWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool InventoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _vg.portrait && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QTimer::singleShot(0, this, [this] { vergleich_animate(false); });
     if (event->type() == QEvent::KeyPress) {
         auto* box = qobject_cast<QComboBox*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -355,6 +361,11 @@ void InventoryWindow::_option_keyboard(QComboBox* box, int step) {
     if (!box->isEnabled() || box->count() < 2) return;
     const int n = box->count();
     box->setCurrentIndex(((box->currentIndex() + step) % n + n) % n);
+    // The comparison's hero picker updates its panel only.
+    if (box == _vg.picker) {
+        vergleich_update();
+        return;
+    }
     if (box == _typ_filter && _filter != "materials") feedback(qv::ui::tr(SELECT_HINT));
     _auffrischen();
 }

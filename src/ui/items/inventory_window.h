@@ -10,12 +10,14 @@
 // inventory_window.cpp  build, wiring, refresh, openers and the layout pass
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
+// inventory_compare.cpp  the equip comparison of the detail card
 // inventory_synthesis.cpp the synthesis block of the detail card
 // inventory_overlay.cpp the item inspection overlay and its focus trap
 // inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
 // inventory_rules.*     filters, statuses, empty texts, the layout decision
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -43,6 +45,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace qv::view {
@@ -75,6 +78,11 @@ public:
     void preview_fighter_slot(const std::string& hero_id, const std::string& kind);
     void _filter_setzen(const std::string& tab);
     void _auffrischen();
+
+    // Number texts of the comparison: a whole number when within 0.05 of
+    // one, else two decimals; Ki per hit as a percentage (" pp" for a change).
+    static QString _zahl(double value);
+    static QString _vergleich_wert(const std::string& key, double value, bool change);
 
     // Members other windows set directly (setting them does not refresh).
     std::string _vergleich_held;
@@ -142,6 +150,13 @@ private:
     void card_sell(const sim::LootView& shown);
     void card_store(const sim::LootView& shown);
     void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // equip comparison of the detail card (inventory_compare.cpp)
+    void _vergleich_bauen(QVBoxLayout* column, const sim::LootView& piece, const std::vector<sim::PartySnapshot>& heroes);
+    void vergleich_update();
+    void vergleich_equip();
+    void vergleich_animate(bool step);
+    QString _vorschau_text(int64_t index, const std::string& hero, const QString& name);
+    const std::vector<QImage>& _vergleich_idle_frames(const std::string& hero);
     // synthesis block of the detail card (inventory_synthesis.cpp)
     QWidget* _synthese_bauen(const sim::LootView& piece);
     int ring_min_height() const;
@@ -221,6 +236,34 @@ private:
     QPushButton *_sell_yes = nullptr, *_sell_no = nullptr;
     std::vector<std::string> _pending_bulk_uids;
     int64_t _pending_bulk_total = 0;
+    // The comparison panel of the shown card (rebuilt with it), and the
+    // portrait frames by hero for the window's life.
+    struct CompareCard {
+        QLabel *icon = nullptr, *name = nullptr, *features = nullptr;
+    };
+    struct CompareParts {
+        int64_t index = -1;
+        sim::LootView snapshot;
+        std::vector<sim::PartySnapshot> heroes;
+        QPointer<QLabel> portrait;
+        QPointer<QComboBox> picker;
+        QLabel *summary = nullptr, *loadout_details = nullptr, *alt_icon = nullptr, *alt_name = nullptr,
+               *alt_impact = nullptr, *replacement = nullptr;
+        std::map<std::string, QPushButton*> loadout;
+        CompareCard current, next;
+        QPushButton *alt_select = nullptr, *alt_next = nullptr, *equip = nullptr;
+        QComboBox* alt_picker = nullptr;
+        QGridLayout* values = nullptr;
+        int alt_pos = 0;
+        int64_t alt_index = -1;
+        bool focus = false;  // the focus arrangement shows the hidden parts
+        const std::vector<QImage>* frames = nullptr;
+        int frame = 0;
+    };
+    CompareParts _vg;
+    QPointer<QWidget> _vergleich_panel;
+    std::map<std::string, std::vector<QImage>> _vergleich_portrait_frames;
+    QTimer* _vergleich_timer = nullptr;
     // The synthesis block of the shown card; "Include stash" for the window's life.
     QPointer<QWidget> _synthese_block, _synthese_ring;
     bool _synthese_mit_lager = false;
