@@ -79,6 +79,19 @@ TEST(ItemsShots, WritesThePictures) {
     EXPECT_TRUE(save(ui::ItemTip::popup(), "item_tooltip.png"));
     ui::ItemTip::hide_popup();
 
+    // The comparison of the first free piece with the first party hero (the
+    // window scrolls as one, so the picture is the card that holds it).
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.held.empty()) {
+            w->_vergleich_held = g.sim->party().front().hero_id;
+            w->set_auswahl(l.index);
+            break;
+        }
+    w->_auffrischen();
+    QTest::qWait(1);
+    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel")) EXPECT_TRUE(save(panel->parentWidget(), "compare_1200x780.png"));
+    else ADD_FAILURE() << "no comparison panel";
+
     // The detail card of a piece that can be combined, with its synthesis block.
     for (const sim::LootView& l : g.sim->loot())
         if (const auto offer = g.sim->synthesis_offer(l.index); offer && offer->count >= 2) {
