@@ -69,7 +69,11 @@ InventoryWindow::InventoryWindow(view::SimPort& sim, QWidget* parent) : QWidget(
     QTimer::singleShot(0, this, [this] { _auffrischen(); });
 }
 
-InventoryWindow::~InventoryWindow() = default;
+InventoryWindow::~InventoryWindow() {
+    // Deleting the children moves the focus: the focus trap must not hear
+    // of it from a window already half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 InventoryWindow* InventoryWindow::oeffnen(QWidget*, view::SimPort& sim) {
     InventoryWindow* w = AuxWindow::open_single<InventoryWindow>("inventory", [&] { return new InventoryWindow(sim); });
