@@ -40,6 +40,8 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"skills_original.png", {1640, 889}, {{530, 145, 618, 337}, {1306, 220, 67, 67}}},
         {"market_blank_original.png", {1000, 280}, {{780, 150, 220, 130}}},
         {"runes_original.png", {1660, 900}, {{8, 558, 314, 334}}},
+        // The inventory's synthesis ring.
+        {"synthesis_original.png", {1563, 541}, {{1215, 215, 348, 326}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);
