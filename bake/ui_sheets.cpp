@@ -209,6 +209,34 @@ QImage salvage_sheet() {
     return img;
 }
 
+// The synthesis ring at (1215, 215), 348 x 326: a dark lacquer ground, a
+// gold ring, the three ingredient slots and the result well in its middle.
+QImage synthesis_sheet() {
+    QImage img = blank(1563, 541);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x5e47'4e515ull);
+    const QRectF r(1215, 215, 348, 326);
+    QLinearGradient ground(r.topLeft(), r.bottomLeft());
+    ground.setColorAt(0.0, QColor(44, 30, 24));
+    ground.setColorAt(1.0, QColor(22, 16, 14));
+    g.setPen(Qt::NoPen);
+    g.setBrush(ground);
+    g.drawRoundedRect(r, 10, 10);
+    streaks(g, r.adjusted(8, 8, -8, -8), grain, QColor(255, 220, 170), 60);
+    const QRectF ring(r.left() + 40, r.top() + 40, 268, 240);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(QColor(196, 150, 72), 6.0));
+    g.drawEllipse(ring);
+    g.setPen(QPen(QColor(255, 226, 160, 160), 1.5));
+    g.drawEllipse(ring.adjusted(6, 6, -6, -6));
+    const QColor gold(214, 170, 84);
+    for (const QRectF slot : {QRectF(138, 15, 73, 71), QRectF(19, 98, 65, 71), QRectF(270, 98, 68, 71),
+                              QRectF(139, 158, 73, 78)})
+        slot_frame(g, slot.translated(r.topLeft()), gold, grain);
+    return img;
+}
+
 QImage window_frame() {
     const int s = 192;
     QImage img = blank(s, s);
@@ -640,6 +668,7 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/runes_original", runes_sheet()},
         {"ui/province_map_v1", province_map()},    {"ui/chapter_ashen_fortress", chapter_fortress()},
         {"ui/market_empty_stall_2026_09_28", market_empty_stall()},
+        {"ui/synthesis_original", synthesis_sheet()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

@@ -18,7 +18,7 @@
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
 #include "ui/heroes/roster_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

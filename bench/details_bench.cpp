@@ -13,7 +13,7 @@
 #include "ui/heroes/hero_panel.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

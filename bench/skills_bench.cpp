@@ -14,7 +14,7 @@
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/skills_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"

@@ -136,6 +136,27 @@ public:
     bool salvage_from_stash(int64_t i, const std::string& uid) override { return sim_.salvage_from_stash(i, uid); }
     int64_t store_all_loot() override { return sim_.store_all_loot(); }
     bool forge_loot(int64_t i, int64_t grade) override { return sim_.forge_loot(i, grade); }
+    sim::EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t slot) const override {
+        return sim_.equipment_set_offer(hero_id, slot);
+    }
+    bool save_equipment_set(const std::string& hero_id, int64_t slot) override {
+        return sim_.save_equipment_set(hero_id, slot);
+    }
+    bool clear_equipment_set(const std::string& hero_id, int64_t slot) override {
+        return sim_.clear_equipment_set(hero_id, slot);
+    }
+    bool apply_equipment_set(const std::string& hero_id, int64_t slot) override {
+        return sim_.apply_equipment_set(hero_id, slot);
+    }
+    bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) override {
+        return sim_.synthesize_loot(indices, kind, grade);
+    }
+    int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) override {
+        return sim_.synthesize_all_loot(kind, grade, include_stash);
+    }
+    sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const override {
+        return sim_.equip_preview(index, hero_id);
+    }
 
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {

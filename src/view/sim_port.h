@@ -171,6 +171,21 @@ public:
     // window's handler of a game signal defers its refresh here).
     virtual void post(std::function<void()> fn) = 0;
 
+    // ---- equipment sets: three saved gear sets per hero (slots 0..2)
+    virtual sim::EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t set_slot) const = 0;
+    virtual bool save_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+    virtual bool clear_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+    virtual bool apply_equipment_set(const std::string& hero_id, int64_t set_slot) = 0;
+
+    // ---- synthesis: three matching pieces into one of the next grade
+    virtual bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& expected_kind,
+                                 int64_t expected_grade) = 0;
+    // The number of groups of three fused.
+    virtual int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) = 0;
+
+    // ---- equip comparison: the stats before and after the piece goes on the hero
+    virtual sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const = 0;
+
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");
     // none for a fighter not recruited or a path the data lacks.

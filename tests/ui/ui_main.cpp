@@ -10,14 +10,15 @@
 
 namespace {
 
-// The inventory window holds the game port of the test that opened it (the
-// hero windows open it on their buttons); it goes with that test.
+// The inventory and equipment sets windows hold the game port of the test
+// that opened them (the hero windows open them on their buttons); they go
+// with that test.
 class CloseInventoryAfterEachTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         QList<QPointer<QWidget>> open;
         for (QWidget* w : QApplication::topLevelWidgets()) open.append(w);
         for (const QPointer<QWidget>& w : open)
-            if (w && w->objectName() == "inventory_window") delete w.data();
+            if (w && (w->objectName() == "inventory_window" || w->objectName() == "equipment_sets_window")) delete w.data();
         QApplication::processEvents();
     }
 };

@@ -602,6 +602,136 @@ public:
         forge_offers.erase(i);
         return true;
     }
+    // Recorded as "sell_loot_many 3,1"; sells the listed unworn, unlocked
+    // pieces from the highest index down, as the game does; the gold sum.
+    int64_t sell_loot_many(const std::vector<int64_t>& list) override {
+        std::string line = "sell_loot_many ";
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(list[i]);
+        }
+        commands.push_back(line);
+        if (refuse_commands) return 0;
+        std::vector<int64_t> order = list;
+        std::sort(order.rbegin(), order.rend());
+        order.erase(std::unique(order.begin(), order.end()), order.end());
+        int64_t gold = 0;
+        for (const int64_t i : order) {
+            if (i < 0 || i >= int64_t(loot_list.size()) || loot_list[size_t(i)].locked || !loot_list[size_t(i)].held.empty())
+                continue;
+            const int64_t before = economy_rec.gold;
+            const size_t n = commands.size();
+            sell_loot(i);
+            commands.resize(n);  // one command, not one per piece
+            gold += economy_rec.gold - before;
+        }
+        if (gold > 0) signals_.gold_changed.emit(economy_rec.gold, gold);
+        return gold;
+    }
+
+    // ---- equipment sets: hero -> slot -> kind -> uid, read and changed as
+    // the game does; the commands are recorded ("save_equipment_set id 0").
+    std::map<std::string, std::map<int64_t, std::map<std::string, std::string>>> equipment_sets;
+    bool refuse_set_save = false;
+
+    sim::EquipmentSetOffer equipment_set_offer(const std::string& hero_id, int64_t slot) const override {
+        sim::EquipmentSetOffer offer;
+        const auto hero = equipment_sets.find(hero_id);
+        if (hero == equipment_sets.end() || hero->second.count(slot) == 0) return offer;
+        offer.saved = true;
+        offer.pieces = hero->second.at(slot);
+        const auto all = equipment_recipients();
+        if (std::none_of(all.begin(), all.end(), [&](const sim::PartySnapshot& h) { return h.hero_id == hero_id; })) {
+            offer.reason = "Fighter unavailable.";
+            return offer;
+        }
+        for (const auto& named : offer.pieces) {
+            const std::string& kind = named.first;
+            const std::string& uid = named.second;
+            const std::string word = kind == "ki" ? "Charm" : kind == "blade" ? "Blade" : "Guard";
+            const auto it = std::find_if(loot_list.begin(), loot_list.end(),
+                                         [&](const sim::LootView& l) { return l.uid == uid && l.art == kind; });
+            if (it == loot_list.end()) {
+                offer.reason = "Missing " + word + ". It may have been sold or consumed.";
+                return offer;
+            }
+            if (!it->held.empty() && it->held != hero_id) {
+                offer.reason = word + " is assigned to another fighter.";
+                return offer;
+            }
+            offer.indices.push_back(it->index);
+        }
+        offer.ok = true;
+        offer.reason = "Ready. Empty saved slots will be unequipped.";
+        return offer;
+    }
+    bool save_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("save_equipment_set " + hero_id + " " + std::to_string(slot));
+        if (refuse_commands || refuse_set_save || slot < 0 || slot > 2) return false;
+        std::map<std::string, std::string> pieces;
+        for (const sim::LootView& l : loot_list)
+            if (l.held == hero_id) pieces[l.art] = l.uid;
+        equipment_sets[hero_id][slot] = pieces;
+        signals_.equipment_sets_changed.emit();
+        return true;
+    }
+    bool clear_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("clear_equipment_set " + hero_id + " " + std::to_string(slot));
+        if (refuse_commands || equipment_sets[hero_id].erase(slot) == 0) return false;
+        signals_.equipment_sets_changed.emit();
+        return true;
+    }
+    bool apply_equipment_set(const std::string& hero_id, int64_t slot) override {
+        commands.push_back("apply_equipment_set " + hero_id + " " + std::to_string(slot));
+        const sim::EquipmentSetOffer offer = equipment_set_offer(hero_id, slot);
+        if (refuse_commands || !offer.ok) return false;
+        for (sim::LootView& l : loot_list)
+            if (l.held == hero_id) l.held.clear(), l.traeger.clear();
+        for (const int64_t i : offer.indices) loot_list[size_t(i)].held = hero_id;
+        signals_.loot_changed.emit();
+        return true;
+    }
+
+    // ---- synthesis: recorded ("synthesize_loot 0,1,2 blade 0", "synthesize_all_loot blade 0 1");
+    // synthesize_loot fuses the three pieces into `synthesis_result` (appended)
+    // unless refused; synthesize_all_loot answers `synthesis_groups`.
+    std::optional<sim::LootView> synthesis_result;
+    int64_t synthesis_groups = 0;
+    bool synthesize_loot(const std::vector<int64_t>& indices, const std::string& kind, int64_t grade) override {
+        std::string line = "synthesize_loot ";
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (i > 0) line += ',';
+            line += std::to_string(indices[i]);
+        }
+        commands.push_back(line + " " + kind + " " + std::to_string(grade));
+        if (refuse_commands || !synthesis_result || indices.size() != 3) return false;
+        std::vector<int64_t> order = indices;
+        std::sort(order.rbegin(), order.rend());
+        for (const int64_t i : order) loot_list.erase(loot_list.begin() + i);
+        loot_list.push_back(*synthesis_result);
+        reindex_loot();
+        synthesis_offers.clear();
+        return true;
+    }
+    int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) override {
+        commands.push_back("synthesize_all_loot " + kind + " " + std::to_string(grade) + " " +
+                           std::to_string(int(include_stash)));
+        return refuse_commands ? 0 : synthesis_groups;
+    }
+
+    // ---- equip comparison: previews scripted by (index, hero); unscripted:
+    // "already worn" for the wearer, "worn by another hero", else "invalid item".
+    std::map<std::pair<int64_t, std::string>, sim::EquipPreview> equip_previews;
+    sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const override {
+        if (const auto it = equip_previews.find({index, hero_id}); it != equip_previews.end()) return it->second;
+        sim::EquipPreview p;
+        if (index < 0 || index >= int64_t(loot_list.size())) p.grund = "invalid item";
+        else if (loot_list[size_t(index)].held == hero_id) p.grund = "already worn";
+        else if (!loot_list[size_t(index)].held.empty()) p.grund = "worn by another hero";
+        else p.grund = "invalid item";
+        return p;
+    }
+
     // ---- defaults for what the tests above do not script
     void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;
@@ -624,7 +754,6 @@ public:
     bool recruit_next_hero() override { return false; }
     bool take_card(int64_t, const std::string&) override { return false; }
     bool buy_auto_revives(int64_t) override { return false; }
-    int64_t sell_loot_many(const std::vector<int64_t>&) override { return 0; }
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string&, const std::string&) const override {
         return std::nullopt;
     }

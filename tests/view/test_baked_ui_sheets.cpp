@@ -45,6 +45,8 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"chapter_ashen_fortress.png", {900, 1100}, {{0, 0, 900, 1100}}},
         // The market's item preview, drawn edge to edge.
         {"market_empty_stall_2026_09_28.png", {960, 540}, {{0, 0, 960, 540}}},
+        // The inventory's synthesis ring.
+        {"synthesis_original.png", {1563, 541}, {{1215, 215, 348, 326}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);

@@ -37,6 +37,7 @@ const std::vector<WindowSpec>& WindowOpeners::specs() {
         {"cosmetics", "cosmetics_window", "Cosmetics", {980, 820}, 6, ""},
         {"bug_report", "bug_report_window", "Report a Bug", {620, 560}, 0, ""},
         {"formation_presets", "formation_presets_window", "Formation presets", {520, 330}, 9, ""},
+        {"equipment_sets", "equipment_sets_window", "Equipment sets", {520, 480}, 4, ""},
     };
     return list;
 }

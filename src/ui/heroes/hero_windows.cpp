@@ -6,6 +6,7 @@
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/skills_window.h"
+#include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "view/sim_port.h"
 
@@ -133,8 +134,8 @@ void HeroWindows::open_inventory(QWidget* parent, int64_t preview) {
     log->inventory._auswahl = preview;
 }
 
-void HeroWindows::equipment_sets_open(QWidget*, const std::string& hero_id) {
-    record("equipment_sets.open " + hero_id);
+void HeroWindows::equipment_sets_open(QWidget* parent, const std::string& hero_id) {
+    if (ready()) EquipmentSetsWindow::open(parent, hero_id);
 }
 
 void HeroWindows::skills_open(QWidget* parent, const std::string& hero_id) {

@@ -45,7 +45,7 @@ struct InventoryStandIn {
 
 struct StandInLog {
     InventoryStandIn inventory;
-    // "equipment_sets.open <hero>", "skills.oeffnen", "skills.preview_hero <hero>", "details <hero>".
+    // "skills.oeffnen", "skills.preview_hero <hero>", "details <hero>".
     std::vector<std::string> calls;
 };
 
@@ -78,8 +78,9 @@ public:
     // The inventory, with the piece at `preview` previewed (-1: none).
     static void open_inventory(QWidget* parent, int64_t preview = -1);
 
-    // The openers that stand in until their windows exist.
+    // The one equipment sets window on the hero (nothing before the game is handed over).
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
+    // The skills window on the hero.
     static void skills_open(QWidget* parent, const std::string& hero_id);
     // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
     // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with

@@ -532,6 +532,12 @@ void RosterWindow::_details_schliessen() {
     _details_return_focus = nullptr;
 }
 
+void RosterWindow::_select(const QString& what) {
+    if (what == "Formation") show_formation();
+    // "Details:<hero id>": the details overlay on that hero.
+    if (what.startsWith("Details:")) _details_oeffnen(what.mid(8).toStdString());
+}
+
 void RosterWindow::show_formation() {
     if (details_shown()) _details_schliessen();
     QTimer::singleShot(0, this, [this] {

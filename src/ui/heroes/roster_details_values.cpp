@@ -11,7 +11,7 @@
 
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/roster_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "view/sim_port.h"

@@ -18,7 +18,7 @@
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/heroes/roster_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "view/sim_port.h"

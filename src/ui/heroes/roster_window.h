@@ -35,6 +35,7 @@
 #include "sim/snapshot_records.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/frame/style_box.h"
+#include "ui/frame/window_destination.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -109,8 +110,12 @@ private:
     QGridLayout* grid_ = nullptr;
 };
 
-class RosterWindow : public QWidget {
+class RosterWindow : public QWidget, public WindowDestination {
 public:
+    // "Formation": the formation stage, its first usable slot focused
+    // (the inventory's "Edit formation" reaches it by destination);
+    // "Details:<hero id>": the details overlay on that hero.
+    void _select(const QString& what) override;
     // The row of the openers' table with the window's kind, title, size and slot.
     static constexpr const char* DESTINATION = "roster";
     static constexpr int SPALTEN_BREIT = 3;

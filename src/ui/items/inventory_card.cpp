@@ -84,7 +84,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
     art_row->setContentsMargins(4, 4, 4, 4);
     art_row->addStretch(1);
     QPushButton* inspect = _knopf(qv::ui::tr("Inspect item"), "InventoryInspectItem");
-    inspect->setEnabled(false);  // the inspection overlay comes with the comparison
+    connect(inspect, &QPushButton::clicked, this, [this] { _item_inspection_open(); });
     art_row->addWidget(inspect, 0, Qt::AlignTop);
     col->addWidget(art);
 
@@ -162,6 +162,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
     sell_row->addWidget(store, 1);
     acol->addLayout(sell_row);
     col->addWidget(actions);
+    _vergleich_bauen(col, piece, recipients);
 
     // Modifiers
     QLabel* mods = _text(PieceTexts::sockel(piece.sockets, piece.gems) + "\n" + PieceTexts::gravur(piece.engraving, true),
@@ -187,6 +188,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
                                     ? "Only Ancient pieces can be inscribed."
                                     : "Inscriptions are set in the Workshop (Inscription). They work while the piece is worn."));
     col->addWidget(slot);
+    if (QWidget* synthesis = _synthese_bauen(piece)) col->addWidget(synthesis);
     return card;
 }
 

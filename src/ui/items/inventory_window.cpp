@@ -53,16 +53,27 @@ constexpr const char* SELECT_HINT = "Select gear, then choose a fighter to compa
 }  // namespace
 
 InventoryWindow::InventoryWindow(view::SimPort& sim, QWidget* parent) : QWidget(parent), sim_(sim) {
+    // The window handles Escape itself (ist_zurueck: the open inspection
+    // closes first), so the style's closer stays away.
+    setProperty(MenuStyle::RAW_INPUT, true);
     AuxWindow::init(this, "inventory", {560, 360});
-    // The window handles Escape itself (ist_zurueck), so the style's closer stays away.
     build_widgets();
+    build_overlay();
+    _vergleich_timer = new QTimer(this);
+    _vergleich_timer->setSingleShot(true);
+    _vergleich_timer->setInterval(1000 / 7);
+    connect(_vergleich_timer, &QTimer::timeout, this, [this] { vergleich_animate(true); });
     wire();
     built_ = true;
     // The first refresh runs after the current event.
     QTimer::singleShot(0, this, [this] { _auffrischen(); });
 }
 
-InventoryWindow::~InventoryWindow() = default;
+InventoryWindow::~InventoryWindow() {
+    // Deleting the children moves the focus: the focus trap must not hear
+    // of it from a window already half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 InventoryWindow* InventoryWindow::oeffnen(QWidget*, view::SimPort& sim) {
     InventoryWindow* w = AuxWindow::open_single<InventoryWindow>("inventory", [&] { return new InventoryWindow(sim); });
@@ -121,15 +132,7 @@ void InventoryWindow::build_widgets() {
     _layout_column->addWidget(_suchstand);
     build_content_row(_layout_column);
 
-    auto* footer = new QHBoxLayout;
-    footer->setSpacing(10);
-    footer->addStretch(1);
-    _verkaufe_alle = _knopf(qv::ui::tr("Sell shown"), "InventorySellShown");
-    _verkaufe_alle->setEnabled(false);  // the bulk sale comes with the inspection overlay
-    _close = _knopf(qv::ui::tr("Close"), "InventoryClose");
-    footer->addWidget(_verkaufe_alle);
-    footer->addWidget(_close);
-    _layout_column->addLayout(footer);
+    _fusszeile(_layout_column);
 }
 
 void InventoryWindow::build_filter_rows(QVBoxLayout* column) {
@@ -207,7 +210,7 @@ void InventoryWindow::retranslate_fixed() {
     _suche->setToolTip(qv::ui::tr("Search equipment type, grade or owner name. Fighter IDs are also supported."));
     _material_search->setPlaceholderText(qv::ui::tr("Search materials"));
     for (const TabRow& t : TAB_ROWS) _filter_knopfe[t.id]->setToolTip(qv::ui::tr(t.tooltip));
-    if (_verkaufe_alle) _close->setText(qv::ui::tr("Close"));
+    if (_verkaufe_alle) retranslate_footer();
 }
 
 void InventoryWindow::build_content_row(QVBoxLayout* column) {
@@ -261,7 +264,7 @@ void InventoryWindow::wire() {
     for (QComboBox* c : {_rarity_filter, _sortierung}) connect(c, &QComboBox::activated, this, [this] { _auffrischen(); });
     connect(_suche, &QLineEdit::textEdited, this, [this] { _auffrischen(); });
     connect(_material_search, &QLineEdit::textEdited, this, [this] { _auffrischen(); });
-    connect(_close, &QPushButton::clicked, this, &QWidget::close);
+    wire_footer();
     auto& s = sim_.sim_signals();
     const auto dirty = [this](auto&&...) { mark_dirty(); };
     connections_.push_back(s.loot_found.connect_scoped(dirty));
@@ -335,14 +338,18 @@ void InventoryWindow::_filter_setzen(const std::string& tab) {
 
 void InventoryWindow::keyPressEvent(QKeyEvent* event) {
     if (ist_zurueck(event)) {
+        // The open overlay closes first; the next Escape closes the window.
         event->accept();
-        close();
+        if (inspecting()) _item_inspection_close();
+        else close();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
 bool InventoryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _vg.portrait && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        QTimer::singleShot(0, this, [this] { vergleich_animate(false); });
     if (event->type() == QEvent::KeyPress) {
         auto* box = qobject_cast<QComboBox*>(watched);
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -358,6 +365,11 @@ void InventoryWindow::_option_keyboard(QComboBox* box, int step) {
     if (!box->isEnabled() || box->count() < 2) return;
     const int n = box->count();
     box->setCurrentIndex(((box->currentIndex() + step) % n + n) % n);
+    // The comparison's hero picker updates its panel only.
+    if (box == _vg.picker) {
+        vergleich_update();
+        return;
+    }
     if (box == _typ_filter && _filter != "materials") feedback(qv::ui::tr(SELECT_HINT));
     _auffrischen();
 }
@@ -470,8 +482,9 @@ void InventoryWindow::_auffrischen_inhalt() {
         _inventory_subtitle->setText(qv::ui::tr(vault      ? "Equipment materials and your Harmony band."
                                                 : sold_tab ? "Buy back one of the last 20 sold items at its sale price."
                                                            : "Equip your party. Forge stronger gear and combine matching items."));
-    _verkaufe_alle->setEnabled(false);
+    _verkaufe_alle->setEnabled(sellable > 0 && !vault && !sold_tab);
     _neu_bauen(shown, sim_.equipment_recipients());
+    overlay_after_refresh(shown);
     _spalten_anpassen();
 }
 
@@ -502,7 +515,12 @@ void InventoryWindow::_spalten_anpassen() {
     in.h = height();
     in.item_view = _item_view;
     in.tab = _filter;
+    in.inspecting = inspecting();
+    in.has_synthesis = _synthese_block && !_synthese_block->property("gone").toBool();
     const inventory::LayoutDecision d = inventory::decide(in);
+    place_overlay(d.detail_place, d.inspect_margin, d.big_view);
+    for (QWidget* b : _details->findChildren<QWidget*>("InventoryInspectItem"))
+        if (!b->property("gone").toBool()) b->setVisible(d.show_inspect_button);
     _content_row->setSpacing(d.content_spacing);
     _collection_scroll->setVisible(d.show_collection);
     _detail_column->setVisible(d.show_detail_column);
@@ -536,6 +554,7 @@ void InventoryWindow::_spalten_anpassen() {
         for (size_t i = 0; i < cards.size(); ++i)
             _grid->addWidget(cards[i], int(i) / _grid_columns, int(i) % _grid_columns);
     }
+    if (_synthese_ring) _synthese_ring->setMinimumHeight(ring_min_height());
     _art_height = d.art_height;
     if (_detail_bild) _detail_bild->setFixedHeight(_art_height);
     QTimer::singleShot(0, this, [this] { _wurzel_einpassen(); });

@@ -10,9 +10,14 @@
 // inventory_window.cpp  build, wiring, refresh, openers and the layout pass
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
+// inventory_compare.cpp  the equip comparison of the detail card
+// inventory_synthesis.cpp the synthesis block of the detail card
+// inventory_overlay.cpp the item inspection overlay and its focus trap
+// inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
 // inventory_rules.*     filters, statuses, empty texts, the layout decision
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,12 +38,14 @@ class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
+class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace qv::view {
@@ -72,6 +79,11 @@ public:
     void _filter_setzen(const std::string& tab);
     void _auffrischen();
 
+    // Number texts of the comparison: a whole number when within 0.05 of
+    // one, else two decimals; Ki per hit as a percentage (" pp" for a change).
+    static QString _zahl(double value);
+    static QString _vergleich_wert(const std::string& key, double value, bool change);
+
     // Members other windows set directly (setting them does not refresh).
     std::string _vergleich_held;
     void set_auswahl(int64_t index);
@@ -83,12 +95,19 @@ public:
     // The content grid (cards carry "loot_index"), for the self-checks.
     QGridLayout* grid() const { return _grid; }
     QWidget* grid_widget() const { return _sammlung; }
+    // The bulk-sale question ("InventoryBulkSaleConfirm"), built with the window.
+    QDialog* sell_confirmation() const { return _sell_confirmation; }
+    // The item inspection overlay ("InventoryItemOverlay") and whether it is open.
+    QWidget* item_overlay() const { return _item_overlay; }
+    bool inspecting() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab wrap inside the inspection overlay while it is open.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     friend struct InventoryProbe;
@@ -131,6 +150,44 @@ private:
     void card_sell(const sim::LootView& shown);
     void card_store(const sim::LootView& shown);
     void card_workshop(const sim::LootView& shown, const std::string& mode);
+    // equip comparison of the detail card (inventory_compare.cpp)
+    void _vergleich_bauen(QVBoxLayout* column, const sim::LootView& piece, const std::vector<sim::PartySnapshot>& heroes);
+    void vergleich_update();
+    void vergleich_equip();
+    void vergleich_animate(bool step);
+    QString _vorschau_text(int64_t index, const std::string& hero, const QString& name);
+    const std::vector<QImage>& _vergleich_idle_frames(const std::string& hero);
+    // synthesis block of the detail card (inventory_synthesis.cpp)
+    QWidget* _synthese_bauen(const sim::LootView& piece);
+    int ring_min_height() const;
+    void synth_inspect(int number, const std::string& uid);
+    void synth_combine(const sim::SynthesisOffer& offer, const std::vector<sim::LootView>& ingredients, int64_t grade);
+    void synth_all(const std::string& kind, int64_t grade);
+    void synth_reset_filters();
+    // inspection overlay (inventory_overlay.cpp)
+    void build_overlay();
+    void _item_inspection_open();
+    void _item_inspection_close();
+    void _item_inspection_restore_focus();
+    void overlay_title(const sim::LootView& piece);
+    void overlay_after_refresh(const std::vector<sim::LootView>& shown);
+    void place_overlay(const std::string& detail_place, int margin, bool big_view);
+    bool overlay_takes(const QWidget* w) const;
+    std::vector<QWidget*> overlay_focusables() const;
+    QWidget* _item_overlay_first_focus(bool last = false) const;
+    void focus_in_overlay(QWidget* w);
+    void _item_overlay_focus_changed(QWidget* old, QWidget* now);
+    void _item_overlay_restore_focus();
+    // footer and bulk sale (inventory_footer.cpp)
+    void _fusszeile(QVBoxLayout* column);
+    void wire_footer();
+    void retranslate_footer();
+    void footer_market();
+    void footer_gear_sets();
+    void footer_workshop();
+    void footer_formation();
+    void _bulk_sale_request();
+    void _bulk_sale_confirmed();
     // small widget helpers
     QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
     QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
@@ -172,6 +229,56 @@ private:
     QGridLayout* _grid = nullptr;
     QVBoxLayout* _details_layout = nullptr;
     QPushButton *_verkaufe_alle = nullptr, *_close = nullptr;
+    QPushButton *_market = nullptr, *_gear_sets = nullptr, *_workshop = nullptr, *_edit_formation = nullptr;
+    // The bulk-sale question and its quote (uids in shown order, gold).
+    QDialog* _sell_confirmation = nullptr;
+    QLabel* _sell_question = nullptr;
+    QPushButton *_sell_yes = nullptr, *_sell_no = nullptr;
+    std::vector<std::string> _pending_bulk_uids;
+    int64_t _pending_bulk_total = 0;
+    // The comparison panel of the shown card (rebuilt with it), and the
+    // portrait frames by hero for the window's life.
+    struct CompareCard {
+        QLabel *icon = nullptr, *name = nullptr, *features = nullptr;
+    };
+    struct CompareParts {
+        int64_t index = -1;
+        sim::LootView snapshot;
+        std::vector<sim::PartySnapshot> heroes;
+        QPointer<QLabel> portrait;
+        QPointer<QComboBox> picker;
+        QLabel *summary = nullptr, *loadout_details = nullptr, *alt_icon = nullptr, *alt_name = nullptr,
+               *alt_impact = nullptr, *replacement = nullptr;
+        std::map<std::string, QPushButton*> loadout;
+        CompareCard current, next;
+        QPushButton *alt_select = nullptr, *alt_next = nullptr, *equip = nullptr;
+        QComboBox* alt_picker = nullptr;
+        QGridLayout* values = nullptr;
+        int alt_pos = 0;
+        int64_t alt_index = -1;
+        bool focus = false;  // the focus arrangement shows the hidden parts
+        const std::vector<QImage>* frames = nullptr;
+        int frame = 0;
+    };
+    CompareParts _vg;
+    QPointer<QWidget> _vergleich_panel;
+    std::map<std::string, std::vector<QImage>> _vergleich_portrait_frames;
+    QTimer* _vergleich_timer = nullptr;
+    // The synthesis block of the shown card; "Include stash" for the window's life.
+    QPointer<QWidget> _synthese_block, _synthese_ring;
+    bool _synthese_mit_lager = false;
+    // The inspection overlay and what its closing gives the focus back to.
+    std::string _item_overlay_uid;
+    QWidget *_item_overlay = nullptr, *_item_overlay_panel = nullptr;
+    QVBoxLayout* _item_overlay_column = nullptr;
+    QLabel* _item_overlay_title = nullptr;
+    QPushButton* _item_overlay_close = nullptr;
+    QScrollArea* _item_overlay_scroll = nullptr;
+    QPointer<QWidget> _overlay_return_focus, _overlay_last_focus;
+    std::string _overlay_return_uid;
+    int64_t _overlay_return_index = -1;
+    int _overlay_openings = 0;
+    bool _overlay_fix_scheduled = false;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;

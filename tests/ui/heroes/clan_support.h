@@ -18,7 +18,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/heroes/roster_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 
 namespace clan_test {

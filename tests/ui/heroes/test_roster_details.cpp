@@ -18,6 +18,9 @@
 #include "clan_support.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/heroes/hero_panel.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_context.h"
+#include "ui/items/equipment_sets_window.h"
 #include "ui/items/item_card.h"
 #include "ui/frame/texts.h"
 #include "../ui_support.h"
@@ -631,6 +634,29 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     r->_details_oeffnen("crimson_ronin");
     r.find<QPushButton>("HeroOpenFormation")->click();
     EXPECT_FALSE(r->_ueberlagerung->isVisible());
+}
+
+TEST(RosterDetails, RingGearSetsOpensTheOneSetsWindowForTheShownHero) {
+    Clan c;
+    qv::ui::WindowContext context;
+    context.sim = &c.port;
+    qv::ui::WindowContextScope scope(std::move(context));
+    OpenRoster r(c.port, {1200, 780});
+    r->_details_oeffnen("crimson_ronin");
+    QApplication::processEvents();
+    auto* ring = r.find<QPushButton>("HeroRingSlot_sets");
+    ASSERT_NE(ring, nullptr);
+    ring->click();
+    auto* sets = qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>();
+    ASSERT_NE(sets, nullptr);
+    EXPECT_EQ(sets->hero_id, "crimson_ronin");
+    // The next hero's press retargets the same window.
+    r->_details_oeffnen("blossom_ghost");
+    QApplication::processEvents();
+    r.find<QPushButton>("HeroRingSlot_sets")->click();
+    EXPECT_EQ(qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>(), sets);
+    EXPECT_EQ(sets->hero_id, "blossom_ghost");
+    delete sets;
 }
 
 }  // namespace

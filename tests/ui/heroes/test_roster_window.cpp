@@ -14,6 +14,9 @@
 #include <QTest>
 
 #include "clan_support.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_context.h"
+#include "ui/items/equipment_sets_window.h"
 #include "ui/frame/texts.h"
 #include "../ui_support.h"
 
@@ -206,7 +209,8 @@ TEST(RosterWindow, FilterPass) {
         r->_auswahl = cs.availability;
         r->_filtern();
         EXPECT_EQ(shown(), cs.expect) << cs.query.toStdString() << " / " << cs.availability;
-        EXPECT_EQ(r->_suchstand->text(), qv::ui::Texts::qtr_fill("%d fighters shown", {int64_t(cs.expect.size())}));
+        const qv::ui::TextArgs count{qv::ui::TextArg(int64_t(cs.expect.size()))};
+        EXPECT_EQ(r->_suchstand->text(), qv::ui::Texts::qtr_fill("%d fighters shown", count));
         EXPECT_FALSE(r->_reset->isVisibleTo(r.w));
     }
     // "Reserve" with nobody on the bench: nothing matches, Reset shows and clears.
@@ -388,10 +392,19 @@ TEST(RosterWindow, PreviewAndEquipmentOpeners) {
     qv::ui::HeroWindows::record_stand_ins(true);
     QTest::mouseClick(r->_v_slots.at("guard"), Qt::LeftButton);
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().inventory.calls.back(), "_filter_setzen unassigned");
-    QTest::mouseClick(r->_v_slots.at("sets"), Qt::LeftButton);
+    {
+        // The gear sets press opens the one sets window on the hero.
+        qv::ui::WindowContext context;
+        context.sim = &c.port;
+        qv::ui::WindowContextScope scope(std::move(context));
+        QTest::mouseClick(r->_v_slots.at("sets"), Qt::LeftButton);
+        auto* sets = qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>();
+        ASSERT_NE(sets, nullptr);
+        EXPECT_EQ(sets->hero_id, "crimson_ronin");
+        delete sets;
+    }
     QTest::mouseClick(r->_v_slots.at("training"), Qt::LeftButton);
-    EXPECT_EQ(qv::ui::HeroWindows::stand_ins().calls,
-              (Calls{"equipment_sets.open crimson_ronin", "skills.oeffnen", "skills.preview_hero crimson_ronin"}));
+    EXPECT_EQ(qv::ui::HeroWindows::stand_ins().calls, (Calls{"skills.oeffnen", "skills.preview_hero crimson_ronin"}));
     // A locked hero: no live values, the slots disabled, the gate in the info.
     QTest::mouseClick(r->_karten.at("kaede").wurzel, Qt::LeftButton, {}, QPoint(20, 300));
     EXPECT_EQ(r->_vorschau_id, "kaede");

@@ -17,8 +17,10 @@
 #include "skills_support.h"
 #include "../ui_support.h"
 #include "ui/frame/lock_mark.h"
+#include "ui/frame/aux_window_layout.h"
 #include "ui/heroes/skills_window.h"
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/equipment_sets_window.h"
+#include "ui/items/sprite_strip.h"
 
 namespace {
 
@@ -526,6 +528,23 @@ TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
     o->advance_frame();
     EXPECT_EQ(o->_attack_hero, "");
     EXPECT_EQ(o->_idle_index, 0);
+}
+
+TEST(SkillsPages, EquipmentSetsOpensTheOneSetsWindowOnTheRowsHero) {
+    Skills s;
+    Open o(s.port);
+    QPushButton* press = nullptr;
+    for (QPushButton* b : o->findChildren<QPushButton*>("SkillsEquipmentSets"))
+        if (b->isVisibleTo(o.w)) press = b;
+    ASSERT_NE(press, nullptr);
+    press->click();
+    auto* sets = qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>();
+    ASSERT_NE(sets, nullptr);
+    EXPECT_FALSE(sets->hero_id.empty());
+    EXPECT_NE(s.port.hero_details(sets->hero_id), std::nullopt);
+    press->click();
+    EXPECT_EQ(qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>(), sets);
+    delete sets;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 
 namespace {

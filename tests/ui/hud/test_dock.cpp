@@ -13,7 +13,11 @@
 #include "ui/hud/dock_button.h"
 #include "ui/hud/dock_open_guard.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/items/inventory_window.h"
 #include "view/arena_state.h"
 #include "../../services/temp_dir.h"
 
@@ -224,6 +228,33 @@ TEST(Dock, TheOpenBadgeFollowsItsButtonWhenTheDockMoves) {
         EXPECT_EQ(badge->y(), b.y() - 8) << shift;
     }
     delete r.hud->_open_dock_window("Heroes");
+}
+
+TEST(Dock, InventoryOpensHidesAndShowsTheOneRealWindowMarkingLootSeenOnEachOpening) {
+    DockRig r;
+    r.start_dock();
+    qv::ui::WindowContext context = qv::ui::WindowContext::get();
+    context.sim = &r.port;
+    qv::ui::WindowContextScope scope(std::move(context));
+    qv::ui::HeroWindows::register_openers();
+    const auto marks = [&r] { return std::count(r.port.commands.begin(), r.port.commands.end(), "mark_loot_seen"); };
+    EXPECT_TRUE(r.dock("_bag").opened);
+    auto* inventory = qv::ui::AuxWindowLayout::find_open<qv::ui::InventoryWindow>();
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_TRUE(inventory->isVisible());
+    EXPECT_EQ(inventory->windowTitle(), "Quorvanth — Inventory");
+    EXPECT_EQ(marks(), 1);
+    press(r.hud->_buttons.at("_bag"));
+    EXPECT_FALSE(inventory->isVisible());
+    EXPECT_EQ(marks(), 1);
+    EXPECT_TRUE(r.dock("_bag").opened);
+    EXPECT_EQ(qv::ui::AuxWindowLayout::find_open<qv::ui::InventoryWindow>(), inventory);
+    EXPECT_TRUE(inventory->isVisible());
+    EXPECT_EQ(marks(), 2);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows += w->objectName() == "inventory_window";
+    EXPECT_EQ(windows, 1);
+    delete inventory;
 }
 
 TEST(Dock, FocusHintShowsTheTooltipUpToTheDash) {

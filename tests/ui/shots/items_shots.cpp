@@ -1,6 +1,7 @@
 // Pictures of the inventory window (1200 x 780, 1500 x 850, 560 x 360, the
 // stash and the sold tab) and of one item tooltip over the real game loaded
-// from the mid-game save, written to the build folder for a look.
+// from the mid-game save, the inspection overlay and the equipment sets
+// window, written to the build folder for a look.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_scroll.h"
+#include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_tip.h"
 #include "view/assets.h"
@@ -76,7 +78,58 @@ TEST(ItemsShots, WritesThePictures) {
     ASSERT_NE(ui::ItemTip::popup(), nullptr);
     EXPECT_TRUE(save(ui::ItemTip::popup(), "item_tooltip.png"));
     ui::ItemTip::hide_popup();
+
+    // The comparison of the first free piece with the first party hero (the
+    // window scrolls as one, so the picture is the card that holds it).
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.held.empty()) {
+            w->_vergleich_held = g.sim->party().front().hero_id;
+            w->set_auswahl(l.index);
+            break;
+        }
+    w->_auffrischen();
+    QTest::qWait(1);
+    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel")) EXPECT_TRUE(save(panel->parentWidget(), "compare_1200x780.png"));
+    else ADD_FAILURE() << "no comparison panel";
+
+    // The detail card of a piece that can be combined, with its synthesis block.
+    for (const sim::LootView& l : g.sim->loot())
+        if (const auto offer = g.sim->synthesis_offer(l.index); offer && offer->count >= 2) {
+            w->set_auswahl(l.index);
+            break;
+        }
+    w->_auffrischen();
+    QTest::qWait(1);
+    // The window scrolls as one, so the picture is the card itself.
+    if (QWidget* block = w->findChild<QWidget*>("InventorySynthesisBlock")) {
+        EXPECT_TRUE(save(block->parentWidget(), "synthesis.png"));
+    } else {
+        ADD_FAILURE() << "no piece of the save offers a synthesis";
+    }
+
+    // The inspection overlay on the first free piece.
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.held.empty()) {
+            w->set_auswahl(l.index);
+            break;
+        }
+    w->_auffrischen();
+    QTest::qWait(1);
+    for (QPushButton* b : w->findChildren<QPushButton*>("InventoryInspectItem"))
+        if (!b->property("gone").toBool()) b->click();
+    ASSERT_TRUE(w->inspecting());
+    EXPECT_TRUE(save(w, "overlay.png"));
     delete w;
+
+    // The equipment sets window with the first hero's gear saved in set 1.
+    const std::string hero = g.sim->party().front().hero_id;
+    ASSERT_TRUE(g.sim->save_equipment_set(hero, 0));
+    auto* sets = new ui::EquipmentSetsWindow(*g.port, hero);
+    sets->setAttribute(Qt::WA_DeleteOnClose, false);
+    sets->resize(520, 480);
+    sets->show();
+    EXPECT_TRUE(save(sets, "gear_sets.png"));
+    delete sets;
 }
 
 int main(int argc, char** argv) {

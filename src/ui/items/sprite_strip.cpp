@@ -1,4 +1,4 @@
-#include "ui/heroes/sprite_strip.h"
+#include "ui/items/sprite_strip.h"
 
 #include <algorithm>
 #include <map>
