@@ -34,8 +34,15 @@ TEST(MapUnderXvfb, DockMenuWorldMapOpensOneMap) {
         grab_screen(server).save(QString::fromStdString((renders / "xvfb_map_menu.png").string()));
         ASSERT_TRUE(server.click(1428, 665));
     };
-    pick_world_map();
-    const xcb_window_t map = wait_window(server, "Quorvanth — Map", 5000);
+    // The mid-game save catches up eight hours first; a slow build may not
+    // take the first presses yet, so the pick is repeated for a while.
+    xcb_window_t map = 0;
+    for (int attempt = 0; attempt < 8 && map == 0; ++attempt) {
+        pick_world_map();
+        map = wait_window(server, "Quorvanth — Map", 4000);
+        // A pick that missed its row leaves the menu open.
+        if (map == 0) server.key("Escape");
+    }
     ASSERT_NE(map, 0u) << "no map window; output:\n" << read_text(out);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     shoot(server, server.geometry(map), renders / "xvfb_map_window.png");

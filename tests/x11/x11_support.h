@@ -283,6 +283,12 @@ public:
         return std::system(cmd.c_str()) == 0;
     }
 
+    // A key press and release (an xdotool key name) to the focused window.
+    bool key(const std::string& name) const {
+        const std::string cmd = "DISPLAY=" + display_ + " xdotool key " + name;
+        return std::system(cmd.c_str()) == 0;
+    }
+
     // The screen's pixels in the rectangle, as 32-bit RGB (the server's
     // 24-bit depth stores one pixel in four bytes, blue first).
     std::vector<uint32_t> pixels(const Rect& r) const {
