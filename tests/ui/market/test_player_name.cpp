@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "../../services/temp_dir.h"
 #include "fake_market.h"
 #include "services/settings.h"
 #include "services/settings_keys.h"
@@ -39,14 +40,11 @@ using K = qv::services::SettingsKeys;
 namespace rules = qv::ui::player_name;
 
 struct NameRig {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_player_name_test";
+    // Each rig its own folder: the tests run in parallel processes.
+    qv::test::TempDir dir;
     qv::sim::NullLogSink log;
     qv::sim::FakeClock clock;
-    qv::services::Settings settings{[this] {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        return dir;
-    }(), {}, clock, log};
+    qv::services::Settings settings{dir.path(), {}, clock, log};
     FakeMarket market;
     QWidget parent;
     qv::ui::WindowContextScope scope{context()};
@@ -60,7 +58,6 @@ struct NameRig {
     ~NameRig() {
         for (auto* d : parent.findChildren<PlayerNameDialog*>()) delete d;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::filesystem::remove_all(dir);
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "../../services/temp_dir.h"
 #include "../market/fake_market.h"
 #include "midgame_game.h"
 #include "services/settings.h"
@@ -133,8 +134,8 @@ TEST(MarketShots, WritesThePlayerMarketPictures) {
 }
 
 TEST(MarketShots, WritesThePlayerNamePicture) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qv_market_shots";
-    std::filesystem::create_directories(dir);
+    const qv::test::TempDir folder;
+    const std::filesystem::path& dir = folder.path();
     sim::NullLogSink log;
     sim::FakeClock clock;
     services::Settings settings(dir, {}, clock, log);
@@ -147,7 +148,6 @@ TEST(MarketShots, WritesThePlayerNamePicture) {
     ui::PlayerNameDialog* d = ui::PlayerNameDialog::open(&parent, true, "name_taken");
     EXPECT_TRUE(save(settled(d), "player_name.png"));
     delete d;
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
