@@ -18,6 +18,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/market/elided_label.h"
+#include "ui/market/leaderboard_view.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_text.h"
 #include "ui/market/trade_history_view.h"
@@ -131,7 +132,7 @@ void MarketWindow::build_widgets() {
     trade_history_ = new TradeHistoryView(area);
     merchant_ = build_merchant();
     local_sales_ = build_local_sales();
-    leaderboard_ = new PendingTabView("Leaderboard", area);
+    leaderboard_ = new LeaderboardView(sim_, market_, area);
     world_boss_ = new PendingTabView("World boss", area);
     clan_boss_ = new PendingTabView("Clan boss", area);
     season_ = new PendingTabView("Season", area);
@@ -260,7 +261,7 @@ void MarketWindow::_select(const QString& tab) {
         _refresh_stock();
         if (selected_ >= 0) _select_sale(selected_);
     }
-    if (tab == "Leaderboard") _set_leaderboard_board(leaderboard_board_);
+    if (tab == "Leaderboard") _set_leaderboard_board(leaderboard_->board());
     else if (tab == "World boss") _request_world_boss();
     else if (tab == "Season") _set_season_board(season_board_);
     else if (tab == "Clan boss") _request_clan();
@@ -316,8 +317,8 @@ void MarketWindow::_on_market_online_changed(bool online) {
     if (online && !market_.status_message().isEmpty())
         _on_market_status_changed(market_.status_message(), market_.status_detail());
     if (section_ == "Leaderboard") {
-        if (online) _set_leaderboard_board(leaderboard_board_);
-        else apply_leaderboard_response(leaderboard_board_, nlohmann::json::object(), NOT_CONNECTED);
+        if (online) _set_leaderboard_board(leaderboard_->board());
+        else apply_leaderboard_response(leaderboard_->board(), nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "World boss") {
         if (online) _request_world_boss();
         else apply_world_boss_response(nlohmann::json::object(), NOT_CONNECTED);
@@ -386,26 +387,23 @@ void MarketWindow::changeEvent(QEvent* event) {
     // The merchant's list is rebuilt in the new language, without selection.
     stock_snapshot_.clear();
     _refresh_stock();
-    for (PendingTabView* v : {leaderboard_, world_boss_, season_, clan_boss_}) v->record("retitle");
+    for (PendingTabView* v : {world_boss_, season_, clan_boss_}) v->record("retitle");
     _chronicle_columns();
     _refresh_market_data();
 }
 
 // ---------------------------------------------------------------- server tabs (placeholders)
 
-void MarketWindow::_set_leaderboard_board(const std::string& board) {
-    leaderboard_board_ = board;
-    leaderboard_->record("loading " + board);
-    market_.request_leaderboard(board);
-}
+void MarketWindow::_set_leaderboard_board(const std::string& board) { leaderboard_->_set_leaderboard_board(board); }
 
-void MarketWindow::apply_leaderboard_response(const std::string& board, const nlohmann::json&,
+void MarketWindow::apply_leaderboard_response(const std::string& board, const nlohmann::json& response,
                                               const std::string& error) {
-    leaderboard_->record("apply_leaderboard_response " + board + " " + error);
+    leaderboard_->apply_leaderboard_response(board, response, error);
 }
 
-void MarketWindow::apply_profile_response(const std::string&, const nlohmann::json&, const std::string& error) {
-    leaderboard_->record("apply_profile_response " + error);
+void MarketWindow::apply_profile_response(const std::string& name, const nlohmann::json& response,
+                                          const std::string& error) {
+    leaderboard_->apply_profile_response(name, response, error);
 }
 
 void MarketWindow::_request_world_boss() {

@@ -45,6 +45,7 @@ namespace qv::ui {
 namespace market {
 class ElidedLabel;
 }
+class LeaderboardView;
 class MarketPort;
 class TradeHistoryView;
 
@@ -175,7 +176,6 @@ private:
     bool stock_dirty_ = false;
 
     QString section_ = QStringLiteral("Sell gear");
-    std::string leaderboard_board_ = "progress";
     std::string season_board_ = "progress";
     // The status line's source: offline, online (secure or not), or a
     // client message with its detail; kept to re-translate it.
@@ -191,7 +191,7 @@ private:
     TradeHistoryView* trade_history_ = nullptr;
     QWidget* merchant_ = nullptr;
     QWidget* local_sales_ = nullptr;
-    PendingTabView* leaderboard_ = nullptr;
+    LeaderboardView* leaderboard_ = nullptr;
     PendingTabView* world_boss_ = nullptr;
     PendingTabView* clan_boss_ = nullptr;
     PendingTabView* season_ = nullptr;

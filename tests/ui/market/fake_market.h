@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     Json wallet_rec = Json::object();
     Json heartbeat_rec = Json::object();
     Json leaderboard_body = Json{{"entries", Json::array()}, {"me", nullptr}};
+    // Answers by "board sort" (else leaderboard_body); the profile's body
+    // and error (a non-empty error answers with an empty body).
+    std::map<std::string, Json> leaderboard_bodies;
+    Json profile_body = Json::object();
+    std::string profile_error;
     std::vector<std::string> requests;
     std::vector<std::function<void()>> later;
 
@@ -88,13 +94,17 @@ public:
     }
     bool bind_item(const std::string& id) override { return plain("bind_item " + id); }
     bool request_leaderboard(const std::string& board, const std::string& sort) override {
-        return ask("request_leaderboard " + board + " " + sort, [this, board](const std::string& e) {
-            Q_EMIT leaderboard_received(board, e.empty() ? leaderboard_body : Json::object(), e);
+        const auto it = leaderboard_bodies.find(board + " " + sort);
+        Json body = it != leaderboard_bodies.end() ? it->second : leaderboard_body;
+        return ask("request_leaderboard " + board + " " + sort, [this, board, body](const std::string& e) {
+            Q_EMIT leaderboard_received(board, e.empty() ? body : Json::object(), e);
         });
     }
     bool request_profile(const std::string& name) override {
-        return ask("request_profile " + name,
-                   [this, name](const std::string& e) { Q_EMIT profile_received(name, Json::object(), e); });
+        return ask("request_profile " + name, [this, name](const std::string& e) {
+            const std::string error = e.empty() ? profile_error : e;
+            Q_EMIT profile_received(name, error.empty() ? profile_body : Json::object(), error);
+        });
     }
     bool request_season(const std::string& board, int64_t id) override {
         return ask("request_season " + board + " " + std::to_string(id),

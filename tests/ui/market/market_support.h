@@ -8,6 +8,7 @@
 #include "fake_market.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
+#include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
 #include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
@@ -31,7 +32,7 @@ struct MarketWindowProbe {
     QWidget* merchant() const { return w->merchant_; }
     QWidget* local_sales() const { return w->local_sales_; }
     TradeHistoryView* trade_history() const { return w->trade_history_; }
-    PendingTabView* leaderboard() const { return w->leaderboard_; }
+    LeaderboardView* leaderboard() const { return w->leaderboard_; }
     PendingTabView* world_boss() const { return w->world_boss_; }
     PendingTabView* clan_boss() const { return w->clan_boss_; }
     PendingTabView* season() const { return w->season_; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -114,6 +115,37 @@ TEST(MarketShots, WritesThePlayerNamePicture) {
     EXPECT_TRUE(save(settled(d), "player_name.png"));
     delete d;
     std::filesystem::remove_all(dir);
+}
+
+TEST(MarketShots, WritesTheLeaderboardPictures) {
+    Game g;
+    nlohmann::json entries = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Kenji", "Sakura no Michi", "Ryo", "Aiko", "Benkei", "Chiyo"};
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({{"rank", i + 1},
+                           {"name", names[i]},
+                           {"level", 80 - 7 * i},
+                           {"xp", 4'200'000 / (i + 1)},
+                           {"honor", 9 - i},
+                           {"league", 4 - i / 2},
+                           {"stage", 9 - i},
+                           {"kills", 1'250'000 / (i + 1)},
+                           {"playtime_s", 360'000 / (i + 1)}});
+    g.market.leaderboard_body = {{"entries", entries}, {"me", 3}};
+    g.market.profile_body = {{"name", "Tomoe"}, {"level", 73}, {"xp", 2'100'000}, {"honor", 8},
+                             {"league", 4},     {"stage", 8},  {"kills", 625'000}, {"playtime_s", 180'000},
+                             {"rank", 2},       {"season", {{"rank", 5}}}, {"rewards", 6}};
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Leaderboard");
+    EXPECT_TRUE(save(settled(w), "leaderboard.png"));
+    auto* table = w->findChild<QTableWidget*>("LeaderboardTable");
+    ASSERT_NE(table, nullptr);
+    table->selectRow(1);
+    EXPECT_TRUE(save(settled(w), "profile.png"));
+    delete w;
 }
 
 }  // namespace
