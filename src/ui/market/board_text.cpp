@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
+#include "services/settings.h"
+#include "services/settings_keys.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_context.h"
 #include "ui/market/market_text.h"
 
 namespace qv::ui::board_text {
@@ -21,6 +26,49 @@ double measure(const nlohmann::json& value) {
 }
 
 }  // namespace
+
+namespace {
+
+// `pattern` with its "%d" and "%02d" marks filled in order; nullopt when the
+// marks do not match the values.
+std::optional<QString> fill_counts(const QString& pattern, const std::vector<int64_t>& values) {
+    QString out;
+    size_t next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            out += pattern[i];
+            continue;
+        }
+        const bool padded = pattern.mid(i, 4) == QLatin1String("%02d");
+        if (!padded && pattern.mid(i, 2) != QLatin1String("%d")) return std::nullopt;
+        if (next >= values.size()) return std::nullopt;
+        out += QString::number(values[next++]).rightJustified(padded ? 2 : 0, '0');
+        i += padded ? 3 : 1;
+    }
+    if (next != values.size()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+int64_t seconds_left(int64_t ends_ms, int64_t now_ms) {
+    if (ends_ms <= now_ms) return 0;
+    const int64_t ms = ends_ms - now_ms;  // both are clamped Unix times: no overflow
+    return ms / 1000 + (ms % 1000 != 0);
+}
+
+QString time_left_text(int64_t seconds) {
+    static const char* const KEY = "Time left: %d d %02d:%02d:%02d";
+    const int64_t s = std::max<int64_t>(0, seconds);
+    const std::vector<int64_t> parts{s / 86400, (s / 3600) % 24, (s / 60) % 60, s % 60};
+    if (auto out = fill_counts(ui::tr(KEY), parts)) return *out;
+    return fill_counts(QString::fromLatin1(KEY), parts).value_or(QString());
+}
+
+std::string stored_player_name() {
+    services::Settings* settings = WindowContext::get().settings;
+    return settings ? settings->get_text(services::SettingsKeys::PROFILE_PLAYER_NAME, "") : std::string();
+}
 
 int64_t whole(const nlohmann::json& value, int64_t fallback) {
     if (!value.is_number()) return fallback;

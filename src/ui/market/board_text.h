@@ -33,6 +33,14 @@ QString _format_boss_time(int64_t milliseconds);
 QString _league_stage_text(const std::string& league_name, int64_t league_index, int64_t stage);
 // The stored player name; "You" (translated) when none is stored.
 QString _own_player_name(const std::string& stored_name);
+// "Time left: %d d %02d:%02d:%02d" (translated) for whole seconds left,
+// never negative.
+QString time_left_text(int64_t seconds);
+// Seconds left until `ends_ms`, rounded up, never negative.
+int64_t seconds_left(int64_t ends_ms, int64_t now_ms);
+
+// The player name stored in the settings of the window context ("" none).
+std::string stored_player_name();
 // A JSON number as a whole number within ±10^18 (fallback otherwise).
 int64_t whole(const nlohmann::json& value, int64_t fallback);
 

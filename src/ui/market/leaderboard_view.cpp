@@ -62,11 +62,6 @@ const Json* field(const Json& record, const char* key) {
 
 bool number(const Json* v) { return v != nullptr && v->is_number() && !std::isnan(v->get<double>()); }
 
-std::string stored_player_name() {
-    services::Settings* settings = WindowContext::get().settings;
-    return settings ? settings->get_text(services::SettingsKeys::PROFILE_PLAYER_NAME, "") : std::string();
-}
-
 const Json& or_null(const Json* v) {
     static const Json none;
     return v ? *v : none;

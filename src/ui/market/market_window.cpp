@@ -21,6 +21,8 @@
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_text.h"
+#include "ui/market/reward_shelf.h"
+#include "ui/market/season_view.h"
 #include "ui/market/trade_history_view.h"
 #include "view/sim_port.h"
 
@@ -135,7 +137,8 @@ void MarketWindow::build_widgets() {
     leaderboard_ = new LeaderboardView(sim_, market_, area);
     world_boss_ = new PendingTabView("World boss", area);
     clan_boss_ = new PendingTabView("Clan boss", area);
-    season_ = new PendingTabView("Season", area);
+    rewards_ = new RewardShelf(market_, this);
+    season_ = new SeasonView(sim_, market_, *rewards_, area);
     listings_ = new PendingTabView("Listings", area);
     for (QWidget* v : {static_cast<QWidget*>(trade_history_), merchant_, local_sales_,
                        static_cast<QWidget*>(leaderboard_), static_cast<QWidget*>(world_boss_),
@@ -263,7 +266,7 @@ void MarketWindow::_select(const QString& tab) {
     }
     if (tab == "Leaderboard") _set_leaderboard_board(leaderboard_->board());
     else if (tab == "World boss") _request_world_boss();
-    else if (tab == "Season") _set_season_board(season_board_);
+    else if (tab == "Season") _set_season_board(season_->board());
     else if (tab == "Clan boss") _request_clan();
     if (tab == "World boss" || tab == "Season") market_.request_open_rewards();
 
@@ -323,8 +326,8 @@ void MarketWindow::_on_market_online_changed(bool online) {
         if (online) _request_world_boss();
         else apply_world_boss_response(nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "Season") {
-        if (online) _set_season_board(season_board_);
-        else apply_season_response(season_board_, nlohmann::json::object(), NOT_CONNECTED);
+        if (online) _set_season_board(season_->board());
+        else apply_season_response(season_->board(), nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "Clan boss") {
         if (online) _request_clan();
         else apply_clan_response(nlohmann::json::object(), NOT_CONNECTED);
@@ -387,7 +390,7 @@ void MarketWindow::changeEvent(QEvent* event) {
     // The merchant's list is rebuilt in the new language, without selection.
     stock_snapshot_.clear();
     _refresh_stock();
-    for (PendingTabView* v : {world_boss_, season_, clan_boss_}) v->record("retitle");
+    for (PendingTabView* v : {world_boss_, clan_boss_}) v->record("retitle");
     _chronicle_columns();
     _refresh_market_data();
 }
@@ -419,18 +422,15 @@ void MarketWindow::apply_world_boss_claim(int code, const nlohmann::json&, const
     world_boss_->record("apply_world_boss_claim " + std::to_string(code) + " " + error);
 }
 
-void MarketWindow::_set_season_board(const std::string& board) {
-    season_board_ = board;
-    season_->record("loading " + board);
-    market_.request_season(board);
+void MarketWindow::_set_season_board(const std::string& board) { season_->_set_season_board(board); }
+
+void MarketWindow::apply_season_response(const std::string& board, const nlohmann::json& response,
+                                         const std::string& error) {
+    season_->apply_season_response(board, response, error);
 }
 
-void MarketWindow::apply_season_response(const std::string& board, const nlohmann::json&, const std::string& error) {
-    season_->record("apply_season_response " + board + " " + error);
-}
-
-void MarketWindow::apply_season_claim(int code, const nlohmann::json&, const std::string& error) {
-    season_->record("apply_season_claim " + std::to_string(code) + " " + error);
+void MarketWindow::apply_season_claim(int code, const nlohmann::json& response, const std::string& error) {
+    season_->apply_season_claim(code, response, error);
 }
 
 void MarketWindow::_request_clan() {
@@ -447,7 +447,7 @@ void MarketWindow::apply_clan_action(const std::string& tag, int code, const nlo
     clan_boss_->record("apply_clan_action " + tag + " " + std::to_string(code) + " " + error);
 }
 
-void MarketWindow::_refresh_trophies() { season_->record("refresh_trophies"); }
-void MarketWindow::_refresh_older_rewards() { season_->record("refresh_older_rewards"); }
+void MarketWindow::_refresh_trophies() { rewards_->_refresh_trophies(); }
+void MarketWindow::_refresh_older_rewards() { rewards_->_refresh_older_rewards(); }
 
 }  // namespace qv::ui

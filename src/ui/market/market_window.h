@@ -47,6 +47,8 @@ class ElidedLabel;
 }
 class LeaderboardView;
 class MarketPort;
+class RewardShelf;
+class SeasonView;
 class TradeHistoryView;
 
 // Stands in for a tab's view that is not built yet: "Not built yet", and a
@@ -176,7 +178,6 @@ private:
     bool stock_dirty_ = false;
 
     QString section_ = QStringLiteral("Sell gear");
-    std::string season_board_ = "progress";
     // The status line's source: offline, online (secure or not), or a
     // client message with its detail; kept to re-translate it.
     enum class StatusKind { OFFLINE, ONLINE, MESSAGE } status_kind_ = StatusKind::OFFLINE;
@@ -194,7 +195,8 @@ private:
     LeaderboardView* leaderboard_ = nullptr;
     PendingTabView* world_boss_ = nullptr;
     PendingTabView* clan_boss_ = nullptr;
-    PendingTabView* season_ = nullptr;
+    SeasonView* season_ = nullptr;
+    RewardShelf* rewards_ = nullptr;
     PendingTabView* listings_ = nullptr;
 
     // merchant

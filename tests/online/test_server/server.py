@@ -115,6 +115,14 @@ class State:
             "save": None,           # the last uploaded save image
             "save_uploads": [],     # {"saved_at", "version"} of each upload
             "wallet_balance": 100,  # the market gold the wallet answer reports
+            # Rankings and weekly events (see MarketHandler.boards)
+            "boards": {},           # "progress:<sort>" or "boss" -> {"entries", "me"}
+            "profiles": {},         # player name -> profile body
+            # None: seasons off; else {"id", "starts_at", "ends_at" (Unix ms),
+            # "boards": {board: {"entries", "me"}}, "rewarded": [season ids in the top places]}
+            "season": None,
+            "season_claims": [],    # season ids claimed, in order
+            "open_rewards": [],     # {"kind", "id"} the open-rewards answer lists
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -301,6 +309,8 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return self.recover(body, record)
         if path.startswith("/v1/profile/") and method == "GET":
             name = urllib.parse.unquote(path[len("/v1/profile/"):])
+            if name in state.data["profiles"]:
+                return 200, state.data["profiles"][name]
             return (200, {"name": name, "level": 1}) if name in state.data["names"].values() else (404, {"error": "not_found"})
 
         problem = self.verify_signed(raw, record)
@@ -453,14 +463,13 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
         m = re.fullmatch(r"/v1/defs/([^/]+)/trades", base)
         if method == "GET" and m:
             return 200, {"trades": [{"price": 7}, {"price": 3}], "average": 5, "count": 2}
-        if method == "GET" and base == "/v1/leaderboard":
-            return 200, {"entries": [], "me": None}
-        if method == "GET" and base in ("/v1/world-boss", "/v1/season"):
+        answer = self.boards(method, base, path, body, device)
+        if answer is not None:
+            return answer
+        if method == "GET" and base == "/v1/world-boss":
             return 200, {"enabled": False}
         if method == "GET" and base == "/v1/me/clan":
             return 200, {"enabled": False, "clan": None}
-        if method == "GET" and base == "/v1/me/rewards/open":
-            return 200, {"open": []}
         if method == "POST" and base == "/v1/me/launcher/link-start":
             code = state.data["link_code"]
             state.data["link_codes"][code] = 0
@@ -502,6 +511,64 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
                 return 404, {"error": "not_found"}
             return 200, {"id": urllib.parse.unquote(m.group(1)), "status": replay["status"]}
         return 404, {"error": "not_found"}
+
+
+# ---- rankings and weekly events: answers from state keys that /config sets
+
+def _query(path):
+    return {k: v[0] for k, v in urllib.parse.parse_qs(path.partition("?")[2]).items()}
+
+
+def _boards(self, method, base, path, body, device):
+    """The leaderboard, season, world-boss and clan routes and their claims,
+    or None for another route. Every claim is kept in the state."""
+    state = self.server.state
+    data = state.data
+    if method == "GET" and base == "/v1/leaderboard":
+        q = _query(path)
+        board = q.get("board", "")
+        if board == "progress":
+            sort = q.get("sort", "honor")
+            answer = dict(data["boards"].get("progress:" + sort, {"entries": [], "me": None}))
+            answer["sort"] = sort
+            return 200, answer
+        if board == "boss":
+            return 200, data["boards"].get("boss", {"entries": [], "me": None})
+        return 400, {"error": "invalid_board"}
+    if method == "GET" and base == "/v1/season":
+        season = data["season"]
+        if season is None:
+            return 200, {"enabled": False}
+        board = _query(path).get("board", "progress")
+        shown = season["boards"].get(board, {"entries": [], "me": None})
+        return 200, {"enabled": True, "id": season["id"], "starts_at": season["starts_at"],
+                     "ends_at": season["ends_at"], "board": board, "entries": shown.get("entries", []),
+                     "me": shown.get("me")}
+    m = re.fullmatch(r"/v1/me/season/(\d+)/claim", base)
+    if method == "POST" and m:
+        season_id = int(m.group(1))
+        season = data["season"]
+        if season is None:
+            return 409, {"error": "Seasons are disabled"}
+        if season_id >= season["id"]:
+            return 409, {"error": "Season has not ended"}
+        if season_id in data["season_claims"]:
+            return 409, {"error": "Season reward already claimed"}
+        if season_id not in season.get("rewarded", []):
+            return 403, {"error": "not_in_top"}
+        data["season_claims"].append(season_id)
+        item = {"id": "crest-s%d" % season_id, "defKey": "season_crest", "itemKey": "season_crest",
+                "type": "cosmetic", "bound": True, "seasonId": season_id}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
+        data["open_rewards"] = [r for r in data["open_rewards"]
+                                if not (r.get("kind") == "season" and r.get("id") == str(season_id))]
+        return 201, {"item": item}
+    if method == "GET" and base == "/v1/me/rewards/open":
+        return 200, {"open": data["open_rewards"]}
+    return None
+
+
+MarketHandler.boards = _boards
 
 
 def verify_replay(server, replay_id, raw, verifier):

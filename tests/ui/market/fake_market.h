@@ -34,6 +34,13 @@ public:
     std::map<std::string, Json> leaderboard_bodies;
     Json profile_body = Json::object();
     std::string profile_error;
+    // The season's body, and the answer to a season or world-boss claim.
+    Json season_body = Json::object();
+    struct Claim {
+        int code = 0;
+        Json body = Json::object();
+        std::string error = "not_connected";
+    } season_claim, world_boss_claim;
     std::vector<std::string> requests;
     std::vector<std::function<void()>> later;
 
@@ -66,6 +73,8 @@ public:
     QString status_message() const override { return message; }
     QString status_detail() const override { return detail; }
     std::string device_id() const override { return device; }
+    int64_t now_ms = 1'800'000'000'000;  // the fake clock, Unix ms
+    int64_t unix_ms() const override { return now_ms; }
     const Json& listings() const override { return lists[0]; }
     const Json& my_listings() const override { return lists[1]; }
     const Json& trades() const override { return lists[2]; }
@@ -108,18 +117,27 @@ public:
     }
     bool request_season(const std::string& board, int64_t id) override {
         return ask("request_season " + board + " " + std::to_string(id),
-                   [this, board](const std::string& e) { Q_EMIT season_received(board, Json::object(), e); });
+                   [this, board](const std::string& e) {
+                       Q_EMIT season_received(board, e.empty() ? season_body : Json::object(), e);
+                   });
     }
     bool claim_season(int64_t id) override {
         return ask("claim_season " + std::to_string(id),
-                   [this](const std::string& e) { Q_EMIT season_claimed(0, Json::object(), e); });
+                   [this](const std::string& e) {
+                       if (e.empty()) Q_EMIT season_claimed(season_claim.code, season_claim.body, season_claim.error);
+                       else Q_EMIT season_claimed(0, Json::object(), e);
+                   });
     }
     bool request_world_boss() override {
         return ask("request_world_boss", [this](const std::string& e) { Q_EMIT world_boss_received(Json::object(), e); });
     }
     bool claim_world_boss(const std::string& id) override {
         return ask("claim_world_boss " + id,
-                   [this](const std::string& e) { Q_EMIT world_boss_claimed(0, Json::object(), e); });
+                   [this](const std::string& e) {
+                       if (e.empty())
+                           Q_EMIT world_boss_claimed(world_boss_claim.code, world_boss_claim.body, world_boss_claim.error);
+                       else Q_EMIT world_boss_claimed(0, Json::object(), e);
+                   });
     }
     bool request_clan() override {
         return ask("request_clan", [this](const std::string& e) { Q_EMIT clan_received(Json::object(), e); });

@@ -10,6 +10,8 @@
 #include "ui/frame/window_context.h"
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
+#include "ui/market/reward_shelf.h"
+#include "ui/market/season_view.h"
 #include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
 
@@ -35,7 +37,8 @@ struct MarketWindowProbe {
     LeaderboardView* leaderboard() const { return w->leaderboard_; }
     PendingTabView* world_boss() const { return w->world_boss_; }
     PendingTabView* clan_boss() const { return w->clan_boss_; }
-    PendingTabView* season() const { return w->season_; }
+    SeasonView* season() const { return w->season_; }
+    RewardShelf* rewards() const { return w->rewards_; }
     PendingTabView* listings() const { return w->listings_; }
     // The view the tab shows (the listings view for its four tabs).
     QWidget* view_of(const QString& tab) const {

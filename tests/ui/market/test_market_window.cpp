@@ -166,12 +166,14 @@ TEST(MarketWindow, OnlyTheShownTabHearsOfTheConnection) {
     r.market.online = true;
     MarketWindow* w = r.open();
     MarketWindowProbe p{w};
+    r.market.season_body = {{"enabled", true}, {"id", 4},         {"starts_at", 1},
+                            {"ends_at", r.market.now_ms + 60'000}, {"board", "progress"},
+                            {"entries", nlohmann::json::array()}, {"me", 2}};
     w->_select("Season");
     r.market.deliver();
-    p.season()->clear_calls();
+    ASSERT_EQ(p.season()->state(), "list");
     r.market.set_online(false);
-    const auto& calls = p.season()->calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "apply_season_response progress not_connected"), calls.end());
+    EXPECT_EQ(p.season()->state(), "offline");
     EXPECT_EQ(p.leaderboard()->state(), "offline");  // never chosen: untouched
     // Coming back asks the shown board again.
     r.market.requests.clear();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -145,6 +146,35 @@ TEST(MarketShots, WritesTheLeaderboardPictures) {
     ASSERT_NE(table, nullptr);
     table->selectRow(1);
     EXPECT_TRUE(save(settled(w), "profile.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesTheSeasonPicture) {
+    Game g;
+    nlohmann::json entries = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Sakura no Michi", "Ryo", "Aiko"};
+    for (int i = 0; i < 5; ++i)
+        entries.push_back({{"rank", i + 1}, {"name", names[i]}, {"honor", 9 - i}, {"league", 4 - i}, {"stage", 9 - i}});
+    g.market.season_body = {{"enabled", true},  {"id", 12},
+                            {"starts_at", g.market.now_ms - 5 * 86'400'000LL},
+                            {"ends_at", g.market.now_ms + 2 * 86'400'000LL + 3'723'000},
+                            {"board", "progress"}, {"entries", entries}, {"me", 9}};
+    g.market.lists[5] = nlohmann::json::array({{{"itemKey", "season_crest"}}, {{"itemKey", "world_boss_victory_cosmetic"}}});
+    g.market.lists[6] = nlohmann::json::array({{{"kind", "season"}, {"id", "9"}}, {{"kind", "season"}, {"id", "11"}}});
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Season");
+    Q_EMIT g.market.data_changed();
+    EXPECT_TRUE(save(settled(w), "season.png"));
+    // The claim granted: the button gives way to the outcome.
+    g.market.season_claim = {201, {{"item", {{"id", "c1"}, {"defKey", "season_crest"}, {"type", "cosmetic"},
+                                             {"bound", true}, {"seasonId", 11}}}}, ""};
+    auto* claim = w->findChild<QPushButton*>("SeasonClaim");
+    ASSERT_NE(claim, nullptr);
+    claim->click();
+    EXPECT_TRUE(save(settled(w), "season_claimed.png"));
     delete w;
 }
 
