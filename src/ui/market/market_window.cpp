@@ -24,6 +24,7 @@
 #include "ui/market/reward_shelf.h"
 #include "ui/market/season_view.h"
 #include "ui/market/trade_history_view.h"
+#include "ui/market/world_boss_view.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -135,10 +136,10 @@ void MarketWindow::build_widgets() {
     merchant_ = build_merchant();
     local_sales_ = build_local_sales();
     leaderboard_ = new LeaderboardView(sim_, market_, area);
-    world_boss_ = new PendingTabView("World boss", area);
     clan_boss_ = new PendingTabView("Clan boss", area);
     rewards_ = new RewardShelf(market_, this);
     season_ = new SeasonView(sim_, market_, *rewards_, area);
+    world_boss_ = new WorldBossView(market_, *rewards_, area);
     listings_ = new PendingTabView("Listings", area);
     for (QWidget* v : {static_cast<QWidget*>(trade_history_), merchant_, local_sales_,
                        static_cast<QWidget*>(leaderboard_), static_cast<QWidget*>(world_boss_),
@@ -390,7 +391,7 @@ void MarketWindow::changeEvent(QEvent* event) {
     // The merchant's list is rebuilt in the new language, without selection.
     stock_snapshot_.clear();
     _refresh_stock();
-    for (PendingTabView* v : {world_boss_, clan_boss_}) v->record("retitle");
+    clan_boss_->record("retitle");
     _chronicle_columns();
     _refresh_market_data();
 }
@@ -409,17 +410,14 @@ void MarketWindow::apply_profile_response(const std::string& name, const nlohman
     leaderboard_->apply_profile_response(name, response, error);
 }
 
-void MarketWindow::_request_world_boss() {
-    world_boss_->record("loading");
-    market_.request_world_boss();
+void MarketWindow::_request_world_boss() { world_boss_->_request_world_boss(); }
+
+void MarketWindow::apply_world_boss_response(const nlohmann::json& response, const std::string& error) {
+    world_boss_->apply_world_boss_response(response, error);
 }
 
-void MarketWindow::apply_world_boss_response(const nlohmann::json&, const std::string& error) {
-    world_boss_->record("apply_world_boss_response " + error);
-}
-
-void MarketWindow::apply_world_boss_claim(int code, const nlohmann::json&, const std::string& error) {
-    world_boss_->record("apply_world_boss_claim " + std::to_string(code) + " " + error);
+void MarketWindow::apply_world_boss_claim(int code, const nlohmann::json& response, const std::string& error) {
+    world_boss_->apply_world_boss_claim(code, response, error);
 }
 
 void MarketWindow::_set_season_board(const std::string& board) { season_->_set_season_board(board); }

@@ -49,6 +49,7 @@ class LeaderboardView;
 class MarketPort;
 class RewardShelf;
 class SeasonView;
+class WorldBossView;
 class TradeHistoryView;
 
 // Stands in for a tab's view that is not built yet: "Not built yet", and a
@@ -193,7 +194,7 @@ private:
     QWidget* merchant_ = nullptr;
     QWidget* local_sales_ = nullptr;
     LeaderboardView* leaderboard_ = nullptr;
-    PendingTabView* world_boss_ = nullptr;
+    WorldBossView* world_boss_ = nullptr;
     PendingTabView* clan_boss_ = nullptr;
     SeasonView* season_ = nullptr;
     RewardShelf* rewards_ = nullptr;

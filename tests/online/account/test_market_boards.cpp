@@ -18,6 +18,7 @@
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
 #include "ui/market/season_view.h"
+#include "ui/market/world_boss_view.h"
 
 namespace {
 
@@ -183,6 +184,50 @@ TEST(MarketBoardsOnline, ASeasonThatEndedIsReloadedOnceAndItsClaimAddsACrest) {
     ASSERT_NE(trophies, nullptr);
     EXPECT_FALSE(trophies->isHidden());
     EXPECT_EQ(trophies->text(), "Your trophies: season crest ×1 · world boss crest ×0");
+    delete w;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketBoardsOnline, ADefeatedWorldBossIsClaimed) {
+    BoardsRig r;
+    ASSERT_TRUE(r.client().is_online());
+    const int64_t now = r.market.clock.unix_ms();
+    r.market.server.configure(
+        {{"world_boss", {{"id", "wb-7"},
+                         {"ends_at", now + 3'600'000},
+                         {"hp_max", 5'000'000'000LL},
+                         {"hp_left", 0},
+                         {"defeated", true},
+                         {"my_damage", 1234},
+                         {"top", J::array({J{{"rank", 1}, {"name", "Aiko"}, {"damage", 99'999}}})},
+                         {"me", 2}}}});
+    r.market.server.control("POST", "/clear_records");
+    r.root->hud()->_on_menu_pick("open:leaderboard");
+    MarketWindow* w = r.window();
+    ASSERT_NE(w, nullptr);
+    w->_select("World boss");
+    auto* v = w->findChild<qv::ui::WorldBossView*>("WorldBossView");
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(r.market.drain());
+    ASSERT_EQ(v->state(), "data");
+    EXPECT_EQ(v->hp_text()->text(), "HP: 0 / 5000000000");
+    EXPECT_EQ(v->table()->rowCount(), 2);
+    EXPECT_EQ(v->time_line()->text(), "Time left: 0 d 01:00:00");
+    ASSERT_FALSE(v->claim_button()->isHidden());
+    v->claim_button()->click();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_EQ(v->claim_status()->text(), "Claimed (bound, cosmetic)");
+    EXPECT_TRUE(v->claim_button()->isHidden());
+    EXPECT_EQ(r.market.server.state()["world_boss_claims"], J::array({"wb-7"}));
+    EXPECT_EQ(r.paths("/v1/me/world-boss/").size(), 1u);
+    EXPECT_EQ(r.paths("/v1/world-boss").size(), 1u);
+    auto* trophies = w->findChild<QLabel*>("WorldBossTrophies");
+    ASSERT_NE(trophies, nullptr);
+    EXPECT_EQ(trophies->text(), "Your trophies: season crest ×0 · world boss crest ×1");
+    EXPECT_FALSE(trophies->isHidden());
     delete w;
 }
 

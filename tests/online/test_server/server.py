@@ -123,6 +123,10 @@ class State:
             "season": None,
             "season_claims": [],    # season ids claimed, in order
             "open_rewards": [],     # {"kind", "id"} the open-rewards answer lists
+            # None: no world boss this week; else {"id", "ends_at", "hp_max", "hp_left",
+            # "defeated", "my_damage", "top", "me"}
+            "world_boss": None,
+            "world_boss_claims": [],  # boss ids claimed, in order
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -466,8 +470,6 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
         answer = self.boards(method, base, path, body, device)
         if answer is not None:
             return answer
-        if method == "GET" and base == "/v1/world-boss":
-            return 200, {"enabled": False}
         if method == "GET" and base == "/v1/me/clan":
             return 200, {"enabled": False, "clan": None}
         if method == "POST" and base == "/v1/me/launcher/link-start":
@@ -565,6 +567,29 @@ def _boards(self, method, base, path, body, device):
         return 201, {"item": item}
     if method == "GET" and base == "/v1/me/rewards/open":
         return 200, {"open": data["open_rewards"]}
+    if method == "GET" and base == "/v1/world-boss":
+        boss = data["world_boss"]
+        return 200, ({"enabled": False} if boss is None else dict(boss, enabled=True))
+    m = re.fullmatch(r"/v1/me/world-boss/([^/]+)/claim", base)
+    if method == "POST" and m:
+        boss_id = urllib.parse.unquote(m.group(1))
+        boss = data["world_boss"]
+        known = [r.get("id") for r in data["open_rewards"] if r.get("kind") == "world_boss"]
+        if boss is None and boss_id not in known:
+            return 409, {"error": "World boss is disabled"}
+        if boss_id in data["world_boss_claims"]:
+            return 409, {"error": "World boss reward already claimed"}
+        if boss is not None and boss_id == boss.get("id") and not boss.get("defeated"):
+            return 409, {"error": "World boss is not defeated"}
+        if boss_id not in known and (boss is None or boss_id != boss.get("id") or boss.get("my_damage", 0) <= 0):
+            return 403, {"error": "no_contribution"}
+        data["world_boss_claims"].append(boss_id)
+        item = {"id": "crest-wb-%s" % boss_id, "defKey": "world_boss_victory_cosmetic",
+                "itemKey": "world_boss_victory_cosmetic", "type": "cosmetic", "bound": True, "bossId": boss_id}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
+        data["open_rewards"] = [r for r in data["open_rewards"]
+                                if not (r.get("kind") == "world_boss" and r.get("id") == boss_id)]
+        return 201, {"item": item}
     return None
 
 

@@ -36,6 +36,7 @@ public:
     std::string profile_error;
     // The season's body, and the answer to a season or world-boss claim.
     Json season_body = Json::object();
+    Json world_boss_body = Json::object();
     struct Claim {
         int code = 0;
         Json body = Json::object();
@@ -129,7 +130,9 @@ public:
                    });
     }
     bool request_world_boss() override {
-        return ask("request_world_boss", [this](const std::string& e) { Q_EMIT world_boss_received(Json::object(), e); });
+        return ask("request_world_boss", [this](const std::string& e) {
+            Q_EMIT world_boss_received(e.empty() ? world_boss_body : Json::object(), e);
+        });
     }
     bool claim_world_boss(const std::string& id) override {
         return ask("claim_world_boss " + id,

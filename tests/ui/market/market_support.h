@@ -12,6 +12,7 @@
 #include "ui/market/market_window.h"
 #include "ui/market/reward_shelf.h"
 #include "ui/market/season_view.h"
+#include "ui/market/world_boss_view.h"
 #include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
 
@@ -35,7 +36,7 @@ struct MarketWindowProbe {
     QWidget* local_sales() const { return w->local_sales_; }
     TradeHistoryView* trade_history() const { return w->trade_history_; }
     LeaderboardView* leaderboard() const { return w->leaderboard_; }
-    PendingTabView* world_boss() const { return w->world_boss_; }
+    WorldBossView* world_boss() const { return w->world_boss_; }
     PendingTabView* clan_boss() const { return w->clan_boss_; }
     SeasonView* season() const { return w->season_; }
     RewardShelf* rewards() const { return w->rewards_; }

@@ -178,6 +178,28 @@ TEST(MarketShots, WritesTheSeasonPicture) {
     delete w;
 }
 
+TEST(MarketShots, WritesTheWorldBossPicture) {
+    Game g;
+    nlohmann::json top = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Sakura no Michi", "Ryo", "Aiko", "Benkei", "Chiyo", "Daisuke",
+                           "Emi", "Fumio", "Goro", "Haru"};
+    for (int i = 0; i < 12; ++i) top.push_back({{"rank", i + 1}, {"name", names[i]}, {"damage", 900'000 / (i + 1)}});
+    g.market.world_boss_body = {{"id", "wb-27"},  {"ends_at", g.market.now_ms + 86'400'000LL + 4'000'000},
+                                {"hp_max", 5'000'000'000LL}, {"hp_left", 1'750'000'000LL},
+                                {"defeated", false}, {"my_damage", 41'250},
+                                {"top", top},       {"me", 14}};
+    g.market.lists[5] = nlohmann::json::array({{{"itemKey", "world_boss_victory_cosmetic"}}});
+    g.market.lists[6] = nlohmann::json::array({{{"kind", "world_boss"}, {"id", "wb-26"}}});
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("World boss");
+    Q_EMIT g.market.data_changed();
+    EXPECT_TRUE(save(settled(w), "world_boss.png"));
+    delete w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
