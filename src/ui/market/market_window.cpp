@@ -17,6 +17,7 @@
 #include "ui/frame/tr.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/market/clan_boss_view.h"
 #include "ui/market/elided_label.h"
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_port.h"
@@ -136,7 +137,7 @@ void MarketWindow::build_widgets() {
     merchant_ = build_merchant();
     local_sales_ = build_local_sales();
     leaderboard_ = new LeaderboardView(sim_, market_, area);
-    clan_boss_ = new PendingTabView("Clan boss", area);
+    clan_boss_ = new ClanBossView(market_, area);
     rewards_ = new RewardShelf(market_, this);
     season_ = new SeasonView(sim_, market_, *rewards_, area);
     world_boss_ = new WorldBossView(market_, *rewards_, area);
@@ -391,7 +392,6 @@ void MarketWindow::changeEvent(QEvent* event) {
     // The merchant's list is rebuilt in the new language, without selection.
     stock_snapshot_.clear();
     _refresh_stock();
-    clan_boss_->record("retitle");
     _chronicle_columns();
     _refresh_market_data();
 }
@@ -431,18 +431,15 @@ void MarketWindow::apply_season_claim(int code, const nlohmann::json& response, 
     season_->apply_season_claim(code, response, error);
 }
 
-void MarketWindow::_request_clan() {
-    clan_boss_->record("loading");
-    market_.request_clan();
+void MarketWindow::_request_clan() { clan_boss_->_request_clan(); }
+
+void MarketWindow::apply_clan_response(const nlohmann::json& response, const std::string& error) {
+    clan_boss_->apply_clan_response(response, error);
 }
 
-void MarketWindow::apply_clan_response(const nlohmann::json&, const std::string& error) {
-    clan_boss_->record("apply_clan_response " + error);
-}
-
-void MarketWindow::apply_clan_action(const std::string& tag, int code, const nlohmann::json&,
+void MarketWindow::apply_clan_action(const std::string& tag, int code, const nlohmann::json& response,
                                      const std::string& error) {
-    clan_boss_->record("apply_clan_action " + tag + " " + std::to_string(code) + " " + error);
+    clan_boss_->apply_clan_action(tag, code, response, error);
 }
 
 void MarketWindow::_refresh_trophies() { rewards_->_refresh_trophies(); }

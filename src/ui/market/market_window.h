@@ -10,7 +10,7 @@
 // stock refresh, which runs once after the frame's steps.
 //
 // market_window.cpp   opening, building, tabs, status, balance, layout,
-//                     language; the placeholder views of the server tabs
+//                     language; the server tabs handed to their views
 // market_merchant.cpp the merchant ("Sell gear") and "Local sales"
 #pragma once
 
@@ -45,6 +45,7 @@ namespace qv::ui {
 namespace market {
 class ElidedLabel;
 }
+class ClanBossView;
 class LeaderboardView;
 class MarketPort;
 class RewardShelf;
@@ -131,7 +132,7 @@ public:
     void _on_market_status_changed(const QString& message, const QString& detail);
     void _on_market_online_changed(bool online);
 
-    // ---- The server tabs' members, on their placeholder views for now
+    // ---- The server tabs' members, handed to their views
     void _set_leaderboard_board(const std::string& board);
     void apply_leaderboard_response(const std::string& board, const nlohmann::json& response, const std::string& error);
     void apply_profile_response(const std::string& name, const nlohmann::json& response, const std::string& error);
@@ -195,7 +196,7 @@ private:
     QWidget* local_sales_ = nullptr;
     LeaderboardView* leaderboard_ = nullptr;
     WorldBossView* world_boss_ = nullptr;
-    PendingTabView* clan_boss_ = nullptr;
+    ClanBossView* clan_boss_ = nullptr;
     SeasonView* season_ = nullptr;
     RewardShelf* rewards_ = nullptr;
     PendingTabView* listings_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -14,6 +15,7 @@
 #include "market_rig.h"
 #include "ui/frame/window_openers.h"
 #include "ui/hud/hud_script.h"
+#include "ui/market/clan_boss_view.h"
 #include "ui/market/elided_label.h"
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
@@ -228,6 +230,62 @@ TEST(MarketBoardsOnline, ADefeatedWorldBossIsClaimed) {
     ASSERT_NE(trophies, nullptr);
     EXPECT_EQ(trophies->text(), "Your trophies: season crest ×0 · world boss crest ×1");
     EXPECT_FALSE(trophies->isHidden());
+    delete w;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarketBoardsOnline, AClanIsFoundedJoinedClaimedAndLeft) {
+    BoardsRig r;
+    ASSERT_TRUE(r.client().is_online());
+    r.market.server.configure({{"clan_enabled", true}});
+    r.market.server.control("POST", "/clear_records");
+    r.root->hud()->_on_menu_pick("open:leaderboard");
+    MarketWindow* w = r.window();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->_select("Clan boss");
+    auto* v = w->findChild<qv::ui::ClanBossView*>("ClanBossView");
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(r.market.drain());
+    ASSERT_EQ(v->state(), "data");
+    ASSERT_FALSE(v->join_box()->isHidden());
+
+    v->name_field()->setText("Kitsune");
+    v->found_button()->click();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_EQ(v->status_line()->text(), "Clan founded. Share the invite code with friends.");
+    ASSERT_FALSE(v->info_box()->isHidden());
+    EXPECT_EQ(v->title()->text(), "Kitsune");
+    EXPECT_EQ(v->invite()->text(), "Invite code: CLAN0001");
+
+    // A member joins on the server; the 30-tick poll draws them and a claimable week.
+    J clans = r.market.server.state()["clans"];
+    clans["CLAN0001"]["members"].push_back({{"name", "Aiko"}, {"device", "dev-other"}});
+    r.market.server.configure({{"clans", clans}, {"clan_claimable", {"2026-W27"}}});
+    for (int i = 0; i < qv::ui::ClanBossView::POLL_TICKS; ++i) v->_tick_clan();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_TRUE(v->members()->text().endsWith(" · Aiko")) << v->members()->text().toStdString();
+    EXPECT_TRUE(v->members()->text().startsWith("Members 2/20: ")) << v->members()->text().toStdString();
+    ASSERT_FALSE(v->claim_button()->isHidden());
+    v->claim_button()->click();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_EQ(v->status_line()->text(), "Claimed (bound, cosmetic)");
+    EXPECT_TRUE(v->claim_button()->isHidden());
+    EXPECT_EQ(r.market.server.state()["clan_claims"], J::array({"2026-W27"}));
+
+    v->leave_button()->click();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_EQ(r.paths("/v1/clan/leave").size(), 0u);
+    v->leave_button()->click();
+    ASSERT_TRUE(r.market.drain());
+    EXPECT_EQ(v->status_line()->text(), "You left the clan.");
+    EXPECT_FALSE(v->join_box()->isHidden());
+    EXPECT_EQ(r.paths("/v1/clan/leave").size(), 1u);
+    EXPECT_EQ(r.paths("/v1/clan").size(), 2u);  // found and leave ("/v1/clan/leave" shares the prefix)
+    EXPECT_EQ(r.paths("/v1/me/clan/boss/").size(), 1u);
     delete w;
 }
 

@@ -127,6 +127,16 @@ class State:
             # "defeated", "my_damage", "top", "me"}
             "world_boss": None,
             "world_boss_claims": [],  # boss ids claimed, in order
+            # Clans: code -> {"name", "code", "members": [{"name", "device"}]}; device -> code
+            "clan_enabled": False,
+            "clans": {},
+            "clan_of": {},
+            "clan_max_members": 20,
+            "clan_boss": {"hp_max": 100000, "hp_left": 100000, "my_damage": 0, "defeated": False, "ends_at": 0},
+            "clan_claimable": [],   # week texts with an unclaimed reward
+            "clan_claims": [],      # weeks claimed, in order
+            "clan_switch_locked": [],  # devices whose weekly switch is used up
+            "next_clan": 1,
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -470,8 +480,6 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
         answer = self.boards(method, base, path, body, device)
         if answer is not None:
             return answer
-        if method == "GET" and base == "/v1/me/clan":
-            return 200, {"enabled": False, "clan": None}
         if method == "POST" and base == "/v1/me/launcher/link-start":
             code = state.data["link_code"]
             state.data["link_codes"][code] = 0
@@ -589,6 +597,79 @@ def _boards(self, method, base, path, body, device):
         data["lists"].setdefault("/v1/me/rewards", []).append(item)
         data["open_rewards"] = [r for r in data["open_rewards"]
                                 if not (r.get("kind") == "world_boss" and r.get("id") == boss_id)]
+        return 201, {"item": item}
+    clan_answer = _clans(self, method, base, body, device)
+    if clan_answer is not None:
+        return clan_answer
+    return None
+
+
+def _clan_state(data, device):
+    code = data["clan_of"].get(device)
+    if not data["clan_enabled"]:
+        return {"enabled": False, "clan": None}
+    answer = {"enabled": True, "clan": None, "max_members": data["clan_max_members"],
+              "can_switch": device not in data["clan_switch_locked"]}
+    if code is None:
+        return answer
+    clan = data["clans"][code]
+    answer["clan"] = {"name": clan["name"], "code": code,
+                      "members": [{"name": m["name"], "me": m["device"] == device} for m in clan["members"]]}
+    answer["boss"] = data["clan_boss"]
+    answer["claimable"] = [w for w in data["clan_claimable"] if w not in data["clan_claims"]]
+    return answer
+
+
+def _clans(self, method, base, body, device):
+    data = self.server.state.data
+    if method == "GET" and base == "/v1/me/clan":
+        return 200, _clan_state(data, device)
+    if method != "POST":
+        return None
+    player = data["names"].get(device, device)
+    if base == "/v1/clan":
+        name = str(body.get("name", "")).strip()
+        if not re.fullmatch(r"[A-Za-z0-9_-]{3,16}", name):
+            return 400, {"error": "name_invalid"}
+        if any(c["name"].lower() == name.lower() for c in data["clans"].values()):
+            return 409, {"error": "clan_name_taken"}
+        if device in data["clan_of"]:
+            return 409, {"error": "clan_already_member"}
+        code = "CLAN%04d" % data["next_clan"]
+        data["next_clan"] += 1
+        data["clans"][code] = {"name": name, "members": [{"name": player, "device": device}]}
+        data["clan_of"][device] = code
+        return 201, _clan_state(data, device)
+    if base == "/v1/clan/join":
+        code = str(body.get("code", ""))
+        clan = data["clans"].get(code)
+        if clan is None:
+            return 404, {"error": "clan_code_invalid"}
+        if device in data["clan_of"]:
+            return 409, {"error": "clan_already_member"}
+        if len(clan["members"]) >= data["clan_max_members"]:
+            return 409, {"error": "clan_full"}
+        clan["members"].append({"name": player, "device": device})
+        data["clan_of"][device] = code
+        return 200, _clan_state(data, device)
+    if base == "/v1/clan/leave":
+        code = data["clan_of"].pop(device, None)
+        if code is None:
+            return 409, {"error": "clan_failed"}
+        clan = data["clans"][code]
+        clan["members"] = [m for m in clan["members"] if m["device"] != device]
+        data["clan_switch_locked"].append(device)
+        return 200, _clan_state(data, device)
+    m = re.fullmatch(r"/v1/me/clan/boss/([^/]+)/claim", base)
+    if m:
+        week = urllib.parse.unquote(m.group(1))
+        if week in data["clan_claims"]:
+            return 409, {"error": "Clan boss reward already claimed"}
+        if week not in data["clan_claimable"] or device not in data["clan_of"]:
+            return 403, {"error": "clan_not_eligible"}
+        data["clan_claims"].append(week)
+        item = {"id": "clan-crest-%s" % week, "itemKey": "clan_boss_cosmetic", "type": "cosmetic", "bound": True}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
         return 201, {"item": item}
     return None
 

@@ -37,11 +37,16 @@ public:
     // The season's body, and the answer to a season or world-boss claim.
     Json season_body = Json::object();
     Json world_boss_body = Json::object();
+    // The clan's body, and the answer to a clan change (a success with no
+    // body of its own answers with clan_body).
+    Json clan_body = Json::object();
+
     struct Claim {
         int code = 0;
         Json body = Json::object();
         std::string error = "not_connected";
     } season_claim, world_boss_claim;
+    Claim clan_reply{200, Json(), ""};
     std::vector<std::string> requests;
     std::vector<std::function<void()>> later;
 
@@ -143,7 +148,9 @@ public:
                    });
     }
     bool request_clan() override {
-        return ask("request_clan", [this](const std::string& e) { Q_EMIT clan_received(Json::object(), e); });
+        return ask("request_clan", [this](const std::string& e) {
+            Q_EMIT clan_received(e.empty() ? clan_body : Json::object(), e);
+        });
     }
     bool create_clan(const std::string& n) override { return clan("clan_create", "create_clan " + n); }
     bool join_clan(const std::string& c) override { return clan("clan_join", "join_clan " + c); }
@@ -168,7 +175,11 @@ private:
         return true;
     }
     bool clan(const std::string& tag, const std::string& call) {
-        return ask(call, [this, tag](const std::string& e) { Q_EMIT clan_action(tag, 0, Json::object(), e); });
+        return ask(call, [this, tag](const std::string& e) {
+            if (!e.empty()) Q_EMIT clan_action(tag, 0, Json::object(), e);
+            else Q_EMIT clan_action(tag, clan_reply.code, clan_reply.body.is_null() ? clan_body : clan_reply.body,
+                                    clan_reply.error);
+        });
     }
 };
 

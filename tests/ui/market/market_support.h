@@ -8,6 +8,7 @@
 #include "fake_market.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
+#include "ui/market/clan_boss_view.h"
 #include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
 #include "ui/market/reward_shelf.h"
@@ -37,7 +38,7 @@ struct MarketWindowProbe {
     TradeHistoryView* trade_history() const { return w->trade_history_; }
     LeaderboardView* leaderboard() const { return w->leaderboard_; }
     WorldBossView* world_boss() const { return w->world_boss_; }
-    PendingTabView* clan_boss() const { return w->clan_boss_; }
+    ClanBossView* clan_boss() const { return w->clan_boss_; }
     SeasonView* season() const { return w->season_; }
     RewardShelf* rewards() const { return w->rewards_; }
     PendingTabView* listings() const { return w->listings_; }

@@ -200,6 +200,30 @@ TEST(MarketShots, WritesTheWorldBossPicture) {
     delete w;
 }
 
+TEST(MarketShots, WritesTheClanPictures) {
+    Game g;
+    g.market.clan_body = {{"enabled", true}, {"clan", nullptr}};
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Clan boss");
+    EXPECT_TRUE(save(settled(w), "clan_join.png"));
+    g.market.clan_body = {
+        {"enabled", true},
+        {"clan", {{"name", "Kitsune"}, {"code", "KT7Q2M9X"},
+                  {"members", nlohmann::json::array({{{"name", "Kenji"}, {"me", true}}, {{"name", "Aiko"}},
+                                                      {{"name", "Sakura no Michi"}}})}}},
+        {"boss", {{"hp_max", 250'000}, {"hp_left", 92'500}, {"my_damage", 31'400}, {"defeated", false},
+                  {"ends_at", g.market.now_ms + 3 * 86'400'000LL + 7'384'000}}},
+        {"max_members", 20},
+        {"claimable", nlohmann::json::array({"2026-W27"})},
+        {"can_switch", true}};
+    w->_select("Clan boss");
+    EXPECT_TRUE(save(settled(w), "clan_info.png"));
+    delete w;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
