@@ -25,6 +25,7 @@ public:
     std::vector<sim::PartySnapshot> party() const override { return {}; }
     std::vector<sim::FoeRecord> foes() const override { return {}; }
     sim::WorldSnapshot world() const override { return {}; }
+    std::string league_name_at(int64_t) const override { return {}; }
     sim::EconomySnapshot economy() const override { return {}; }
     sim::EquipmentSnapshot equipment() const override { return {}; }
     int64_t focus_slot() const override { return -1; }

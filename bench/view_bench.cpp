@@ -79,6 +79,7 @@ public:
     bool forge_loot(int64_t, int64_t) override { return false; }
     std::vector<sim::FoeRecord> foes() const override { return fs; }
     sim::WorldSnapshot world() const override { return {}; }
+    std::string league_name_at(int64_t) const override { return {}; }
     sim::EconomySnapshot economy() const override { return {}; }
     sim::EquipmentSnapshot equipment() const override { return {}; }
     int64_t focus_slot() const override { return -1; }

@@ -2,6 +2,7 @@
 #include "online/market_client.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <system_error>
 
@@ -42,6 +43,13 @@ std::string strip_one_slash(std::string s) {
 }
 
 }  // namespace
+
+int64_t MarketClient::unix_ms() const {
+    if (setup_.clock) return setup_.clock->unix_ms();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 MarketGame market_game(sim::SimAPI& sim, services::SaveGame* save) {
     MarketGame g;

@@ -142,6 +142,8 @@ public:
     // ---- State
     bool is_active() const { return active_; }
     bool is_online() const { return online_; }
+    // The Unix time of its clock in milliseconds (the system's without one).
+    int64_t unix_ms() const;
     const std::string& device_id() const { return device_id_; }
     bool is_registered() const { return !device_id_.empty() && key_.has_value(); }
     const std::string& server_url() const { return server_url_; }

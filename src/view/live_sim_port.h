@@ -22,6 +22,11 @@ public:
     }
     std::vector<sim::FoeRecord> foes() const override { return sim_.foes(); }
     sim::WorldSnapshot world() const override { return sim_.world(); }
+    std::string league_name_at(int64_t index) const override {
+        const auto& rec = sim_.league_at(index);
+        const auto it = rec.is_object() ? rec.find("name") : rec.end();
+        return it != rec.end() && it->is_string() ? it->template get<std::string>() : std::string();
+    }
     sim::EconomySnapshot economy() const override { return sim_.economy(); }
     sim::EquipmentSnapshot equipment() const override { return sim_.equipment(); }
     int64_t focus_slot() const override { return sim_.focus_slot(); }

@@ -36,6 +36,9 @@ public:
     virtual void hold_party(bool on) = 0;
     virtual std::vector<sim::FoeRecord> foes() const = 0;
     virtual sim::WorldSnapshot world() const = 0;
+    // The `name` of the league record at `index` (past the last league: the
+    // last one's); "" when the record has none.
+    virtual std::string league_name_at(int64_t index) const = 0;
     virtual sim::EconomySnapshot economy() const = 0;
     virtual sim::EquipmentSnapshot equipment() const = 0;
     virtual int64_t focus_slot() const = 0;

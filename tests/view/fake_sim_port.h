@@ -43,6 +43,12 @@ public:
     std::vector<sim::PartySnapshot> party() const override { return party_list; }
     std::vector<sim::FoeRecord> foes() const override { return foe_list; }
     sim::WorldSnapshot world() const override { return world_rec; }
+    // League names by index; past the last one the last (none: "").
+    std::vector<std::string> league_names;
+    std::string league_name_at(int64_t index) const override {
+        if (league_names.empty()) return {};
+        return league_names[size_t(std::clamp<int64_t>(index, 0, int64_t(league_names.size()) - 1))];
+    }
     sim::EconomySnapshot economy() const override { return economy_rec; }
     sim::EquipmentSnapshot equipment() const override { return equipment_rec; }
     int64_t focus_slot() const override { return focus; }

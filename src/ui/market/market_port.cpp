@@ -34,6 +34,7 @@ std::string LiveMarketPort::server_url() const { return client_->server_url(); }
 QString LiveMarketPort::status_message() const { return client_->status_message(); }
 QString LiveMarketPort::status_detail() const { return client_->status_detail(); }
 std::string LiveMarketPort::device_id() const { return client_->device_id(); }
+int64_t LiveMarketPort::unix_ms() const { return client_->unix_ms(); }
 
 const MarketPort::Json& LiveMarketPort::listings() const { return client_->listings(); }
 const MarketPort::Json& LiveMarketPort::my_listings() const { return client_->my_listings(); }

@@ -37,6 +37,8 @@ public:
     virtual QString status_message() const = 0;
     virtual QString status_detail() const = 0;
     virtual std::string device_id() const = 0;
+    // Now as Unix milliseconds, on the client's clock.
+    virtual int64_t unix_ms() const = 0;
 
     // ---- lists
     virtual const Json& listings() const = 0;
@@ -105,6 +107,7 @@ public:
     QString status_message() const override;
     QString status_detail() const override;
     std::string device_id() const override;
+    int64_t unix_ms() const override;
 
     const Json& listings() const override;
     const Json& my_listings() const override;

@@ -17,11 +17,16 @@
 #include "ui/frame/tr.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/market/clan_boss_view.h"
 #include "ui/market/elided_label.h"
 #include "ui/market/market_listings_view.h"
+#include "ui/market/leaderboard_view.h"
 #include "ui/market/market_port.h"
 #include "ui/market/market_text.h"
+#include "ui/market/reward_shelf.h"
+#include "ui/market/season_view.h"
 #include "ui/market/trade_history_view.h"
+#include "ui/market/world_boss_view.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -123,10 +128,11 @@ void MarketWindow::build_widgets() {
     trade_history_ = new TradeHistoryView(area);
     merchant_ = build_merchant();
     local_sales_ = build_local_sales();
-    leaderboard_ = new PendingTabView("Leaderboard", area);
-    world_boss_ = new PendingTabView("World boss", area);
-    clan_boss_ = new PendingTabView("Clan boss", area);
-    season_ = new PendingTabView("Season", area);
+    leaderboard_ = new LeaderboardView(sim_, market_, area);
+    clan_boss_ = new ClanBossView(market_, area);
+    rewards_ = new RewardShelf(market_, this);
+    season_ = new SeasonView(sim_, market_, *rewards_, area);
+    world_boss_ = new WorldBossView(market_, *rewards_, area);
     listings_ = new MarketListingsView(market_, sim_, area);
     for (QWidget* v : {static_cast<QWidget*>(trade_history_), merchant_, local_sales_,
                        static_cast<QWidget*>(leaderboard_), static_cast<QWidget*>(world_boss_),
@@ -252,9 +258,9 @@ void MarketWindow::_select(const QString& tab) {
         _refresh_stock();
         if (selected_ >= 0) _select_sale(selected_);
     }
-    if (tab == "Leaderboard") _set_leaderboard_board(leaderboard_board_);
+    if (tab == "Leaderboard") _set_leaderboard_board(leaderboard_->board());
     else if (tab == "World boss") _request_world_boss();
-    else if (tab == "Season") _set_season_board(season_board_);
+    else if (tab == "Season") _set_season_board(season_->board());
     else if (tab == "Clan boss") _request_clan();
     if (tab == "World boss" || tab == "Season") market_.request_open_rewards();
 
@@ -308,14 +314,14 @@ void MarketWindow::_on_market_online_changed(bool online) {
     if (online && !market_.status_message().isEmpty())
         _on_market_status_changed(market_.status_message(), market_.status_detail());
     if (section_ == "Leaderboard") {
-        if (online) _set_leaderboard_board(leaderboard_board_);
-        else apply_leaderboard_response(leaderboard_board_, nlohmann::json::object(), NOT_CONNECTED);
+        if (online) _set_leaderboard_board(leaderboard_->board());
+        else apply_leaderboard_response(leaderboard_->board(), nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "World boss") {
         if (online) _request_world_boss();
         else apply_world_boss_response(nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "Season") {
-        if (online) _set_season_board(season_board_);
-        else apply_season_response(season_board_, nlohmann::json::object(), NOT_CONNECTED);
+        if (online) _set_season_board(season_->board());
+        else apply_season_response(season_->board(), nlohmann::json::object(), NOT_CONNECTED);
     } else if (section_ == "Clan boss") {
         if (online) _request_clan();
         else apply_clan_response(nlohmann::json::object(), NOT_CONNECTED);
@@ -378,70 +384,57 @@ void MarketWindow::changeEvent(QEvent* event) {
     // The merchant's list is rebuilt in the new language, without selection.
     stock_snapshot_.clear();
     _refresh_stock();
-    for (PendingTabView* v : {leaderboard_, world_boss_, season_, clan_boss_}) v->record("retitle");
     _chronicle_columns();
     _refresh_market_data();
 }
 
 // ---------------------------------------------------------------- server tabs (placeholders)
 
-void MarketWindow::_set_leaderboard_board(const std::string& board) {
-    leaderboard_board_ = board;
-    leaderboard_->record("loading " + board);
-    market_.request_leaderboard(board);
-}
+void MarketWindow::_set_leaderboard_board(const std::string& board) { leaderboard_->_set_leaderboard_board(board); }
 
-void MarketWindow::apply_leaderboard_response(const std::string& board, const nlohmann::json&,
+void MarketWindow::apply_leaderboard_response(const std::string& board, const nlohmann::json& response,
                                               const std::string& error) {
-    leaderboard_->record("apply_leaderboard_response " + board + " " + error);
+    leaderboard_->apply_leaderboard_response(board, response, error);
 }
 
-void MarketWindow::apply_profile_response(const std::string&, const nlohmann::json&, const std::string& error) {
-    leaderboard_->record("apply_profile_response " + error);
+void MarketWindow::apply_profile_response(const std::string& name, const nlohmann::json& response,
+                                          const std::string& error) {
+    leaderboard_->apply_profile_response(name, response, error);
 }
 
-void MarketWindow::_request_world_boss() {
-    world_boss_->record("loading");
-    market_.request_world_boss();
+void MarketWindow::_request_world_boss() { world_boss_->_request_world_boss(); }
+
+void MarketWindow::apply_world_boss_response(const nlohmann::json& response, const std::string& error) {
+    world_boss_->apply_world_boss_response(response, error);
 }
 
-void MarketWindow::apply_world_boss_response(const nlohmann::json&, const std::string& error) {
-    world_boss_->record("apply_world_boss_response " + error);
+void MarketWindow::apply_world_boss_claim(int code, const nlohmann::json& response, const std::string& error) {
+    world_boss_->apply_world_boss_claim(code, response, error);
 }
 
-void MarketWindow::apply_world_boss_claim(int code, const nlohmann::json&, const std::string& error) {
-    world_boss_->record("apply_world_boss_claim " + std::to_string(code) + " " + error);
+void MarketWindow::_set_season_board(const std::string& board) { season_->_set_season_board(board); }
+
+void MarketWindow::apply_season_response(const std::string& board, const nlohmann::json& response,
+                                         const std::string& error) {
+    season_->apply_season_response(board, response, error);
 }
 
-void MarketWindow::_set_season_board(const std::string& board) {
-    season_board_ = board;
-    season_->record("loading " + board);
-    market_.request_season(board);
+void MarketWindow::apply_season_claim(int code, const nlohmann::json& response, const std::string& error) {
+    season_->apply_season_claim(code, response, error);
 }
 
-void MarketWindow::apply_season_response(const std::string& board, const nlohmann::json&, const std::string& error) {
-    season_->record("apply_season_response " + board + " " + error);
+void MarketWindow::_request_clan() { clan_boss_->_request_clan(); }
+
+void MarketWindow::apply_clan_response(const nlohmann::json& response, const std::string& error) {
+    clan_boss_->apply_clan_response(response, error);
 }
 
-void MarketWindow::apply_season_claim(int code, const nlohmann::json&, const std::string& error) {
-    season_->record("apply_season_claim " + std::to_string(code) + " " + error);
-}
-
-void MarketWindow::_request_clan() {
-    clan_boss_->record("loading");
-    market_.request_clan();
-}
-
-void MarketWindow::apply_clan_response(const nlohmann::json&, const std::string& error) {
-    clan_boss_->record("apply_clan_response " + error);
-}
-
-void MarketWindow::apply_clan_action(const std::string& tag, int code, const nlohmann::json&,
+void MarketWindow::apply_clan_action(const std::string& tag, int code, const nlohmann::json& response,
                                      const std::string& error) {
-    clan_boss_->record("apply_clan_action " + tag + " " + std::to_string(code) + " " + error);
+    clan_boss_->apply_clan_action(tag, code, response, error);
 }
 
-void MarketWindow::_refresh_trophies() { season_->record("refresh_trophies"); }
-void MarketWindow::_refresh_older_rewards() { season_->record("refresh_older_rewards"); }
+void MarketWindow::_refresh_trophies() { rewards_->_refresh_trophies(); }
+void MarketWindow::_refresh_older_rewards() { rewards_->_refresh_older_rewards(); }
 
 }  // namespace qv::ui

@@ -10,7 +10,7 @@
 // stock refresh, which runs once after the frame's steps.
 //
 // market_window.cpp   opening, building, tabs, status, balance, layout,
-//                     language; the placeholder views of the server tabs
+//                     language; the server tabs handed to their views
 // market_merchant.cpp the merchant ("Sell gear") and "Local sales"
 #pragma once
 
@@ -46,7 +46,12 @@ namespace market {
 class ElidedLabel;
 }
 class MarketListingsView;
+class ClanBossView;
+class LeaderboardView;
 class MarketPort;
+class RewardShelf;
+class SeasonView;
+class WorldBossView;
 class TradeHistoryView;
 
 // Stands in for a tab's view that is not built yet: "Not built yet", and a
@@ -126,7 +131,7 @@ public:
     void _on_market_status_changed(const QString& message, const QString& detail);
     void _on_market_online_changed(bool online);
 
-    // ---- The server tabs' members, on their placeholder views for now
+    // ---- The server tabs' members, handed to their views
     void _set_leaderboard_board(const std::string& board);
     void apply_leaderboard_response(const std::string& board, const nlohmann::json& response, const std::string& error);
     void apply_profile_response(const std::string& name, const nlohmann::json& response, const std::string& error);
@@ -174,8 +179,6 @@ private:
     bool stock_dirty_ = false;
 
     QString section_ = QStringLiteral("Sell gear");
-    std::string leaderboard_board_ = "progress";
-    std::string season_board_ = "progress";
     // The status line's source: offline, online (secure or not), or a
     // client message with its detail; kept to re-translate it.
     enum class StatusKind { OFFLINE, ONLINE, MESSAGE } status_kind_ = StatusKind::OFFLINE;
@@ -190,10 +193,11 @@ private:
     TradeHistoryView* trade_history_ = nullptr;
     QWidget* merchant_ = nullptr;
     QWidget* local_sales_ = nullptr;
-    PendingTabView* leaderboard_ = nullptr;
-    PendingTabView* world_boss_ = nullptr;
-    PendingTabView* clan_boss_ = nullptr;
-    PendingTabView* season_ = nullptr;
+    LeaderboardView* leaderboard_ = nullptr;
+    WorldBossView* world_boss_ = nullptr;
+    ClanBossView* clan_boss_ = nullptr;
+    SeasonView* season_ = nullptr;
+    RewardShelf* rewards_ = nullptr;
     MarketListingsView* listings_ = nullptr;
 
     // merchant

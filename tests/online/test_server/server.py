@@ -123,6 +123,28 @@ class State:
             "heartbeat_reason": None,
             "claim_item": None,     # the item a claim hands out; None: a worn blade
             "recent_trades": {},    # item key -> the answer of /v1/defs/<key>/trades
+            # Rankings and weekly events (see MarketHandler.boards)
+            "boards": {},           # "progress:<sort>" or "boss" -> {"entries", "me"}
+            "profiles": {},         # player name -> profile body
+            # None: seasons off; else {"id", "starts_at", "ends_at" (Unix ms),
+            # "boards": {board: {"entries", "me"}}, "rewarded": [season ids in the top places]}
+            "season": None,
+            "season_claims": [],    # season ids claimed, in order
+            "open_rewards": [],     # {"kind", "id"} the open-rewards answer lists
+            # None: no world boss this week; else {"id", "ends_at", "hp_max", "hp_left",
+            # "defeated", "my_damage", "top", "me"}
+            "world_boss": None,
+            "world_boss_claims": [],  # boss ids claimed, in order
+            # Clans: code -> {"name", "code", "members": [{"name", "device"}]}; device -> code
+            "clan_enabled": False,
+            "clans": {},
+            "clan_of": {},
+            "clan_max_members": 20,
+            "clan_boss": {"hp_max": 100000, "hp_left": 100000, "my_damage": 0, "defeated": False, "ends_at": 0},
+            "clan_claimable": [],   # week texts with an unclaimed reward
+            "clan_claims": [],      # weeks claimed, in order
+            "clan_switch_locked": [],  # devices whose weekly switch is used up
+            "next_clan": 1,
         }
         if os.path.exists(self.path):
             with open(self.path) as f:
@@ -309,6 +331,8 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             return self.recover(body, record)
         if path.startswith("/v1/profile/") and method == "GET":
             name = urllib.parse.unquote(path[len("/v1/profile/"):])
+            if name in state.data["profiles"]:
+                return 200, state.data["profiles"][name]
             return (200, {"name": name, "level": 1}) if name in state.data["names"].values() else (404, {"error": "not_found"})
 
         problem = self.verify_signed(raw, record)
@@ -497,6 +521,9 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
             staged = state.data["recent_trades"].get(urllib.parse.unquote(m.group(1)))
             return 200, staged if staged is not None else {"trades": [{"price": 7}, {"price": 3}], "average": 5,
                                                           "count": 2}
+        answer = self.boards(method, base, path, body, device)
+        if answer is not None:
+            return answer
         if method == "GET" and base == "/v1/leaderboard":
             return 200, {"entries": [], "me": None}
         if method == "GET" and base in ("/v1/world-boss", "/v1/season"):
@@ -546,6 +573,160 @@ class MarketHandler(http.server.BaseHTTPRequestHandler):
                 return 404, {"error": "not_found"}
             return 200, {"id": urllib.parse.unquote(m.group(1)), "status": replay["status"]}
         return 404, {"error": "not_found"}
+
+
+# ---- rankings and weekly events: answers from state keys that /config sets
+
+def _query(path):
+    return {k: v[0] for k, v in urllib.parse.parse_qs(path.partition("?")[2]).items()}
+
+
+def _boards(self, method, base, path, body, device):
+    """The leaderboard, season, world-boss and clan routes and their claims,
+    or None for another route. Every claim is kept in the state."""
+    state = self.server.state
+    data = state.data
+    if method == "GET" and base == "/v1/leaderboard":
+        q = _query(path)
+        board = q.get("board", "")
+        if board == "progress":
+            sort = q.get("sort", "honor")
+            answer = dict(data["boards"].get("progress:" + sort, {"entries": [], "me": None}))
+            answer["sort"] = sort
+            return 200, answer
+        if board == "boss":
+            return 200, data["boards"].get("boss", {"entries": [], "me": None})
+        return 400, {"error": "invalid_board"}
+    if method == "GET" and base == "/v1/season":
+        season = data["season"]
+        if season is None:
+            return 200, {"enabled": False}
+        board = _query(path).get("board", "progress")
+        shown = season["boards"].get(board, {"entries": [], "me": None})
+        return 200, {"enabled": True, "id": season["id"], "starts_at": season["starts_at"],
+                     "ends_at": season["ends_at"], "board": board, "entries": shown.get("entries", []),
+                     "me": shown.get("me")}
+    m = re.fullmatch(r"/v1/me/season/(\d+)/claim", base)
+    if method == "POST" and m:
+        season_id = int(m.group(1))
+        season = data["season"]
+        if season is None:
+            return 409, {"error": "Seasons are disabled"}
+        if season_id >= season["id"]:
+            return 409, {"error": "Season has not ended"}
+        if season_id in data["season_claims"]:
+            return 409, {"error": "Season reward already claimed"}
+        if season_id not in season.get("rewarded", []):
+            return 403, {"error": "not_in_top"}
+        data["season_claims"].append(season_id)
+        item = {"id": "crest-s%d" % season_id, "defKey": "season_crest", "itemKey": "season_crest",
+                "type": "cosmetic", "bound": True, "seasonId": season_id}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
+        data["open_rewards"] = [r for r in data["open_rewards"]
+                                if not (r.get("kind") == "season" and r.get("id") == str(season_id))]
+        return 201, {"item": item}
+    if method == "GET" and base == "/v1/me/rewards/open":
+        return 200, {"open": data["open_rewards"]}
+    if method == "GET" and base == "/v1/world-boss":
+        boss = data["world_boss"]
+        return 200, ({"enabled": False} if boss is None else dict(boss, enabled=True))
+    m = re.fullmatch(r"/v1/me/world-boss/([^/]+)/claim", base)
+    if method == "POST" and m:
+        boss_id = urllib.parse.unquote(m.group(1))
+        boss = data["world_boss"]
+        known = [r.get("id") for r in data["open_rewards"] if r.get("kind") == "world_boss"]
+        if boss is None and boss_id not in known:
+            return 409, {"error": "World boss is disabled"}
+        if boss_id in data["world_boss_claims"]:
+            return 409, {"error": "World boss reward already claimed"}
+        if boss is not None and boss_id == boss.get("id") and not boss.get("defeated"):
+            return 409, {"error": "World boss is not defeated"}
+        if boss_id not in known and (boss is None or boss_id != boss.get("id") or boss.get("my_damage", 0) <= 0):
+            return 403, {"error": "no_contribution"}
+        data["world_boss_claims"].append(boss_id)
+        item = {"id": "crest-wb-%s" % boss_id, "defKey": "world_boss_victory_cosmetic",
+                "itemKey": "world_boss_victory_cosmetic", "type": "cosmetic", "bound": True, "bossId": boss_id}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
+        data["open_rewards"] = [r for r in data["open_rewards"]
+                                if not (r.get("kind") == "world_boss" and r.get("id") == boss_id)]
+        return 201, {"item": item}
+    clan_answer = _clans(self, method, base, body, device)
+    if clan_answer is not None:
+        return clan_answer
+    return None
+
+
+def _clan_state(data, device):
+    code = data["clan_of"].get(device)
+    if not data["clan_enabled"]:
+        return {"enabled": False, "clan": None}
+    answer = {"enabled": True, "clan": None, "max_members": data["clan_max_members"],
+              "can_switch": device not in data["clan_switch_locked"]}
+    if code is None:
+        return answer
+    clan = data["clans"][code]
+    answer["clan"] = {"name": clan["name"], "code": code,
+                      "members": [{"name": m["name"], "me": m["device"] == device} for m in clan["members"]]}
+    answer["boss"] = data["clan_boss"]
+    answer["claimable"] = [w for w in data["clan_claimable"] if w not in data["clan_claims"]]
+    return answer
+
+
+def _clans(self, method, base, body, device):
+    data = self.server.state.data
+    if method == "GET" and base == "/v1/me/clan":
+        return 200, _clan_state(data, device)
+    if method != "POST":
+        return None
+    player = data["names"].get(device, device)
+    if base == "/v1/clan":
+        name = str(body.get("name", "")).strip()
+        if not re.fullmatch(r"[A-Za-z0-9_-]{3,16}", name):
+            return 400, {"error": "name_invalid"}
+        if any(c["name"].lower() == name.lower() for c in data["clans"].values()):
+            return 409, {"error": "clan_name_taken"}
+        if device in data["clan_of"]:
+            return 409, {"error": "clan_already_member"}
+        code = "CLAN%04d" % data["next_clan"]
+        data["next_clan"] += 1
+        data["clans"][code] = {"name": name, "members": [{"name": player, "device": device}]}
+        data["clan_of"][device] = code
+        return 201, _clan_state(data, device)
+    if base == "/v1/clan/join":
+        code = str(body.get("code", ""))
+        clan = data["clans"].get(code)
+        if clan is None:
+            return 404, {"error": "clan_code_invalid"}
+        if device in data["clan_of"]:
+            return 409, {"error": "clan_already_member"}
+        if len(clan["members"]) >= data["clan_max_members"]:
+            return 409, {"error": "clan_full"}
+        clan["members"].append({"name": player, "device": device})
+        data["clan_of"][device] = code
+        return 200, _clan_state(data, device)
+    if base == "/v1/clan/leave":
+        code = data["clan_of"].pop(device, None)
+        if code is None:
+            return 409, {"error": "clan_failed"}
+        clan = data["clans"][code]
+        clan["members"] = [m for m in clan["members"] if m["device"] != device]
+        data["clan_switch_locked"].append(device)
+        return 200, _clan_state(data, device)
+    m = re.fullmatch(r"/v1/me/clan/boss/([^/]+)/claim", base)
+    if m:
+        week = urllib.parse.unquote(m.group(1))
+        if week in data["clan_claims"]:
+            return 409, {"error": "Clan boss reward already claimed"}
+        if week not in data["clan_claimable"] or device not in data["clan_of"]:
+            return 403, {"error": "clan_not_eligible"}
+        data["clan_claims"].append(week)
+        item = {"id": "clan-crest-%s" % week, "itemKey": "clan_boss_cosmetic", "type": "cosmetic", "bound": True}
+        data["lists"].setdefault("/v1/me/rewards", []).append(item)
+        return 201, {"item": item}
+    return None
+
+
+MarketHandler.boards = _boards
 
 
 def verify_replay(server, replay_id, raw, verifier):

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,24 @@ public:
     Json wallet_rec = Json::object();
     Json heartbeat_rec = Json::object();
     Json leaderboard_body = Json{{"entries", Json::array()}, {"me", nullptr}};
+    // Answers by "board sort" (else leaderboard_body); the profile's body
+    // and error (a non-empty error answers with an empty body).
+    std::map<std::string, Json> leaderboard_bodies;
+    Json profile_body = Json::object();
+    std::string profile_error;
+    // The season's body, and the answer to a season or world-boss claim.
+    Json season_body = Json::object();
+    Json world_boss_body = Json::object();
+    // The clan's body, and the answer to a clan change (a success with no
+    // body of its own answers with clan_body).
+    Json clan_body = Json::object();
+
+    struct Claim {
+        int code = 0;
+        Json body = Json::object();
+        std::string error = "not_connected";
+    } season_claim, world_boss_claim;
+    Claim clan_reply{200, Json(), ""};
     std::vector<std::string> requests;
     std::vector<std::function<void()>> later;
 
@@ -60,6 +79,8 @@ public:
     QString status_message() const override { return message; }
     QString status_detail() const override { return detail; }
     std::string device_id() const override { return device; }
+    int64_t now_ms = 1'800'000'000'000;  // the fake clock, Unix ms
+    int64_t unix_ms() const override { return now_ms; }
     const Json& listings() const override { return lists[0]; }
     const Json& my_listings() const override { return lists[1]; }
     const Json& trades() const override { return lists[2]; }
@@ -88,31 +109,48 @@ public:
     }
     bool bind_item(const std::string& id) override { return plain("bind_item " + id); }
     bool request_leaderboard(const std::string& board, const std::string& sort) override {
-        return ask("request_leaderboard " + board + " " + sort, [this, board](const std::string& e) {
-            Q_EMIT leaderboard_received(board, e.empty() ? leaderboard_body : Json::object(), e);
+        const auto it = leaderboard_bodies.find(board + " " + sort);
+        Json body = it != leaderboard_bodies.end() ? it->second : leaderboard_body;
+        return ask("request_leaderboard " + board + " " + sort, [this, board, body](const std::string& e) {
+            Q_EMIT leaderboard_received(board, e.empty() ? body : Json::object(), e);
         });
     }
     bool request_profile(const std::string& name) override {
-        return ask("request_profile " + name,
-                   [this, name](const std::string& e) { Q_EMIT profile_received(name, Json::object(), e); });
+        return ask("request_profile " + name, [this, name](const std::string& e) {
+            const std::string error = e.empty() ? profile_error : e;
+            Q_EMIT profile_received(name, error.empty() ? profile_body : Json::object(), error);
+        });
     }
     bool request_season(const std::string& board, int64_t id) override {
         return ask("request_season " + board + " " + std::to_string(id),
-                   [this, board](const std::string& e) { Q_EMIT season_received(board, Json::object(), e); });
+                   [this, board](const std::string& e) {
+                       Q_EMIT season_received(board, e.empty() ? season_body : Json::object(), e);
+                   });
     }
     bool claim_season(int64_t id) override {
         return ask("claim_season " + std::to_string(id),
-                   [this](const std::string& e) { Q_EMIT season_claimed(0, Json::object(), e); });
+                   [this](const std::string& e) {
+                       if (e.empty()) Q_EMIT season_claimed(season_claim.code, season_claim.body, season_claim.error);
+                       else Q_EMIT season_claimed(0, Json::object(), e);
+                   });
     }
     bool request_world_boss() override {
-        return ask("request_world_boss", [this](const std::string& e) { Q_EMIT world_boss_received(Json::object(), e); });
+        return ask("request_world_boss", [this](const std::string& e) {
+            Q_EMIT world_boss_received(e.empty() ? world_boss_body : Json::object(), e);
+        });
     }
     bool claim_world_boss(const std::string& id) override {
         return ask("claim_world_boss " + id,
-                   [this](const std::string& e) { Q_EMIT world_boss_claimed(0, Json::object(), e); });
+                   [this](const std::string& e) {
+                       if (e.empty())
+                           Q_EMIT world_boss_claimed(world_boss_claim.code, world_boss_claim.body, world_boss_claim.error);
+                       else Q_EMIT world_boss_claimed(0, Json::object(), e);
+                   });
     }
     bool request_clan() override {
-        return ask("request_clan", [this](const std::string& e) { Q_EMIT clan_received(Json::object(), e); });
+        return ask("request_clan", [this](const std::string& e) {
+            Q_EMIT clan_received(e.empty() ? clan_body : Json::object(), e);
+        });
     }
     bool create_clan(const std::string& n) override { return clan("clan_create", "create_clan " + n); }
     bool join_clan(const std::string& c) override { return clan("clan_join", "join_clan " + c); }
@@ -137,7 +175,11 @@ private:
         return true;
     }
     bool clan(const std::string& tag, const std::string& call) {
-        return ask(call, [this, tag](const std::string& e) { Q_EMIT clan_action(tag, 0, Json::object(), e); });
+        return ask(call, [this, tag](const std::string& e) {
+            if (!e.empty()) Q_EMIT clan_action(tag, 0, Json::object(), e);
+            else Q_EMIT clan_action(tag, clan_reply.code, clan_reply.body.is_null() ? clan_body : clan_reply.body,
+                                    clan_reply.error);
+        });
     }
 };
 

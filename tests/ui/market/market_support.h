@@ -9,7 +9,12 @@
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
 #include "ui/market/market_listings_view.h"
+#include "ui/market/clan_boss_view.h"
+#include "ui/market/leaderboard_view.h"
 #include "ui/market/market_window.h"
+#include "ui/market/reward_shelf.h"
+#include "ui/market/season_view.h"
+#include "ui/market/world_boss_view.h"
 #include "ui/market/trade_history_view.h"
 #include "../../view/fake_sim_port.h"
 
@@ -32,10 +37,11 @@ struct MarketWindowProbe {
     QWidget* merchant() const { return w->merchant_; }
     QWidget* local_sales() const { return w->local_sales_; }
     TradeHistoryView* trade_history() const { return w->trade_history_; }
-    PendingTabView* leaderboard() const { return w->leaderboard_; }
-    PendingTabView* world_boss() const { return w->world_boss_; }
-    PendingTabView* clan_boss() const { return w->clan_boss_; }
-    PendingTabView* season() const { return w->season_; }
+    LeaderboardView* leaderboard() const { return w->leaderboard_; }
+    WorldBossView* world_boss() const { return w->world_boss_; }
+    ClanBossView* clan_boss() const { return w->clan_boss_; }
+    SeasonView* season() const { return w->season_; }
+    RewardShelf* rewards() const { return w->rewards_; }
     MarketListingsView* listings() const { return w->listings_; }
     // The view the tab shows (the listings view for its four tabs).
     QWidget* view_of(const QString& tab) const {

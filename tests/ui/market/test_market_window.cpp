@@ -101,8 +101,7 @@ TEST(MarketWindow, EachTabShowsItsViewCaptionAndAction) {
         const bool boards = std::string(row.tab) == "World boss" || std::string(row.tab) == "Season";
         EXPECT_EQ(r.market.count("request_open_rewards"), boards ? 1u : 0u);
     }
-    const auto& calls = p.leaderboard()->calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "apply_leaderboard_response progress not_connected"), calls.end());
+    EXPECT_EQ(p.leaderboard()->state(), "offline");
     // Choosing the shown tab again asks again.
     r.market.requests.clear();
     w->_select("Clan boss");
@@ -167,14 +166,15 @@ TEST(MarketWindow, OnlyTheShownTabHearsOfTheConnection) {
     r.market.online = true;
     MarketWindow* w = r.open();
     MarketWindowProbe p{w};
+    r.market.season_body = {{"enabled", true}, {"id", 4},         {"starts_at", 1},
+                            {"ends_at", r.market.now_ms + 60'000}, {"board", "progress"},
+                            {"entries", nlohmann::json::array()}, {"me", 2}};
     w->_select("Season");
     r.market.deliver();
-    p.season()->clear_calls();
-    p.leaderboard()->clear_calls();
+    ASSERT_EQ(p.season()->state(), "list");
     r.market.set_online(false);
-    const auto& calls = p.season()->calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "apply_season_response progress not_connected"), calls.end());
-    for (const std::string& c : p.leaderboard()->calls()) EXPECT_EQ(c.find("apply_"), std::string::npos) << c;
+    EXPECT_EQ(p.season()->state(), "offline");
+    EXPECT_EQ(p.leaderboard()->state(), "offline");  // never chosen: untouched
     // Coming back asks the shown board again.
     r.market.requests.clear();
     r.market.set_online(true);

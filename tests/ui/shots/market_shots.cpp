@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -148,6 +150,112 @@ TEST(MarketShots, WritesThePlayerNamePicture) {
     ui::PlayerNameDialog* d = ui::PlayerNameDialog::open(&parent, true, "name_taken");
     EXPECT_TRUE(save(settled(d), "player_name.png"));
     delete d;
+}
+
+TEST(MarketShots, WritesTheLeaderboardPictures) {
+    Game g;
+    nlohmann::json entries = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Kenji", "Sakura no Michi", "Ryo", "Aiko", "Benkei", "Chiyo"};
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({{"rank", i + 1},
+                           {"name", names[i]},
+                           {"level", 80 - 7 * i},
+                           {"xp", 4'200'000 / (i + 1)},
+                           {"honor", 9 - i},
+                           {"league", 4 - i / 2},
+                           {"stage", 9 - i},
+                           {"kills", 1'250'000 / (i + 1)},
+                           {"playtime_s", 360'000 / (i + 1)}});
+    g.market.leaderboard_body = {{"entries", entries}, {"me", 3}};
+    g.market.profile_body = {{"name", "Tomoe"}, {"level", 73}, {"xp", 2'100'000}, {"honor", 8},
+                             {"league", 4},     {"stage", 8},  {"kills", 625'000}, {"playtime_s", 180'000},
+                             {"rank", 2},       {"season", {{"rank", 5}}}, {"rewards", 6}};
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Leaderboard");
+    EXPECT_TRUE(save(settled(w), "leaderboard.png"));
+    auto* table = w->findChild<QTableWidget*>("LeaderboardTable");
+    ASSERT_NE(table, nullptr);
+    table->selectRow(1);
+    EXPECT_TRUE(save(settled(w), "profile.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesTheSeasonPicture) {
+    Game g;
+    nlohmann::json entries = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Sakura no Michi", "Ryo", "Aiko"};
+    for (int i = 0; i < 5; ++i)
+        entries.push_back({{"rank", i + 1}, {"name", names[i]}, {"honor", 9 - i}, {"league", 4 - i}, {"stage", 9 - i}});
+    g.market.season_body = {{"enabled", true},  {"id", 12},
+                            {"starts_at", g.market.now_ms - 5 * 86'400'000LL},
+                            {"ends_at", g.market.now_ms + 2 * 86'400'000LL + 3'723'000},
+                            {"board", "progress"}, {"entries", entries}, {"me", 9}};
+    g.market.lists[5] = nlohmann::json::array({{{"itemKey", "season_crest"}}, {{"itemKey", "world_boss_victory_cosmetic"}}});
+    g.market.lists[6] = nlohmann::json::array({{{"kind", "season"}, {"id", "9"}}, {{"kind", "season"}, {"id", "11"}}});
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Season");
+    Q_EMIT g.market.data_changed();
+    EXPECT_TRUE(save(settled(w), "season.png"));
+    // The claim granted: the button gives way to the outcome.
+    g.market.season_claim = {201, {{"item", {{"id", "c1"}, {"defKey", "season_crest"}, {"type", "cosmetic"},
+                                             {"bound", true}, {"seasonId", 11}}}}, ""};
+    auto* claim = w->findChild<QPushButton*>("SeasonClaim");
+    ASSERT_NE(claim, nullptr);
+    claim->click();
+    EXPECT_TRUE(save(settled(w), "season_claimed.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesTheWorldBossPicture) {
+    Game g;
+    nlohmann::json top = nlohmann::json::array();
+    const char* names[] = {"Hanzo", "Tomoe", "Sakura no Michi", "Ryo", "Aiko", "Benkei", "Chiyo", "Daisuke",
+                           "Emi", "Fumio", "Goro", "Haru"};
+    for (int i = 0; i < 12; ++i) top.push_back({{"rank", i + 1}, {"name", names[i]}, {"damage", 900'000 / (i + 1)}});
+    g.market.world_boss_body = {{"id", "wb-27"},  {"ends_at", g.market.now_ms + 86'400'000LL + 4'000'000},
+                                {"hp_max", 5'000'000'000LL}, {"hp_left", 1'750'000'000LL},
+                                {"defeated", false}, {"my_damage", 41'250},
+                                {"top", top},       {"me", 14}};
+    g.market.lists[5] = nlohmann::json::array({{{"itemKey", "world_boss_victory_cosmetic"}}});
+    g.market.lists[6] = nlohmann::json::array({{{"kind", "world_boss"}, {"id", "wb-26"}}});
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("World boss");
+    Q_EMIT g.market.data_changed();
+    EXPECT_TRUE(save(settled(w), "world_boss.png"));
+    delete w;
+}
+
+TEST(MarketShots, WritesTheClanPictures) {
+    Game g;
+    g.market.clan_body = {{"enabled", true}, {"clan", nullptr}};
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    w->_select("Clan boss");
+    EXPECT_TRUE(save(settled(w), "clan_join.png"));
+    g.market.clan_body = {
+        {"enabled", true},
+        {"clan", {{"name", "Kitsune"}, {"code", "KT7Q2M9X"},
+                  {"members", nlohmann::json::array({{{"name", "Kenji"}, {"me", true}}, {{"name", "Aiko"}},
+                                                      {{"name", "Sakura no Michi"}}})}}},
+        {"boss", {{"hp_max", 250'000}, {"hp_left", 92'500}, {"my_damage", 31'400}, {"defeated", false},
+                  {"ends_at", g.market.now_ms + 3 * 86'400'000LL + 7'384'000}}},
+        {"max_members", 20},
+        {"claimable", nlohmann::json::array({"2026-W27"})},
+        {"can_switch", true}};
+    w->_select("Clan boss");
+    EXPECT_TRUE(save(settled(w), "clan_info.png"));
+    delete w;
 }
 
 }  // namespace
