@@ -17,6 +17,12 @@ jobs="${QV_JOBS:-6}"
 out="$here/build/port"
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(windows arm64)
+# Wine maps file names through the locale's character set: without a UTF-8
+# locale (a bare CI shell has none) names outside ASCII cannot be created.
+case "$(locale charmap 2>/dev/null)" in
+  UTF-8 | utf8) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 
 # ---- packages ------------------------------------------------------------------------
 # The cross compilers, Wine, qemu-user and the target libraries are in

@@ -348,7 +348,10 @@ void InventoryWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool InventoryWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _vg.portrait && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    // By name: the label may be half destroyed when its last Hide arrives,
+    // and the typed pointer must not be read then.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+        watched->objectName() == QLatin1String("CompareHeroPortrait"))
         QTimer::singleShot(0, this, [this] { vergleich_animate(false); });
     if (event->type() == QEvent::KeyPress) {
         auto* box = qobject_cast<QComboBox*>(watched);
