@@ -2,7 +2,10 @@
 // panel at its button (through the window context's settings hook).
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
 #include <QTest>
+
+#include <map>
 
 #include "hud_support.h"
 #include "ui/frame/menu_panel.h"
@@ -62,4 +65,31 @@ TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(guide_toasts(), std::vector<std::string>{asked.back().toString().toStdString()});
     EXPECT_EQ(asked.back(), QUrl("https://quorvanth.example/guide.html"));
+}
+
+// The navigation row keeps one height in every window, however much room the
+// window's own content leaves it, and its buttons are never cut.
+TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    const char* destinations[] = {"home", "journal", "dojo", "market", "inventory", "map", "roster", "skills"};
+    std::map<std::string, int> heights;
+    for (const char* destination : destinations) {
+        QWidget* window = qv::ui::WindowOpeners::oeffnen(destination, r.rig.main.get());
+        ASSERT_NE(window, nullptr) << destination;
+        window->show();
+        QTest::qWait(20);
+        auto* area = window->findChild<QScrollArea*>("ReferenceNavigation");
+        ASSERT_NE(area, nullptr) << destination;
+        heights[destination] = area->height();
+        for (auto* b : area->widget()->findChildren<QPushButton*>())
+            EXPECT_LE(b->geometry().bottom(), area->viewport()->height() - 1) << destination;
+        // A taller window leaves the row as it was.
+        window->resize(window->width(), window->height() + 300);
+        QTest::qWait(20);
+        EXPECT_EQ(area->height(), heights[destination]) << destination << " grown";
+        window->close();
+    }
+    for (const auto& [destination, h] : heights) EXPECT_EQ(h, heights.begin()->second) << destination;
 }
