@@ -203,12 +203,6 @@ void apply_compact(QWidget* row, bool compact) {
     row->setProperty("nav_compact", compact);
 }
 
-// The row's buttons are 44 px; below them the area keeps room for its
-// horizontal scroll bar, shown or not.
-int nav_row_height(QScrollArea* area) {
-    return std::max(52, 44 + area->horizontalScrollBar()->sizeHint().height());
-}
-
 // Keeps the compact layout in step with the window width.
 class CompactWatch : public QObject {
 public:
@@ -218,7 +212,6 @@ public:
         area->installEventFilter(this);
     }
     void apply() {
-        if (const int h = nav_row_height(area_); area_->minimumHeight() != h || area_->maximumHeight() != h) area_->setFixedHeight(h);
         apply_compact(row_, window_->width() < COMPACT_PER_BUTTON * int(std::size(REFERENCE)));
         scroll_pressed_into_view();
     }
@@ -390,10 +383,7 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
         area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area->setWidgetResizable(true);
         area->setFrameShape(QFrame::NoFrame);
-        // One fixed height in every window: room for the buttons and for
-        // the scroll bar a narrow window shows, never the window's spare room.
-        area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        area->setFixedHeight(nav_row_height(area));
+        area->setMinimumHeight(52);
         area->setWidget(row);
         row->setAutoFillBackground(false);
         area->viewport()->setAutoFillBackground(false);

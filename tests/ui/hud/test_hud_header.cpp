@@ -11,6 +11,9 @@
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/market/market_window.h"
+#include "ui/world/world_windows.h"
 
 using namespace hud_test;
 
@@ -67,12 +70,20 @@ TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {
     EXPECT_EQ(asked.back(), QUrl("https://quorvanth.example/guide.html"));
 }
 
-// The navigation row keeps one height in every window, however much room the
-// window's own content leaves it, and its buttons are never cut.
+// The navigation row keeps one height in every window, built or placeholder,
+// however much room the window's own content leaves it, and its buttons are
+// never cut.
 TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
     HudRig r;
     r.start();
     r.rig.main->show();
+    // The built windows, over the scripted game, beside the placeholders.
+    qv::ui::WindowContext context = qv::ui::WindowContext::get();
+    context.sim = &r.port;
+    qv::ui::WindowContextScope scope(std::move(context));
+    qv::ui::HeroWindows::register_openers();
+    qv::ui::WorldWindows::register_openers();
+    qv::ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* { return qv::ui::MarketWindow::oeffnen(parent); });
     const char* destinations[] = {"home", "journal", "dojo", "market", "inventory", "map", "roster", "skills"};
     std::map<std::string, int> heights;
     for (const char* destination : destinations) {
@@ -91,5 +102,6 @@ TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
         EXPECT_EQ(area->height(), heights[destination]) << destination << " grown";
         window->close();
     }
+    qv::ui::WindowOpeners::set_opener("market", {});  // the placeholder again for later tests
     for (const auto& [destination, h] : heights) EXPECT_EQ(h, heights.begin()->second) << destination;
 }
