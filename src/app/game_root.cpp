@@ -138,6 +138,8 @@ ui::HudScript* GameRoot::_build_view() {
     hd.write_strip = [](const ui::StripShare& s) {
         view::ArenaView::meldeband_px = s.meldeband_px;
         view::ArenaView::meldeband_zeit = s.meldeband_zeit;
+        view::ArenaView::health_line_px = s.health_line_px;
+        view::ArenaView::health_line_ms = s.health_line_ms;
         view::ArenaView::band_im_streifen_zeit = s.band_im_streifen_zeit;
     };
     if (audio::Audio* audio = d_.audio) {

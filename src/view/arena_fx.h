@@ -147,6 +147,8 @@ public:
     // ---- inputs of the text placement
     Rect meldeband_px;          // HUD toast band, screen px
     int64_t meldeband_zeit = 0; // ms
+    Rect health_line_px;        // HUD party health readout, screen px
+    int64_t health_line_ms = 0; // ms
     int64_t now_ms = 0;
     Vec2 view_pos;              // the view's position in the window, px
     bool background_fps = false;  // the frame-rate cap stands at the background rate
@@ -197,7 +199,9 @@ public:
     double pop_ceiling() const;
     static double pop_anker_x(double x, double w);
     static double popup_x(double middle, double w);
-    static double pop_unter_band(double left, double w, double y, const Rect& band);
+    // `above`/`below`: the text's extent over and under its baseline.
+    static double pop_unter_band(double left, double w, double y, const Rect& band, double above = 11,
+                                 double below = 0);
     static bool band_aktuell(int64_t stamp_ms, int64_t now_ms);
     void teilchen_spawn(Vec2 p, int count, Color c, double force, int direction = 0);
     Vec2 blasen_anker() const;

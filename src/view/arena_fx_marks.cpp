@@ -3,6 +3,7 @@
 // ages them all.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "services/number_format.h"
 #include "view/arena_constants.h"
@@ -27,11 +28,11 @@ double ArenaFx::pop_anker_x(double x, double w) {
 double ArenaFx::popup_x(double middle, double w) {
     return std::clamp(middle - w / 2, 2.0, std::max(2.0, STAGE_W - w - 2));
 }
-double ArenaFx::pop_unter_band(double left, double w, double y, const Rect& band) {
+double ArenaFx::pop_unter_band(double left, double w, double y, const Rect& band, double above, double below) {
     if (band.empty()) return y;
-    const Rect r{left, y - 11, w, 11};
+    const Rect r{left, y - above, w, above + below};
     const bool meets = r.x < band.right() && band.x < r.right() && r.y < band.bottom() && band.y < r.bottom();
-    return meets ? band.bottom() + 11 : y;
+    return meets ? band.bottom() + above : y;
 }
 bool ArenaFx::band_aktuell(int64_t stamp_ms, int64_t now) { return stamp_ms > 0 && now - stamp_ms <= 250; }
 
@@ -116,11 +117,22 @@ void ArenaFx::pops_schritt(double dt) {
                pops.end());
 
     const double s = st_.stage_scale();
+    // The toast band: a text whose 11-unit box would cross it moves below it.
+    // The party health readout: a text whose whole height (its size over the
+    // baseline, grown by its pop-in, and 3 under it) would cross it moves
+    // below it.
+    const auto& b = st_.buehne;
+    const auto to_stage = [&](const Rect& px) {
+        return Rect{(px.x - view_pos.x - b.ox) / s, (px.y - view_pos.y - b.oy) / s, px.w / s, px.h / s};
+    };
     if (!meldeband_px.empty() && s > 0 && band_aktuell(meldeband_zeit, now_ms)) {
-        const auto& b = st_.buehne;
-        const Rect band{(meldeband_px.x - view_pos.x - b.ox) / s, (meldeband_px.y - view_pos.y - b.oy) / s,
-                        meldeband_px.w / s, meldeband_px.h / s};
+        const Rect band = to_stage(meldeband_px);
         for (auto& q : pops) q.pos.y = pop_unter_band(popup_x(q.pos.x, q.w), q.w, q.pos.y, band);
+    }
+    if (!health_line_px.empty() && s > 0 && band_aktuell(health_line_ms, now_ms)) {
+        const Rect line = to_stage(health_line_px);
+        for (auto& q : pops)
+            q.pos.y = pop_unter_band(popup_x(q.pos.x, q.w), q.w, q.pos.y, line, std::max(11.0, std::ceil(q.size * 1.55)), 3);
     }
 
     std::vector<PopRecord*> order;

@@ -35,6 +35,8 @@ ArenaFx& ArenaView::fx() {
     f.background_fps = hooks_.background_rate && hooks_.background_rate();
     f.meldeband_px = meldeband_px;
     f.meldeband_zeit = meldeband_zeit;
+    f.health_line_px = health_line_px;
+    f.health_line_ms = health_line_ms;
     f.now_ms = now_ms();
     f.view_pos = {double(x()), double(y())};
     return f;

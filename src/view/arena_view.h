@@ -162,6 +162,9 @@ public:
     static inline Rect meldeband_px{};
     static inline int64_t meldeband_zeit = 0;
     static inline int64_t band_im_streifen_zeit = 0;
+    // The HUD's party health readout (main-window pixels) and when it was drawn.
+    static inline Rect health_line_px{};
+    static inline int64_t health_line_ms = 0;
     // Milliseconds since program start on a monotonic clock (never 0).
     static int64_t now_ms();
     static bool band_aktuell(int64_t set_ms, int64_t now);

@@ -106,6 +106,8 @@ void HudScript::paintEvent(QPaintEvent*) {
     const QPoint origin = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
     ToastDrawing::_draw_toasts(canvas, text_, queue_.shown(), width(), height(),
                                {double(origin.x()), double(origin.y())}, share, d_.now_ms());
+    share.health_line_px = _health_line_px;
+    share.health_line_ms = _health_line_px.empty() ? 0 : d_.now_ms();
     if (d_.write_strip) d_.write_strip(share);
     // 9. The performance readout.
     draw_performance(canvas);
@@ -121,6 +123,7 @@ void HudScript::_draw_party_hp(view::Canvas& canvas) {
         hp += hero.hp;
         hp_max += std::max(1.0, double(hero.hp_max));
     }
+    _health_line_px = {};
     if (hp_max <= 1) return;
     const double frac = std::clamp(hp / hp_max, 0.0, 1.0);
     const std::string text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
@@ -146,6 +149,9 @@ void HudScript::_draw_party_hp(view::Canvas& canvas) {
     text_._mitwachsend = true;
     text_._txt(canvas, {x + 51, y + 6}, text, TextAlign::Left, tw + 2, 14, C_DIM);
     text_._mitwachsend = false;
+    // Published for the arena, whose floating texts keep clear of it.
+    const QPoint at = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
+    _health_line_px = {at.x() + x, at.y() + y - 9, 51 + tw + 2, 20};
 }
 
 std::string HudScript::_kopf_stufe(const sim::WorldSnapshot& world) const {

@@ -396,6 +396,7 @@ public:
     bool _maus_unten = false;
     QPointer<QWidget> _hitbox_ebene;
     double _saved_glow = 0.0;
+    view::Rect _health_line_px;  // the party health readout, main-window pixels
     double _power_glow = 0.0;
     double _danger_pulse = 0.0;
     bool _performance_mode = false;

@@ -29,6 +29,11 @@ double ToastDrawing::toast_breite(view::Canvas& c, const std::string& name, cons
     return std::min(toast_einzeilig(c, name, hint), TOAST_NAME_X + std::max(n, h) + TOAST_PAD_R);
 }
 
+bool ToastDrawing::fits_strip(view::Canvas& c, const std::string& name, const std::string& hint, double strip_w) {
+    const double room = strip_w - 6;
+    return c.text_width(name, STRIP_NAME_MIN) <= room && (hint.empty() || c.text_width(hint, STRIP_HINT_MIN) <= room);
+}
+
 std::string ToastDrawing::_toast_text(const HudToast& toast, bool hint) {
     return Texts::tr_fill(hint ? toast.hint : toast.name, hint ? toast.hint_args : toast.name_args);
 }
@@ -48,7 +53,8 @@ void ToastDrawing::_draw_toasts(view::Canvas& c, view::TextRecorder& text, const
     const double top = std::max(8.0, hud_h - 74);
     const auto course = ToastQueue::course(toast->age);
     const double alpha = course.alpha;
-    if (StripShare::band_aktuell(share.leiste_zeit, now_ms) && share.leiste_px.w >= STRIP_MIN_W) {
+    if (StripShare::band_aktuell(share.leiste_zeit, now_ms) && share.leiste_px.w >= STRIP_MIN_W &&
+        fits_strip(c, name, hint, share.leiste_px.w)) {
         const Rect strip{share.leiste_px.x - origin.x, share.leiste_px.y - origin.y, share.leiste_px.w,
                          share.leiste_px.h};
         _draw_toast_im_streifen(c, text, name, toast->name, hint, strip, alpha, course.width);
@@ -58,18 +64,23 @@ void ToastDrawing::_draw_toasts(view::Canvas& c, view::TextRecorder& text, const
         text._mitwachsend = was;
         return;
     }
+    // A hint that does not fit beside the name takes a line of its own
+    // rather than being cut.
+    const bool two_lines = !hint.empty() && need > w;
+    const double band_h = two_lines ? TOAST_H + TOAST_LINE : TOAST_H;
     const double bw = w * course.width;
-    const Rect band{12 - (1 - course.width) * 18, top, bw, TOAST_H};
+    const Rect band{12 - (1 - course.width) * 18, top, bw, band_h};
     c.line({band.x + 1, band.y + 3}, {band.x + 1, band.bottom() - 3}, C_GOLD.alpha(alpha), 2);
     const double name_w = c.text_width(name, TOAST_NAME_SIZE);
     text._txt(c, {band.x + 6, band.y + TOAST_BASELINE}, name, TextAlign::Left, std::max(1.0, bw - 6),
               TOAST_NAME_SIZE, NAME.alpha(alpha));
     if (!hint.empty()) {
-        const double hx = 6 + name_w + TOAST_GAP;
-        text._txt(c, {band.x + hx, band.y + TOAST_BASELINE}, hint, TextAlign::Left, std::max(1.0, bw - hx),
-                  TOAST_HINT_SIZE, C_DIM.alpha(alpha));
+        const double hx = two_lines ? 6 : 6 + name_w + TOAST_GAP;
+        const double hy = band.y + TOAST_BASELINE + (two_lines ? TOAST_LINE : 0.0);
+        text._txt(c, {band.x + hx, hy}, hint, TextAlign::Left, std::max(1.0, bw - hx), TOAST_HINT_SIZE,
+                  C_DIM.alpha(alpha));
     }
-    share.meldeband_px = {12 + origin.x, top + origin.y, w, TOAST_H - 3};
+    share.meldeband_px = {12 + origin.x, top + origin.y, w, band_h - 3};
     share.meldeband_zeit = now_ms;
     text._mitwachsend = was;
 }
@@ -79,11 +90,11 @@ void ToastDrawing::_draw_toast_im_streifen(view::Canvas& c, view::TextRecorder& 
                                            const Rect& strip, double alpha, double shrink) {
     const Rect r{strip.x, strip.y, strip.w * shrink, strip.h};
     double hint_size = 12;
-    while (hint_size > 9 && c.text_width(hint, hint_size) > r.w - 6) hint_size -= 1;
+    while (hint_size > STRIP_HINT_MIN && c.text_width(hint, hint_size) > r.w - 6) hint_size -= 1;
     // The name steps down the same way (13 to 10) rather than being cut in a
     // narrow strip.
     double name_size = 13;
-    while (name_size > 10 && c.text_width(name, name_size) > r.w - 6) name_size -= 1;
+    while (name_size > STRIP_NAME_MIN && c.text_width(name, name_size) > r.w - 6) name_size -= 1;
     const Color name_col = raw_name == DANGER_NAME ? C_DANGER : NAME;
     c.line({r.x + 1, r.y + 3}, {r.x + 1, r.bottom() - 3}, C_GOLD.alpha(alpha), 2);
     auto outlined = [&](view::Vec2 pos, const std::string& s, double size, const Color& col) {

@@ -1,6 +1,6 @@
 // Drawing of the shown toast: as a band at the lower left of the arena, or
 // inside the arena's status strip while the arena drew it within the last
-// 250 ms and it is at least 120 px wide. The band tells the arena where it
+// 250 ms, it is at least 120 px wide and the toast's texts fit it. The band tells the arena where it
 // lies through the shared strip values, so that damage numbers move out of
 // its way and the strip's own texts step aside.
 #pragma once
@@ -21,6 +21,8 @@ struct StripShare {
     view::Rect meldeband_px;         // written: the toast's rectangle (empty: none)
     int64_t meldeband_zeit = 0;      // written
     int64_t band_im_streifen_zeit = 0;  // written: when a toast was last drawn in the strip
+    view::Rect health_line_px;          // written: the party health readout (empty: none)
+    int64_t health_line_ms = 0;         // written
 
     static bool band_aktuell(int64_t set_ms, int64_t now_ms) { return set_ms > 0 && now_ms - set_ms <= 250; }
 };
@@ -35,12 +37,19 @@ struct ToastDrawing {
     static constexpr double TOAST_GAP = 6.0;
     static constexpr double TOAST_PAD_R = 8.0;
     static constexpr double STRIP_MIN_W = 120.0;
+    static constexpr double TOAST_LINE = 17.0;     // the hint's own line, when it takes one
+    static constexpr int STRIP_NAME_MIN = 10;      // least text sizes inside the strip
+    static constexpr int STRIP_HINT_MIN = 9;
     static constexpr const char* DANGER_NAME = "PARTY IN DANGER";
 
     // Width of name and hint on one line; width when the hint may take a
     // line of its own (measured on the canvas at 14 px).
     static double toast_einzeilig(view::Canvas& canvas, const std::string& name, const std::string& hint);
     static double toast_breite(view::Canvas& canvas, const std::string& name, const std::string& hint);
+
+    // True when name and hint fit a strip that wide at their least sizes;
+    // a toast that does not is drawn in the band, whole, not cut in the strip.
+    static bool fits_strip(view::Canvas& canvas, const std::string& name, const std::string& hint, double strip_w);
 
     // The shown text of a toast field ("name" or "hint"): translated, text
     // arguments translated, then filled.

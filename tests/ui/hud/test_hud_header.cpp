@@ -2,12 +2,18 @@
 // panel at its button (through the window context's settings hook).
 #include <gtest/gtest.h>
 
+#include <QScrollArea>
 #include <QTest>
+
+#include <map>
 
 #include "hud_support.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/heroes/hero_windows.h"
+#include "ui/market/market_window.h"
+#include "ui/world/world_windows.h"
 
 using namespace hud_test;
 
@@ -62,4 +68,40 @@ TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(guide_toasts(), std::vector<std::string>{asked.back().toString().toStdString()});
     EXPECT_EQ(asked.back(), QUrl("https://quorvanth.example/guide.html"));
+}
+
+// The navigation row keeps one height in every window, built or placeholder,
+// however much room the window's own content leaves it, and its buttons are
+// never cut.
+TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
+    HudRig r;
+    r.start();
+    r.rig.main->show();
+    // The built windows, over the scripted game, beside the placeholders.
+    qv::ui::WindowContext context = qv::ui::WindowContext::get();
+    context.sim = &r.port;
+    qv::ui::WindowContextScope scope(std::move(context));
+    qv::ui::HeroWindows::register_openers();
+    qv::ui::WorldWindows::register_openers();
+    qv::ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* { return qv::ui::MarketWindow::oeffnen(parent); });
+    const char* destinations[] = {"home", "journal", "dojo", "market", "inventory", "map", "roster", "skills"};
+    std::map<std::string, int> heights;
+    for (const char* destination : destinations) {
+        QWidget* window = qv::ui::WindowOpeners::oeffnen(destination, r.rig.main.get());
+        ASSERT_NE(window, nullptr) << destination;
+        window->show();
+        QTest::qWait(20);
+        auto* area = window->findChild<QScrollArea*>("ReferenceNavigation");
+        ASSERT_NE(area, nullptr) << destination;
+        heights[destination] = area->height();
+        for (auto* b : area->widget()->findChildren<QPushButton*>())
+            EXPECT_LE(b->geometry().bottom(), area->viewport()->height() - 1) << destination;
+        // A taller window leaves the row as it was.
+        window->resize(window->width(), window->height() + 300);
+        QTest::qWait(20);
+        EXPECT_EQ(area->height(), heights[destination]) << destination << " grown";
+        window->close();
+    }
+    qv::ui::WindowOpeners::set_opener("market", {});  // the placeholder again for later tests
+    for (const auto& [destination, h] : heights) EXPECT_EQ(h, heights.begin()->second) << destination;
 }

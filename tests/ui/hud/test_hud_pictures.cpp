@@ -74,6 +74,8 @@ struct Scene {
         d.write_strip = [](const qv::ui::StripShare& s) {
             ArenaView::meldeband_px = s.meldeband_px;
             ArenaView::meldeband_zeit = s.meldeband_zeit;
+            ArenaView::health_line_px = s.health_line_px;
+            ArenaView::health_line_ms = s.health_line_ms;
             if (s.band_im_streifen_zeit) ArenaView::band_im_streifen_zeit = s.band_im_streifen_zeit;
         };
         d.arena = arena;
@@ -129,9 +131,30 @@ TEST(HudPictures, ToastInBandAndInStrip) {
     s.hud->toast_queue()._toasts.front().age = 2.0;
     s.clock_shift = 0;
     s.shot("hud_toast_danger_strip.png");
-    // Inside the strip the hint steps down to 9 px and is cut beyond that;
-    // the name fits.
-    expect_texts_fit(*s.hud, "danger", "press + — heals 60%, costs 1,500");
+    // A hint the strip cannot hold even at 9 px sends the toast to the band,
+    // whole.
+    expect_texts_fit(*s.hud, "danger");
+}
+
+// The save-error toast of a failing autosave at the companion size shows
+// whole, clear of the dock, the strip counters and the party health line.
+TEST(HudPictures, SaveErrorToastShowsWhole) {
+    Scene s;
+    s.hud->_add_toast("Saving failed", "Check disk space and folder permissions.", 5.05, true, false);
+    s.hud->toast_queue()._toasts.front().age = 2.0;
+    s.shot("hud_toast_save_failed.png");
+    expect_texts_fit(*s.hud, "save failed");
+    bool hint = false;
+    for (const auto& l : s.hud->letzte_zeilen) {
+        if (l.text != "Check disk space and folder permissions.") continue;
+        hint = true;
+        EXPECT_LE(l.position.x + l.gemessen, 480 - 4) << "inside the window";
+    }
+    EXPECT_TRUE(hint);
+    // Not in the strip: the arena's counters and the band do not meet.
+    const qv::view::Rect band = ArenaView::meldeband_px;
+    EXPECT_FALSE(band.empty());
+    EXPECT_LE(band.bottom(), ArenaView::leiste_px.y) << "above the strip";
 }
 
 TEST(HudPictures, MusicSlashUpdateNoticeAndHitboxes) {
@@ -187,4 +210,31 @@ TEST(HudPictures, PartyAndGoalsAtTheLargeSize) {
     }
     EXPECT_TRUE(party);
     EXPECT_TRUE(goals);
+}
+
+// Damage numbers and power names rising at the party health readout's height
+// move below it instead of covering "hp / max".
+TEST(HudPictures, FloatingTextsKeepClearOfThePartyHealthLine) {
+    Scene s;
+    s.shot("hud_pops_health_line.png");  // the HUD publishes the readout
+    const qv::view::Rect line = ArenaView::health_line_px;
+    ASSERT_FALSE(line.empty());
+    const double middle = line.x + line.w / 2;  // stage scale 1 at 480 × 220
+    const double stage_top = 220 - 146;
+    for (int i = 0; i < 4; ++i)
+        s.arena->_pop({middle - 60 + 40 * i, line.bottom() - stage_top - 2}, i % 2 ? "Earth Breaker" : "12,345",
+                      qv::view::Color::white(), -1, 0, i % 2 == 1, 0);
+    s.shot("hud_pops_health_line.png");
+    int seen = 0;
+    for (const auto& p : s.arena->_pops) {
+        ++seen;
+        // The text's box at its size, in window pixels (stage scale 1).
+        const double left = ArenaView::popup_x(p.pos.x, p.w);
+        const qv::view::Rect box{left, p.pos.y + stage_top - p.size, p.w, double(p.size) + 3};
+        const bool meets = box.x < line.right() && line.x < box.right() && box.y < line.bottom() && line.y < box.bottom();
+        EXPECT_FALSE(meets) << p.text << " at " << box.x << "," << box.y;
+        EXPECT_GE(box.x, 0) << p.text;
+        EXPECT_LE(box.right(), 480) << p.text;
+    }
+    EXPECT_GE(seen, 2);
 }

@@ -57,18 +57,26 @@ TEST(ToastDrawing, StripTakesTheToastWhileFreshAndWideEnough) {
     struct Case {
         int64_t age_ms;
         double width;
+        const char* hint;
         bool in_strip;
     };
-    const Case cases[] = {{250, 120, true}, {251, 120, false}, {250, 119, false}, {0, 300, true}};
+    const char* long_hint = "press + — heals 60%%, costs %s";
+    // A strip too narrow for the hint at its least size leaves the toast to
+    // the band, where it shows whole.
+    const Case cases[] = {{250, 120, "press +", true},
+                          {251, 120, "press +", false},
+                          {250, 119, "press +", false},
+                          {0, 300, long_hint, true},
+                          {0, 140, long_hint, false}};
     for (const Case& k : cases) {
         qv::view::RecordingCanvas c;
         qv::view::TextRecorder text;
         StripShare share;
         share.leiste_px = Rect{100, 30, k.width, 30};
         share.leiste_zeit = 10'000;
-        const HudToast t = toast("PARTY IN DANGER", "press + — heals 60%%, costs %s");
+        const HudToast t = toast("PARTY IN DANGER", k.hint);
         ToastDrawing::_draw_toasts(c, text, &t, 480, 220, {0, 0}, share, 10'000 + k.age_ms);
-        EXPECT_EQ(share.band_im_streifen_zeit != 0, k.in_strip) << k.age_ms << " " << k.width;
+        EXPECT_EQ(share.band_im_streifen_zeit != 0, k.in_strip) << k.age_ms << " " << k.width << " " << k.hint;
         if (k.in_strip) {
             EXPECT_EQ(share.meldeband_px, share.leiste_px);
             bool red = false;
@@ -80,4 +88,29 @@ TEST(ToastDrawing, StripTakesTheToastWhileFreshAndWideEnough) {
         }
     }
     EXPECT_FALSE(StripShare::band_aktuell(0, 100));
+}
+
+// A toast too long for one band line puts its hint on a second line; both
+// lines stay inside the HUD and whole.
+TEST(ToastDrawing, ALongHintTakesASecondBandLine) {
+    Picture pic;
+    qv::view::TextRecorder text;
+    StripShare share;
+    const HudToast t = toast("Saving failed", "Check disk space and folder permissions.");
+    const double one_line = ToastDrawing::toast_einzeilig(pic.canvas, "Saving failed", "Check disk space and folder permissions.");
+    const double narrow = 24 + one_line - 40;  // one line does not fit, two do
+    ASSERT_GT(narrow - 24, ToastDrawing::toast_breite(pic.canvas, "Saving failed", "Check disk space and folder permissions."));
+    text.begin_pass();
+    ToastDrawing::_draw_toasts(pic.canvas, text, &t, narrow, 220, {0, 0}, share, 1000);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.h, 22 + 17 - 3);
+    ASSERT_EQ(text.letzte_zeilen.size(), 2u);
+    EXPECT_EQ(text.letzte_zeilen[1].text, "Check disk space and folder permissions.");
+    for (const auto& l : text.letzte_zeilen) {
+        EXPECT_LE(l.gemessen, l.breite + 0.5) << l.text;
+        EXPECT_LE(l.unten, 220) << l.text;
+    }
+    EXPECT_GT(text.letzte_zeilen[1].oben, text.letzte_zeilen[0].oben + 10);
+    // Wide enough for one line: one line, the usual band.
+    ToastDrawing::_draw_toasts(pic.canvas, text, &t, 24 + one_line, 220, {0, 0}, share, 1000);
+    EXPECT_DOUBLE_EQ(share.meldeband_px.h, 19);
 }
