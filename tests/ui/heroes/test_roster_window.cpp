@@ -206,7 +206,8 @@ TEST(RosterWindow, FilterPass) {
         r->_auswahl = cs.availability;
         r->_filtern();
         EXPECT_EQ(shown(), cs.expect) << cs.query.toStdString() << " / " << cs.availability;
-        EXPECT_EQ(r->_suchstand->text(), qv::ui::Texts::qtr_fill("%d fighters shown", {int64_t(cs.expect.size())}));
+        const qv::ui::TextArgs count{int64_t(cs.expect.size())};
+        EXPECT_EQ(r->_suchstand->text(), qv::ui::Texts::qtr_fill("%d fighters shown", count));
         EXPECT_FALSE(r->_reset->isVisibleTo(r.w));
     }
     // "Reserve" with nobody on the bench: nothing matches, Reset shows and clears.
