@@ -18,6 +18,7 @@
 #include "ui/frame/texts.h"
 #include "ui/hud/update_client.h"
 #include "ui/world/clan_view.h"
+#include "ui/world/journal_window.h"
 #include "view/bundled_font.h"
 #include "view/recording_canvas.h"
 #include "sim/sim_core.h"
@@ -441,6 +442,21 @@ TEST(GameRoot, ClanHooksLayTheCrestOverTheHud) {
     ASSERT_EQ(views().size(), 1);
     EXPECT_FALSE(views().front()->ceremony());
     EXPECT_EQ(r.err.str().find("not built"), std::string::npos);
+}
+
+TEST(GameRoot, ChronicleRowsOpenOneJournal) {
+    RootRig r;
+    r.start();
+    r.make_root();
+    HudScript* hud = r.root->_build_view();
+    ASSERT_NE(hud, nullptr);
+    hud->_on_menu_pick("chronicle");
+    hud->_on_menu_pick("chronicle");
+    settle();
+    const auto journals = r.windows<qv::ui::JournalWindow>();
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals.front()->windowTitle(), "Quorvanth — Journal");
+    delete journals.front();
 }
 
 }  // namespace
