@@ -26,6 +26,7 @@
 #include "ui/market/market_window.h"
 #include "ui/market/player_name_dialog.h"
 #include "ui/heroes/hero_windows.h"
+#include "ui/world/clan_view.h"
 #include "ui/world/world_windows.h"
 #include "ui/heroes/starter_window.h"
 #include "audio/audio.h"
@@ -149,6 +150,14 @@ ui::HudScript* GameRoot::_build_view() {
     hd.log_toast = d_.log_info ? std::function<void(const std::string&)>(
                                      [log = d_.log_info](const std::string& name) { log("HUD: " + name); })
                                : std::function<void(const std::string&)>();
+    // The clan crest over the HUD: the upgrades menu's row opens the plain
+    // view, a rise of honour the ceremony.
+    hd.clan_view = [this] {
+        if (hud_) ui::ClanView::show_over(hud_, *port_);
+    };
+    hd.clan_ceremony = [this] {
+        if (hud_) ui::ClanView::show_over(hud_, *port_, true);
+    };
     hd.user_dir = d_.user_dir;
     hd.arena = arena;
     hd.account.user_dir = d_.user_dir;
@@ -445,8 +454,7 @@ QWidget* GameRoot::_capture_extras(const CaptureOptions& o) {
     }
     // 9. The clan crest view over the HUD.
     if (o.clan) {
-        std::ostream& err = d_.err ? *d_.err : std::cerr;
-        err << "quorvanth: the clan crest view is not built yet; the picture shows the HUD without it.\n";
+        ui::ClanView::show_over(hud, *port_);
     }
     // 10. An inline menu.
     if (o.chronicle) return ui::MenuPanel::open_inline(hud, ui::MenuKind::Menu, hud->_chronicle_rows(), 1);

@@ -43,6 +43,16 @@ struct GoalEntry {
     bool operator==(const GoalEntry&) const = default;
 };
 
+// One earned achievement as the journal's completed list shows it.
+struct AchievementEntry {
+    std::string id;
+    std::string name;
+    std::string hint;
+    RewardRecord reward;
+
+    bool operator==(const AchievementEntry&) const = default;
+};
+
 // Whether a hero may be recruited. kind: "" open, "league", "level", or
 // "unknown" for an id without definition.
 struct HeroGate {

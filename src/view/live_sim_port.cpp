@@ -124,3 +124,20 @@ DestinationLoot LiveSimPort::destination_loot(int64_t l, int64_t w) const {
 }
 
 }  // namespace qv::view
+
+namespace qv::view {
+
+std::vector<sim::AchievementEntry> LiveSimPort::completed_goals() const {
+    std::vector<sim::AchievementEntry> out;
+    for (const sim::Json& entry : sim_.completed_goals()) {
+        sim::AchievementEntry a;
+        a.id = sim::jr::text_or(entry, "id", "");
+        a.name = sim::jr::text_or(entry, "name", "");
+        a.hint = sim::jr::text_or(entry, "hint", "");
+        a.reward = sim_.reward_of(entry);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+}  // namespace qv::view

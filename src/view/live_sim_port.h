@@ -52,6 +52,7 @@ public:
     std::string next_recruit() const override { return sim_.next_recruit(); }
     std::vector<sim::GoalEntry> next_goals(int64_t n) const override { return sim_.next_goals(n); }
     std::vector<sim::ChronicleEntry> chronicle() const override { return sim_.chronicle(); }
+    std::vector<sim::AchievementEntry> completed_goals() const override;
     double card_bonus(const std::string& kind) const override { return sim_.card_bonus(kind); }
     int64_t heal_focus_cost() const override { return sim_.heal_focus_cost(); }
     bool in_danger() const override { return sim_.in_danger(); }

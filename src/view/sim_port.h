@@ -73,6 +73,8 @@ public:
     virtual std::string next_recruit() const = 0;
     virtual std::vector<sim::GoalEntry> next_goals(int64_t) const = 0;
     virtual std::vector<sim::ChronicleEntry> chronicle() const = 0;
+    // The earned achievements, newest first.
+    virtual std::vector<sim::AchievementEntry> completed_goals() const = 0;
     virtual double card_bonus(const std::string&) const = 0;
     virtual int64_t heal_focus_cost() const = 0;
     virtual bool in_danger() const = 0;

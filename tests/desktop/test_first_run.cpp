@@ -17,6 +17,8 @@
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/texts.h"
 #include "ui/hud/update_client.h"
+#include "ui/world/clan_view.h"
+#include "ui/world/journal_window.h"
 #include "view/bundled_font.h"
 #include "view/recording_canvas.h"
 #include "sim/sim_core.h"
@@ -413,6 +415,48 @@ TEST(GameRoot, CaptureOptions) {
     EXPECT_EQ(p.path, "x.png");
     EXPECT_DOUBLE_EQ(p.wait, 10);
     EXPECT_FALSE(p.size.has_value());
+}
+
+TEST(GameRoot, ClanHooksLayTheCrestOverTheHud) {
+    RootRig r;
+    r.start();
+    r.make_root();
+    HudScript* hud = r.root->_build_view();
+    ASSERT_NE(hud, nullptr);
+    auto views = [&] { return hud->findChildren<qv::ui::ClanView*>(Qt::FindDirectChildrenOnly); };
+    EXPECT_TRUE(views().empty());
+    // The upgrades menu's "Clan crest and record": one plain view, asked twice.
+    hud->_on_menu_pick("clan");
+    hud->_on_menu_pick("clan");
+    ASSERT_EQ(views().size(), 1);
+    EXPECT_FALSE(views().front()->ceremony());
+    EXPECT_EQ(views().front()->geometry(), hud->rect());
+    delete views().front();
+    // A rise of honour: the ceremony.
+    r.sim->honor_gained.emit(int64_t{1});
+    ASSERT_EQ(views().size(), 1);
+    EXPECT_TRUE(views().front()->ceremony());
+    delete views().front();
+    // "--screenshot --klan" lays the plain view.
+    r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs({"--screenshot", "--klan"})));
+    ASSERT_EQ(views().size(), 1);
+    EXPECT_FALSE(views().front()->ceremony());
+    EXPECT_EQ(r.err.str().find("not built"), std::string::npos);
+}
+
+TEST(GameRoot, ChronicleRowsOpenOneJournal) {
+    RootRig r;
+    r.start();
+    r.make_root();
+    HudScript* hud = r.root->_build_view();
+    ASSERT_NE(hud, nullptr);
+    hud->_on_menu_pick("chronicle");
+    hud->_on_menu_pick("chronicle");
+    settle();
+    const auto journals = r.windows<qv::ui::JournalWindow>();
+    ASSERT_EQ(journals.size(), 1);
+    EXPECT_EQ(journals.front()->windowTitle(), "Quorvanth — Journal");
+    delete journals.front();
 }
 
 }  // namespace

@@ -355,6 +355,8 @@ public:
     }
     void post(std::function<void()> fn) override { posted.push_back(std::move(fn)); }
     std::vector<sim::ChronicleEntry> chronicle() const override { return journal; }
+    std::vector<sim::AchievementEntry> completed;
+    std::vector<sim::AchievementEntry> completed_goals() const override { return completed; }
     int64_t inventory_capacity() const override { return capacity; }
     bool can_bind_market_item() const override { return can_bind; }
     std::vector<sim::BuyBackView> sold_loot() const override {
@@ -749,7 +751,12 @@ public:
         return true;
     }
     std::string next_recruit() const override { return {}; }
-    std::vector<sim::GoalEntry> next_goals(int64_t) const override { return {}; }
+    std::vector<sim::GoalEntry> goal_list;
+    std::vector<sim::GoalEntry> next_goals(int64_t n) const override {
+        auto out = goal_list;
+        if (n >= 0 && out.size() > size_t(n)) out.resize(size_t(n));
+        return out;
+    }
     double card_bonus(const std::string&) const override { return 0.0; }
     int64_t heal_focus_cost() const override { return 1; }
     bool in_danger() const override { return false; }

@@ -2,6 +2,7 @@
 
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/world/journal_window.h"
 #include "ui/world/map_window.h"
 
 namespace qv::ui {
@@ -12,6 +13,11 @@ void WorldWindows::register_openers() {
     WindowOpeners::set_opener("map", [](QWidget* parent) -> QWidget* {
         if (view::SimPort* sim = WindowContext::get().sim) return MapWindow::oeffnen(parent, *sim);
         const WindowSpec* spec = WindowOpeners::spec("map");
+        return spec ? PlaceholderWindow::oeffnen(*spec, parent) : nullptr;
+    });
+    WindowOpeners::set_opener("journal", [](QWidget* parent) -> QWidget* {
+        if (view::SimPort* sim = WindowContext::get().sim) return JournalWindow::oeffnen(parent, *sim);
+        const WindowSpec* spec = WindowOpeners::spec("journal");
         return spec ? PlaceholderWindow::oeffnen(*spec, parent) : nullptr;
     });
 }
