@@ -476,10 +476,17 @@ void QtCanvas::ring(Vec2 centre, double radius, const Color& c, double width) {
     }
     if (c.a <= 0) return;
     constexpr int Q = RingPictures::STEPS;
+    constexpr double MOST_PX = 1024.0;    // larger rings are stroked
+    constexpr double FAR_PX = 1 << 24;    // a centre past this (or not a number) too
     const double k = wt.m11();
+    const QPointF dev = wt.map(QPointF(centre.x, centre.y));
+    if (!(radius * k <= MOST_PX) || !(width * k <= MOST_PX) || !(std::abs(dev.x()) < FAR_PX) ||
+        !(std::abs(dev.y()) < FAR_PX)) {
+        Canvas::ring(centre, radius, c, width);
+        return;
+    }
     const int radius_q = int(std::lround(radius * k * Q)), width_q = std::max(1, int(std::lround(width * k * Q)));
     // The centre to a quarter pixel: its pixel and the quarter within it.
-    const QPointF dev = wt.map(QPointF(centre.x, centre.y));
     const auto qx = std::llround(dev.x() * Q), qy = std::llround(dev.y() * Q);
     const auto px = qx >= 0 ? qx / Q : (qx - Q + 1) / Q, py = qy >= 0 ? qy / Q : (qy - Q + 1) / Q;
     const QImage& pic =

@@ -227,6 +227,19 @@ TEST(QtCanvasRing, MatchesTheStrokedOutline) {
         EXPECT_GT(qRed(on), qBlue(on));
         EXPECT_EQ(qAlpha(kept.pixel(int(c.centre.x * c.scale), int(c.centre.y * c.scale))), 0);
     }
+    // A centre that is not a number or lies far off, and a huge ring, go to
+    // the stroked outline (nothing drawn here, nothing kept).
+    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    QtCanvas canvas(painter);
+    canvas.ring({std::nan(""), 10}, 5, Color::white(), 2);
+    canvas.ring({1e30, 10}, 5, Color::white(), 2);
+    canvas.ring({20, 20}, 1e9, Color::white(), 2);
+    painter.end();
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
+    }
 }
 
 }  // namespace qv::view
