@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "../tests/x11/x11_support.h"
@@ -46,6 +47,7 @@
 #include "view/fx_layer.h"
 
 using namespace x11_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,10 +84,23 @@ bool window_drawn(const Server& server, xcb_window_t w) {
 }
 
 void start_times(const Server& server) {
-    bench_xvfb::print_start_times(server, "the first drawn arena frame", "none seen", [](const Server& sv) {
+    const auto drawn = [](const Server& sv) {
         const auto windows = sv.windows_named("Quorvanth");
         return !windows.empty() && window_drawn(sv, windows.back());
-    });
+    };
+    bench_xvfb::print_start_times(server, "the first drawn arena frame", "none seen", drawn);
+    // The mid-game save, its last save long ago: the window opens with the
+    // offline catch-up ahead of it. A frame with only the catch-up bar over an
+    // empty (transparent) stage does not count as drawn.
+    const auto with_save = [](const fs::path& home) {
+        const fs::path user = home / "quorvanth";
+        fs::create_directories(user);
+        std::ofstream(user / "save.json") << qv::bench::fixture_text();
+    };
+    bench_xvfb::print_start_times(server, "the window (mid-game save, 8 h away)", "none seen",
+                                  [](const Server& sv) { return !sv.windows_named("Quorvanth").empty(); }, with_save);
+    bench_xvfb::print_start_times(server, "the first drawn stage (mid-game save, 8 h away)", "none seen", drawn,
+                                  with_save);
 }
 
 // ---- CPU of the live window, split

@@ -37,9 +37,6 @@ public:
     bool class_ranged(const std::string&) const override { return false; }
     sim::SimSignals& sim_signals() override { return sig; }
     // The merchant's views: none here.
-    std::vector<sim::BuyBackView> sold_loot() const override { return {}; }
-    bool buy_back_loot(int64_t) override { return false; }
-    int64_t inventory_capacity() const override { return 0; }
     bool can_bind_market_item() const override { return false; }
     void post(std::function<void()> fn) override { fn(); }
     sim::StateJson last_offline_report() const override { return sim::StateJson::object(); }

@@ -91,9 +91,6 @@ public:
     bool class_ranged(const std::string& c) const override { return c == "bogen" || c == "magier"; }
     sim::SimSignals& sim_signals() override { return sig; }
     // The merchant's views: none here.
-    std::vector<sim::BuyBackView> sold_loot() const override { return {}; }
-    bool buy_back_loot(int64_t) override { return false; }
-    int64_t inventory_capacity() const override { return 0; }
     bool can_bind_market_item() const override { return false; }
     void post(std::function<void()> fn) override { fn(); }
     int64_t set_focus(int64_t) override { return -1; }

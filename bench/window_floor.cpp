@@ -6,8 +6,10 @@
 // side. Each round lets both settle for SETTLE seconds, then reads their CPU
 // time from /proc over SECONDS, once with the game's window focused and once
 // with the floor's; three rounds, the medians, and the ratio game / floor.
-// Resident memory (VmRSS) of both is printed after every round. Reported,
-// never judged.
+// Resident memory (VmRSS) of both is printed after every round, and the
+// main thread's voluntary context switches a second in the focused round
+// (each wait for the toolkit's thread pool is one; so is each idle wait for
+// the next frame, about 30 a second in both). Reported, never judged.
 // Usage: window_floor [seconds] [settle] [rounds]     (defaults 60 10 3)
 #include <unistd.h>
 
@@ -56,6 +58,17 @@ double resident_mb(pid_t pid) {
     return 0.0;
 }
 
+// Voluntary context switches of a process's main thread, from
+// /proc/<pid>/task/<pid>/status.
+double main_thread_waits(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stod(line.substr(24));
+    }
+    return 0.0;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -68,16 +81,20 @@ void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<doubl
 struct Pair {
     double game = 0.0;
     double floor = 0.0;
+    double game_waits = 0.0;  // the main threads' voluntary switches a second
+    double floor_waits = 0.0;
 };
 
 // % of one core of both processes over `seconds`, after `settle` seconds.
 Pair measure(pid_t game, pid_t floor, double settle, double seconds) {
     sleep_s(settle);
     const double g0 = cpu_seconds(game), f0 = cpu_seconds(floor);
+    const double gw0 = main_thread_waits(game), fw0 = main_thread_waits(floor);
     const auto t0 = std::chrono::steady_clock::now();
     sleep_s(seconds);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return {100.0 * (cpu_seconds(game) - g0) / wall, 100.0 * (cpu_seconds(floor) - f0) / wall};
+    return {100.0 * (cpu_seconds(game) - g0) / wall, 100.0 * (cpu_seconds(floor) - f0) / wall,
+            (main_thread_waits(game) - gw0) / wall, (main_thread_waits(floor) - fw0) / wall};
 }
 
 }  // namespace
@@ -109,7 +126,7 @@ int main(int argc, char** argv) {
     const Rect g = server.geometry(game_window);
     std::printf("game window %d x %d, floor window 480 x 220; %d rounds of %.0f s after %.0f s\n", g.w, g.h, rounds,
                 seconds, settle);
-    std::vector<double> game_focused, floor_focused, game_unfocused, floor_unfocused;
+    std::vector<double> game_focused, floor_focused, game_unfocused, floor_unfocused, game_waits, floor_waits;
     for (int r = 0; r < rounds; ++r) {
         xdo(server, "windowfocus --sync " + std::to_string(game_window));
         const Pair focused = measure(game->pid(), floor.pid(), settle, seconds);
@@ -119,10 +136,12 @@ int main(int argc, char** argv) {
         floor_focused.push_back(focused.floor);
         game_unfocused.push_back(unfocused.game);
         floor_unfocused.push_back(unfocused.floor);
+        game_waits.push_back(focused.game_waits);
+        floor_waits.push_back(focused.floor_waits);
         std::printf("round %d: game focused %.2f %%, unfocused %.2f %%; floor %.2f %% / %.2f %%; resident game %.1f MB, "
-                    "floor %.1f MB\n",
+                    "floor %.1f MB; main thread waits %.0f /s, floor %.0f /s\n",
                     r + 1, focused.game, unfocused.game, focused.floor, unfocused.floor, resident_mb(game->pid()),
-                    resident_mb(floor.pid()));
+                    resident_mb(floor.pid()), focused.game_waits, focused.floor_waits);
         std::fflush(stdout);
     }
     const double gf = median(game_focused), ff = median(floor_focused);
@@ -131,6 +150,8 @@ int main(int argc, char** argv) {
                 ff > 0 ? gf / ff : 0.0);
     std::printf("median unfocused: game %.2f %%, floor %.2f %% of one core: ratio %.2f\n", gu, fu,
                 fu > 0 ? gu / fu : 0.0);
+    std::printf("median main thread waits (focused): game %.0f /s, floor %.0f /s\n", median(game_waits),
+                median(floor_waits));
     game->signal(SIGTERM);
     game->wait(10000);
     floor.signal(SIGTERM);

@@ -22,13 +22,16 @@ inline double process_cpu_seconds() {
 
 // Five starts of the game in fresh data folders; prints "start to <what>:
 // median …" over the starts in which `ready` (polled) came true within 20 s,
-// else "start to <what>: <none>".
-template <class Ready>
-void print_start_times(const x11_test::Server& server, const char* what, const char* none, Ready ready) {
+// else "start to <what>: <none>". `prepare` gets each data folder before its
+// start (a save put there, say).
+template <class Ready, class Prepare>
+void print_start_times(const x11_test::Server& server, const char* what, const char* none, Ready ready,
+                       Prepare prepare) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
     for (int i = 0; i < 5; ++i) {
         qv::test::TempDir home;
+        prepare(home.path());
         const auto t0 = Clock::now();
         auto game = x11_test::Game::start(server, home.path());
         const bool seen = x11_test::wait_for([&] { return ready(server); }, 20000);
@@ -44,6 +47,11 @@ void print_start_times(const x11_test::Server& server, const char* what, const c
     }
     std::printf("start to %s: median %.0f ms (min %.0f, max %.0f, %zu starts; goal <= 300 ms)\n", what,
                 ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+}
+
+template <class Ready>
+void print_start_times(const x11_test::Server& server, const char* what, const char* none, Ready ready) {
+    print_start_times(server, what, none, ready, [](const auto&) {});
 }
 
 }  // namespace bench_xvfb

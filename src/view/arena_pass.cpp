@@ -185,11 +185,6 @@ void ArenaView::paint_pass(Canvas& canvas) {
     st_.compute_stage(fx_shake_offset());
     const Transform shaken = st_.buehne.as_transform();
     canvas.set_transform(shaken);
-    // 3. Catching up: only the bar.
-    if (share < 1.0) {
-        draw_catch_up(canvas, share);
-        return;
-    }
     // Every unit drawn below asks for the party; one snapshot serves the pass.
     port_.hold_party(true);
     struct Release {
@@ -215,6 +210,16 @@ void ArenaView::paint_pass(Canvas& canvas) {
     // 10. The status strip, without the shake.
     const sim::WorldSnapshot w = port_.world();
     const sim::EconomySnapshot e = port_.economy();
+    // Catching up: the stage, the party, the foes and the strip are drawn
+    // while the catch-up runs in slices under them (it sends no fight
+    // events, so there are no effects to draw); its bar takes the status
+    // line's place.
+    if (share < 1.0) {
+        draw_status_strip(canvas, w, e, false);
+        canvas.set_transform(shaken);
+        draw_catch_up(canvas, share, false);
+        return;
+    }
     draw_status_strip(canvas, w, e);
     canvas.set_transform(shaken);
     // 11. Flights; 12. impact sparks.
@@ -232,8 +237,8 @@ void ArenaView::paint_pass(Canvas& canvas) {
     // 18. Done: the effect layer, the HUD and the revive layer lie above.
 }
 
-void ArenaView::draw_catch_up(Canvas& canvas, double share) {
-    _draw_bottom_fade(canvas, 0.58);
+void ArenaView::draw_catch_up(Canvas& canvas, double share, bool fade) {
+    if (fade) _draw_bottom_fade(canvas, 0.58);
     canvas.rect({12, 128, 180, 4}, {0.10, 0.09, 0.08, 0.92});
     canvas.rect({12, 128, 180 * clamp01(share), 4}, Color::hex("d9a441"));
     const int64_t percent = int64_t(std::trunc(clamp01(share) * 100.0));
@@ -385,7 +390,8 @@ void ArenaView::_draw_pet(Canvas& canvas, const std::vector<sim::PartySnapshot>&
                         {frame * frame_w, 0, frame_w, double(pet_tex_->height())}, Color::white());
 }
 
-void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, const sim::EconomySnapshot& e) {
+void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, const sim::EconomySnapshot& e,
+                                  bool status_line) {
     const double s = st_.stage_scale();
     const Vec2 origin{st_.stage_ox(st_.window_w, s), st_.stage_oy(s)};
     canvas.set_transform({origin, {s, s}});
@@ -439,7 +445,7 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     }
     // 7. Strip busy with the HUD's toast.
     const int64_t now = now_ms();
-    const bool busy = band_aktuell(band_im_streifen_zeit, now);
+    const bool busy = !status_line || band_aktuell(band_im_streifen_zeit, now);
     // 8. Status line.
     if (!line.empty() && !busy) {
         _txt(canvas, {left, line_y}, line, TextAlign::Left, room, 10, STRIP_TEXT, true, 2);

@@ -358,8 +358,12 @@ private:
     void apply_tooltip();
     void after_input();
     void place_revive_layer();
-    void draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, const sim::EconomySnapshot& e);
-    void draw_catch_up(Canvas& canvas, double share);
+    // `status_line` false: the status line and the play time give way (to
+    // the catch-up bar).
+    void draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, const sim::EconomySnapshot& e,
+                           bool status_line = true);
+    // `fade` false: the strip below already darkened the bottom.
+    void draw_catch_up(Canvas& canvas, double share, bool fade = true);
     void draw_fallen(Canvas& canvas);
     void draw_heroes(Canvas& canvas, const std::vector<sim::PartySnapshot>& party);
     void draw_foes(Canvas& canvas);

@@ -78,6 +78,12 @@ public:
     // draw it with the colour's alpha. The default draws text().
     virtual void text_cached(Vec2 pos, std::string_view s, const TextStyle& style) { text(pos, s, style); }
 
+    // A circle's outline `width` wide, antialiased: the 28-segment outline
+    // here; a canvas may draw it from a kept picture.
+    virtual void ring(Vec2 centre, double radius, const Color& c, double width) {
+        ellipse_outline(centre, radius, radius, 28, c, width, true);
+    }
+
     virtual void set_transform(const Transform& t) = 0;
     virtual Transform transform() const = 0;
     // Nearest-neighbour sampling for textures drawn from now on.

@@ -83,8 +83,8 @@ void ArenaView::draw_fx_layer(Canvas& canvas) {
     for (const RingRecord& r : _rings) {
         const double f = clamp01(r.dauer > 0 ? r.t / r.dauer : 0.0);
         const double radius = r.r * (0.3 + 0.7 * Ease::out_cubic(1 - f));
-        canvas.ellipse_outline(r.pos, radius, radius, 28, {0.25, 0.08, 0.02, 0.6 * f}, 2 + 3 * f, true);
-        canvas.ellipse_outline(r.pos, radius, radius, 28, r.farbe.alpha(0.95 * f), 1 + 1.6 * f, true);
+        canvas.ring(r.pos, radius, {0.25, 0.08, 0.02, 0.6 * f}, 2 + 3 * f);
+        canvas.ring(r.pos, radius, r.farbe.alpha(0.95 * f), 1 + 1.6 * f);
         if (flare) canvas.texture_full(flare, {r.pos.x - radius, r.pos.y - radius, 2 * radius, 2 * radius}, r.farbe.alpha(0.35 * f));
     }
     if (fx_ok()) _draw_pixel_fx(canvas);

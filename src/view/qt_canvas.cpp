@@ -4,6 +4,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <list>
 #include <map>
@@ -63,6 +64,81 @@ private:
 
 ScaledFrames& scaled_frames() {
     static ScaledFrames cache;
+    return cache;
+}
+
+// Circle outlines kept as pictures at their device size: an antialiased
+// stroke goes through the raster engine's shape filling (handed to its
+// thread pool), a picture drawn at its own size does not. The coverage of
+// each pixel is computed here, so even a new picture uses no painter. Keyed
+// by the device radius and width and the centre's position within its pixel
+// (all to a quarter pixel) and the opaque colour; the alpha is applied when
+// drawn. Bounded by bytes, the one drawn longest ago out first.
+class RingPictures {
+public:
+    static constexpr int STEPS = 4;  // quarter pixels
+
+    const QImage& get(int radius_q, int width_q, int fx_q, int fy_q, QRgb rgb) {
+        const Key key{radius_q, width_q, fx_q, fy_q, rgb};
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            order_.splice(order_.end(), order_, it->second.place);
+            return it->second.image;
+        }
+        QImage pic = make(radius_q, width_q, fx_q, fy_q, rgb);
+        bytes_ += std::size_t(pic.sizeInBytes());
+        while (!order_.empty() && bytes_ > BUDGET) {
+            const auto it = entries_.find(order_.front());
+            bytes_ -= std::size_t(it->second.image.sizeInBytes());
+            entries_.erase(it);
+            order_.pop_front();
+        }
+        order_.push_back(key);
+        return entries_.emplace(key, Entry{std::move(pic), std::prev(order_.end())}).first->second.image;
+    }
+
+    // The picture's pixel that holds the circle's centre (its top-left
+    // corner is drawn at the centre's pixel minus this).
+    static int half(int radius_q, int width_q) { return int(std::ceil(double(radius_q + width_q) / STEPS)) + 2; }
+
+private:
+    static QImage make(int radius_q, int width_q, int fx_q, int fy_q, QRgb rgb) {
+        const double r = double(radius_q) / STEPS, w = double(width_q) / STEPS;
+        const int h = half(radius_q, width_q);
+        const int side = 2 * h + 1;
+        QImage pic(side, side, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::transparent);
+        const double cx = h + double(fx_q) / STEPS, cy = h + double(fy_q) / STEPS;
+        const double inner = r - w / 2, outer = r + w / 2;
+        for (int y = 0; y < side; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(pic.scanLine(y));
+            const double dy = y + 0.5 - cy;
+            for (int x = 0; x < side; ++x) {
+                const double dx = x + 0.5 - cx;
+                const double d = std::sqrt(dx * dx + dy * dy);
+                // The part of the pixel's width across the ring's band.
+                const double cover = std::min(outer, d + 0.5) - std::max(inner, d - 0.5);
+                if (cover <= 0) continue;
+                const int a = int(std::lround(std::min(1.0, cover) * 255));
+                line[x] = qRgba(qRed(rgb) * a / 255, qGreen(rgb) * a / 255, qBlue(rgb) * a / 255, a);
+            }
+        }
+        return pic;
+    }
+
+    using Key = std::tuple<int, int, int, int, QRgb>;
+    struct Entry {
+        QImage image;
+        std::list<Key>::iterator place;
+    };
+    // A few seconds of rings at the large preset.
+    static constexpr std::size_t BUDGET = 4u << 20;
+    std::size_t bytes_ = 0;
+    std::map<Key, Entry> entries_;
+    std::list<Key> order_;  // least recently drawn first
+};
+
+RingPictures& ring_pictures() {
+    static RingPictures cache;
     return cache;
 }
 
@@ -390,6 +466,38 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
 }
 
 std::size_t QtCanvas::cached_text_count() { return text_pictures().size(); }
+
+void QtCanvas::ring(Vec2 centre, double radius, const Color& c, double width) {
+    const QTransform& wt = p_.worldTransform();
+    const bool plain_scale = wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m11() == wt.m22();
+    if (!plain_scale || !(radius > 0) || !(width > 0)) {
+        Canvas::ring(centre, radius, c, width);
+        return;
+    }
+    if (c.a <= 0) return;
+    constexpr int Q = RingPictures::STEPS;
+    constexpr double MOST_PX = 1024.0;    // larger rings are stroked
+    constexpr double FAR_PX = 1 << 24;    // a centre past this (or not a number) too
+    const double k = wt.m11();
+    const QPointF dev = wt.map(QPointF(centre.x, centre.y));
+    if (!(radius * k <= MOST_PX) || !(width * k <= MOST_PX) || !(std::abs(dev.x()) < FAR_PX) ||
+        !(std::abs(dev.y()) < FAR_PX)) {
+        Canvas::ring(centre, radius, c, width);
+        return;
+    }
+    const int radius_q = int(std::lround(radius * k * Q)), width_q = std::max(1, int(std::lround(width * k * Q)));
+    // The centre to a quarter pixel: its pixel and the quarter within it.
+    const auto qx = std::llround(dev.x() * Q), qy = std::llround(dev.y() * Q);
+    const auto px = qx >= 0 ? qx / Q : (qx - Q + 1) / Q, py = qy >= 0 ? qy / Q : (qy - Q + 1) / Q;
+    const QImage& pic =
+        ring_pictures().get(radius_q, width_q, int(qx - px * Q), int(qy - py * Q), qcolor(c.alpha(1.0)).rgba());
+    const int h = RingPictures::half(radius_q, width_q);
+    p_.save();
+    p_.setOpacity(p_.opacity() * std::min(1.0, c.a));
+    p_.resetTransform();
+    p_.drawImage(QPoint(int(px) - h, int(py) - h), pic);
+    p_.restore();
+}
 
 double QtCanvas::text_ascent(double size) { return BundledFont::ascent(size); }
 

@@ -30,6 +30,8 @@ public:
     double text_ascent(double size) override;
     double text_descent(double size) override;
     void text_cached(Vec2 pos, std::string_view text, const TextStyle& style) override;
+    // From a kept picture at its device size under a plain scale.
+    void ring(Vec2 centre, double radius, const Color& c, double width) override;
     void set_transform(const Transform& t) override;
     Transform transform() const override { return transform_; }
     void set_nearest(bool on) override;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "fake_sim_port.h"
 #include "view/arena_constants.h"
@@ -222,19 +223,41 @@ TEST_F(ArenaViewTest, ToastInTheStripHidesStatusLineAndSubline) {
     ArenaView::band_im_streifen_zeit = 0;
 }
 
-TEST_F(ArenaViewTest, CatchingUpDrawsOnlyTheBar) {
+TEST_F(ArenaViewTest, CatchingUpDrawsTheStageUnderTheBar) {
     Scene scene;
     scene.port.anteil = 0.379;
     RecordingCanvas canvas;
     scene.view->paint_pass(canvas);
-    ASSERT_EQ(scene.view->letzte_zeilen.size(), 1u);
-    EXPECT_EQ(scene.view->letzte_zeilen[0].text, "Catching up 37 %");
+    // The bar and its line; the status line and the subline give way to it.
+    EXPECT_TRUE(scene.drew("Catching up 37 %"));
+    EXPECT_FALSE(scene.drew("Wood League"));
+    EXPECT_FALSE(scene.drew("Record"));
     bool fill = false;
     for (const DrawOp* op : canvas.of_kind(OpKind::Rect)) {
         if (std::abs(op->dst.w - 68.22) < 1e-9 && op->dst.y == 128) fill = true;
     }
     EXPECT_TRUE(fill);
-    EXPECT_TRUE(canvas.of_kind(OpKind::Texture).empty());  // no figure, no backdrop picture
+    // Backdrop and figures are drawn under it.
+    EXPECT_GE(canvas.of_kind(OpKind::Texture).size(), 4u);
+
+    // The first frame the widget paints shows the stage: its upper half is
+    // not one flat colour, and it looks as the finished stage does there.
+    const QImage first = scene.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    scene.port.anteil = 1.0;
+    const QImage after = scene.view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    std::set<QRgb> colours;
+    int64_t same = 0, total = 0;
+    for (int y = 0; y < first.height() / 2; y += 3) {
+        for (int x = 0; x < first.width(); x += 3) {
+            colours.insert(first.pixel(x, y));
+            same += first.pixel(x, y) == after.pixel(x, y);
+            ++total;
+        }
+    }
+    EXPECT_GT(colours.size(), 20u);  // an empty stage is one colour
+    EXPECT_GT(same * 2, total);
+    scene.port.anteil = 0.379;
+    scene.render("arena_catching_up");
 }
 
 TEST_F(ArenaViewTest, HitStopFreezesWholeStepsAndHasACoolDown) {

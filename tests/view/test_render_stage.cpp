@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <filesystem>
 
 #include "fake_sim_port.h"
@@ -164,6 +165,81 @@ TEST_F(RenderStage, TitleSignHasAGlyph) {
     // Widths grow linearly with the size.
     const double w12 = BundledFont::text_width("Revive hero", 12);
     EXPECT_NEAR(BundledFont::text_width("Revive hero", 24), 2 * w12, 1e-6);
+}
+
+// A kept ring picture stands where the stroked outline it replaces stands:
+// the same coverage in all, the same centre and radius, under a stage scale
+// and at fractional positions, and its alpha applied when drawn.
+TEST(QtCanvasRing, MatchesTheStrokedOutline) {
+    struct Case {
+        Vec2 centre;
+        double radius, width, scale, alpha;
+    };
+    const Case cases[] = {
+        {{40.3, 31.7}, 12.0, 3.5, 1.0, 1.0},
+        {{30.6, 25.1}, 9.4, 1.2, 2.25, 0.9},
+        {{22.0, 20.0}, 3.0, 1.0, 1.5, 0.4},
+    };
+    for (const Case& c : cases) {
+        const auto draw = [&](bool kept) {
+            QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter painter(&img);
+            QtCanvas canvas(painter);
+            canvas.set_transform({{0, 0}, {c.scale, c.scale}});
+            const Color colour{0.9, 0.5, 0.2, c.alpha};
+            if (kept) canvas.ring(c.centre, c.radius, colour, c.width);
+            else canvas.ellipse_outline(c.centre, c.radius, c.radius, 28, colour, c.width, true);
+            painter.end();
+            return img;
+        };
+        const QImage kept = draw(true), stroked = draw(false);
+        struct Sums {
+            double alpha = 0, x = 0, y = 0, r = 0;
+        };
+        const auto sums = [&](const QImage& img) {
+            Sums s;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x) {
+                    const double a = qAlpha(img.pixel(x, y)) / 255.0;
+                    s.alpha += a, s.x += a * (x + 0.5), s.y += a * (y + 0.5);
+                }
+            }
+            s.x /= s.alpha, s.y /= s.alpha;
+            for (int y = 0; y < img.height(); ++y) {
+                for (int x = 0; x < img.width(); ++x)
+                    s.r += qAlpha(img.pixel(x, y)) / 255.0 * std::hypot(x + 0.5 - s.x, y + 0.5 - s.y);
+            }
+            s.r /= s.alpha;
+            return s;
+        };
+        const Sums a = sums(kept), b = sums(stroked);
+        SCOPED_TRACE(c.radius);
+        EXPECT_NEAR(a.alpha, b.alpha, 0.06 * b.alpha);
+        EXPECT_NEAR(a.x, c.centre.x * c.scale, 0.2);
+        EXPECT_NEAR(a.y, c.centre.y * c.scale, 0.2);
+        EXPECT_NEAR(a.x, b.x, 0.2);
+        EXPECT_NEAR(a.y, b.y, 0.2);
+        EXPECT_NEAR(a.r, b.r, 0.2);
+        // The colour, premultiplied, on the ring's line.
+        const QRgb on = kept.pixel(int(c.centre.x * c.scale + c.radius * c.scale), int(c.centre.y * c.scale));
+        EXPECT_GT(qAlpha(on), 0);
+        EXPECT_GT(qRed(on), qBlue(on));
+        EXPECT_EQ(qAlpha(kept.pixel(int(c.centre.x * c.scale), int(c.centre.y * c.scale))), 0);
+    }
+    // A centre that is not a number or lies far off, and a huge ring, go to
+    // the stroked outline (nothing drawn here, nothing kept).
+    QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter painter(&img);
+    QtCanvas canvas(painter);
+    canvas.ring({std::nan(""), 10}, 5, Color::white(), 2);
+    canvas.ring({1e30, 10}, 5, Color::white(), 2);
+    canvas.ring({20, 20}, 1e9, Color::white(), 2);
+    painter.end();
+    for (int y = 0; y < img.height(); ++y) {
+        for (int x = 0; x < img.width(); ++x) ASSERT_EQ(qAlpha(img.pixel(x, y)), 0);
+    }
 }
 
 }  // namespace qv::view
