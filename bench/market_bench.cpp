@@ -137,6 +137,7 @@ public:
     Json wallet_rec = {{"balance", 1000}};
     Json heartbeat_rec = {{"unlocked", true}, {"verifiedPlaytimeSeconds", 40000}};
     bool is_online() const override { return true; }
+    int64_t unix_ms() const override { return 1767225600000; }
     std::string server_url() const override { return "https://market.example"; }
     QString status_message() const override { return {}; }
     QString status_detail() const override { return {}; }
