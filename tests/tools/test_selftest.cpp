@@ -339,7 +339,13 @@ TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
     EXPECT_EQ(lines[lines.size() - 2], "  [ok] Replay: keine Eingabe mitten im Takt (0)");
     EXPECT_EQ(lines.back(), "SELFTEST failures=0");
     EXPECT_TRUE(r.failed().empty());
-    EXPECT_EQ(tools_test::lines_with(lines, "  Offline: 7200 s abwesend").size(), 1u);
+    // Two hours away by the wall clock: a slow run may cross one more second
+    // between writing the save's time and the catch-up reading it.
+    const std::vector<std::string> offline = tools_test::lines_with(lines, "  Offline: 720");
+    ASSERT_EQ(offline.size(), 1u);
+    EXPECT_TRUE(offline[0].rfind("  Offline: 7200 s abwesend", 0) == 0 ||
+                offline[0].rfind("  Offline: 7201 s abwesend", 0) == 0)
+        << offline[0];
     EXPECT_EQ(tools_test::lines_with(lines, "  Loadout: ").size(), 1u);
     // The test files are written (the backup check deletes its pair at its
     // end, the settings check leaves its emptied file), the player's save,
