@@ -2,7 +2,9 @@
 // input stands as the usage state, the bug-report queue and the pending
 // market write, and each reader takes it in (the usage statistics begin a
 // session and write their state again, the bug-report client loads its queue
-// and sends it, the pending write is parsed). Properties: nothing crashes or
+// and sends it, the pending write is parsed), and as the pending account
+// profile and the replay status file, which the registration and market
+// clients read when they are made. Properties: nothing crashes or
 // recurses past the stack; what the bounded reader accepts nests at most
 // JSON_MAX_DEPTH deep and prints to text that reads back to the same value;
 // a damaged file is set aside under its rescue name and the readers go on
@@ -19,9 +21,11 @@
 #include "fuzz_support.h"
 #include "online/bug_report_client.h"
 #include "online/http_transport.h"
+#include "online/market_client.h"
 #include "online/market_request.h"
 #include "services/usage_stats.h"
 #include "sim/bounded_json.h"
+#include "ui/account/registration_client.h"
 
 namespace {
 
@@ -107,6 +111,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         s.server_base = "https://release.example";
         online::BugReportClient client(s);
         QV_FUZZ_CHECK(client.pending_count() <= online::BugReportClient::MAX_QUEUE, "the queue passed its bound");
+    }
+
+    folder.put(ui::RegistrationClient::QUEUE_PATH, text);
+    {
+        ui::RegistrationDeps deps;
+        deps.user_dir = folder.dir;
+        ui::RegistrationClient client(std::move(deps), nullptr);
+        if (client.has_pending()) {
+            const auto& p = *client.pending();
+            QV_FUZZ_CHECK(p.is_object() && depth_of(p) <= sim::JSON_MAX_DEPTH, "a pending profile too deep was taken");
+            QV_FUZZ_CHECK(p.contains("name") && p["name"].is_string(), "a pending profile without a name was taken");
+        }
+    }
+
+    // The replay status sits beside the replay queue; an inactive client
+    // (arguments given) still reads it, and sends nothing.
+    folder.put((std::string(online::MarketClient::DEFAULT_REPLAY_QUEUE_PATH) + ".status.json").c_str(), text);
+    {
+        online::MarketSetup s;
+        s.user_args = {"--fuzz"};
+        s.debug_build = false;
+        s.user_dir = folder.dir;
+        online::MarketClient client(std::move(s));
+        QV_FUZZ_CHECK(!client.is_active(), "the client given arguments went online");
+        for (const auto& [id, version] : client.pending_replays())
+            QV_FUZZ_CHECK(!id.empty() && id.size() <= 128 && version.size() <= 64,
+                          "the status gave a replay id or version out of bounds");
+        if (!client.replay_status_valid())
+            QV_FUZZ_CHECK(client.pending_replays().empty(), "a status refused as broken still gave replays");
     }
     return 0;
 }
