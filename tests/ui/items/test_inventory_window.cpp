@@ -237,6 +237,29 @@ TEST_F(InventoryWindowTest, SelectionFollowsItsUidAndCardActions) {
     EXPECT_EQ(w->auswahl(), 1);
 }
 
+// The forge button of the detail card: locked by league with its reason and
+// note, then open and payable at exactly its price, one gold short not.
+TEST_F(InventoryWindowTest, ForgeButtonLeagueLockAndPrice) {
+    sim.forge_offers[2] = sim::ForgeOffer{3, "Master Charm", 0.5, 1, false, 500};
+    w->set_auswahl(2);
+    w->_auffrischen();
+    QPushButton* forge = named<QPushButton>(w, "InventoryForge");
+    ASSERT_NE(forge, nullptr);
+    EXPECT_FALSE(forge->isEnabled());
+    EXPECT_EQ(forge->toolTip(), "Unlocks in league 2");
+    ASSERT_NE(named<QLabel>(w, "InventoryForgeNote"), nullptr);
+    EXPECT_EQ(named<QLabel>(w, "InventoryForgeNote")->text(), "Reach league 2 to forge Master gear");
+
+    sim.forge_offers[2].unlocked = true;
+    w->_auffrischen();
+    forge = named<QPushButton>(w, "InventoryForge");
+    EXPECT_TRUE(forge->isEnabled());  // 500 gold, price 500
+    EXPECT_EQ(named<QLabel>(w, "InventoryForgeNote"), nullptr);
+    sim.economy_rec.gold = 499;
+    w->_auffrischen();
+    EXPECT_FALSE(named<QPushButton>(w, "InventoryForge")->isEnabled());
+}
+
 TEST_F(InventoryWindowTest, StashSoldAndBuyBack) {
     sim.capacity = 3;
     for (int i = 0; i < 5; ++i)
