@@ -1,8 +1,10 @@
 // qv_bake --data <data folder> --out <assets folder>
 // Paints every packaged picture of the game from code with fixed seeds and
 // writes it under the assets folder with a manifest. The same baker writes
-// byte-identical files on every run. The output folder is replaced as a
-// whole, but only when it is empty or holds an earlier bake.
+// byte-identical files on every run. An earlier bake in the output folder is
+// replaced file by file: what its manifest listed and this bake no longer
+// makes is deleted with its description; a folder that is neither empty nor
+// an earlier bake is refused.
 #include <QGuiApplication>
 
 #include <chrono>
@@ -99,7 +101,10 @@ bool bake_figure(Output& out, const FigureSpec& spec, const std::vector<std::pai
     return true;
 }
 
-bool prepare_out(const fs::path& out, std::string& error) {
+// An earlier bake is replaced file by file (its manifest says which files
+// are its own); an empty or missing folder is made. Anything else is left
+// alone.
+bool prepare_out(const fs::path& out, std::vector<std::string>& previous, std::string& error) {
     std::error_code ec;
     if (fs::exists(out, ec)) {
         const bool empty = fs::is_directory(out, ec) && fs::directory_iterator(out, ec) == fs::directory_iterator();
@@ -107,11 +112,7 @@ bool prepare_out(const fs::path& out, std::string& error) {
             error = "bake: " + out.string() + " is neither empty nor an earlier bake; not replacing it";
             return false;
         }
-        fs::remove_all(out, ec);
-        if (ec) {
-            error = "bake: cannot clear " + out.string() + ": " + ec.message();
-            return false;
-        }
+        if (!empty) previous = Output::listed_files(out / "manifest.json");
     }
     fs::create_directories(out, ec);
     if (ec) {
@@ -143,11 +144,13 @@ int main(int argc, char** argv) {
         std::cerr << (error.empty() ? "bake: leagues.json does not read as an object" : error) << "\n";
         return 1;
     }
-    if (!prepare_out(out_dir, error)) {
+    std::vector<std::string> previous;
+    if (!prepare_out(out_dir, previous, error)) {
         std::cerr << error << "\n";
         return 1;
     }
     Output out(out_dir);
+    out.set_previous(std::move(previous));
     std::map<std::string, std::vector<std::string>> lists;
     auto& strips = lists["fighters"];
 

@@ -76,7 +76,44 @@ bool Output::finish(const std::map<std::string, std::vector<std::string>>& lists
         ++errors_;
         return false;
     }
-    return true;
+    delete_gone();
+    return errors_ == 0;
+}
+
+std::vector<std::string> Output::listed_files(const std::filesystem::path& manifest) {
+    std::ifstream in(manifest, std::ios::binary);
+    if (!in) return {};
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> out;
+    if (!doc.is_object() || !doc.contains("files") || !doc["files"].is_object()) return out;
+    for (const auto& [rel, hash] : doc["files"].items()) out.push_back(rel);
+    return out;
+}
+
+void Output::delete_gone() {
+    namespace fs = std::filesystem;
+    for (const std::string& rel : previous_) {
+        if (files_.count(rel) != 0) continue;
+        // Only plain paths below the folder: a damaged manifest must not
+        // reach anything outside it.
+        const fs::path p = fs::path(rel).lexically_normal();
+        if (rel.empty() || p.is_absolute() || p.has_root_name() || p.empty() || *p.begin() == "..") continue;
+        std::error_code ec;
+        const bool gone = fs::remove(root_ / p, ec);
+        if (ec) {
+            std::cerr << "bake: cannot delete " << (root_ / p) << ": " << ec.message() << "\n";
+            ++errors_;
+            continue;
+        }
+        fs::remove(root_ / (p.string() + ".import"), ec);
+        if (gone) ++deleted_;
+        // A folder the bake no longer fills goes with its last file.
+        for (fs::path dir = (root_ / p).parent_path(); dir != root_ && dir.string().size() > root_.string().size();
+             dir = dir.parent_path()) {
+            if (!fs::is_empty(dir, ec) || ec) break;
+            fs::remove(dir, ec);
+        }
+    }
 }
 
 }  // namespace qv::bake

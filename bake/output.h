@@ -30,8 +30,15 @@ public:
     static std::string import_description(const std::string& generator, uint64_t seed, const std::string& sha256);
     // Any other file (sounds), as given.
     bool file(const std::string& rel, const QByteArray& bytes) { return write(rel, bytes); }
-    // manifest.json: every file with its hash and size, and the named lists.
+    // The files an earlier bake listed in its manifest (read before this
+    // bake writes): those not written again are deleted by finish(), each
+    // with its description. Files the manifest never listed stay.
+    void set_previous(std::vector<std::string> rels) { previous_ = std::move(rels); }
+    static std::vector<std::string> listed_files(const std::filesystem::path& manifest);
+    // manifest.json: every file with its hash and size, and the named lists;
+    // then the earlier bake's files that are gone from it are deleted.
     bool finish(const std::map<std::string, std::vector<std::string>>& lists);
+    std::size_t deleted() const { return deleted_; }
     int errors() const { return errors_; }
     std::size_t count() const { return files_.size(); }
     uint64_t bytes() const { return bytes_; }
@@ -41,7 +48,10 @@ private:
     std::filesystem::path root_;
     std::string generator_ = "bake";
     uint64_t seed_ = 0;
+    void delete_gone();
     std::map<std::string, std::string> files_;  // path -> sha256
+    std::vector<std::string> previous_;
+    std::size_t deleted_ = 0;
     uint64_t bytes_ = 0;
     int errors_ = 0;
 };

@@ -211,19 +211,46 @@ TEST(BakedAssets, EffectMasks) {
     EXPECT_EQ(bolt.width(), bolt.height() * 12);
 }
 
-TEST(BakedAssets, ASecondBakeWritesTheSameBytes) {
-    const fs::path again = fs::temp_directory_path() / ("qv_bake_again_" + std::to_string(::getpid()));
+// A second bake writes the same bytes. Baking again over an earlier bake
+// deletes what its manifest listed and the bake no longer makes (with the
+// description), keeps files the manifest never listed, and never follows a
+// listed path out of the folder.
+TEST(BakedAssets, ASecondBakeWritesTheSameBytesAndDeletesOnlyWhatItsManifestListed) {
+    const fs::path base = fs::temp_directory_path() / ("qv_bake_again_" + std::to_string(::getpid()));
+    const fs::path again = base / "assets";
     std::error_code ec;
-    fs::remove_all(again, ec);
+    fs::remove_all(base, ec);
     const std::string cmd = std::string("QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 '") + QV_BAKE_EXE +
                             "' --data '" + QV_SOURCE_DIR + "/data' --out '" + again.string() + "' > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const json first = read_json(ASSETS / "manifest.json");
-    const json second = read_json(again / "manifest.json");
-    fs::remove_all(again, ec);
+    json second = read_json(again / "manifest.json");
     ASSERT_TRUE(first.is_object());
     EXPECT_GT(first["files"].size(), 200u);
     EXPECT_EQ(first["files"], second["files"]);
+
+    auto put = [](const fs::path& p) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << "x";
+    };
+    put(again / "fighters/retired_idle.png");
+    put(again / "fighters/retired_idle.png.import");
+    put(again / "old_sheets/gone.png");
+    put(again / "notes.txt");
+    put(base / "outside.txt");
+    second["files"]["fighters/retired_idle.png"] = "0";
+    second["files"]["old_sheets/gone.png"] = "0";
+    second["files"]["../outside.txt"] = "0";
+    std::ofstream(again / "manifest.json") << second.dump(1);
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(fs::exists(again / "fighters/retired_idle.png"));
+    EXPECT_FALSE(fs::exists(again / "fighters/retired_idle.png.import"));
+    EXPECT_FALSE(fs::exists(again / "old_sheets"));
+    EXPECT_TRUE(fs::exists(again / "notes.txt"));
+    EXPECT_TRUE(fs::exists(base / "outside.txt"));
+    EXPECT_TRUE(fs::exists(again / "fighters/foe_idle.png"));
+    EXPECT_EQ(read_json(again / "manifest.json")["files"], first["files"]);
+    fs::remove_all(base, ec);
 }
 
 }  // namespace qv::view
