@@ -482,7 +482,10 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
         std::string sub;
         const int64_t marks = w.waves_per_league > 0 ? w.waves_per_league : 8;
         for (int64_t i = 0; i < marks; ++i) sub += i < w.wave ? "◆" : "◇";
-        sub += "  Record " + std::to_string(w.best_league_no) + "-" + std::to_string(w.best_wave_no);
+        // The best stage is named while the party fights below it; on the
+        // record itself the line leaves it out.
+        if (w.stage_now < w.best_stage)
+            sub += "  " + vtrf("Record %d-%d", {sim::FormatArg::of(w.best_league_no), sim::FormatArg::of(w.best_wave_no)});
         const std::string title = e.honor_title.empty() ? "Ronin" : e.honor_title;
         sub += "  " + title_sign(title) + " " + vtr(title);
         double sub_w = std::max(20.0, room - 47);

@@ -58,6 +58,8 @@ void fight(FakeSimPort& port) {
     port.world_rec.league_count = 5;
     port.world_rec.deaths = 2;
     port.world_rec.wave_deaths = 1;
+    port.world_rec.stage_now = 2;  // below the best stage: the subline names the record
+    port.world_rec.best_stage = 9;
     port.economy_rec.gold = 12345;
     port.economy_rec.kills_total = 87;
     port.economy_rec.playtime = 3723.9;
@@ -180,6 +182,19 @@ TEST_F(ArenaViewTest, StatusLineFallsBackAsTheRoomNarrows) {
         EXPECT_EQ(c.line, r.line) << r.room;
         EXPECT_EQ(c.playtime, r.playtime) << r.room;
     }
+}
+
+// The subline names the best stage only while the party fights below it.
+TEST_F(ArenaViewTest, SublineNamesTheRecordOnlyBelowIt) {
+    Scene scene;
+    scene.port.world_rec.best_league_no = 2;
+    scene.port.world_rec.best_wave_no = 4;
+    scene.render("subline_below_record");
+    EXPECT_TRUE(scene.drew("◆◆◆◇◇◇◇◇  Record 2-4  浪人 Ronin")) << ::testing::PrintToString(scene.texts());
+    scene.port.world_rec.stage_now = scene.port.world_rec.best_stage;
+    scene.render("subline_on_record");
+    EXPECT_TRUE(scene.drew("◆◆◆◇◇◇◇◇  浪人 Ronin")) << ::testing::PrintToString(scene.texts());
+    EXPECT_FALSE(scene.drew("Record"));
 }
 
 TEST_F(ArenaViewTest, PassDrawsTheStripWithBundledFontWidths) {

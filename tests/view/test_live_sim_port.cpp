@@ -66,7 +66,9 @@ TEST(LiveSimPort, ArenaViewOnTheRealGameKeepsCommandsOutOfTicks) {
     EXPECT_EQ(sim->core().eingaben_im_takt, 0);
     EXPECT_GT(view->state().motion_time, 15.0);
     bool subline = false;
-    for (const auto& line : view->letzte_zeilen) subline = subline || line.text.find("Record ") != std::string::npos;
+    // The subline (wave marks and honour title) is drawn from the real game.
+    for (const auto& line : view->letzte_zeilen)
+        subline = subline || (line.text.find("◆") != std::string::npos && line.text.find("Ronin") != std::string::npos);
     EXPECT_TRUE(subline);
 }
 
