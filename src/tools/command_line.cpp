@@ -54,7 +54,7 @@ constexpr std::array OPTIONS = {
     OptionInfo{"--band", K::None, G::Capture, "", "band: toasts in the upper band"},
     OptionInfo{"--chronik", K::None, G::Capture, "", "chronicle: open the journal"},
     OptionInfo{"--menu", K::None, G::Capture, "", "open the menu"},
-    OptionInfo{"--seite", K::Whole, G::Capture, "N", "page: the menu's page N"},
+    OptionInfo{"--seite", K::Page, G::Capture, "N", "page: the menu's page N (-1 the settings, -2 the chronicle)"},
     OptionInfo{"--sprache", K::Text, G::Capture, "LANG", "language for this run (de or en)"},
     OptionInfo{"--language", K::None, G::Capture, "", "keep the player's language in a capture (else English)"},
     OptionInfo{"--mobile", K::None, G::Game, "", "the mobile build's layout"},
@@ -153,6 +153,13 @@ CommandLine check_command_line(const std::vector<std::string>& args) {
                 if (whole ? (!w || *w < 0) : (!r || *r < 0))
                     return refuse(join({name, ": ", quoted(next), " is not ",
                                         whole ? "a whole number of 0 or more" : "a number of 0 or more"}));
+                ++i;
+                break;
+            }
+            case K::Page: {
+                if (!has_next) return refuse(needs);
+                const auto w = parse_whole(next);
+                if (!w || *w < -2) return refuse(join({name, ": ", quoted(next), " is not a whole number of -2 or more"}));
                 ++i;
                 break;
             }

@@ -16,6 +16,7 @@ namespace qv::tools {
 enum class ValueKind {
     None,      // a switch
     Whole,     // a whole number >= 0, the next element
+    Page,      // a whole number >= -2, the next element (the menu pages, -1 and -2 the settings and chronicle rows)
     Real,      // a finite real >= 0, the next element
     Text,      // any text, the next element; one that starts with "--" is refused as missing
     MaybeText, // an optional path: the next element unless it starts with "-"

@@ -28,6 +28,9 @@ TEST(CommandLine, DecidesRunHelpVersionOrRefusal) {
         {{"--screenshot", "--breite", "600"}, Action::Run, ""},
         {{"--screenshot", "--breite", "600", "300", "--fenster"}, Action::Run, ""},
         {{"--monsheet", "--vfxsheet", "v.png"}, Action::Run, ""},
+        {{"--screenshot", "--menu", "--seite", "-1"}, Action::Run, ""},  // the settings rows
+        {{"--screenshot", "--menu", "--seite", "-2"}, Action::Run, ""},  // the chronicle rows
+        {{"--screenshot", "--menu", "--seite", "-3"}, Action::Refuse, "--seite: \"-3\" is not a whole number of -2 or more"},
         {{"--market-test", "--market-server-url=https://127.0.0.1:1", "--release-test-key=/k"}, Action::Run, ""},
         {{"-platform", "offscreen", "--selftest"}, Action::Run, ""},
         {{"--account-switch"}, Action::Run, ""},

@@ -172,7 +172,9 @@ MenuRows MenuPanel::_w2_rows(const MenuRows& given, MenuKind kind) {
             MenuRow now;
             now.id = "w2:now_playing";
             now.icon = "sound";
-            now.label = "\u266A " + title;
+            // The row's label is looked up as it stands, so the title is
+            // translated here (the catalogue holds the titles, not the row).
+            now.label = "\u266A " + qv::ui::tr(title).toStdString();
             now.hint = "Now playing — click to open the music box";
             rows.insert(rows.begin(), now);
         }

@@ -1,7 +1,9 @@
 // The menu panel: extra rows, range snapping, keys, the reopen guard on an
 // injected clock, replacing and closing by kind and anchor, toggle rebuilds,
 // hint lines, the headless nest and a picture of a settings panel.
+#include <QCoreApplication>
 #include <QScrollArea>
+#include <QTranslator>
 #include <QScrollBar>
 
 #include "frame_support.h"
@@ -81,6 +83,18 @@ TEST(MenuPanel, ExtraRowsComeInTheirOrderOnceAndOnlyWhereTheyBelong) {
     const MenuRows with_track = MenuPanel::_w2_rows(settings);
     EXPECT_EQ(with_track[0].id, "w2:now_playing");
     EXPECT_EQ(with_track[0].label, "\u266A Cherry Rain");
+    {
+        // The track's title is translated; the row then shows it as it is.
+        struct German : QTranslator {
+            bool isEmpty() const override { return false; }
+            QString translate(const char*, const char* source, const char*, int) const override {
+                return QString::fromUtf8(source) == "Cherry Rain" ? QStringLiteral("Kirschregen") : QString();
+            }
+        } german;
+        QCoreApplication::installTranslator(&german);
+        EXPECT_EQ(MenuPanel::_w2_rows(settings)[0].label, "\u266A Kirschregen");
+        QCoreApplication::removeTranslator(&german);
+    }
     EXPECT_EQ(with_track[1].id, "w2:home");
     // Rebuilding never adds them twice; the caller's list is not touched.
     EXPECT_EQ(ids(MenuPanel::_w2_rows(with_track)), ids(with_track));
