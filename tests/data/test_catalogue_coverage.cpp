@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,8 +66,29 @@ bool read_literal(const std::string& s, std::size_t& i, std::string& out) {
     return true;
 }
 
-// The literal first arguments of the catalogue calls in one source text.
-std::vector<std::string> catalogue_literals(const std::string& s) {
+// Text constants of a source text: `constexpr const char* NAME = "text";`
+// or `const char* const NAME = "text";`.
+using Constants = std::map<std::string, std::string>;
+void collect_constants(const std::string& s, Constants& out) {
+    for (const std::string mark : {"constexpr const char* ", "const char* const "})
+    for (std::size_t at = s.find(mark); at != std::string::npos; at = s.find(mark, at + 1)) {
+        std::size_t i = at + mark.size();
+        std::size_t end = i;
+        while (end < s.size() && ident(s[end])) ++end;
+        const std::string name = s.substr(i, end - i);
+        i = end;
+        while (i < s.size() && s[i] == ' ') ++i;
+        if (name.empty() || i >= s.size() || s[i] != '=') continue;
+        ++i;
+        std::string text;
+        if (read_literal(s, i, text)) out.emplace(name, text);
+    }
+}
+
+// The literal first arguments of the catalogue calls in one source text; a
+// first argument that names a text constant (`FOOTER`, `Window::FOOTER`)
+// stands for its text.
+std::vector<std::string> catalogue_literals(const std::string& s, const Constants& constants = {}) {
     static const std::vector<std::string> CALLS = {"tr", "tr_fill", "qtr_fill", "vtr", "vtrf"};
     std::vector<std::string> found;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -82,6 +104,26 @@ std::vector<std::string> catalogue_literals(const std::string& s) {
         std::string text;
         bool any = false;
         while (read_literal(s, at, text)) any = true;  // adjacent literals join
+        if (!any) {
+            // A (qualified) upper-case name that closes or ends the argument.
+            while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+            std::size_t name_end = at;
+            while (name_end < s.size() && (ident(s[name_end]) || s[name_end] == ':')) ++name_end;
+            std::string qualified = s.substr(at, name_end - at);
+            const std::size_t cut = qualified.rfind("::");
+            const std::string last = cut == std::string::npos ? qualified : qualified.substr(cut + 2);
+            std::size_t after = name_end;
+            while (after < s.size() && std::isspace(static_cast<unsigned char>(s[after]))) ++after;
+            const bool whole_argument = after < s.size() && (s[after] == ')' || s[after] == ',');
+            const bool upper = !last.empty() && std::all_of(last.begin(), last.end(), [](char c) {
+                return std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) || c == '_';
+            });
+            const auto it = upper && whole_argument ? constants.find(last) : constants.end();
+            if (it != constants.end()) {
+                text = it->second;
+                any = true;
+            }
+        }
         if (any && has_words(text)) found.push_back(text);
     }
     return found;
@@ -148,16 +190,37 @@ TEST(CatalogueCoverage, TheScannerFindsJoinedLiteralsAndSkipsOtherCalls) {
     EXPECT_EQ(found, (std::vector<std::string>{"Wave %d", "A b\n", "UP"}));
     EXPECT_TRUE(catalogue_literals("tr(\"%.1f → %.1f\"); tr(\"%d / %d\");").empty());
     EXPECT_EQ(catalogue_literals("tr(\"%s dmg\");"), (std::vector<std::string>{"%s dmg"}));
+    // A constant passed by name stands for its text; other names do not.
+    Constants constants;
+    collect_constants("static constexpr const char* FOOTER = \"The bench waits\";\n"
+                      "constexpr const char* KEY=\"a/b\";", constants);
+    EXPECT_EQ(constants, (Constants{{"FOOTER", "The bench waits"}, {"KEY", "a/b"}}));
+    EXPECT_EQ(catalogue_literals("tr(FOOTER); tr(Starter::FOOTER, x); tr(FOOTER + s); tr(footer);", constants),
+              (std::vector<std::string>{"The bench waits", "The bench waits"}));
 }
 
 TEST(CatalogueCoverage, EveryTextTheCodeTranslatesHasAGermanLine) {
     const auto& rows = german_rows();
     ASSERT_FALSE(rows.empty());
     std::set<std::string> missing;
+    // A name means its own file's constant, else the one constant of that
+    // name in the tree (a name defined with two texts is left out).
+    std::map<std::string, std::set<std::string>> everywhere;
+    for (const fs::path& file : source_files()) {
+        Constants here;
+        if (const auto text = read_file(file)) collect_constants(*text, here);
+        for (const auto& [name, value] : here) everywhere[name].insert(value);
+    }
+    Constants unique;
+    for (const auto& [name, values] : everywhere)
+        if (values.size() == 1) unique.emplace(name, *values.begin());
     for (const fs::path& file : source_files()) {
         const auto text = read_file(file);
         ASSERT_TRUE(text.has_value()) << file;
-        for (const std::string& key : catalogue_literals(*text))
+        Constants constants;
+        collect_constants(*text, constants);
+        constants.insert(unique.begin(), unique.end());  // the file's own stay
+        for (const std::string& key : catalogue_literals(*text, constants))
             if (!rows.count(key)) missing.insert(fs::relative(file, QV_SOURCE_DIR).string() + ": " + key);
     }
     std::string list;

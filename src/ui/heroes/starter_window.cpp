@@ -206,7 +206,13 @@ void StarterWindow::build() {
     row->setSpacing(8);
     column->addLayout(row, 1);
     for (const sim::StarterHero& hero : sim_.starter_heroes()) row->addWidget(_karte(hero), 1);
-    auto* footer = text_label(qv::ui::tr(FOOTER), QColor::fromRgbF(0.62f, 0.6f, 0.56f), this);
+    // One line, cut with "…" where a language runs longer than the window
+    // (the whole line in its tooltip), never clipped at both ends.
+    auto* footer = new ElidedLabel(qv::ui::tr(FOOTER), 1, this);
+    footer->setFont(MenuStyle::font(14));
+    footer->setAlignment(Qt::AlignCenter);
+    MenuStyle::set_text_colour(footer, QColor::fromRgbF(0.62f, 0.6f, 0.56f));
+    footer->setToolTip(footer->full_text());
     footer->setObjectName("StarterFooter");
     column->addWidget(footer);
     timer_ = new QTimer(this);

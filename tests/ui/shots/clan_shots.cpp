@@ -13,9 +13,11 @@
 #include "ui/heroes/formation_presets_window.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
+#include "ui/heroes/starter_window.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
@@ -104,6 +106,22 @@ TEST(ClanShots, WritesTheRunesPicture) {
     EXPECT_TRUE(w->_tree->isVisible());
     EXPECT_TRUE(save(w, "progression_runes.png"));
     delete w;
+}
+
+// The starter window of a new game, waiting for the first fighter, in
+// English and German: the cards, their flavour lines and "Deploy".
+TEST(ClanShots, WritesTheStarterPictures) {
+    for (const bool de : {false, true}) {
+        std::optional<fixtures::GermanCatalogue> german;
+        if (de) german.emplace();
+        Game g(std::nullopt, std::nullopt);
+        ASSERT_TRUE(g.sim->starter_selection_pending());
+        auto* w = new ui::StarterWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        EXPECT_TRUE(save(w, de ? "starter_de.png" : "starter_en.png"));
+        delete w;
+    }
 }
 
 }  // namespace

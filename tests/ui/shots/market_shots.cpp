@@ -13,6 +13,7 @@
 
 #include "../../services/temp_dir.h"
 #include "../market/fake_market.h"
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "services/settings.h"
 #include "ui/frame/window_context.h"
@@ -74,6 +75,25 @@ TEST(MarketShots, WritesTheMerchantPictures) {
     w->_select("Sell gear");
     w->resize(560, 460);
     EXPECT_TRUE(save(settled(w), "market_560x460.png"));
+    delete w;
+}
+
+// The window in German at 900 px: its header (compact, icons only below
+// 960 px), the merchant and its texts.
+TEST(MarketShots, WritesTheGermanMerchantPicture) {
+    fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    Game g;
+    auto* w = new ui::MarketWindow(*g.port, g.market);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(900, 640);
+    w->show();
+    const int64_t index = sellable_piece(*g.port);
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(w->preview_equipment(index));
+    EXPECT_TRUE(save(settled(w), "market_sell_gear_de.png"));
+    w->resize(1200, 700);
+    EXPECT_TRUE(save(settled(w), "market_sell_gear_1200_de.png"));
     delete w;
 }
 
