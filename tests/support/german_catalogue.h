@@ -1,6 +1,7 @@
 // The game's German catalogue (data/i18n.csv of the source tree) installed as
-// the program installs it, for as long as the object lives: the pictures and
-// tests that show a window in German. Needs QV_SOURCE_DIR.
+// the program installs it, and the interface's and stage's number language
+// set to German, for as long as the object lives: the pictures and tests
+// that show a window in German. Needs QV_SOURCE_DIR.
 #pragma once
 
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include "services/translations.h"
 #include "sim/host.h"
 #include "ui/frame/catalogue_translator.h"
+#include "ui/frame/texts.h"
+#include "view/view_tr.h"
 
 namespace qv::fixtures {
 
@@ -20,8 +23,14 @@ public:
         loaded_ = catalogue_.load(data_, log_);
         catalogue_.set_language("de");
         QCoreApplication::installTranslator(&translator_);
+        view::set_number_language("de");
+        ui::Texts::switch_language("de");
     }
-    ~GermanCatalogue() { QCoreApplication::removeTranslator(&translator_); }
+    ~GermanCatalogue() {
+        QCoreApplication::removeTranslator(&translator_);
+        view::set_number_language("en");
+        ui::Texts::switch_language("en");
+    }
     GermanCatalogue(const GermanCatalogue&) = delete;
     GermanCatalogue& operator=(const GermanCatalogue&) = delete;
     bool loaded() const { return loaded_; }

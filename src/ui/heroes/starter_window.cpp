@@ -255,7 +255,7 @@ QWidget* StarterWindow::_karte(const sim::StarterHero& hero) {
         if (p.frames.size() > 1) animated_.push_back(std::move(p));
     }
     // 2.-3. Name and class.
-    auto* name_label = text_label(QString::fromStdString(name), INK, card);
+    auto* name_label = text_label(qv::ui::tr(name), INK, card);
     name_label->setObjectName("StarterName");
     column->addWidget(name_label);
     auto* cls = text_label(_klassenname(hero.class_id, hero.class_name), class_colour(hero.class_id), card);

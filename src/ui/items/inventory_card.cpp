@@ -10,6 +10,7 @@
 
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
+#include "ui/frame/text_fit.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "ui/frame/window_destination.h"
@@ -125,6 +126,7 @@ QWidget* InventoryWindow::_karte(const sim::LootView& piece, const std::vector<s
         forge->setEnabled(offer->unlocked && sim_.economy().gold >= offer->preis);
         forge->setToolTip(offer->unlocked ? qv::ui::tr("Improve this piece. Its owner stays assigned.")
                                           : Texts::qtr_fill("Unlocks in league %d", {offer->liga + 1}));
+        TextFit::install(forge, 14, 11);
         connect(forge, &QPushButton::clicked, this, [this, piece] { card_forge(piece); });
         acol->addWidget(forge);
         if (!offer->unlocked) {

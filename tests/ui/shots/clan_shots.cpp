@@ -110,6 +110,20 @@ TEST(ClanShots, WritesTheRunesPicture) {
 
 // The starter window of a new game, waiting for the first fighter, in
 // English and German: the cards, their flavour lines and "Deploy".
+// The clan window in German at its opening size.
+TEST(ClanShots, WritesTheGermanPicture) {
+    fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    Game g;
+    auto* w = new ui::RosterWindow(*g.port);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1200, 780);
+    ui::W2WindowScroll::install(w);
+    w->show();
+    EXPECT_TRUE(save(w, "clan_1200x780_de.png"));
+    delete w;
+}
+
 TEST(ClanShots, WritesTheStarterPictures) {
     for (const bool de : {false, true}) {
         std::optional<fixtures::GermanCatalogue> german;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_scroll.h"
@@ -40,6 +41,16 @@ ui::InventoryWindow* window(fixtures::MidgameGame& g, QSize size) {
 }
 
 }  // namespace
+
+// The inventory in German at its opening size.
+TEST(ItemsShots, WritesTheGermanPicture) {
+    fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    fixtures::MidgameGame g;
+    ui::InventoryWindow* w = window(g, {1200, 780});
+    EXPECT_TRUE(save(w, "inventory_1200x780_de.png"));
+    delete w;
+}
 
 TEST(ItemsShots, WritesThePictures) {
     fixtures::MidgameGame g;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_scroll.h"
@@ -35,6 +36,16 @@ ui::MapWindow* window(fixtures::MidgameGame& g, QSize size) {
 }
 
 }  // namespace
+
+// The map in German at its opening size.
+TEST(MapShots, WritesTheGermanPicture) {
+    fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    fixtures::MidgameGame g;
+    ui::MapWindow* w = window(g, {1100, 820});
+    EXPECT_TRUE(save(w, "map_1100x820_de.png"));
+    delete w;
+}
 
 TEST(MapShots, WritesThePictures) {
     fixtures::MidgameGame g;

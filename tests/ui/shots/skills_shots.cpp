@@ -19,6 +19,7 @@
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
@@ -60,6 +61,21 @@ TEST(SkillsShots, WritesTheSkillsPictures) {
         EXPECT_TRUE(save(settled(w), name.c_str())) << name;
         delete w;
     }
+}
+
+// The skills window in German at its opening size.
+TEST(SkillsShots, WritesTheGermanPicture) {
+    fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    Game g;
+    auto* w = new ui::SkillsWindow(*g.port);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->resize(1100, 760);
+    ui::W2WindowScroll::install(w);
+    w->show();
+    w->refresh();
+    EXPECT_TRUE(save(settled(w), "skills_1100x760_de.png"));
+    delete w;
 }
 
 TEST(SkillsShots, WritesTheMasteryPicture) {
