@@ -11,9 +11,8 @@ class QAbstractButton;
 
 namespace qv::ui {
 
+// No signals of its own, so no meta-object: an event filter is enough.
 class TextFit : public QObject {
-    Q_OBJECT
-
 public:
     // Installs the fitting on `button` (owned by it) for its current text
     // and tooltip; `largest_px` is the caption's own size, `smallest_px` the
