@@ -2,6 +2,7 @@
 
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
+#include "ui/world/home_window.h"
 #include "ui/world/journal_window.h"
 #include "ui/world/map_window.h"
 
@@ -18,6 +19,12 @@ void WorldWindows::register_openers() {
     WindowOpeners::set_opener("journal", [](QWidget* parent) -> QWidget* {
         if (view::SimPort* sim = WindowContext::get().sim) return JournalWindow::oeffnen(parent, *sim);
         const WindowSpec* spec = WindowOpeners::spec("journal");
+        return spec ? PlaceholderWindow::oeffnen(*spec, parent) : nullptr;
+    });
+    WindowOpeners::set_opener("home", [](QWidget* parent) -> QWidget* {
+        const WindowContext& c = WindowContext::get();
+        if (c.sim) return HomeWindow::oeffnen(parent, *c.sim, c.update);
+        const WindowSpec* spec = WindowOpeners::spec("home");
         return spec ? PlaceholderWindow::oeffnen(*spec, parent) : nullptr;
     });
 }
