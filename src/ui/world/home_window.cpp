@@ -1,5 +1,6 @@
 #include "ui/world/home_window.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -88,11 +89,12 @@ void HomeWindow::_build() {
                       qv::ui::tr("Your party, progress and next useful steps."), true);
     _body = new QWidget;
     _body->setObjectName("HomeBody");
-    _body_layout = new QVBoxLayout(_body);
+    // A one-column grid, not a box: the page's scroller wraps the window's
+    // main column (header and body), which must score above the body.
+    _body_layout = new QGridLayout(_body);
     _body_layout->setContentsMargins(0, 0, 0, 0);
     _body_layout->setSpacing(12);
     main->addWidget(_body);
-    main->addStretch(1);
 }
 
 void HomeWindow::_clear_body() {
@@ -111,16 +113,18 @@ void HomeWindow::refresh() {
     setUpdatesEnabled(false);
     _clear_body();
     const sim::EconomySnapshot eco = sim_.economy();
-    _body_layout->addWidget(_chips());
-    _body_layout->addWidget(_section(qv::ui::tr("Party")));
-    _body_layout->addWidget(_party());
-    _body_layout->addWidget(_section(qv::ui::tr("Revive")));
-    _body_layout->addWidget(_revive_text(eco));
-    _body_layout->addWidget(_section(qv::ui::tr("Next steps")));
-    _body_layout->addWidget(_next_steps(eco));
-    _body_layout->addWidget(_section(qv::ui::tr("Quick access")));
-    _body_layout->addWidget(_quick_access());
-    _body_layout->addWidget(_footer());
+    const QWidgetList parts = {_chips(),
+                               _section(qv::ui::tr("Party")),
+                               _party(),
+                               _section(qv::ui::tr("Revive")),
+                               _revive_text(eco),
+                               _section(qv::ui::tr("Next steps")),
+                               _next_steps(eco),
+                               _section(qv::ui::tr("Quick access")),
+                               _quick_access(),
+                               _footer()};
+    for (int row = 0; row < parts.size(); ++row) _body_layout->addWidget(parts[row], row, 0);
+    _body_layout->setRowStretch(int(parts.size()), 1);
     setUpdatesEnabled(true);
 }
 

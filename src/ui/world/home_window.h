@@ -21,7 +21,7 @@
 class QLabel;
 class QPushButton;
 class QTimer;
-class QVBoxLayout;
+class QGridLayout;
 
 namespace qv::view {
 class SimPort;
@@ -80,7 +80,7 @@ public:
 
     // ---- built parts (tests read them)
     QWidget* _body = nullptr;
-    QVBoxLayout* _body_layout = nullptr;
+    QGridLayout* _body_layout = nullptr;
     QTimer* _portrait_timer = nullptr;
     int64_t _frame = 0;  // never reset while the window lives
     struct Portrait {
