@@ -94,7 +94,7 @@ void HomeWindow::_build() {
     _body_layout = new QGridLayout(_body);
     _body_layout->setContentsMargins(0, 0, 0, 0);
     _body_layout->setSpacing(12);
-    main->addWidget(_body);
+    main->addWidget(_body, 1);
 }
 
 void HomeWindow::_clear_body() {
