@@ -290,11 +290,19 @@ QWidget* HomeWindow::_hero_card(int slot, const sim::PartySnapshot* hero, const 
     portrait->setObjectName("HomePortrait");
     portrait->setFixedHeight(PORTRAIT_PX);
     portrait->setAlignment(Qt::AlignCenter);
-    // The frames scaled once to the card; the timer only swaps them.
+    // The frames cut and scaled to the card once per hero for the window's
+    // life (the packaged strips do not change); the timer only swaps them.
     Portrait p{portrait, {}};
-    if (!hero->hero_id.empty())
-        for (const QImage& f : SpriteStrip::frames(hero->hero_id, "idle"))
-            p.frames.push_back(f.scaled(PORTRAIT_PX, PORTRAIT_PX, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!hero->hero_id.empty()) {
+        auto cached = _portrait_frames.find(hero->hero_id);
+        if (cached == _portrait_frames.end()) {
+            std::vector<QImage> scaled;
+            for (const QImage& f : SpriteStrip::frames(hero->hero_id, "idle"))
+                scaled.push_back(f.scaled(PORTRAIT_PX, PORTRAIT_PX, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            cached = _portrait_frames.emplace(hero->hero_id, std::move(scaled)).first;
+        }
+        p.frames = cached->second;
+    }
     if (!p.frames.empty()) portrait->setPixmap(QPixmap::fromImage(p.frames.front()));
     _portraits.push_back(std::move(p));
     col->addWidget(portrait);

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,7 @@ public:
         std::vector<QImage> frames;
     };
     std::vector<Portrait> _portraits;
+    std::map<std::string, std::vector<QImage>> _portrait_frames;  // hero id -> scaled frames
     std::vector<QPointer<QPushButton>> _hint_buttons;
     std::vector<QPointer<QPushButton>> _revive_buttons;
     int _rebuilds = 0;
