@@ -269,3 +269,20 @@ TEST(WardrobeWindow, HeroDetailsOpenItOnTheirHero) {
     HeroWindows::set_cosmetics_opener({});
     for (const char* d : {"map", "journal", "home", "cosmetics"}) WindowOpeners::set_opener(d, {});
 }
+
+TEST(WardrobeWindow, ALanguageChangeRebuildsInTheNewLanguage) {
+    Wardrobe f;
+    auto w = window("crimson_ronin");
+    EXPECT_EQ(child_text(card(*w, "skins/mondlicht"), "WardrobeName"), "Moonlight");
+    const int before = w->_rebuilds;
+    {
+        ui_test::GermanCatalogue de({{"Fighter skin", "Kämpfer-Aussehen"}, {"Free", "Frei"}});
+        QApplication::processEvents();
+        EXPECT_GT(w->_rebuilds, before);
+        EXPECT_EQ(w->findChildren<QLabel*>("WardrobeHeading").front()->text(), "Kämpfer-Aussehen");
+        EXPECT_EQ(child_text(card(*w, "skins/mondlicht"), "WardrobeName"), "Mondlicht");
+        EXPECT_EQ(child_text(card(*w, "skins/standard"), "WardrobeAcquisition"), "Frei");
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(child_text(card(*w, "skins/mondlicht"), "WardrobeName"), "Moonlight");
+}

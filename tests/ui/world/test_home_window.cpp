@@ -19,6 +19,7 @@
 #include "ui/frame/window_destination.h"
 #include "ui/frame/window_openers.h"
 #include "ui/world/home_window.h"
+#include "view/assets.h"
 
 using namespace qv;
 using namespace qv::ui;
@@ -332,17 +333,28 @@ TEST(HomeWindow, FooterShowsTheVersion) {
     }
 }
 
-TEST(HomeWindow, PortraitCounterRunsOnAcrossRebuilds) {
+TEST(HomeWindow, PortraitsStepOnACounterThatRebuildsDoNotReset) {
+    view::Assets::set_root(QV_PACKAGE_DIR);
     FakeSimPort port;
-    port.party_list = {hero(0, "ronin", "Aki")};
+    // A packaged strip, and a hero without one: its card is built all the same.
+    port.party_list = {hero(0, "crimson_ronin", "Aki"), hero(1, "no_such_fighter", "Bo")};
     auto w = window(port);
+    ASSERT_EQ(w->_portraits.size(), 2u);
+    const size_t count = w->_portraits[0].frames.size();
+    ASSERT_GT(count, 1u);
+    EXPECT_TRUE(w->_portraits[1].frames.empty());
+    EXPECT_EQ(w->findChildren<QLabel*>("HomeHeroName").size(), 2);
+    const auto shown = [&] { return w->_portraits[0].label->pixmap().toImage(); };
+    EXPECT_EQ(shown(), w->_portraits[0].frames[0]);
+
     w->_advance_portraits();
     w->_advance_portraits();
     w->refresh();
     EXPECT_EQ(w->_frame, 2);
     w->_advance_portraits();
     EXPECT_EQ(w->_frame, 3);
-    ASSERT_EQ(w->_portraits.size(), 1u);
+    EXPECT_EQ(shown(), w->_portraits[0].frames[3 % count]);
+    view::Assets::set_root({});
 }
 
 TEST(HomeWindow, OpenerKeepsOneWindowAndRebuilds) {
