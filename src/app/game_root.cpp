@@ -229,6 +229,7 @@ void GameRoot::_set_window_context() {
     context.sim = port_.get();
     context.settings = &d_.settings;
     context.save = d_.save;
+    context.update = d_.update;
     context.begin_usage_session = d_.begin_usage_session;
     context.open_settings = [this] {
         if (hud_) hud_->_open_settings_at_button();

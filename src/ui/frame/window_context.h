@@ -24,6 +24,9 @@ class Settings;
 namespace qv::audio {
 class Audio;
 }
+namespace qv::online {
+class UpdateClient;
+}
 
 namespace qv::ui {
 
@@ -40,6 +43,9 @@ struct WindowContext {
     // The market windows' seam over the market client (ui/market); none:
     // they work over an inactive client, as offline.
     MarketPort* market = nullptr;
+    // The release server's client (the Home window's version line); none:
+    // no version shown.
+    online::UpdateClient* update = nullptr;
 
     // The header: badge counts, the loot-seen mark, the browser, the release
     // server ("https://..."), the language ("en", "de"), the HUD's settings

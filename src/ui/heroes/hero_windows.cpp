@@ -154,9 +154,18 @@ void HeroWindows::workshop_open(QWidget* parent, const std::string& mode, int64_
     if (ready()) WindowOpeners::oeffnen("workshop", parent);
 }
 
-void HeroWindows::cosmetics_open(QWidget* parent, const std::string& hero_id) {
-    record("cosmetics.oeffnen " + hero_id);
-    if (ready()) WindowOpeners::oeffnen("cosmetics", parent);
+namespace {
+HeroWindows::HeroOpener& cosmetics_opener() {
+    static HeroWindows::HeroOpener opener;
+    return opener;
+}
+}  // namespace
+
+void HeroWindows::set_cosmetics_opener(HeroOpener opener) { cosmetics_opener() = std::move(opener); }
+
+QWidget* HeroWindows::cosmetics_open(QWidget* parent, const std::string& hero_id) {
+    const HeroOpener& open = cosmetics_opener();
+    return open ? open(parent, hero_id) : nullptr;
 }
 
 void HeroWindows::progression_runes(QWidget* parent, const std::string& hero_id) {

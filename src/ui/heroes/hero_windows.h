@@ -2,7 +2,7 @@
 // progression and skills) share beside the window context: their openers,
 // the dojo building names, the short number form, and the one way to show a
 // hero's gear in the inventory. The windows that are not built yet (the
-// equipment sets, the workshop, the cosmetics) have stand-ins; every opener
+// equipment sets, the workshop) have stand-ins; every opener
 // records what it was asked only while a test turned the recording on (the
 // running game keeps no log). The inventory and skills openers open their
 // windows once the program handed the windows a game.
@@ -84,11 +84,16 @@ public:
     static void skills_open(QWidget* parent, const std::string& hero_id);
     // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
     // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with
-    // the piece at `index` selected (-1: none); the cosmetics window on a hero.
-    // They record "workshop.oeffnen", "workshop._mode <mode>", "workshop._select
-    // <index>" and "cosmetics.oeffnen <hero>" and show the stand-in window.
+    // the piece at `index` selected (-1: none). It records "workshop.oeffnen",
+    // "workshop._mode <mode>" and "workshop._select <index>" and shows the
+    // stand-in window.
     static void workshop_open(QWidget* parent, const std::string& mode, int64_t index);
-    static void cosmetics_open(QWidget* parent, const std::string& hero_id);
+    // The wardrobe on a hero. The wardrobe lives above the hero windows: its
+    // opener is handed in at start-up (set_cosmetics_opener); without one,
+    // nothing opens.
+    using HeroOpener = std::function<QWidget*(QWidget* parent, const std::string& hero_id)>;
+    static void set_cosmetics_opener(HeroOpener opener);
+    static QWidget* cosmetics_open(QWidget* parent, const std::string& hero_id);
     // The progression window on one fighter's element tree ("Runes").
     static void progression_runes(QWidget* parent, const std::string& hero_id);
 };

@@ -15,6 +15,7 @@
 #include "ui/frame/lock_mark.h"
 #include "ui/frame/menu_style.h"
 #include "ui/heroes/roster_window.h"
+#include "ui/heroes/revive_rule.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "view/sim_port.h"
@@ -275,7 +276,7 @@ void RosterWindow::_update_revive_button(QPushButton* button, const std::string&
     const bool afford = eco.gold >= cost;
     button->setEnabled(afford);
     button->setToolTip(afford ? qv::ui::tr("Revive this fighter") : Texts::qtr_fill("Needs %s gold", {shown}));
-    button->setProperty("revive_price", qlonglong(cost));
+    ReviveRule::carry_price(button, cost);
     button->show();
 }
 
@@ -283,17 +284,14 @@ void RosterWindow::_revive_hero(const std::string& hero_id, QPushButton* pressed
     const std::vector<sim::PartySnapshot> party = sim_.party();
     const auto m = std::find_if(party.begin(), party.end(), [&](const auto& p) { return p.hero_id == hero_id; });
     if (m == party.end()) return;
-    // The press pays the price the button showed: a tick may have raised it
-    // since (a boss kill moves the league); then it only shows the new one.
+    // The press pays the price the button showed (ReviveRule).
     QPushButton* button = pressed;
     if (button == nullptr)
         if (const auto k = _karten.find(hero_id); k != _karten.end() && k->second.revive) button = k->second.revive;
-    const QVariant shown = button ? button->property("revive_price") : QVariant();
-    if (shown.isValid() && shown.toLongLong() != sim_.economy().next_revive_cost) {
+    if (ReviveRule::press(sim_, m->slot, button) == ReviveRule::Outcome::PriceChanged) {
         _auffrischen();
         return;
     }
-    sim_.revive_hero(m->slot);
     QTimer::singleShot(0, this, [this] { _auffrischen(); });
 }
 

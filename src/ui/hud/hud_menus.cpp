@@ -35,6 +35,7 @@
 #include "ui/hud/update_client.h"
 #include "ui/frame/window_destination.h"
 #include "ui/frame/window_openers.h"
+#include "ui/world/cosmetics_window.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -244,9 +245,7 @@ std::span<const HudScript::MenuAction> HudScript::menu_actions() {
          }},
         {"open:cosmetics", [](H& h, Id) {
              const auto party = h.d_.sim.party();
-             if (!party.empty())
-                 if (QWidget* w = WindowOpeners::oeffnen("cosmetics", &h))
-                     w->setProperty("hero_id", QString::fromStdString(party.front().hero_id));
+             if (!party.empty()) WardrobeWindow::oeffnen(&h, party.front().hero_id);
          }},
         {"open:settings", [](H& h, Id) { h._run_later([&h] { h._open_submenu(true); }); }},
         {"open:hub", [](H& h, Id) { h._run_later([&h] { h._open_menu_at_button(); }); }},

@@ -1,6 +1,7 @@
-// The world windows' openers: the map registers with WindowOpeners, so the
-// dock, the hub's "World map", the header's "World" and "Map" entries and
-// the hero windows open it by destination.
+// The world windows' openers: the map, the journal, Home and the wardrobe
+// register with WindowOpeners, so the dock, the menus, the header's entries
+// and the hero windows open them by destination; the hero details open the
+// wardrobe on their hero through the hero windows' cosmetics opener.
 #pragma once
 
 namespace qv::ui {

@@ -612,13 +612,12 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     EXPECT_EQ(r->_hero_panel->class_button->text(), "?");
     r->_details_oeffnen("blossom_ghost");
     EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · no element ranks yet");
-    // The element emblem opens the runes on the hero; the cosmetics button too, any hero.
+    // The element emblem opens the runes on the hero (the cosmetics button's
+    // wardrobe is tested with the wardrobe).
     r->_details_oeffnen("crimson_ronin");
     r->_hero_panel->element_button->click();
-    r->_hero_panel->cosmetics_button->click();
     const auto& calls = qv::ui::HeroWindows::stand_ins().calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "progression.runes crimson_ronin"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "cosmetics.oeffnen crimson_ronin"), calls.end());
     r->_details_oeffnen("dust_scout");
     r->_hero_panel->element_button->click();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
