@@ -97,6 +97,7 @@ ui::HudScript* GameRoot::_build_view() {
         hooks.refresh_passthrough = [wm] { wm->refresh_passthrough(); };
         hooks.background_rate = [wm] { return wm->fps_cap() <= WindowManager::FPS_HINTERGRUND; };
         hooks.mobile = wm->mobile();
+        hooks.framed = [wm] { return wm->mode() == WindowManager::Mode::WINDOWED; };
         // The window drag is the HUD's: it sees every mouse event of the
         // window before it hands it to the arena.
     }

@@ -106,6 +106,9 @@ struct ArenaHooks {
     // Combat cues of impacts, deaths and downs (key, gain); recorded by the
     // reactions while none is given.
     std::function<void(std::string_view key, double gain)> combat_cue;
+    // Whether the window is framed (not the companion): a framed window
+    // shows no desktop, so its sky reaches up to the window's top edge.
+    std::function<bool()> framed;
     bool mobile = false;
 };
 
