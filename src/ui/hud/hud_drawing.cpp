@@ -224,7 +224,7 @@ void HudScript::_draw_party_row(view::Canvas& canvas, const view::Rect& r, const
         const double ch = 26 * std::min(1.0, hero.cards / 3.0);
         canvas.rect({x + 32, y + 31 - ch, 3, ch}, C_POWER);
     }
-    text_._txt(canvas, {bx, y + 17}, hero.name, TextAlign::Left, bw, 14, text);
+    text_._txt(canvas, {bx, y + 17}, qv::ui::tr(hero.name).toStdString(), TextAlign::Left, bw, 14, text);
     if (!hero.favours.empty()) {
         const std::string_view b = HeroWindows::building_name(hero.favours);
         text_._txt(canvas, {bx, y + 32}, !b.empty() ? qv::ui::tr(b).toStdString() : hero.favours, TextAlign::Left,
