@@ -150,6 +150,7 @@ public:
     int64_t meldeband_zeit = 0; // ms
     Rect health_line_px;        // HUD party health readout, screen px
     int64_t health_line_ms = 0; // ms
+    Rect heal_row_px;           // HUD heal buttons, screen px; fresh with the readout
     int64_t now_ms = 0;
     Vec2 view_pos;              // the view's position in the window, px
     bool background_fps = false;  // the frame-rate cap stands at the background rate

@@ -238,8 +238,10 @@ ArenaFx::PopSpace ArenaFx::pop_space() const {
     };
     if (s > 0 && !meldeband_px.empty() && band_aktuell(meldeband_zeit, now_ms))
         space.obstacles.push_back(to_stage(meldeband_px));
-    if (s > 0 && !health_line_px.empty() && band_aktuell(health_line_ms, now_ms))
-        space.obstacles.push_back(to_stage(health_line_px));
+    if (s > 0 && band_aktuell(health_line_ms, now_ms)) {
+        if (!health_line_px.empty()) space.obstacles.push_back(to_stage(health_line_px));
+        if (!heal_row_px.empty()) space.obstacles.push_back(to_stage(heal_row_px));
+    }
     return space;
 }
 

@@ -38,6 +38,7 @@ ArenaFx& ArenaView::fx() {
     f.meldeband_zeit = meldeband_zeit;
     f.health_line_px = health_line_px;
     f.health_line_ms = health_line_ms;
+    f.heal_row_px = heal_row_px;
     f.now_ms = now_ms();
     f.view_pos = {double(x()), double(y())};
     return f;

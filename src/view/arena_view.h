@@ -168,6 +168,7 @@ public:
     // The HUD's party health readout (main-window pixels) and when it was drawn.
     static inline Rect health_line_px{};
     static inline int64_t health_line_ms = 0;
+    static inline Rect heal_row_px{};  // the HUD's heal buttons while they show, window px
     // Milliseconds since program start on a monotonic clock (never 0).
     static int64_t now_ms();
     static bool band_aktuell(int64_t set_ms, int64_t now);

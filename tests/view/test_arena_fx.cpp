@@ -347,8 +347,8 @@ TEST(ArenaFxMarks, TextLanesKeepCrowdedTextsApart) {
 }
 
 // Through the reactions at 480 x 220: a champion wave, a power, hits, a wipe
-// and a find while the health readout shows; at every step of their lives no
-// two texts meet.
+// and a find while the health readout and the heal buttons show; at every
+// step of their lives no two texts meet and none meets the HUD's boxes.
 TEST(ArenaFxMarks, FightTextsAt480x220KeepClearOfEachOtherAndTheReadout) {
     Rig r;
     r.st.window_w = 480;
@@ -359,9 +359,11 @@ TEST(ArenaFxMarks, FightTextsAt480x220KeepClearOfEachOtherAndTheReadout) {
     r.port.foe_list[0].name = "Master League Warden";
     r.port.world_rec.is_midboss = true;
     r.fx.health_line_px = {296, 108, 133, 20};  // window px; the stage stands 74 px down
+    r.fx.heal_row_px = {388, 146, 72, 32};      // the heal buttons under it
     r.fx.now_ms = 1000;
     r.fx.health_line_ms = 1000;
     const auto extent = [&](double size) { return r.fx.extent(size); };
+    ASSERT_EQ(r.fx.pop_space().obstacles.size(), 2u);
     auto check = [&](const char* when) {
         EXPECT_EQ(lane_faults(r.fx.pops, r.fx.pop_space(), extent, r.st.settings.fx), "") << when;
     };
