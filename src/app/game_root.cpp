@@ -97,6 +97,7 @@ ui::HudScript* GameRoot::_build_view() {
         hooks.refresh_passthrough = [wm] { wm->refresh_passthrough(); };
         hooks.background_rate = [wm] { return wm->fps_cap() <= WindowManager::FPS_HINTERGRUND; };
         hooks.mobile = wm->mobile();
+        hooks.framed = [wm] { return wm->mode() == WindowManager::Mode::WINDOWED; };
         // The window drag is the HUD's: it sees every mouse event of the
         // window before it hands it to the arena.
     }
@@ -141,6 +142,7 @@ ui::HudScript* GameRoot::_build_view() {
         view::ArenaView::meldeband_zeit = s.meldeband_zeit;
         view::ArenaView::health_line_px = s.health_line_px;
         view::ArenaView::health_line_ms = s.health_line_ms;
+        view::ArenaView::heal_row_px = s.heal_row_px;
         view::ArenaView::band_im_streifen_zeit = s.band_im_streifen_zeit;
     };
     if (audio::Audio* audio = d_.audio) {

@@ -62,6 +62,14 @@ constexpr double POP_LIFE = 0.8;
 constexpr double POP_MERGE_TIME = 0.3;
 constexpr double POP_ABSTAND = 14.0;
 constexpr double POP_MIN_PX = 12.0;
+// The status strip's top edge: floating texts stay above it, clear of the
+// strip's line, play time and counters.
+constexpr double STRIP_TOP = STAGE_H - 38.0;
+// Free room kept around each floating text's box.
+constexpr double POP_GAP = 3.0;
+// Height of the power callouts' band above the fighters and of the loot
+// finds' band above the strip.
+constexpr double POP_LANE_H = 22.0;
 // Marks
 constexpr int LADE_FUNKEN = 5;
 // Back banner proportions (read by the self-checks; the view draws no banner)

@@ -101,6 +101,7 @@ public:
         std::function<void(std::string_view key, double gain)> cue;
         std::function<std::string(std::string_view)> tr;                  // translation
         std::function<double(std::string_view, double size)> measure;       // text width
+        std::function<std::pair<double, double>(double size)> extent;     // ascent, descent
         std::function<void(Vec2 pos, double radius, Color c, double life)> ring;
         std::function<void(Vec2 pos, int direction, bool crit, bool foe)> slash;
         std::function<void(Vec2 pos, bool crit, int direction)> star;
@@ -149,6 +150,7 @@ public:
     int64_t meldeband_zeit = 0; // ms
     Rect health_line_px;        // HUD party health readout, screen px
     int64_t health_line_ms = 0; // ms
+    Rect heal_row_px;           // HUD heal buttons, screen px; fresh with the readout
     int64_t now_ms = 0;
     Vec2 view_pos;              // the view's position in the window, px
     bool background_fps = false;  // the frame-rate cap stands at the background rate
@@ -188,13 +190,14 @@ public:
     void fx_einschlag(Vec2 p, const std::string& kind, bool foe, bool crit);
     Color liga_farbe() const;
     static std::string power_label(std::string_view kind);
+    std::string foe_name(const std::string& name) const;
     // Adds a flight; beyond the cap the oldest goes without its impact.
     void add_flight(FlightRecord f);
     bool load_bow_sockets(const std::string& json_text);
 
     // ---- floating texts, particles, loot markers, comets
     void pop(Vec2 p, const std::string& text, Color c, int ziel = -1, int64_t dmg = 0,
-             bool wichtig = false, int size = 0);
+             bool wichtig = false, int size = 0, PopLane lane = PopLane::Unit);
     void pops_schritt(double dt);
     double pop_ceiling() const;
     static double pop_anker_x(double x, double w);
@@ -203,6 +206,32 @@ public:
     static double pop_unter_band(double left, double w, double y, const Rect& band, double above = 11,
                                  double below = 0);
     static bool band_aktuell(int64_t stamp_ms, int64_t now_ms);
+
+    // Where the floating texts may stand, in stage units: the highest top of
+    // a box, the ceiling of a size-12 text, the foot-line limit, and boxes
+    // no text may cross (the HUD's health readout and toast band).
+    struct PopSpace {
+        double top = 2.0;
+        double ceiling = 56.0;
+        double floor = 128.0;
+        std::vector<Rect> obstacles;
+    };
+    using PopExtent = std::function<std::pair<double, double>(double size)>;
+    // The lowest and highest baseline of a text of that size in its band.
+    static std::pair<double, double> pop_lane(PopLane lane, int size, const PopSpace& space, const PopExtent& extent);
+    static double pop_drawn_size(const PopRecord& p, bool pop_in);
+    // The box a text takes as drawn (its pop-in growth included), without
+    // the free room around it.
+    static Rect pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in);
+    // Places every text in its band so that no two boxes and no box and
+    // obstacle meet: banners first (newest first), then callouts, loot
+    // finds and unit texts (oldest first, so a placed text keeps its
+    // place). A text with no free place is kept but marked `verdeckt`.
+    static void lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, const PopExtent& extent,
+                             bool pop_in);
+    PopSpace pop_space() const;
+    std::pair<double, double> extent(double size) const;
+
     void teilchen_spawn(Vec2 p, int count, Color c, double force, int direction = 0);
     Vec2 blasen_anker() const;
     double weg_zum_boss() const;

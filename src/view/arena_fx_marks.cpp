@@ -49,7 +49,7 @@ double ArenaFx::pop_ceiling() const {
 }
 
 void ArenaFx::pop(Vec2 p, const std::string& text, Color c, int ziel, int64_t dmg, bool wichtig,
-                  int size) {
+                  int size, PopLane lane) {
     int sz = size > 0 ? size : (wichtig ? 12 : 9);
     const double s = st_.stage_scale();
     // The floor of 12 screen px needs a real scale; a scale of 0 leaves it out.
@@ -62,11 +62,19 @@ void ArenaFx::pop(Vec2 p, const std::string& text, Color c, int ziel, int64_t dm
                 q.text = std::string(wichtig ? "\u2726" : "") + services::NumberFormat::compact(q.sum);
                 q.w = measure(q.text, sz);
                 q.pos.x = pop_anker_x(q.pos.x, q.w);
+                q.anker_x = q.pos.x;
                 q.life = POP_LIFE;
                 pops_schritt(0);
                 return;
             }
         }
+    }
+    // A banner shown again (the same wave started once more) replaces the
+    // one still on the stage instead of standing beside it.
+    if (lane == PopLane::Banner) {
+        pops.erase(std::remove_if(pops.begin(), pops.end(),
+                                  [&](const PopRecord& q) { return q.lane == PopLane::Banner && q.text == text; }),
+                   pops.end());
     }
     const double w = measure(text, sz);
     const double ceiling = pop_ceiling() + std::max(0, sz - 12);
@@ -99,9 +107,142 @@ void ArenaFx::pop(Vec2 p, const std::string& text, Color c, int ziel, int64_t dm
     r.ziel = ziel;
     r.sum = dmg;
     r.welle = last_wave_key;
+    r.lane = lane;
+    // A banner belongs over the middle of the stage; the others where the
+    // placement above put them.
+    r.anker_x = lane == PopLane::Banner ? pop_anker_x(p.x, w) : at.x;
     pops.push_back(std::move(r));
     while (int(pops.size()) > POP_MAX) pops.erase(pops.begin());
     pops_schritt(0);
+}
+
+std::pair<double, double> ArenaFx::pop_lane(PopLane lane, int size, const PopSpace& space, const PopExtent& extent) {
+    const auto [a, d] = extent(size);
+    const double a12 = extent(12).first;
+    const double ceiling = space.ceiling + std::max(0, size - 12);
+    // Above the status strip and at the foot-line limit at the most.
+    const double floor = std::min(space.floor, STRIP_TOP - d - POP_GAP);
+    double lo = ceiling, hi = floor;
+    switch (lane) {
+    case PopLane::Banner:
+        // In the sky: the box ends above the highest box of the other bands.
+        lo = space.top + a;
+        hi = space.ceiling - a12 - d - 2 * POP_GAP;
+        if (hi < lo) hi = lo;
+        return {lo, hi};
+    case PopLane::Power: hi = std::min(floor, ceiling + POP_LANE_H); break;
+    case PopLane::Loot: lo = std::max(ceiling, floor - POP_LANE_H); break;
+    case PopLane::Unit: break;
+    }
+    if (lo > hi) lo = hi;
+    return {lo, hi};
+}
+
+double ArenaFx::pop_drawn_size(const PopRecord& p, bool pop_in) {
+    const double size = p.size > 0 ? p.size : 9;
+    if (!pop_in || p.ohne_aufpoppen || p.age >= 0.26) return size;
+    const double r = 1 - std::clamp(p.age / 0.26, 0.0, 1.0);
+    return std::max(size, std::round(size * (1 + 0.55 * r * r * r)));
+}
+
+Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) {
+    const double size = p.size > 0 ? p.size : 9;
+    const double drawn = pop_drawn_size(p, pop_in);
+    const double w = p.w * drawn / size;
+    // While it pops in, its baseline swings by up to 3 either way.
+    const double bob = pop_in && !p.ohne_aufpoppen && p.age < 0.26 ? 3.0 : 0.0;
+    const auto [a, d] = extent(drawn);
+    return {popup_x(p.pos.x, w), p.pos.y - a - bob, w, a + d + 2 * bob};
+}
+
+void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, const PopExtent& extent,
+                           bool pop_in) {
+    std::vector<PopRecord*> order;
+    for (auto& q : pops) order.push_back(&q);
+    // Banners newest first, then callouts, loot finds and unit texts, each
+    // oldest first.
+    auto rank = [](PopLane l) {
+        return l == PopLane::Banner ? 0 : l == PopLane::Power ? 1 : l == PopLane::Loot ? 2 : 3;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](const PopRecord* a, const PopRecord* b) {
+        if (rank(a->lane) != rank(b->lane)) return rank(a->lane) < rank(b->lane);
+        return a->lane == PopLane::Banner && a->age < b->age;
+    });
+    std::vector<Rect> taken = space.obstacles;
+    auto grown = [](Rect r) { return Rect{r.x - POP_GAP, r.y - POP_GAP, r.w + 2 * POP_GAP, r.h + 2 * POP_GAP}; };
+    auto free_at = [&](const Rect& box) {
+        const Rect g = grown(box);
+        for (const Rect& t : taken) {
+            if (g.x < t.right() && t.x < g.right() && g.y < t.bottom() && t.y < g.bottom()) return false;
+        }
+        return true;
+    };
+    for (PopRecord* q : order) {
+        const auto [lo, hi] = pop_lane(q->lane, q->size, space, extent);
+        const Vec2 want{pop_anker_x(q->anker_x >= 0 ? q->anker_x : q->pos.x, q->w), std::clamp(q->pos.y, lo, hi)};
+        q->pos = want;
+        q->verdeckt = false;
+        // The nearest free place in the band: upward and downward in steps
+        // of 2, sideways in steps of 8, the shortest way first. While it pops
+        // in, each place is tried with the text's grown box first; where only
+        // its own size finds room, it shows there without the growth.
+        const bool was_calm = q->ohne_aufpoppen;
+        auto fits_at = [&](Vec2 at) {
+            q->pos = at;
+            for (const bool calm : {was_calm, true}) {
+                q->ohne_aufpoppen = calm;
+                if (free_at(pop_box(*q, extent, pop_in))) return true;
+                if (calm) break;
+            }
+            return false;
+        };
+        bool placed = fits_at(want);
+        if (!placed) {
+            struct Spot {
+                double cost;
+                Vec2 at;
+            };
+            std::vector<Spot> spots;
+            for (double y = lo; y <= hi + 1e-9; y += 2) {
+                for (double dx = -STAGE_W; dx <= STAGE_W; dx += 8) {
+                    const Vec2 at{pop_anker_x(want.x + dx, q->w), y};
+                    spots.push_back({std::abs(y - want.y) + std::abs(at.x - want.x), at});
+                }
+            }
+            std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.cost < b.cost; });
+            for (const Spot& sp : spots) {
+                if ((placed = fits_at(sp.at))) break;
+            }
+        }
+        if (placed) {
+            taken.push_back(pop_box(*q, extent, pop_in));
+        } else {
+            q->pos = want;
+            q->ohne_aufpoppen = was_calm;
+            q->verdeckt = true;
+        }
+    }
+}
+
+ArenaFx::PopSpace ArenaFx::pop_space() const {
+    PopSpace space;
+    const double s = st_.stage_scale();
+    space.ceiling = pop_ceiling();
+    space.floor = st_.foot_y() - 8;
+    // The stage's top edge, or the top HUD's lower edge where that lies lower.
+    space.top = 2.0;
+    if (s > 0) space.top = std::max(space.top, (HUD_H - st_.stage_oy(s)) / s + 2);
+    const auto& b = st_.buehne;
+    const auto to_stage = [&](const Rect& px) {
+        return Rect{(px.x - view_pos.x - b.ox) / s, (px.y - view_pos.y - b.oy) / s, px.w / s, px.h / s};
+    };
+    if (s > 0 && !meldeband_px.empty() && band_aktuell(meldeband_zeit, now_ms))
+        space.obstacles.push_back(to_stage(meldeband_px));
+    if (s > 0 && band_aktuell(health_line_ms, now_ms)) {
+        if (!health_line_px.empty()) space.obstacles.push_back(to_stage(health_line_px));
+        if (!heal_row_px.empty()) space.obstacles.push_back(to_stage(heal_row_px));
+    }
+    return space;
 }
 
 void ArenaFx::pops_schritt(double dt) {
@@ -110,42 +251,17 @@ void ArenaFx::pops_schritt(double dt) {
         it->life -= dt;
         it->age += dt;
         const double t = 1 - clamp01(it->life / POP_LIFE);
-        const double ceiling = base_ceiling + std::max(0, it->size - 12);
+        // Banners keep to their band in the sky, which the layout sets.
+        const double ceiling = it->lane == PopLane::Banner ? -1e9 : base_ceiling + std::max(0, it->size - 12);
         it->pos.y = std::max(ceiling, it->pos.y - 74 * (1 - Ease::out_cubic(t)) * dt);
     }
     pops.erase(std::remove_if(pops.begin(), pops.end(), [](const PopRecord& r) { return r.life <= 0; }),
                pops.end());
 
-    const double s = st_.stage_scale();
-    // The toast band: a text whose 11-unit box would cross it moves below it.
-    // The party health readout: a text whose whole height (its size over the
-    // baseline, grown by its pop-in, and 3 under it) would cross it moves
-    // below it.
-    const auto& b = st_.buehne;
-    const auto to_stage = [&](const Rect& px) {
-        return Rect{(px.x - view_pos.x - b.ox) / s, (px.y - view_pos.y - b.oy) / s, px.w / s, px.h / s};
-    };
-    if (!meldeband_px.empty() && s > 0 && band_aktuell(meldeband_zeit, now_ms)) {
-        const Rect band = to_stage(meldeband_px);
-        for (auto& q : pops) q.pos.y = pop_unter_band(popup_x(q.pos.x, q.w), q.w, q.pos.y, band);
-    }
-    if (!health_line_px.empty() && s > 0 && band_aktuell(health_line_ms, now_ms)) {
-        const Rect line = to_stage(health_line_px);
-        for (auto& q : pops)
-            q.pos.y = pop_unter_band(popup_x(q.pos.x, q.w), q.w, q.pos.y, line, std::max(11.0, std::ceil(q.size * 1.55)), 3);
-    }
+    // Every text in its band, clear of the others, of the HUD's toast band
+    // and health readout and of the status strip.
+    lay_out_pops(pops, pop_space(), [this](double size) { return extent(size); }, st_.settings.fx);
 
-    std::vector<PopRecord*> order;
-    for (auto& q : pops) order.push_back(&q);
-    std::stable_sort(order.begin(), order.end(), [](const PopRecord* a, const PopRecord* b) { return a->pos.y < b->pos.y; });
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        for (std::size_t j = 0; j < i; ++j) {
-            PopRecord& a = *order[j];
-            PopRecord& q = *order[i];
-            if (std::abs(a.pos.x - q.pos.x) < (a.w + q.w) / 2 + 4 && q.pos.y - a.pos.y < POP_ABSTAND)
-                q.pos.y = a.pos.y + POP_ABSTAND;
-        }
-    }
     const double limit = st_.foot_y() - 8;
     pops.erase(std::remove_if(pops.begin(), pops.end(), [&](const PopRecord& r) { return r.pos.y > limit + 1e-9; }),
                pops.end());
@@ -243,7 +359,7 @@ void ArenaFx::on_loot_found(int64_t grade, const std::string& kind) {
     if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, b);
     const double w = measure(text, 12);
     const Vec2 anchor = blasen_anker();
-    pop(anchor + Vec2{74 + w / 2, -11}, text, BLASE_GRAD[g], -1, 0, true);
+    pop(anchor + Vec2{74 + w / 2, -11}, text, BLASE_GRAD[g], -1, 0, true, 0, PopLane::Loot);
 }
 
 std::pair<double, double> ArenaFx::beute_lage(double age, double length) {

@@ -13,6 +13,7 @@
 #include "view/assets.h"
 #include "view/fighter.h"
 #include "view/spell_vfx_catalog.h"
+#include "view/view_tr.h"
 
 namespace qv::view {
 
@@ -39,15 +40,15 @@ std::string fill(std::string text, std::string_view value) {
 }
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 21> LABELS = {{
-    {"iai", "Slash"},           {"nagi", "Wind Slash"},         {"ameya", "Comet Volley"},
-    {"beam", "Arcane Beam"},    {"feuer", "Flame Burst"},       {"frost", "Blizzard"},
-    {"thunder_lance", "Raiko Lance"}, {"moon_beam", "Moon Beam"}, {"void_beam", "Void Beam"},
-    {"ember_comet", "Ember Comet"}, {"jade_comet", "Jade Comet"}, {"starfall", "Starfall"},
-    {"earth_breaker", "Earth Breaker"}, {"magma_breaker", "Magma Breaker"},
-    {"tidal_breaker", "Tidal Breaker"}, {"ice_spears", "Ice Spears"},
-    {"crystal_prison", "Crystal Prison"}, {"blizzard_ring", "Blizzard Ring"},
-    {"spirit_orbs", "Spirit Orbs"}, {"shadow_blades", "Shadow Blades"},
-    {"lotus_burst", "Lotus Burst"},
+    {"iai", tr_key("Slash")},           {"nagi", tr_key("Wind Slash")},         {"ameya", tr_key("Comet Volley")},
+    {"beam", tr_key("Arcane Beam")},    {"feuer", tr_key("Flame Burst")},       {"frost", tr_key("Blizzard")},
+    {"thunder_lance", tr_key("Raiko Lance")}, {"moon_beam", tr_key("Moon Beam")}, {"void_beam", tr_key("Void Beam")},
+    {"ember_comet", tr_key("Ember Comet")}, {"jade_comet", tr_key("Jade Comet")}, {"starfall", tr_key("Starfall")},
+    {"earth_breaker", tr_key("Earth Breaker")}, {"magma_breaker", tr_key("Magma Breaker")},
+    {"tidal_breaker", tr_key("Tidal Breaker")}, {"ice_spears", tr_key("Ice Spears")},
+    {"crystal_prison", tr_key("Crystal Prison")}, {"blizzard_ring", tr_key("Blizzard Ring")},
+    {"spirit_orbs", tr_key("Spirit Orbs")}, {"shadow_blades", tr_key("Shadow Blades")},
+    {"lotus_burst", tr_key("Lotus Burst")},
 }};
 
 std::string magic_projectile(const std::string& clip) {
@@ -83,6 +84,10 @@ ArenaFx::ArenaFx(ArenaState& state, FxListRefs l, std::unique_ptr<FxLists>&& own
 std::string ArenaFx::tr(std::string_view text) const {
     return hooks.tr ? hooks.tr(text) : std::string(text);
 }
+std::pair<double, double> ArenaFx::extent(double size) const {
+    return hooks.extent ? hooks.extent(size) : std::pair<double, double>{0.95 * size, 0.25 * size};
+}
+
 double ArenaFx::measure(std::string_view text, double size) const {
     return hooks.measure ? hooks.measure(text, size) : 0.55 * size * double(text.size());
 }
@@ -155,7 +160,25 @@ std::string ArenaFx::power_label(std::string_view kind) {
     for (const auto& [k, label] : LABELS) {
         if (k == kind) return std::string(label);
     }
-    return "Power";
+    return std::string(tr_key("Power"));
+}
+
+// A foe's shown name through the catalogue by its English text. A league's
+// champions are named "<league> Vanguard/Champion/Warden": without a line of
+// their own they read as the title's form filled with the translated league.
+std::string ArenaFx::foe_name(const std::string& name) const {
+    const std::string t = tr(name);
+    if (t != name) return t;
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> TITLES = {{
+        {" Vanguard", tr_key("%s Vanguard")},
+        {" Champion", tr_key("%s Champion")},
+        {" Warden", tr_key("%s Warden")},
+    }};
+    for (const auto& [suffix, form] : TITLES) {
+        if (name.size() > suffix.size() && name.ends_with(suffix))
+            return fill(tr(form), tr(name.substr(0, name.size() - suffix.size())));
+    }
+    return t;
 }
 
 Color ArenaFx::liga_farbe() const {
@@ -518,8 +541,10 @@ void ArenaFx::on_power_attack(int64_t hero_slot, const std::string& kind, int64_
     const Vec2 main_foot = st_.foe_pos(main_slot);
     const Vec2 hero_foot = st_.hero_pos(hero_slot);
 
-    pop(hero_foot - Vec2{0, 86 * GROESSENFAKTOR}, power_label(kind), Color::hex("ff7a2b"), -1, 0, true);
-    pop(main_foot - Vec2{0, 84 * GROESSENFAKTOR}, compact(total), Color::hex("ff9a3b"), -1, 0, true);
+    pop(hero_foot - Vec2{0, 86 * GROESSENFAKTOR}, tr(power_label(kind)), Color::hex("ff7a2b"), -1, 0, true, 0,
+        PopLane::Power);
+    pop(main_foot - Vec2{0, 84 * GROESSENFAKTOR}, compact(total), Color::hex("ff9a3b"), -1, 0, true, 0,
+        PopLane::Power);
 
     const bool fxon = st_.settings.fx;
     const int n_targets = int(std::max<int64_t>(0, targets));
@@ -622,7 +647,7 @@ void ArenaFx::on_hero_revived(int64_t slot) {
 
 void ArenaFx::on_party_wiped() {
     wipe = 1.4;
-    pop({240, 136 - 90 * GROESSENFAKTOR}, tr("PARTY WIPED"), COL_HP_FOE);
+    pop({240, 136 - 90 * GROESSENFAKTOR}, tr("PARTY WIPED"), COL_HP_FOE, -1, 0, false, 0, PopLane::Banner);
     vfx_spawn({240, 102}, "bildschirmrot", 0.42);
 }
 
@@ -648,12 +673,12 @@ void ArenaFx::on_wave_started(const std::string& league_id, int64_t wave, bool b
     constexpr double SHAKE_MAX = 5.5;
     if (boss) {
         shake(0.8 * SHAKE_MAX, false);
-        pop({240, 136 - 50 * GROESSENFAKTOR}, tr("BOSS"), COL_HP_FOE, -1, 0, true, 22);
+        pop({240, 136 - 50 * GROESSENFAKTOR}, tr("BOSS"), COL_HP_FOE, -1, 0, true, 22, PopLane::Banner);
     } else if (w.is_midboss) {
         shake(0.45 * SHAKE_MAX, false);
         const auto foes = st_.port().foes();
-        std::string name = foes.empty() || foes.front().name.empty() ? "Champion" : foes.front().name;
-        pop({240, 136 - 48 * GROESSENFAKTOR}, name, COL_GOLD, -1, 0, true, 19);
+        const std::string name = foes.empty() || foes.front().name.empty() ? tr("Champion") : foe_name(foes.front().name);
+        pop({240, 136 - 48 * GROESSENFAKTOR}, name, COL_GOLD, -1, 0, true, 19, PopLane::Banner);
     }
     const std::string& ev = w.encounter_event;
     const std::string ev_key = key + ":" + std::to_string(w.encounter) + ":" + ev;
@@ -661,17 +686,17 @@ void ArenaFx::on_wave_started(const std::string& league_id, int64_t wave, bool b
         last_event_key = ev_key;
         std::string text;
         Color c = COL_GOLD;
-        if (ev == "hinterhalt") text = "Ambush!", c = Color::hex("ff5a3a");
-        else if (ev == "elite") text = "Elite!", c = Color::hex("f5b62b");
-        else if (ev == "beute") text = "Treasure spirit!", c = Color::hex("6fe3ff");
-        else if (ev == "ruhe") text = "Calm...", c = Color::hex("9fd68a");
-        pop({240, 136 - 46 * GROESSENFAKTOR}, text.empty() ? "" : tr(text), c, -1, 0, true, 16);
+        if (ev == "hinterhalt") text = tr_key("Ambush!"), c = Color::hex("ff5a3a");
+        else if (ev == "elite") text = tr_key("Elite!"), c = Color::hex("f5b62b");
+        else if (ev == "beute") text = tr_key("Treasure spirit!"), c = Color::hex("6fe3ff");
+        else if (ev == "ruhe") text = tr_key("Calm..."), c = Color::hex("9fd68a");
+        pop({240, 136 - 46 * GROESSENFAKTOR}, text.empty() ? "" : tr(text), c, -1, 0, true, 16, PopLane::Banner);
     }
 }
 
 void ArenaFx::on_wave_cleared(const std::string&, int64_t, double, bool) {
     if (!boss_wave) return;
-    pop({240, 136 - 50 * GROESSENFAKTOR}, tr("VICTORY"), COL_GOLD, -1, 0, true, 22);
+    pop({240, 136 - 50 * GROESSENFAKTOR}, tr("VICTORY"), COL_GOLD, -1, 0, true, 22, PopLane::Banner);
     vfx_spawn({240, 112}, "levelring", 0.42);
 }
 

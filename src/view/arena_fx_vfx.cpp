@@ -403,11 +403,12 @@ void ArenaFx::draw_blasen(Canvas& c) const {
 
 void ArenaFx::draw_pops(Canvas& c) const {
     for (const auto& p : pops) {
+        if (p.verdeckt) continue;
         const double op = 1 - Ease::in_cubic(clamp01(2 * (1 - p.life / POP_LIFE) - 1));
         double size = p.size;
         double w = p.w;
         Vec2 base{popup_x(p.pos.x, p.w), p.pos.y};
-        if (st_.settings.fx && p.age < 0.26) {
+        if (st_.settings.fx && !p.ohne_aufpoppen && p.age < 0.26) {
             const double r = 1 - p.age / 0.26;
             size = std::max(double(p.size), std::round(p.size * (1 + 0.55 * r * r * r)));
             w = p.w * size / std::max(1, p.size);

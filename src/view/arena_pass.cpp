@@ -566,13 +566,14 @@ void ArenaView::draw_sparks(Canvas& canvas, const Texture& flare) {
 
 void ArenaView::draw_pops(Canvas& canvas) {
     for (const PopRecord& p : _pops) {
+        if (p.verdeckt) continue;  // no free place in its band this pass
         const int z = p.size > 0 ? p.size : 9;
         const double w = p.w > 0 ? p.w : canvas.text_width(p.text, z);
         const double a = 1 - Ease::in_cubic(std::clamp(2 * (1 - p.life / POP_LIFE) - 1, 0.0, 1.0));
         double x = popup_x(p.pos.x, w);
         double y = p.pos.y;
         double size = z;
-        if (fx_ok()) {
+        if (fx_ok() && !p.ohne_aufpoppen) {
             const double k = std::clamp(p.age / 0.26, 0.0, 1.0);
             if (k < 1) {
                 const double r = 1 - k;

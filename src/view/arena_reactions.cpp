@@ -22,6 +22,7 @@ ArenaFx& ArenaView::fx() {
         h.measure = [](std::string_view t, double size) {
             return BundledFont::text_width(QString::fromUtf8(t.data(), qsizetype(t.size())), size);
         };
+        h.extent = [](double size) { return std::pair<double, double>{BundledFont::ascent(size), BundledFont::descent(size)}; };
         h.ring = [this](Vec2 p, double r, Color c, double life) { _fx_ring(p, r, c, life); };
         h.slash = [this](Vec2 p, int dir, bool crit, bool foe) { _fx_slash(p, dir, crit, foe); };
         h.star = [this](Vec2 p, bool crit, int dir) { _fx_star(p, crit, dir); };
@@ -37,6 +38,7 @@ ArenaFx& ArenaView::fx() {
     f.meldeband_zeit = meldeband_zeit;
     f.health_line_px = health_line_px;
     f.health_line_ms = health_line_ms;
+    f.heal_row_px = heal_row_px;
     f.now_ms = now_ms();
     f.view_pos = {double(x()), double(y())};
     return f;

@@ -40,6 +40,10 @@ void ArenaView::_draw_scenery(Canvas& canvas) {
     f.wave = wave > 0 ? int(std::min<int64_t>(wave, 1 << 20)) : 1;
     f.scroll = _scroll;
     f.league_tint = fx().liga_farbe();
+    if (hooks_.framed && hooks_.framed()) {
+        const double s = st_.stage_scale();
+        if (s > 0) f.sky_to = -st_.stage_oy(s) / s - 1;
+    }
     // The step's blends are the view's; the scenery draws with them.
     sc.halle = _halle;
     sc.map_blend = _map_blend;

@@ -334,7 +334,7 @@ void ArenaView::_sync_revive_buttons() {
         bar->setEnabled(affordable);
         bar->setText(QString::fromStdString(first_out->name.empty()
                                                 ? vtrf("%s out · Revive", {sim::FormatArg::of(vtr("Fighter"))})
-                                                : vtrf("%s out · Revive", {sim::FormatArg::of(first_out->name)})));
+                                                : vtrf("%s out · Revive", {sim::FormatArg::of(vtr(first_out->name))})));
         bar->setToolTip(QString::fromStdString(affordable ? vtrf("Revive · %s gold", {sim::FormatArg::of(cost_text)})
                                                           : vtrf("Needs %s gold", {sim::FormatArg::of(cost_text)})));
         bar->resize(150, std::max(28, bar->height()));

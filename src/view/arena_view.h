@@ -106,6 +106,9 @@ struct ArenaHooks {
     // Combat cues of impacts, deaths and downs (key, gain); recorded by the
     // reactions while none is given.
     std::function<void(std::string_view key, double gain)> combat_cue;
+    // Whether the window is framed (not the companion): a framed window
+    // shows no desktop, so its sky reaches up to the window's top edge.
+    std::function<bool()> framed;
     bool mobile = false;
 };
 
@@ -165,6 +168,7 @@ public:
     // The HUD's party health readout (main-window pixels) and when it was drawn.
     static inline Rect health_line_px{};
     static inline int64_t health_line_ms = 0;
+    static inline Rect heal_row_px{};  // the HUD's heal buttons while they show, window px
     // Milliseconds since program start on a monotonic clock (never 0).
     static int64_t now_ms();
     static bool band_aktuell(int64_t set_ms, int64_t now);

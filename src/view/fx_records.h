@@ -135,6 +135,11 @@ struct VfxRecord {
     double age() const { return 1.0 - rest(); }
 };
 
+// The band of the stage a floating text keeps to: wave banners in the sky
+// above the fighters, power callouts just above their heads, loot finds low
+// beside the chest, the unit texts (damage, gold, levels) in the rest.
+enum class PopLane { Unit = 0, Power = 1, Loot = 2, Banner = 3 };
+
 struct PopRecord {
     Vec2 pos;                   // x: middle, y: baseline
     std::string text;
@@ -147,6 +152,10 @@ struct PopRecord {
     int64_t sum = 0;
     double age = 0.0;           // not restarted by merging
     std::string welle;          // wave key at creation
+    PopLane lane = PopLane::Unit;
+    double anker_x = -1.0;      // the middle it was placed at; the layout returns it there when free (-1: pos.x)
+    bool verdeckt = false;      // no free place in its band this pass: not drawn
+    bool ohne_aufpoppen = false;  // room only at its own size: drawn without the pop-in growth
 };
 
 struct ParticleRecord {

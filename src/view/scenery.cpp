@@ -219,6 +219,11 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
         if (!tex) return;
         canvas.texture_rect(tex, {x, top, w, height}, {0, 0, double(tex->width()), double(tex->height())},
                             Color::white(colour.a));
+        // Above the picture, up to the window's top: its top row drawn
+        // taller, so the sky goes on without a seam.
+        if (f.sky_to < top)
+            canvas.texture_rect(tex, {x, f.sky_to, w, top - f.sky_to + 0.5}, {0, 0, double(tex->width()), 1.0},
+                                Color::white(colour.a));
         if (layout_count > 0) {
             const auto idx = std::size_t(positive_mod(int64_t(std::fmod(n, double(layout_count))), int64_t(layout_count)));
             draw_kulisse(canvas, league, (*layouts)[idx], x, top, k, colour);

@@ -10,6 +10,7 @@
 // mirrored for the odd tiles), made again only when the scale changes.
 #pragma once
 
+#include <limits>
 #include <array>
 #include <map>
 #include <optional>
@@ -36,6 +37,9 @@ struct SceneryFrame {
     int wave = 1;                      // the world view's wave
     double scroll = 0.0;
     Color league_tint = Color::white();
+    // Stage y of the window's top edge when the sky is to reach it (a framed
+    // window); +inf leaves the space above the pictures unpainted.
+    double sky_to = std::numeric_limits<double>::infinity();
 };
 
 // One picture kept as copies at its drawn size in device pixels with its

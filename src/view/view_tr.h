@@ -16,6 +16,11 @@ namespace qv::view {
 std::string vtr(std::string_view english);
 std::string vtrf(std::string_view english, std::initializer_list<sim::FormatArg> args);
 
+// Marks a literal as a catalogue key where the text reaches the catalogue
+// later through a variable (tables of labels, events, journal forms), so the
+// catalogue check finds it; returns it unchanged.
+constexpr std::string_view tr_key(std::string_view english) { return english; }
+
 // The interface language of number texts ("en" or "de"; the interface sets
 // it when the language switches), for the digit grouping of the stage.
 void set_number_language(std::string_view language);

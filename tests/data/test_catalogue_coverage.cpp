@@ -1,5 +1,8 @@
 // The German catalogue covers the game: every text the code hands to the
-// catalogue as a literal (tr, tr_fill, qtr_fill, vtr, vtrf) and every text of
+// catalogue as a literal (tr, tr_fill, qtr_fill, vtr, vtrf), marks as a
+// catalogue key for a later lookup (tr_key: label and event tables, the
+// champions' title forms, singular forms) or writes into the journal, whose
+// lines are translated when shown (note), and every text of
 // the packaged data that the game shows (hero names and lines, classes,
 // leagues, foes, achievements, powers, grades, titles, track names) has a
 // German line in data/i18n.csv.
@@ -89,7 +92,7 @@ void collect_constants(const std::string& s, Constants& out) {
 // first argument that names a text constant (`FOOTER`, `Window::FOOTER`)
 // stands for its text.
 std::vector<std::string> catalogue_literals(const std::string& s, const Constants& constants = {}) {
-    static const std::vector<std::string> CALLS = {"tr", "tr_fill", "qtr_fill", "vtr", "vtrf"};
+    static const std::vector<std::string> CALLS = {"tr", "tr_fill", "qtr_fill", "vtr", "vtrf", "tr_key", "note"};
     std::vector<std::string> found;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (!ident(s[i]) || (i > 0 && ident(s[i - 1]))) continue;
@@ -197,6 +200,28 @@ TEST(CatalogueCoverage, TheScannerFindsJoinedLiteralsAndSkipsOtherCalls) {
     EXPECT_EQ(constants, (Constants{{"FOOTER", "The bench waits"}, {"KEY", "a/b"}}));
     EXPECT_EQ(catalogue_literals("tr(FOOTER); tr(Starter::FOOTER, x); tr(FOOTER + s); tr(footer);", constants),
               (std::vector<std::string>{"The bench waits", "The bench waits"}));
+    EXPECT_EQ(catalogue_literals("{\"iai\", tr_key(\"Slash\")}; note(\"Boss dropped %s gems\", a);"),
+              (std::vector<std::string>{"Slash", "Boss dropped %s gems"}));
+}
+
+// The champions of a league are shown as "<league> Vanguard/Champion/Warden"
+// (the game composes the name): each league name and each title form needs
+// its line, or the stage's banner stays English.
+TEST(CatalogueCoverage, EveryChampionNameCanBeTranslated) {
+    const auto& rows = german_rows();
+    std::vector<std::string> leagues;
+    collect(data_file("leagues.json"), "leagues/*/name", leagues);
+    ASSERT_FALSE(leagues.empty());
+    for (const std::string& l : leagues) EXPECT_TRUE(rows.count(l)) << l;
+    for (const char* form : {"%s Vanguard", "%s Champion", "%s Warden"}) {
+        const auto it = rows.find(std::string_view(form));
+        ASSERT_NE(it, rows.end()) << form;
+        EXPECT_NE(it->second.find("%s"), std::string::npos) << form;
+    }
+    const auto text = read_file(fs::path(QV_SOURCE_DIR) / "src/sim/waves.cpp");
+    ASSERT_TRUE(text.has_value());
+    for (const char* title : {"\"Vanguard\"", "\"Champion\"", "\"Warden\""})
+        EXPECT_NE(text->find(title), std::string::npos) << "the game no longer names its champions " << title;
 }
 
 TEST(CatalogueCoverage, EveryTextTheCodeTranslatesHasAGermanLine) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fake_sim_port.h"
+#include "view/arena_constants.h"
 #include "view/arena_fx.h"
 #include "view/assets.h"
 #include "view/recording_canvas.h"
@@ -16,6 +17,7 @@
 namespace qv::view {
 
 using testing::FakeSimPort;
+using namespace arena;
 
 namespace {
 
@@ -254,6 +256,160 @@ TEST(ArenaFxMarks, PlacementHelpers) {
     EXPECT_FALSE(ArenaFx::band_aktuell(0, 1000));
 }
 
+namespace {
+
+// A text's box against the others, the obstacles and the stage: the free
+// room of POP_GAP on every side is part of the check.
+std::string lane_faults(const std::vector<PopRecord>& pops, const ArenaFx::PopSpace& space,
+                        const ArenaFx::PopExtent& extent, bool pop_in) {
+    std::string faults;
+    std::vector<std::pair<std::string, Rect>> boxes;
+    for (const auto& p : pops) {
+        if (!p.verdeckt) boxes.emplace_back(p.text, ArenaFx::pop_box(p, extent, pop_in));
+    }
+    auto meet = [](const Rect& a, const Rect& b, double gap) {
+        return a.x - gap < b.right() && b.x < a.right() + gap && a.y - gap < b.bottom() && b.y < a.bottom() + gap;
+    };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const auto& [text, box] = boxes[i];
+        if (box.x < 0 || box.right() > STAGE_W) faults += text + " leaves the stage sideways; ";
+        if (box.bottom() > STRIP_TOP) faults += text + " reaches into the status strip; ";
+        for (const Rect& o : space.obstacles)
+            if (meet(box, o, POP_GAP)) faults += text + " meets an obstacle; ";
+        for (std::size_t j = 0; j < i; ++j)
+            if (meet(box, boxes[j].second, POP_GAP)) faults += text + " meets " + boxes[j].first + "; ";
+    }
+    return faults;
+}
+
+PopRecord lane_pop(std::string text, Vec2 at, int size, PopLane lane, double w, double age = 0.5) {
+    PopRecord p;
+    p.text = std::move(text);
+    p.pos = at;
+    p.anker_x = at.x;
+    p.size = size;
+    p.lane = lane;
+    p.w = w;
+    p.age = age;
+    return p;
+}
+
+}  // namespace
+
+// The fight at 480 x 220 as a player saw it: a champion's banner, the party
+// wiped, a power's name and total, damage numbers and two loot finds at once,
+// with the health readout on the right. Every text stays visible or hidden
+// whole, clear of every other text, of the readout and of the strip; the
+// banners always show.
+TEST(ArenaFxMarks, TextLanesKeepCrowdedTextsApart) {
+    const ArenaFx::PopExtent extent = [](double size) { return std::pair<double, double>{0.93 * size, 0.24 * size}; };
+    ArenaFx::PopSpace space;
+    space.top = 2;
+    space.ceiling = 136 - 60 - 16 * GROESSENFAKTOR;
+    space.floor = 109.38 - 8;
+    space.obstacles = {{296, 34, 133, 20}};  // the health readout
+    for (const double age : {0.0, 0.1, 0.5}) {
+        std::vector<PopRecord> pops = {
+            lane_pop("Master League Warden", {240, 76}, 19, PopLane::Banner, 219, age),
+            lane_pop("PARTY WIPED", {240, 24}, 12, PopLane::Banner, 95, age),
+            lane_pop("Comet Volley", {62, 29}, 12, PopLane::Power, 85, age),
+            lane_pop("2681", {300, 31}, 12, PopLane::Power, 34, age),
+            lane_pop("1746", {306, 79}, 12, PopLane::Unit, 34, age),
+            lane_pop("2242", {300, 79}, 12, PopLane::Unit, 34, age),
+            lane_pop("Ancient Charm found", {330, 91}, 12, PopLane::Loot, 127, age),
+            lane_pop("Fine Charm found", {320, 91}, 12, PopLane::Loot, 106, age),
+        };
+        ArenaFx::lay_out_pops(pops, space, extent, true);
+        EXPECT_EQ(lane_faults(pops, space, extent, true), "") << "age " << age;
+        for (const auto& p : pops) {
+            if (p.lane == PopLane::Banner) {
+                EXPECT_FALSE(p.verdeckt) << p.text << " at age " << age;
+            }
+        }
+        // The banners stand above every other text.
+        double banner_bottom = 0, others_top = 1e9;
+        for (const auto& p : pops) {
+            if (p.verdeckt) continue;
+            const Rect b = ArenaFx::pop_box(p, extent, true);
+            if (p.lane == PopLane::Banner) banner_bottom = std::max(banner_bottom, b.bottom());
+            else others_top = std::min(others_top, b.y);
+        }
+        EXPECT_LE(banner_bottom, others_top) << "age " << age;
+        // Laid out again (the next step), nothing moves.
+        const auto before = pops;
+        ArenaFx::lay_out_pops(pops, space, extent, true);
+        for (std::size_t i = 0; i < pops.size(); ++i) {
+            EXPECT_EQ(pops[i].pos.x, before[i].pos.x) << pops[i].text;
+            EXPECT_EQ(pops[i].pos.y, before[i].pos.y) << pops[i].text;
+            EXPECT_EQ(pops[i].verdeckt, before[i].verdeckt) << pops[i].text;
+        }
+    }
+}
+
+// Through the reactions at 480 x 220: a champion wave, a power, hits, a wipe
+// and a find while the health readout and the heal buttons show; at every
+// step of their lives no two texts meet and none meets the HUD's boxes.
+TEST(ArenaFxMarks, FightTextsAt480x220KeepClearOfEachOtherAndTheReadout) {
+    Rig r;
+    r.st.window_w = 480;
+    r.st.window_h = 220;
+    r.st.compute_stage({0, 0});
+    for (int i = 0; i < 4; ++i) r.port.add_hero(i, "crimson_ronin", "klinge", 10 + 8 * i);
+    for (int i = 0; i < 3; ++i) r.port.add_foe(i, 60 + 10 * i);
+    r.port.foe_list[0].name = "Master League Warden";
+    r.port.world_rec.is_midboss = true;
+    r.fx.health_line_px = {296, 108, 133, 20};  // window px; the stage stands 74 px down
+    r.fx.heal_row_px = {388, 146, 72, 32};      // the heal buttons under it
+    r.fx.now_ms = 1000;
+    r.fx.health_line_ms = 1000;
+    const auto extent = [&](double size) { return r.fx.extent(size); };
+    ASSERT_EQ(r.fx.pop_space().obstacles.size(), 2u);
+    auto check = [&](const char* when) {
+        EXPECT_EQ(lane_faults(r.fx.pops, r.fx.pop_space(), extent, r.st.settings.fx), "") << when;
+    };
+    r.fx.on_wave_started("meister", 6, false, 3);
+    r.fx.on_wave_started("meister", 6, false, 3);  // started again: one banner
+    EXPECT_EQ(std::count_if(r.fx.pops.begin(), r.fx.pops.end(),
+                            [](const PopRecord& p) { return p.text == "Master League Warden"; }),
+              1);
+    r.fx.on_power_attack(0, "ameya", 2681, 3, 2);
+    check("after the power");
+    r.fx.on_party_wiped();
+    check("after the wipe");
+    r.port.grade_names = {"Common", "Rare", "Epic", "Ancient"};
+    r.fx.on_loot_found(3, "ki");
+    check("after the find");
+    for (int i = 0; i < 48; ++i) {
+        r.fx.now_ms += 16;
+        r.fx.health_line_ms = r.fx.now_ms;
+        if (i % 6 == 0) r.fx.pop({120.0 + 20 * (i % 3), 79}, std::to_string(1000 + i), Color::white(), -1, 0);
+        r.fx.step(1.0 / 60);
+        check("while they rise");
+    }
+}
+
+TEST(ArenaFxReactions, ChampionNamesAndPowerLabelsGoThroughTheCatalogue) {
+    Rig r;
+    const std::map<std::string, std::string> de = {{"Master League", "Meisterliga"}, {"%s Warden", "%s-Wächter"},
+                                                   {"Oni Lord", "Oni-Fürst"}, {"Comet Volley", "Kometensalve"}};
+    r.fx.hooks.tr = [&](std::string_view t) {
+        const auto it = de.find(std::string(t));
+        return it == de.end() ? std::string(t) : it->second;
+    };
+    EXPECT_EQ(r.fx.foe_name("Master League Warden"), "Meisterliga-Wächter");
+    EXPECT_EQ(r.fx.foe_name("Oni Lord"), "Oni-Fürst");
+    EXPECT_EQ(r.fx.foe_name("Warden"), "Warden");
+    EXPECT_EQ(r.fx.foe_name("Unknown League Vanguard"), "Unknown League Vanguard");
+    r.port.add_hero(0, "crimson_ronin", "klinge", 10);
+    r.port.add_foe(0, 60);
+    r.port.foe_list[0].name = "Master League Warden";
+    r.port.world_rec.is_midboss = true;
+    r.fx.on_wave_started("meister", 6, false, 1);
+    EXPECT_TRUE(r.has_pop("Meisterliga-Wächter"));
+    r.fx.on_power_attack(0, "ameya", 10, 1, 1);
+    EXPECT_TRUE(r.has_pop("Kometensalve"));
+}
+
 TEST(ArenaFxMarks, TextsInAViewWithoutSize) {
     Rig r;
     r.st.window_w = 0;
@@ -264,10 +420,11 @@ TEST(ArenaFxMarks, TextsInAViewWithoutSize) {
     EXPECT_EQ(r.fx.pops[0].size, 9);  // no 1,200-px floor
     EXPECT_LE(r.fx.pops[0].pos.y, r.st.foot_y() - 8);
     EXPECT_GE(r.fx.pops[0].pos.y, r.fx.pop_ceiling());
-    // A size whose ceiling lies below the foot-line limit: the bounds cross
-    // and resolve to that limit.
+    // A size whose ceiling lies below the lowest baseline: the bounds cross
+    // and resolve to that baseline, the foot-line limit or, lower, the one
+    // that keeps the text above the status strip.
     r.fx.pop({240, 20}, "BIG", Color::white(), -1, 0, true, 100);
-    EXPECT_DOUBLE_EQ(r.fx.pops.back().pos.y, r.st.foot_y() - 8);
+    EXPECT_DOUBLE_EQ(r.fx.pops.back().pos.y, std::min(r.st.foot_y() - 8, STRIP_TOP - r.fx.extent(100).second - POP_GAP));
 }
 
 TEST(ArenaFxMarks, ParticleCounts) {

@@ -130,6 +130,34 @@ TEST_F(ArenaLooks, LeagueScenePaintedBehindTheFightersOnTheRaisedFootLine) {
     EXPECT_GT(distinct_colours(big, large.pixels({0, -30, 480, large.view->state().foot_y() + 25})), 200);
 }
 
+// A framed window shows no desktop: at 1200 x 700 the stage's pictures end
+// well below the window's top, and the sky goes on up to it, in the colour of
+// the picture's top edge. The companion leaves that space unpainted.
+TEST_F(ArenaLooks, FramedWindowSkyReachesTheTopEdge) {
+    auto top_row_painted = [](const QImage& img, int y) {
+        int n = 0;
+        for (int x = 0; x < img.width(); x += 4) n += qAlpha(img.pixel(x, y)) == 255 && img.pixel(x, y) != qRgb(13, 15, 13);
+        return n * 4 >= img.width() - 4;
+    };
+    ArenaHooks framed;
+    framed.framed = [] { return true; };
+    Scene f(1200, 700, framed);
+    const QImage img = f.render("arena_scenery_framed_1200x700");
+    const int picture_top = f.pixels({0, -69, 10, 1}).top();
+    ASSERT_GT(picture_top, 40);  // the case this is about: room above the picture
+    for (const int y : {0, picture_top / 2, picture_top - 2}) EXPECT_TRUE(top_row_painted(img, y)) << "row " << y;
+    // Seamless: just above the picture's top edge the colour is the edge's.
+    const QRgb above = img.pixel(600, picture_top - 3), edge = img.pixel(600, picture_top + 2);
+    EXPECT_LE(std::abs(qRed(above) - qRed(edge)) + std::abs(qGreen(above) - qGreen(edge)) +
+                  std::abs(qBlue(above) - qBlue(edge)),
+              24);
+
+    ArenaHooks companion;
+    companion.framed = [] { return false; };
+    Scene c(1200, 700, companion);
+    EXPECT_FALSE(top_row_painted(c.render(), 0));
+}
+
 TEST_F(ArenaLooks, SceneChangeCrossFadesOverTheStepAndReleasesTheOutgoingScene) {
     Scene s;
     s.render();

@@ -107,7 +107,12 @@ void HudScript::paintEvent(QPaintEvent*) {
     ToastDrawing::_draw_toasts(canvas, text_, queue_.shown(), width(), height(),
                                {double(origin.x()), double(origin.y())}, share, d_.now_ms());
     share.health_line_px = _health_line_px;
-    share.health_line_ms = _health_line_px.empty() ? 0 : d_.now_ms();
+    share.heal_row_px = {};
+    if (_heal_row && _heal_row->isVisibleTo(this) && _heal_row->isVisible()) {
+        const QPoint tl = _heal_row->mapTo(window(), QPoint(0, 0));
+        share.heal_row_px = {double(tl.x()), double(tl.y()), double(_heal_row->width()), double(_heal_row->height())};
+    }
+    share.health_line_ms = _health_line_px.empty() && share.heal_row_px.empty() ? 0 : d_.now_ms();
     if (d_.write_strip) d_.write_strip(share);
     // 9. The performance readout.
     draw_performance(canvas);
@@ -224,7 +229,7 @@ void HudScript::_draw_party_row(view::Canvas& canvas, const view::Rect& r, const
         const double ch = 26 * std::min(1.0, hero.cards / 3.0);
         canvas.rect({x + 32, y + 31 - ch, 3, ch}, C_POWER);
     }
-    text_._txt(canvas, {bx, y + 17}, hero.name, TextAlign::Left, bw, 14, text);
+    text_._txt(canvas, {bx, y + 17}, qv::ui::tr(hero.name).toStdString(), TextAlign::Left, bw, 14, text);
     if (!hero.favours.empty()) {
         const std::string_view b = HeroWindows::building_name(hero.favours);
         text_._txt(canvas, {bx, y + 32}, !b.empty() ? qv::ui::tr(b).toStdString() : hero.favours, TextAlign::Left,

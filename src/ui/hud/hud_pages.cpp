@@ -5,6 +5,7 @@
 
 #include "ui/hud/hud_script.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -72,9 +73,10 @@ void HudScript::_on_loot_entry(const PageEntry& e) {
         const size_t before = d_.sim.loot().size();
         const int64_t gained = d_.sim.sell_loot_many(indices);
         const size_t after = d_.sim.loot().size();
+        const int64_t sold = int64_t(before > after ? before - after : 0);
         if (gained > 0)
-            _add_toast("Sold %d pieces", _thousands(gained), TOAST_TIME, false, true,
-                       {int64_t(before > after ? before - after : 0)});
+            _add_toast(sold == 1 ? std::string(view::tr_key("Sold %d piece")) : "Sold %d pieces", _thousands(gained),
+                       TOAST_TIME, false, true, {sold});
         return;
     }
     const int64_t index = _loot_index_of(e.loot_uid);

@@ -23,6 +23,7 @@ struct StripShare {
     int64_t band_im_streifen_zeit = 0;  // written: when a toast was last drawn in the strip
     view::Rect health_line_px;          // written: the party health readout (empty: none)
     int64_t health_line_ms = 0;         // written
+    view::Rect heal_row_px;             // written: the heal buttons while they show (empty: none)
 
     static bool band_aktuell(int64_t set_ms, int64_t now_ms) { return set_ms > 0 && now_ms - set_ms <= 250; }
 };

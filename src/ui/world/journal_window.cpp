@@ -20,6 +20,7 @@
 #include "ui/frame/tr.h"
 #include "ui/frame/window_scroll.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -161,9 +162,26 @@ std::string JournalWindow::reward_line(const sim::RewardRecord& r) {
     return out;
 }
 
+// The journal's count lines in the singular, used when their count is one.
+std::string_view JournalWindow::counted_form(std::string_view text, const sim::StateJson& args) {
+    static constexpr std::pair<std::string_view, std::string_view> SINGULAR[] = {
+        {"Boss dropped %s gems", view::tr_key("Boss dropped %s gem")},
+        {"Sold %s equipment pieces for %s gold", view::tr_key("Sold %s equipment piece for %s gold")},
+    };
+    if (!args.is_array() || args.empty()) return text;
+    const auto& first = args.front();
+    const bool one = (first.is_string() && first.get<std::string>() == "1") ||
+                     (first.is_number_integer() && first.get<int64_t>() == 1);
+    if (!one) return text;
+    for (const auto& [plural, singular] : SINGULAR)
+        if (text == plural) return singular;
+    return text;
+}
+
 std::string JournalWindow::history_line(const sim::ChronicleEntry& e) {
     const TextArgs args = args_of(e.args);
-    const std::string text = args.empty() ? trs(e.text) : Texts::tr_fill(e.text, args);
+    const std::string form(counted_form(e.text, e.args));
+    const std::string text = args.empty() ? trs(form) : Texts::tr_fill(form, args);
     const int64_t secs = std::max<int64_t>(0, int64_t(std::max(0.0, e.t)));
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%02lld:%02lld:%02lld", static_cast<long long>(secs / 3600),

@@ -46,6 +46,9 @@ public:
 
     // ---- line texts (translated, filled safely)
     static std::string history_line(const sim::ChronicleEntry& e);
+    // The form of a journal line for its arguments: a count line whose count
+    // is one reads in the singular.
+    static std::string_view counted_form(std::string_view text, const sim::StateJson& args);
     static std::string goal_line(const sim::GoalEntry& g);
     static std::string completed_line(const sim::AchievementEntry& a);
     // "" without a positive amount, else "\nReward: +… Gold · +… Tamahagane".

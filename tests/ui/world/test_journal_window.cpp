@@ -88,6 +88,32 @@ TEST(JournalWindow, HistoryLinesStampRepeatAndFill) {
               "00:00:01  ·  Kenji left the party");
 }
 
+TEST(JournalWindow, CountLinesReadInTheSingularForOne) {
+    struct Case {
+        std::string text;
+        sim::StateJson args;
+        std::string en, de;
+    };
+    const std::vector<Case> cases = {
+        {"Boss dropped %s gems", {"1"}, "Boss dropped 1 gem", "Der Boss ließ 1 Edelstein fallen"},
+        {"Boss dropped %s gems", {"2"}, "Boss dropped 2 gems", "Der Boss ließ 2 Edelsteine fallen"},
+        {"Boss dropped %s gems", {"11"}, "Boss dropped 11 gems", "Der Boss ließ 11 Edelsteine fallen"},
+        {"Sold %s equipment pieces for %s gold", {"1", "40"}, "Sold 1 equipment piece for 40 gold",
+         "1 Ausrüstungsteil für 40 Gold verkauft"},
+        {"Sold %s equipment pieces for %s gold", {"3", "1"}, "Sold 3 equipment pieces for 1 gold",
+         "3 Ausrüstungsteile für 1 Gold verkauft"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalWindow::history_line(entry(0, c.text, 1, c.args)), "00:00:00  ·  " + c.en);
+    // The German lines as the packaged catalogue writes them.
+    ui_test::GermanCatalogue de({{"Boss dropped %s gems", "Der Boss ließ %s Edelsteine fallen"},
+                                 {"Boss dropped %s gem", "Der Boss ließ %s Edelstein fallen"},
+                                 {"Sold %s equipment pieces for %s gold", "%s Ausrüstungsteile für %s Gold verkauft"},
+                                 {"Sold %s equipment piece for %s gold", "%s Ausrüstungsteil für %s Gold verkauft"}});
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalWindow::history_line(entry(0, c.text, 1, c.args)), "00:00:00  ·  " + c.de);
+}
+
 TEST(JournalWindow, HistoryIsNewestFirstAndTheSearchIsCaseBlind) {
     FakeSimPort port;
     port.journal = {entry(1, "Wave cleared"), entry(2, "Boss defeated"), entry(3, "Hero joined")};
