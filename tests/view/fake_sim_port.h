@@ -727,6 +727,93 @@ public:
         return refuse_commands ? 0 : synthesis_groups;
     }
 
+    // ---- the workshop: forge previews scripted by index; reforge as the game
+    // decides it (unknown index, locked, no affixes, gold short), paying
+    // `reforge_costs` and putting `reforge_affixes` on the piece. The other
+    // workshop commands are recorded and refused unless `workshop_accepts`.
+    std::map<int64_t, sim::ForgeEffectPreview> forge_previews;
+    std::map<int64_t, int64_t> reforge_costs;
+    std::vector<sim::Affix> reforge_affixes{{"keen", 0.125}};
+    std::map<int64_t, sim::SalvagePreview> salvage_previews;
+    std::vector<int64_t> shards_per_grade{1, 2, 4, 8};
+    bool workshop_accepts = false;
+    std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t i) const override {
+        const auto it = forge_previews.find(i);
+        return it == forge_previews.end() ? std::nullopt : std::optional<sim::ForgeEffectPreview>(it->second);
+    }
+    int64_t reforge_cost(int64_t i) const override {
+        const auto it = reforge_costs.find(i);
+        return it == reforge_costs.end() ? 0 : it->second;
+    }
+    std::string reforge_block_reason(int64_t i) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        if (l.locked) return "protected";
+        if (l.affixes.empty()) return "no effects";
+        if (economy_rec.gold < reforge_cost(i)) return "not enough gold";
+        return {};
+    }
+    bool reforge_loot(int64_t i, const std::string& uid, std::string* reason) override {
+        commands.push_back("reforge_loot " + std::to_string(i) + " " + uid);
+        if (reason) reason->clear();
+        const std::string why = i >= 0 && i < int64_t(loot_list.size()) && loot_list[size_t(i)].uid != uid
+                                    ? "invalid item"
+                                    : reforge_block_reason(i);
+        if (refuse_commands || !why.empty()) {
+            if (reason) *reason = why;
+            return false;
+        }
+        economy_rec.gold -= reforge_cost(i);
+        loot_list[size_t(i)].affixes = reforge_affixes;
+        signals_.loot_changed.emit();
+        return true;
+    }
+    std::string insert_gem_reason(int64_t, const std::string&, int64_t, const std::string&) const override {
+        return workshop_accepts ? std::string() : std::string("invalid item");
+    }
+    std::optional<sim::SalvagePreview> salvage_preview(int64_t i) const override {
+        const auto it = salvage_previews.find(i);
+        return it == salvage_previews.end() ? std::nullopt : std::optional<sim::SalvagePreview>(it->second);
+    }
+    bool salvage_selection_full(const std::vector<int64_t>&) const override { return false; }
+    std::vector<int64_t> salvage_shards_per_grade() const override { return shards_per_grade; }
+    int64_t convert_cost(int64_t) const override { return 0; }
+    std::string convert_block_reason(int64_t, const std::string&) const override {
+        return workshop_accepts ? std::string() : std::string("invalid item");
+    }
+    int64_t engraving_cost(int64_t, const std::string&) const override { return 0; }
+    std::string engraving_block_reason(int64_t, const std::string&) const override {
+        return workshop_accepts ? std::string() : std::string("invalid item");
+    }
+    int64_t inscription_cost(int64_t, const std::string&) const override { return 0; }
+    std::string inscription_block_reason(int64_t, const std::string&) const override {
+        return workshop_accepts ? std::string() : std::string("invalid item");
+    }
+    bool workshop_command(const std::string& line, std::string* reason) {
+        commands.push_back(line);
+        const bool ok = workshop_accepts && !refuse_commands;
+        if (reason) *reason = ok ? std::string() : std::string("invalid item");
+        return ok;
+    }
+    bool buy_gem(const std::string& gem) override { return workshop_command("buy_gem " + gem, nullptr); }
+    bool insert_gem(int64_t i, const std::string& uid, int64_t socket, const std::string& gem,
+                    std::string* reason) override {
+        return workshop_command("insert_gem " + std::to_string(i) + " " + uid + " " + std::to_string(socket) + " " + gem,
+                                reason);
+    }
+    bool engrave_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        return workshop_command("engrave_loot " + std::to_string(i) + " " + uid + " " + id, reason);
+    }
+    bool inscribe_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        return workshop_command("inscribe_loot " + std::to_string(i) + " " + uid + " " + id, reason);
+    }
+    bool salvage_loot(int64_t i, const std::string& uid) override {
+        return workshop_command("salvage_loot " + std::to_string(i) + " " + uid, nullptr);
+    }
+    bool convert_loot(int64_t i, const std::string& uid, const std::string& kind, std::string* reason) override {
+        return workshop_command("convert_loot " + std::to_string(i) + " " + uid + " " + kind, reason);
+    }
+
     // ---- equip comparison: previews scripted by (index, hero); unscripted:
     // "already worn" for the wearer, "worn by another hero", else "invalid item".
     std::map<std::pair<int64_t, std::string>, sim::EquipPreview> equip_previews;

@@ -82,11 +82,10 @@ public:
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
     // The skills window on the hero.
     static void skills_open(QWidget* parent, const std::string& hero_id);
-    // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
+    // The one workshop, switched to a mode ("Upgrade", "Synthesis", "Engraving",
     // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with
-    // the piece at `index` selected (-1: none); the cosmetics window on a hero.
-    // They record "workshop.oeffnen", "workshop._mode <mode>", "workshop._select
-    // <index>" and "cosmetics.oeffnen <hero>" and show the stand-in window.
+    // the piece at `index` selected (-1: none). The cosmetics window on a
+    // hero records "cosmetics.oeffnen <hero>" and shows the stand-in window.
     static void workshop_open(QWidget* parent, const std::string& mode, int64_t index);
     static void cosmetics_open(QWidget* parent, const std::string& hero_id);
     // The progression window on one fighter's element tree ("Runes").

@@ -1,0 +1,449 @@
+// The workshop over a scripted game: its list with the selection kept or
+// dropped, the rebuild rule, the stale-view guard, the Upgrade, Synthesis
+// and Reforge modes, the reforge reference panel; then the real game from
+// the mid-game save.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "../../view/fake_sim_port.h"
+#include "midgame_game.h"
+#include "ui/frame/aux_window_layout.h"
+#include "ui/frame/texts.h"
+#include "ui/items/item_tip.h"
+#include "ui/items/reforge_reference_view.h"
+#include "ui/items/workshop_window.h"
+
+using namespace qv;
+using namespace qv::ui;
+
+namespace {
+
+sim::LootView piece(int64_t index, std::string art, int64_t grade = 0) {
+    sim::LootView l;
+    l.index = index;
+    l.uid = "u" + std::to_string(index);
+    l.art = std::move(art);
+    l.grad = grade;
+    l.bonus = 0.06;
+    l.name = grade == 0 ? "Common" : grade == 1 ? "Rare" : "Epic";
+    l.wert = 10;
+    return l;
+}
+
+class WorkshopTest : public ::testing::Test {
+protected:
+    view::testing::FakeSimPort sim;
+    Workshop* w = nullptr;
+    void SetUp() override {
+        sim.add_hero(0, "aki", "klinge", 10);
+        const char* kinds[] = {"blade", "guard", "blade", "ki", "blade"};
+        for (int64_t i = 0; i < 5; ++i) sim.loot_list.push_back(piece(i, kinds[i]));
+    }
+    void TearDown() override {
+        delete w;
+        QApplication::processEvents();
+    }
+    Workshop* open(QSize size = {1100, 740}) {
+        w = Workshop::oeffnen(nullptr, sim);
+        w->resize(size);
+        w->show();
+        return w;
+    }
+    void reindex() {
+        for (size_t i = 0; i < sim.loot_list.size(); ++i) sim.loot_list[i].index = int64_t(i);
+    }
+    void click_row(int64_t index) {
+        for (int r = 0; r < w->_list->count(); ++r)
+            if (w->_list->item(r)->data(Qt::UserRole).toLongLong() == index) {
+                w->_list->clearSelection();
+                w->_list->item(r)->setSelected(true);
+                return;
+            }
+        FAIL() << "no row " << index;
+    }
+    void press() { QTest::mouseClick(w->action_button(), Qt::LeftButton); }
+};
+
+TEST(WorkshopTexts, SignedPercentCaptionAndTile) {
+    EXPECT_EQ(Workshop::_signed_percent(0.05), "+5");
+    EXPECT_EQ(Workshop::_signed_percent(-0.025), QString::fromUtf8("\u22122.5"));
+    EXPECT_EQ(Workshop::_signed_percent(0.0), "+0");
+    sim::LootView p = piece(2, "blade", 1);
+    EXPECT_EQ(Workshop::_equipment_caption(p), "#3 · Rare Blade");
+    p.locked = true;
+    p.held = "aki";
+    EXPECT_EQ(Workshop::_equipment_caption(p), "#3 · Protected · aki · Rare Blade");
+    p.traeger = "Aki";
+    EXPECT_EQ(Workshop::_equipment_caption(p), "#3 · Protected · Aki · Rare Blade");
+    EXPECT_EQ(Workshop::_equipment_tile_label(p), "Blade #3");
+    EXPECT_EQ(Workshop::display_name("crit_add"), "Crit Add");
+}
+
+TEST_F(WorkshopTest, OneWindowEmptyAndNoMatchTexts) {
+    sim.loot_list.clear();
+    open();
+    EXPECT_EQ(w->objectName(), "workshop_window");
+    EXPECT_EQ(w->windowTitle(), "Quorvanth — Workshop");
+    EXPECT_EQ(w->minimumSize(), QSize(610, 460));
+    EXPECT_EQ(w->current_mode(), "Upgrade");
+    EXPECT_TRUE(w->tab("Upgrade")->isChecked());
+    EXPECT_EQ(w->count_line(), "Equipment (0 / 0)");
+    EXPECT_EQ(w->selection_text(), "No equipment yet. Defeat bosses to find gear.");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    EXPECT_EQ(Workshop::oeffnen(nullptr, sim), w);
+    // A search without a match.
+    sim.loot_list.push_back(piece(0, "blade"));
+    w->refresh();
+    w->_search->setText("nothing like this");
+    EXPECT_EQ(w->count_line(), "Equipment (0 / 1)");
+    EXPECT_EQ(w->selection_text(), "No matching equipment. Clear or change your search.");
+    w->_search->setText("BLADE");
+    EXPECT_EQ(w->count_line(), "Equipment (1 / 1)");
+    EXPECT_EQ(w->selection_text(), "Select equipment to inspect it.");
+}
+
+TEST_F(WorkshopTest, SelectionFollowsDropsAndRebuildsOnlyOnChange) {
+    open();
+    click_row(2);
+    EXPECT_EQ(w->selected_index(), 2);
+    EXPECT_EQ(w->selection_text(), "Common Blade\nBonus: +6%\nUnassigned");
+    // An unchanged view rebuilds nothing, on any refresh or gold change.
+    const int rebuilds = w->rebuilds();
+    w->refresh();
+    sim.signals_.gold_changed.emit(5, 5);
+    EXPECT_EQ(w->rebuilds(), rebuilds);
+    // An earlier piece removed: the selection follows to the new index.
+    sim.loot_list.erase(sim.loot_list.begin());
+    reindex();
+    sim.signals_.loot_changed.emit();
+    EXPECT_EQ(w->rebuilds(), rebuilds + 1);
+    EXPECT_EQ(w->selected_index(), 1);
+    ASSERT_FALSE(w->_list->selectedItems().isEmpty());
+    EXPECT_EQ(w->_list->selectedItems().front()->data(Qt::UserRole).toLongLong(), 1);
+    // A change of sell value alone keeps it too.
+    sim.loot_list[0].wert = 99;
+    w->refresh();
+    EXPECT_EQ(w->selected_index(), 1);
+    // Put on a hero: dropped.
+    sim.loot_list[1].held = "aki";
+    w->refresh();
+    EXPECT_EQ(w->selected_index(), -1);
+    EXPECT_TRUE(w->_list->selectedItems().isEmpty());
+    // Typing drops it.
+    click_row(3);
+    ASSERT_EQ(w->selected_index(), 3);
+    QTest::keyClick(w->_search, Qt::Key_B);
+    EXPECT_EQ(w->selected_index(), -1);
+    // A language switch rebuilds at the next refresh.
+    w->_search->clear();
+    const int before = w->rebuilds();
+    const std::string lang = Texts::language();
+    Texts::switch_language(lang == "de" ? "en" : "de");
+    w->refresh();
+    EXPECT_EQ(w->rebuilds(), before + 1);
+    Texts::switch_language(lang);
+}
+
+TEST_F(WorkshopTest, ModesFiltersAndSelectingAHiddenPiece) {
+    open();
+    w->_mode("Polish");
+    EXPECT_EQ(w->current_mode(), "Upgrade");
+    w->_mode("Engraving");
+    EXPECT_TRUE(w->tab("Engraving")->isChecked());
+    EXPECT_FALSE(w->tab("Upgrade")->isChecked());
+    EXPECT_EQ(w->row_indices(), (std::vector<int64_t>{0, 2, 4}));  // blades only
+    EXPECT_EQ(w->count_line(), "Equipment (3 / 5)");
+    // A guard piece the filter hides becomes the panels' piece, no row shown.
+    w->_select(1);
+    EXPECT_EQ(w->selected_index(), 1);
+    EXPECT_TRUE(w->_list->selectedItems().isEmpty());
+    EXPECT_TRUE(w->selection_text().startsWith("Common Guard"));
+    w->_select(42);
+    EXPECT_EQ(w->selected_index(), 1);
+    // Inscription lists the Ancient grade and up only.
+    sim.loot_list[3].grad = 3;
+    w->_mode("Inscription");
+    EXPECT_EQ(w->row_indices(), (std::vector<int64_t>{3}));
+    // A mode not built yet says so and offers no action.
+    for (const char* m : {"Engraving", "Inscription", "Decoration", "Salvage"}) {
+        w->_mode(m);
+        EXPECT_EQ(w->action_button()->text(), QString(m) + " unavailable") << m;
+        EXPECT_FALSE(w->action_button()->isEnabled()) << m;
+        EXPECT_EQ(w->action_button()->toolTip(), Workshop::UNAVAILABLE_TIP) << m;
+        EXPECT_TRUE(w->findChild<QLabel*>("WorkshopUnbuilt")->isVisibleTo(w)) << m;
+    }
+    w->_mode("Upgrade");
+    EXPECT_FALSE(w->findChild<QLabel*>("WorkshopUnbuilt")->isVisibleTo(w));
+}
+
+TEST_F(WorkshopTest, SalvageTilesKeepTheSelection) {
+    open({1100, 740});
+    w->_mode("Salvage");
+    EXPECT_EQ(w->_list->selectionMode(), QAbstractItemView::MultiSelection);
+    w->_list->item(1)->setSelected(true);
+    EXPECT_FALSE(w->salvage_grid());
+    w->resize(1400, 800);
+    EXPECT_TRUE(w->salvage_grid());
+    EXPECT_TRUE(w->_list->item(1)->isSelected());
+    EXPECT_EQ(w->_list->item(1)->text(), "Guard #2");
+    EXPECT_EQ(w->_list->item(1)->toolTip(), "#2 · Common Guard");
+    w->resize(1100, 740);
+    EXPECT_FALSE(w->salvage_grid());
+    EXPECT_EQ(w->_list->item(1)->text(), "#2 · Common Guard");
+    EXPECT_TRUE(w->_list->item(1)->isSelected());
+    // Only the salvage preview shows tiles.
+    w->resize(1400, 800);
+    w->_mode("Upgrade");
+    EXPECT_FALSE(w->salvage_grid());
+    EXPECT_EQ(w->_list->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+TEST_F(WorkshopTest, UpgradePreviewStatesAndGuards) {
+    sim.economy_rec.gold = 500;
+    sim.forge_offers[0] = {1, "Rare", 0.12, 0, true, 300};
+    sim.forge_offers[2] = {1, "Rare", 0.12, 2, false, 300};
+    sim.forge_previews[0] = {"Aki", "damage", 12.0, 13.25};
+    sim.loot_list[0].held = "aki";
+    open();
+    w->_select(1);
+    EXPECT_EQ(w->preview_text(), "This grade cannot be upgraded at the forge.");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    w->_select(2);  // not worn: no wearer line; league locked
+    EXPECT_EQ(w->preview_text(), "Result: Rare · +12% bonus\nCost: 300 gold · Available: 500\nReach league 3 to unlock.");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    w->_select(0);
+    EXPECT_EQ(w->preview_text(),
+              "Result: Rare · +12% bonus\nCost: 300 gold · Available: 500\nReady to upgrade.\nAki · Damage: 12.0 → 13.2");
+    EXPECT_TRUE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->text(), "Upgrade");
+    // Ki per hit in percent with two decimals.
+    sim.forge_previews[0] = {"Aki", "ki_rate", 0.05, 0.0625};
+    w->refresh();
+    EXPECT_TRUE(w->preview_text().endsWith("Aki · Ki / hit: 5.00% → 6.25%"));
+    // A price change since the view was read: nothing sent.
+    sim.forge_offers[0].preis = 350;
+    sim.commands.clear();
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->preview_text(), "Equipment or price changed. Review the upgrade again.");
+    // A loot change not yet seen by the window: nothing sent either.
+    w->refresh();
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    sim.loot_list[4].seen = false;
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->preview_text(), "Equipment or price changed. Review the upgrade again.");
+    // Forged, the wearer kept.
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    press();
+    EXPECT_EQ(sim.commands, (std::vector<std::string>{"forge_loot 0 0"}));
+    EXPECT_EQ(w->preview_text(), "Equipment upgraded. Character assignment preserved.");
+    EXPECT_EQ(sim.economy_rec.gold, 150);
+    EXPECT_EQ(w->selected_index(), 0);
+    // Gold short.
+    sim.forge_offers[0] = {2, "Epic", 0.2, 0, true, 300};
+    w->refresh();
+    EXPECT_TRUE(w->preview_text().contains("Not enough gold."));
+    EXPECT_FALSE(w->action_button()->isEnabled());
+}
+
+TEST_F(WorkshopTest, SynthesisCountsRingAndTheNewPiece) {
+    sim.loot_list.push_back(piece(5, "blade"));
+    sim.loot_list.push_back(piece(6, "blade"));
+    open();
+    w->_mode("Synthesis");
+    w->_select(0);
+    EXPECT_EQ(w->preview_text(),
+              "This piece cannot be combined. Choose unlocked, unassigned equipment below the highest grade.");
+    struct Case {
+        int64_t count;
+        std::vector<int64_t> indices;
+        const char* need;
+        bool enabled;
+    };
+    for (const Case& c : {Case{1, {4}, "Find 2 more matching pieces.", false},
+                          Case{2, {2, 4}, "Find 1 more matching pieces.", false},
+                          Case{5, {0, 2, 4}, "Consumes three pieces.", true}}) {
+        sim.synthesis_offers[4] = {"blade", 0, c.count, c.indices, 1, "Rare", 0.12, false};
+        w->_select(4);
+        SCOPED_TRACE(c.count);
+        EXPECT_TRUE(w->preview_text().startsWith(QString::number(std::min<int64_t>(c.count, 3)) + " / 3 matching"));
+        EXPECT_TRUE(w->preview_text().contains("Result: Rare Blade · +12%"));
+        EXPECT_TRUE(w->preview_text().contains(c.need));
+        EXPECT_EQ(w->action_button()->isEnabled(), c.enabled);
+    }
+    // The asked piece stands third when it is not among the first matches.
+    sim.synthesis_offers[6] = {"blade", 0, 5, {0, 2, 6}, 1, "Rare", 0.12, false};
+    w->_select(6);
+    EXPECT_TRUE(w->preview_text().endsWith("Ingredients: #1, #3, #7"));
+    EXPECT_EQ(w->ring_tooltips(), (QStringList{"Ingredient #1: Common", "Ingredient #3: Common",
+                                               "Ingredient #7: Common", "Result: Rare · +12%"}));
+    // Full gem stock blocks it.
+    sim.synthesis_offers[6].gems_full = true;
+    w->_select(6);
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->toolTip(), "Gem stock full (999): the socketed gems would be lost.");
+    EXPECT_TRUE(w->preview_text().endsWith("Gem stock full (999): the socketed gems would be lost."));
+    // Another mode empties the ring.
+    w->_mode("Upgrade");
+    EXPECT_EQ(w->ring_tooltips(), QStringList(4, "Empty recipe slot"));
+    // Fused: the search emptied and the new piece selected.
+    w->_mode("Synthesis");
+    sim.synthesis_offers[6].gems_full = false;
+    sim::LootView made = piece(0, "blade", 1);
+    made.uid = "fresh";
+    sim.synthesis_result = made;
+    w->_search->setText("blade");
+    w->_select(6);
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    press();
+    EXPECT_EQ(sim.commands.back(), "synthesize_loot 0,2,6 blade 0");
+    EXPECT_TRUE(w->_search->text().isEmpty());
+    EXPECT_EQ(w->selected_index(), 4);
+    EXPECT_EQ(sim.loot_list[4].uid, "fresh");
+    EXPECT_EQ(w->preview_text(), "Combined three pieces into one higher-grade item.");
+    // A stale view refuses.
+    sim.synthesis_offers[4] = {"blade", 1, 3, {4, 4, 4}, 2, "Epic", 0.2, false};
+    w->_select(4);
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    sim.loot_list[0].locked = true;
+    sim.commands.clear();
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->preview_text(), "Equipment changed. Select a piece to review the recipe again.");
+}
+
+TEST_F(WorkshopTest, ReforgeStatesAndTheNewEffects) {
+    sim.economy_rec.gold = 100;
+    sim.loot_list[0].affixes = {{"keen", 0.05}, {"mystery", 0.5}, {"swift", -0.025}};
+    sim.loot_list[2].affixes = {{"sturdy", 0.1}};
+    sim.loot_list[2].locked = true;
+    sim.loot_list[4].affixes = {{"sturdy", 0.1}};
+    sim.reforge_costs = {{0, 40}, {2, 40}, {4, 400}};
+    open();
+    w->_mode("Reforge");
+    ReforgeReferenceView* ref = w->reference();
+    EXPECT_EQ(ref->effects_text(), "Select equipment to see its effects.");
+    EXPECT_EQ(ref->cost_text(), "Select equipment to see the cost.");
+    struct Case {
+        int64_t index;
+        const char* reason;
+    };
+    for (const Case& c : {Case{1, "This grade has no effects to reforge."},
+                          Case{2, "Protected equipment cannot be reforged. Unlock it in Inventory."},
+                          Case{4, "Not enough gold."}}) {
+        w->_select(c.index);
+        EXPECT_FALSE(w->action_button()->isEnabled()) << c.index;
+        EXPECT_EQ(w->action_button()->toolTip(), c.reason) << c.index;
+        EXPECT_TRUE(ref->cost_text().endsWith(c.reason)) << c.index;
+    }
+    w->_select(0);
+    EXPECT_EQ(ref->effects_text(), QString::fromUtf8("Current effects\nKeen +5% damage\nSwift \u22122.5% attack interval"));
+    EXPECT_EQ(ref->cost_text(), "Cost: 40 gold · Available: 100\nReady to reforge.");
+    EXPECT_EQ(ref->options_text(), "All effects are rerolled at once. Grade, bonus and owner stay.\n"
+                                   "Possible: damage, max HP, attack interval, Ki gain");
+    EXPECT_EQ(w->action_button()->text(), "Reforge · 40 gold");
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    press();
+    EXPECT_EQ(sim.commands.back(), "reforge_loot 0 u0");
+    EXPECT_EQ(w->description(), "Reforged. The new effects are shown.");
+    EXPECT_EQ(ref->effects_text(), "New effects\nKeen +12.5% damage");
+    // The mark stays across another selection, and goes with the mode.
+    w->_select(1);
+    w->_select(0);
+    EXPECT_TRUE(ref->effects_text().startsWith("New effects"));
+    w->_mode("Upgrade");
+    w->_mode("Reforge");
+    w->_select(0);
+    EXPECT_TRUE(ref->effects_text().startsWith("Current effects"));
+    // The game refuses (the piece went elsewhere): its failure line.
+    sim.refuse_commands = true;
+    press();
+    EXPECT_EQ(w->description(), "Reforge unavailable. Equipment or gold changed.");
+}
+
+TEST(ReforgeReference, ModesSettersAndWholePercents) {
+    ReforgeReferenceView v;
+    sim::LootView p = piece(0, "blade", 1);
+    p.bonus = 0.125;
+    // Before the build the setters do nothing.
+    v.set_equipment(p);
+    v.set_reforge("a", "b", "c");
+    v.build();
+    EXPECT_EQ(v.current_line(), "Current: No equipment selected");
+    EXPECT_EQ(v.current_bonus(), "No selection");
+    EXPECT_EQ(v.after_bonus(), "Unavailable");
+    EXPECT_EQ(v.effects_text(), "Select equipment to see its effects.");
+    EXPECT_EQ(v.mode(), "Decoration");
+    v.set_mode("Reforge");
+    v.set_mode("Salvage");
+    EXPECT_EQ(v.mode(), "Reforge");
+    EXPECT_FALSE(v.decoration_group()->isVisibleTo(&v));
+    EXPECT_TRUE(v.reforge_group()->isVisibleTo(&v));
+    v.set_equipment(p);
+    EXPECT_EQ(v.current_line(), "Current: Rare · Blade · +13% bonus");
+    EXPECT_EQ(v.current_bonus(), "+13%");
+    EXPECT_EQ(v.after_bonus(), "Unchanged");
+    EXPECT_EQ(ReforgeReferenceView::whole_percent(-0.125), -13);
+    // The decoration region keeps its title above the workshop's content.
+    auto* title = v.sockets_box()->parentWidget()->findChild<QLabel*>("ReferenceRegionTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "DECORATION SOCKETS");
+    EXPECT_TRUE(title->property("region_title").toBool());
+}
+
+// The real game: forge a grade-0 piece and reforge one through the window;
+// the gold and pieces agree with what the window shows.
+TEST(WorkshopLive, ForgeAndReforgeOnTheMidgameSave) {
+    fixtures::MidgameGame g(int64_t{5'000'000});
+    Workshop* w = Workshop::oeffnen(nullptr, *g.port);
+    ASSERT_NE(w, nullptr);
+    int64_t forge = -1;
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.grad == 0 && g.sim->forge_offer(l.index) && g.sim->forge_offer(l.index)->unlocked) {
+            forge = l.index;
+            break;
+        }
+    ASSERT_GE(forge, 0);
+    const std::string uid = g.sim->loot()[size_t(forge)].uid;
+    const int64_t price = g.sim->forge_offer(forge)->preis;
+    const int64_t gold = g.sim->economy().gold;
+    w->_select(forge);
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->preview_text(), "Equipment upgraded. Character assignment preserved.");
+    EXPECT_EQ(g.sim->economy().gold, gold - price);
+    EXPECT_EQ(g.sim->loot()[size_t(forge)].uid, uid);
+    EXPECT_EQ(g.sim->loot()[size_t(forge)].grad, 1);
+    EXPECT_TRUE(w->preview_text().size() > 0);
+
+    w->_mode("Reforge");
+    int64_t target = -1;
+    for (const sim::LootView& l : g.sim->loot())
+        if (g.sim->reforge_block_reason(l.index).empty()) {
+            target = l.index;
+            break;
+        }
+    ASSERT_GE(target, 0);
+    const sim::LootView before = g.sim->loot()[size_t(target)];
+    const int64_t cost = g.sim->reforge_cost(target);
+    const int64_t gold2 = g.sim->economy().gold;
+    w->_select(target);
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->description(), "Reforged. The new effects are shown.");
+    EXPECT_EQ(g.sim->economy().gold, gold2 - cost);
+    const sim::LootView after = g.sim->loot()[size_t(target)];
+    EXPECT_EQ(after.uid, before.uid);
+    EXPECT_EQ(after.grad, before.grad);
+    EXPECT_TRUE(w->reference()->effects_text().startsWith("New effects"));
+    EXPECT_EQ(g.sim->core().eingaben_im_takt, 0);
+    delete w;
+}
+
+}  // namespace
