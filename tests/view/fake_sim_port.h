@@ -768,8 +768,19 @@ public:
         signals_.loot_changed.emit();
         return true;
     }
-    std::string insert_gem_reason(int64_t, const std::string&, int64_t, const std::string&) const override {
-        return workshop_accepts ? std::string() : std::string("invalid item");
+    // Gems as the game sets them: from the stock, else bought for gold.
+    std::string insert_gem_reason(int64_t i, const std::string& uid, int64_t socket,
+                                  const std::string& gem) const override {
+        if (i < 0 || i >= int64_t(loot_list.size()) || loot_list[size_t(i)].uid != uid) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        const auto offer = gems.find(gem);
+        if (offer == gems.end()) return "unknown gem";
+        if (socket < 0 || socket >= l.sockets) return "invalid socket";
+        if (socket < int64_t(l.gems.size()) && l.gems[size_t(socket)] == gem) return "same gem";
+        const auto owned = gem_counts.find(gem);
+        if ((owned == gem_counts.end() || owned->second <= 0) && economy_rec.gold < offer->second.cost)
+            return "not enough gold";
+        return {};
     }
     std::optional<sim::SalvagePreview> salvage_preview(int64_t i) const override {
         const auto it = salvage_previews.find(i);
@@ -781,13 +792,29 @@ public:
     std::string convert_block_reason(int64_t, const std::string&) const override {
         return workshop_accepts ? std::string() : std::string("invalid item");
     }
-    int64_t engraving_cost(int64_t, const std::string&) const override { return 0; }
-    std::string engraving_block_reason(int64_t, const std::string&) const override {
-        return workshop_accepts ? std::string() : std::string("invalid item");
+    // Engravings and inscriptions as the game prices and refuses them, over
+    // the scripted catalogues `engravings` and `inscriptions`.
+    int64_t engraving_cost(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size()) || !engravings.contains(id)) return 0;
+        return std::max<int64_t>(1, engravings.at(id).value("shards", int64_t{0}) * (loot_list[size_t(i)].grad + 1));
     }
-    int64_t inscription_cost(int64_t, const std::string&) const override { return 0; }
-    std::string inscription_block_reason(int64_t, const std::string&) const override {
-        return workshop_accepts ? std::string() : std::string("invalid item");
+    std::string engraving_block_reason(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        if (!engravings.contains(id)) return "unknown engraving";
+        if (loot_list[size_t(i)].engraving == id) return "same engraving";
+        if (economy_rec.tamahagane < engraving_cost(i, id)) return "not enough tamahagane";
+        return {};
+    }
+    int64_t inscription_cost(int64_t, const std::string& id) const override {
+        return inscriptions.contains(id) ? std::max<int64_t>(1, inscriptions.at(id).value("shards", int64_t{0})) : 0;
+    }
+    std::string inscription_block_reason(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        if (loot_list[size_t(i)].grad < 3) return "not ancient";
+        if (!inscriptions.contains(id)) return "unknown inscription";
+        if (loot_list[size_t(i)].inscription == id) return "same inscription";
+        if (economy_rec.tamahagane < inscription_cost(i, id)) return "not enough tamahagane";
+        return {};
     }
     bool workshop_command(const std::string& line, std::string* reason) {
         commands.push_back(line);
@@ -798,14 +825,38 @@ public:
     bool buy_gem(const std::string& gem) override { return workshop_command("buy_gem " + gem, nullptr); }
     bool insert_gem(int64_t i, const std::string& uid, int64_t socket, const std::string& gem,
                     std::string* reason) override {
-        return workshop_command("insert_gem " + std::to_string(i) + " " + uid + " " + std::to_string(socket) + " " + gem,
-                                reason);
+        commands.push_back("insert_gem " + std::to_string(i) + " " + uid + " " + std::to_string(socket) + " " + gem);
+        std::string why = insert_gem_reason(i, uid, socket, gem);
+        if (refuse_commands && why.empty()) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        int64_t& owned = gem_counts[gem];
+        if (owned <= 0) economy_rec.gold -= gems.at(gem).cost, owned = 1;
+        --owned;
+        sim::LootView& l = loot_list[size_t(i)];
+        if (socket < int64_t(l.gems.size())) l.gems[size_t(socket)] = gem;
+        else l.gems.push_back(gem);
+        signals_.loot_changed.emit();
+        return true;
     }
     bool engrave_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
-        return workshop_command("engrave_loot " + std::to_string(i) + " " + uid + " " + id, reason);
+        commands.push_back("engrave_loot " + std::to_string(i) + " " + uid + " " + id);
+        return mark_piece(i, uid, id, engraving_block_reason(i, id), engraving_cost(i, id), false, reason);
     }
     bool inscribe_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
-        return workshop_command("inscribe_loot " + std::to_string(i) + " " + uid + " " + id, reason);
+        commands.push_back("inscribe_loot " + std::to_string(i) + " " + uid + " " + id);
+        return mark_piece(i, uid, id, inscription_block_reason(i, id), inscription_cost(i, id), true, reason);
+    }
+    bool mark_piece(int64_t i, const std::string& uid, const std::string& id, std::string why, int64_t cost,
+                    bool inscription, std::string* reason) {
+        if (why.empty() && loot_list[size_t(i)].uid != uid) why = "invalid item";
+        if (refuse_commands && why.empty()) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        economy_rec.tamahagane -= cost;
+        (inscription ? loot_list[size_t(i)].inscription : loot_list[size_t(i)].engraving) = id;
+        signals_.loot_changed.emit();
+        return true;
     }
     bool salvage_loot(int64_t i, const std::string& uid) override {
         return workshop_command("salvage_loot " + std::to_string(i) + " " + uid, nullptr);

@@ -22,7 +22,7 @@ constexpr const char* NO_EFFECTS = "Select equipment to see its effects.";
 constexpr const char* NO_OPTIONS = "All effects are rerolled at once. Grade, bonus and owner stay.";
 constexpr const char* NO_COST = "Select equipment to see the cost.";
 
-QLabel* note(const QString& text, const char* colour = items::DIM, int px = 14) {
+QLabel* note(const QString& text, const char* colour = items::DIM, int px = 13) {
     auto* l = new QLabel(text);
     l->setFont(MenuStyle::font(px));
     l->setStyleSheet(QString("color: #%1;").arg(colour));
@@ -42,9 +42,9 @@ int64_t ReforgeReferenceView::whole_percent(double fraction) { return int64_t(st
 QWidget* ReforgeReferenceView::region(QVBoxLayout* into, const char* heading, QVBoxLayout** content) {
     auto* box = new BoxPanel(MenuStyle::box(QColor(0x15, 0x16, 0x1a), QColor(0x78, 0x61, 0x3c)));
     auto* col = new QVBoxLayout(box);
-    col->setContentsMargins(14, 12, 14, 12);
-    col->setSpacing(6);
-    auto* title = note(QString(), GOLD, 16);
+    col->setContentsMargins(10, 6, 10, 6);
+    col->setSpacing(2);
+    auto* title = note(QString(), GOLD, 15);
     title->setProperty("region_title", true);
     title->setObjectName("ReferenceRegionTitle");
     headings_.emplace_back(title, heading);
@@ -58,7 +58,7 @@ void ReforgeReferenceView::build() {
     if (built_) return;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(10);
+    outer->setSpacing(6);
 
     decoration_ = new QWidget;
     decoration_->setObjectName("ReferenceDecoration");
@@ -80,7 +80,7 @@ void ReforgeReferenceView::build() {
     reforge_->setObjectName("ReferenceReforge");
     auto* ref = new QVBoxLayout(reforge_);
     ref->setContentsMargins(0, 0, 0, 0);
-    ref->setSpacing(10);
+    ref->setSpacing(6);
     QVBoxLayout* preview = nullptr;
     region(ref, "PREVIEW RESULT", &preview);
     current_ = note(QString(), GOLD);
@@ -154,7 +154,7 @@ void ReforgeReferenceView::set_reforge(const QString& effects, const QString& op
 void ReforgeReferenceView::retranslate() {
     if (!built_) return;
     for (const auto& [label, heading] : headings_) label->setText(qv::ui::tr(heading).toUpper());
-    sockets_note_->setText(qv::ui::tr("Select equipment to see its sockets."));
+    if (sockets_note_) sockets_note_->setText(qv::ui::tr("Select equipment to see its sockets."));
     col_attr_->setText(qv::ui::tr("Attribute"));
     col_current_->setText(qv::ui::tr("Current"));
     col_after_->setText(qv::ui::tr("After reforge"));

@@ -6,6 +6,7 @@
 // content (below its heading) the workshop fills with its socket choices.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -64,7 +65,9 @@ private:
     bool custom_effects_ = false, custom_options_ = false, custom_cost_ = false;
 
     QWidget *decoration_ = nullptr, *reforge_ = nullptr, *sockets_box_ = nullptr;
-    QLabel *sockets_note_ = nullptr, *current_ = nullptr, *current_bonus_ = nullptr, *after_bonus_ = nullptr;
+    // The note goes when the workshop fills the sockets box.
+    QPointer<QLabel> sockets_note_;
+    QLabel *current_ = nullptr, *current_bonus_ = nullptr, *after_bonus_ = nullptr;
     QLabel *effects_label_ = nullptr, *options_label_ = nullptr, *cost_label_ = nullptr;
     QLabel *col_attr_ = nullptr, *col_current_ = nullptr, *col_after_ = nullptr, *row_bonus_ = nullptr;
     std::vector<std::pair<QLabel*, const char*>> headings_;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,8 +108,9 @@ QString Workshop::_signed_percent(double fraction) { return items::signed_percen
 
 QString Workshop::display_name(const std::string& id) { return items::title_case(id); }
 
+// The wearer's name as the other windows show it (names are catalogue keys).
 static QString wearer_of(const sim::LootView& p) {
-    return QString::fromStdString(p.traeger.empty() ? p.held : p.traeger);
+    return p.traeger.empty() ? QString::fromStdString(p.held) : qv::ui::tr(p.traeger);
 }
 
 QString Workshop::_equipment_caption(const sim::LootView& p) {
@@ -154,8 +156,8 @@ void Workshop::build_widgets() {
     root->setObjectName("WorkshopRoot");
     outer->addWidget(root);
     _column = new QVBoxLayout(root);
-    _column->setContentsMargins(24, 24, 24, 24);
-    _column->setSpacing(8);
+    _column->setContentsMargins(16, 16, 16, 14);
+    _column->setSpacing(6);
     MenuStyle::header(_column, this, "Inventory", qv::ui::tr("WORKSHOP / EQUIPMENT"),
                       qv::ui::tr("Inspect your equipment and available crafting systems."), true);
 
@@ -174,24 +176,27 @@ void Workshop::build_widgets() {
     _tab_row->addStretch(1);
     _column->addLayout(_tab_row);
     _description = text_label("WorkshopDescription", palette::GOLD);
-    _description->setMinimumHeight(36);
+    _description->setMinimumHeight(20);
     _column->addWidget(_description);
 
     // The item panel: count line, search, list and the salvage "Clear".
     _item_panel = new BoxPanel(MenuStyle::box(QColor(0x15, 0x16, 0x1a), QColor(0x78, 0x61, 0x3c)));
     _item_panel->setObjectName("WorkshopItemPanel");
     auto* items_col = new QVBoxLayout(_item_panel);
-    items_col->setContentsMargins(10, 10, 10, 10);
+    items_col->setContentsMargins(8, 8, 8, 8);
     items_col->setSpacing(6);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
     _count = text_label("WorkshopCount", items::DIM);
     _count->setWordWrap(false);
-    items_col->addWidget(_count);
+    head->addWidget(_count);
     _search = new QLineEdit;
     _search->setObjectName("WorkshopSearch");
     _search->setFont(MenuStyle::font(14));
     _search->setClearButtonEnabled(true);
-    _search->setMinimumHeight(32);
-    items_col->addWidget(_search);
+    _search->setMinimumHeight(30);
+    head->addWidget(_search, 1);
+    items_col->addLayout(head);
     _list = new ItemTipList(nullptr, &sim_);
     _list->setObjectName("WorkshopList");
     _list->setFont(MenuStyle::font(14));
@@ -210,12 +215,20 @@ void Workshop::build_widgets() {
     _detail->setObjectName("WorkshopDetail");
     _detail_column = new QVBoxLayout(_detail);
     _detail_column->setContentsMargins(6, 0, 6, 0);
-    _detail_column->setSpacing(8);
+    _detail_column->setSpacing(6);
     _target_heading = text_label("WorkshopTargetHeading", "e5cfac", 16);
+    // The portrait stands beside the selection text.
+    _portrait_row = new QWidget;
+    _portrait_row->setObjectName("WorkshopPortraitRow");
+    auto* portrait_row = new QHBoxLayout(_portrait_row);
+    portrait_row->setContentsMargins(0, 0, 0, 0);
+    portrait_row->setSpacing(12);
     _portrait = new QLabel;
     _portrait->setObjectName("WorkshopPortrait");
     _portrait->setAlignment(Qt::AlignCenter);
     _selection = text_label("WorkshopSelection");
+    portrait_row->addWidget(_portrait, 0, Qt::AlignTop);
+    portrait_row->addWidget(_selection, 1);
     _preview = text_label("WorkshopPreview");
     _unbuilt = text_label("WorkshopUnbuilt", items::DIM);
     _ring = new SynthesisRing(_ring_icons);
@@ -245,6 +258,14 @@ void Workshop::build_widgets() {
     _action->setMinimumHeight(40);
     _action->setEnabled(false);
     _column->addWidget(_action);
+    build_engraving_widgets();
+    build_decoration_widgets();
+    // Parts a mode leaves out of the layout stay children of the column.
+    for (QWidget* w : {_ring, _kind_row, _materials_panel, _effects_panel, static_cast<QWidget*>(_after),
+                       static_cast<QWidget*>(_cost), _hero_panel}) {
+        w->setParent(_detail);
+        w->hide();
+    }
     retranslate_fixed();
 }
 
@@ -253,6 +274,8 @@ void Workshop::retranslate_fixed() {
     _search->setPlaceholderText(qv::ui::tr("Search equipment"));
     _clear->setText(qv::ui::tr("Clear"));
     _unbuilt->setText(qv::ui::tr(UNBUILT_NOTE));
+    for (QPushButton* b : _kind_buttons) b->setText(qv::ui::tr(b->property("label").toString().toStdString()));
+    _materials_heading->setText(qv::ui::tr("MATERIALS"));
 }
 
 void Workshop::wire() {
@@ -314,7 +337,9 @@ void Workshop::run_updates() {
     _update_synthesis();
     _update_upgrade();
     _update_reforge();
+    _update_decoration();
     _update_unbuilt();
+    _update_engraving();
 }
 
 // ---- refresh
@@ -354,7 +379,9 @@ void Workshop::refresh(bool clear_selection) {
     if (rendered_once_ && snapshot == _snapshot && key == _rendered_filter && !clear_selection) {
         _update_upgrade();
         _update_reforge();
+        _update_decoration();
         _update_unbuilt();
+        _update_engraving();
         if (_current_mode == "Synthesis") _update_synthesis();
         return;
     }
@@ -521,17 +548,27 @@ void Workshop::_layout() {
         _detail_column->addWidget(_preview);
         if (ring) _detail_column->addWidget(_ring);
     }
+    const bool marking = m == "Engraving" || m == "Inscription";
+    if (m == "Decoration") _detail_column->addWidget(_hero_panel);
     if (selecting) {
         _detail_column->addWidget(_target_heading);
+        if (m == "Engraving") _detail_column->addWidget(_kind_row);
         _item_panel->setFixedHeight(m == "Engraving" || m == "Inscription" ? 164 : 140);
         _detail_column->addWidget(_item_panel);
     } else {
         _item_panel->setMinimumHeight(0);
         _item_panel->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    _detail_column->addWidget(_portrait);
-    _detail_column->addWidget(_selection);
-    if (!preview_first) _detail_column->addWidget(_preview);
+    _detail_column->addWidget(_portrait_row);
+    if (marking) {
+        _detail_column->addWidget(_after);
+        _detail_column->addWidget(_cost);
+        if (!wide) {
+            _detail_column->addWidget(_materials_panel);
+            _detail_column->addWidget(_effects_panel);
+        }
+    }
+    if (!preview_first && !marking) _detail_column->addWidget(_preview);
     _detail_column->addWidget(_unbuilt);
     if (reference && !reference_column) {
         _reference_scroll->takeWidget();
@@ -540,6 +577,17 @@ void Workshop::_layout() {
     _detail_column->addStretch(1);
 
     if (!selecting) _stage->addWidget(_item_panel, 1);
+    if (marking && wide) {
+        _stage->addWidget(_materials_panel);
+        _stage->addWidget(_effects_panel);
+        _materials_panel->setFixedWidth(int(width() * 0.29));
+        _effects_panel->setFixedWidth(int(width() * 0.26));
+    } else {
+        for (QWidget* panel : {_materials_panel, _effects_panel}) {
+            panel->setMinimumWidth(0);
+            panel->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
     if (reference_column && m == "Decoration") _stage->addWidget(_reference_scroll);
     _stage->addWidget(_detail_scroll, 1);
     if (reference_column && m == "Reforge") _stage->addWidget(_reference_scroll);
@@ -554,15 +602,30 @@ void Workshop::_layout() {
     _detail_scroll->show();
     _target_heading->setVisible(selecting);
     _portrait->setVisible(portrait);
-    const int portrait_h = !wide ? 64 : reference ? 160 : (m == "Engraving" || m == "Inscription") ? 100 : 64;
-    _portrait->setFixedHeight(portrait_h);
+    // Decoration stacks the hero panel above the portrait, which keeps the
+    // small size there so that the window's action stays in view.
+    const int portrait_h = !wide ? 64 : m == "Reforge" ? 160 : (m == "Engraving" || m == "Inscription") ? 100 : 64;
+    _portrait->setFixedSize(portrait_h, portrait_h);
     _preview->setVisible(preview_first);
+    _kind_row->setVisible(m == "Engraving");
+    for (QWidget* w : {static_cast<QWidget*>(_after), static_cast<QWidget*>(_cost), _materials_panel, _effects_panel})
+        w->setVisible(marking);
+    _effects_heading->setText(qv::ui::tr(m == "Inscription" ? "INSCRIPTIONS" : "ENGRAVINGS"));
+    if (marking) _materials_text->setText(_shards_text());
+    _hero_panel->setVisible(m == "Decoration");
+    if (m == "Decoration") {
+        _refresh_decoration_hero();
+        if (!_hero_poll->isActive()) _hero_poll->start();
+    } else {
+        _hero_poll->stop();
+        _hero_anim->stop();
+    }
     _ring->setVisible(ring);
     if (ring)
         _ring->setFixedSize(std::clamp(int(width() * 0.40), 235, 450), std::clamp(int(height() * 0.302), 178, 340));
     _reference_scroll->setVisible(reference_column);
     _reference->setVisible(reference);
-    const bool unbuilt = m == "Engraving" || m == "Inscription" || m == "Decoration" || m == "Salvage";
+    const bool unbuilt = m == "Salvage";
     _unbuilt->setVisible(unbuilt);
     _clear->setVisible(false);
     if (selection_valid()) {
@@ -593,6 +656,8 @@ void Workshop::act() {
     if (_current_mode == "Upgrade") _upgrade();
     else if (_current_mode == "Synthesis") _synthesize();
     else if (_current_mode == "Reforge") _reforge();
+    else if (_current_mode == "Engraving" || _current_mode == "Inscription") _engrave();
+    else if (_current_mode == "Decoration") _decorate();
 }
 
 }  // namespace qv::ui

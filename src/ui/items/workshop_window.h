@@ -8,13 +8,18 @@
 //
 // workshop_window.cpp  build, modes, refresh, selection, layout, dispatch
 // workshop_modes.cpp   the Upgrade, Synthesis and Reforge update and act steps
+// workshop_engraving.cpp the Engraving and Inscription modes
+// workshop_decoration.cpp the Decoration mode: sockets, gems and the hero panel
 #pragma once
 
 #include <QLabel>
 #include <QString>
 #include <QWidget>
 
+#include <QImage>
+
 #include <array>
+#include <map>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,9 +27,12 @@
 
 #include "sim/loot_records.h"
 #include "sim/signal.h"
+#include "sim/snapshot_records.h"
 #include "ui/frame/window_destination.h"
 
 class QBoxLayout;
+class QComboBox;
+class QTimer;
 class QHBoxLayout;
 class QLineEdit;
 class QListWidgetItem;
@@ -101,10 +109,32 @@ public:
     QString count_line() const { return _count->text(); }
     QString selection_text() const { return _selection->text(); }
     QString preview_text() const { return _preview->text(); }
+    QString after_text() const { return _after->text(); }
+    QString cost_text() const { return _cost->text(); }
+    QString current_marking() const { return _current_marking->text(); }
+    QString materials_text() const { return _materials_text->text(); }
+    QString effects_heading() const { return _effects_heading->text(); }
+    const std::string& engraving_choice() const { return _engraving_choice; }
+    // The choice buttons in id order (tagged "choice_id").
+    std::vector<QPushButton*> choice_buttons() const { return _choices; }
+    QPushButton* kind_button(const std::string& kind) const;
+    // Decoration: the socket and gem buttons, the choices, the hero panel.
+    std::vector<QPushButton*> socket_buttons() const { return _socket_buttons; }
+    std::vector<QPushButton*> gem_buttons() const { return _gem_buttons; }
+    int64_t socket_choice() const { return _socket_choice; }
+    const std::string& gem_choice() const { return _gem_choice; }
+    const std::string& decoration_hero() const { return _decoration_hero_id; }
+    QWidget* hero_panel() const { return _hero_panel; }
+    QString hero_status() const { return _hero_status ? _hero_status->text() : QString(); }
+    int hero_panel_builds() const { return hero_builds_; }
+    // One poll of the hero panel, as the 0.25 s timer runs it.
+    void poll_decoration_hero() { _refresh_decoration_hero(); }
     // The ring's icon places: tooltip per place (three ingredients, then the result).
     QStringList ring_tooltips() const;
     // Rows' inventory indices in list order.
     std::vector<int64_t> row_indices() const;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -139,6 +169,24 @@ private:
     void _reforge();
     void _update_unbuilt();
     QString _affix_lines(const sim::LootView& piece) const;
+    // Engraving and Inscription (workshop_engraving.cpp)
+    void build_engraving_widgets();
+    void _engraving_category(const std::string& kind);
+    void _update_engraving();
+    void _build_engraving_choices(const sim::StateJson& catalogue, const sim::LootView* piece);
+    void _engrave();
+    QString _shards_text() const;
+    static QString _engraving_effect(const sim::StateJson& entry);
+    // Decoration (workshop_decoration.cpp)
+    void build_decoration_widgets();
+    void _update_decoration();
+    void _build_socket_box(const sim::LootView* piece, const sim::GemCatalog& gems,
+                           const std::map<std::string, int64_t>& stock);
+    void _decorate();
+    void _refresh_decoration_hero();
+    void _build_hero_panel(const std::vector<sim::PartySnapshot>& recipients);
+    const std::vector<QImage>& _decoration_frames(const std::string& hero_id);
+    void _decoration_hero_step(int delta);
 
     view::SimPort& sim_;
     std::vector<sim::ScopedConnection> connections_;
@@ -151,6 +199,18 @@ private:
     std::string _engraving_kind = "blade";
     std::optional<sim::ForgeOffer> _upgrade_quote;
     std::string _reforge_note_uid;
+    std::string _engraving_choice;
+    std::string _choices_key;
+    std::string _deco_uid;
+    bool deco_seen_ = false;
+    int64_t _socket_choice = -1;
+    std::string _gem_choice;
+    std::string _socket_key;
+    std::string _decoration_hero_id;
+    std::string _hero_key;
+    int hero_builds_ = 0;
+    std::map<std::string, std::vector<QImage>> _frames_by_hero;
+    int portrait_frame_ = 0;
     bool grid_on_ = false;
     int rebuilds_ = 0;
     bool building_ = true;
@@ -167,6 +227,7 @@ private:
     QScrollArea* _detail_scroll = nullptr;
     QWidget* _detail = nullptr;
     QVBoxLayout* _detail_column = nullptr;
+    QWidget* _portrait_row = nullptr;
     QLabel *_target_heading = nullptr, *_portrait = nullptr, *_selection = nullptr, *_preview = nullptr;
     QLabel* _unbuilt = nullptr;
     QWidget* _ring = nullptr;
@@ -174,6 +235,19 @@ private:
     QScrollArea* _reference_scroll = nullptr;
     ReforgeReferenceView* _reference = nullptr;
     QPushButton* _action = nullptr;
+    // Engraving and Inscription
+    QWidget* _kind_row = nullptr;
+    std::vector<QPushButton*> _kind_buttons;
+    QWidget *_materials_panel = nullptr, *_effects_panel = nullptr, *_choices_box = nullptr;
+    QLabel *_materials_heading = nullptr, *_materials_text = nullptr, *_effects_heading = nullptr;
+    QLabel *_current_marking = nullptr, *_after = nullptr, *_cost = nullptr;
+    std::vector<QPushButton*> _choices;
+    // Decoration
+    std::vector<QPushButton*> _socket_buttons, _gem_buttons;
+    QWidget* _hero_panel = nullptr;
+    QLabel *_hero_status = nullptr, *_hero_portrait = nullptr;
+    QComboBox* _hero_chooser = nullptr;
+    QTimer *_hero_poll = nullptr, *_hero_anim = nullptr;
 };
 
 }  // namespace qv::ui

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -170,7 +171,7 @@ TEST_F(WorkshopTest, ModesFiltersAndSelectingAHiddenPiece) {
     w->_mode("Inscription");
     EXPECT_EQ(w->row_indices(), (std::vector<int64_t>{3}));
     // A mode not built yet says so and offers no action.
-    for (const char* m : {"Engraving", "Inscription", "Decoration", "Salvage"}) {
+    for (const char* m : {"Salvage"}) {
         w->_mode(m);
         EXPECT_EQ(w->action_button()->text(), QString(m) + " unavailable") << m;
         EXPECT_FALSE(w->action_button()->isEnabled()) << m;
@@ -365,6 +366,178 @@ TEST_F(WorkshopTest, ReforgeStatesAndTheNewEffects) {
     sim.refuse_commands = true;
     press();
     EXPECT_EQ(w->description(), "Reforge unavailable. Equipment or gold changed.");
+}
+
+TEST_F(WorkshopTest, EngravingAndInscription) {
+    sim.economy_rec.tamahagane = 10;
+    sim.engravings = {{"gold_luck", {{"stat", "gold_mult"}, {"value", 0.05}, {"shards", 2}}},
+                      {"odd_mark", {{"stat", "mystery"}, {"value", 0.1}, {"shards", 1}}}};
+    sim.inscriptions = {{"crit_edge", {{"stat", "crit_add"}, {"value", 0.02}, {"cap", 0.1}, {"shards", 3}}}};
+    sim.loot_list[2].grad = 1;
+    sim.loot_list[2].name = "Rare";
+    sim.loot_list[2].engraving = "odd_mark";
+    sim.loot_list[3].grad = 3;
+    open();
+    w->_mode("Engraving");
+    EXPECT_EQ(w->materials_text(), "Tamahagane: 10\nSalvage equipment to gain more.");
+    // Without a piece: the formula price; the pick text.
+    ASSERT_EQ(w->choice_buttons().size(), 2u);
+    EXPECT_EQ(w->choice_buttons()[0]->text(), "Gold Luck · +5% gold for the party\n2 × (grade + 1)");
+    EXPECT_EQ(w->choice_buttons()[1]->text(), "Odd Mark · +10%\n1 × (grade + 1)");
+    EXPECT_EQ(w->after_text(), "AFTER ENGRAVING\nSelect equipment and an engraving.");
+    EXPECT_EQ(w->current_marking(), "CURRENT ENGRAVING\nSelect equipment.");
+    // With a piece: the exact price; no choice yet.
+    w->_select(2);
+    EXPECT_EQ(w->choice_buttons()[0]->text(), "Gold Luck · +5% gold for the party\n4 Tamahagane");
+    EXPECT_EQ(w->current_marking(), "CURRENT ENGRAVING\nOdd Mark");
+    EXPECT_EQ(w->action_button()->text(), "Choose an engraving");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    // Another engraving replaces the piece's one.
+    QPointer<QPushButton> gold = w->choice_buttons()[0];
+    gold->setFocus();
+    gold->click();
+    EXPECT_EQ(w->after_text(),
+              "AFTER ENGRAVING\nGold Luck · +5% gold for the party\nReplaces Odd Mark. The old engraving is lost.");
+    EXPECT_EQ(w->cost_text(), "ENGRAVING COST\n4 Tamahagane · Available: 10\nWorks while a fighter wears the piece.");
+    EXPECT_EQ(w->action_button()->text(), "Engrave · 4 Tamahagane");
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    // The same engraving: no replaces line, disabled.
+    w->choice_buttons()[1]->click();
+    EXPECT_EQ(w->after_text(), "AFTER ENGRAVING\nOdd Mark · +10%");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->toolTip(), "This engraving is already on the piece.");
+    // Engraved: Tamahagane spent, the choice now the piece's own.
+    w->choice_buttons()[0]->click();
+    press();
+    EXPECT_EQ(sim.commands.back(), "engrave_loot 2 u2 gold_luck");
+    EXPECT_EQ(w->description(), "Engraved. It works while the piece is worn.");
+    EXPECT_EQ(sim.economy_rec.tamahagane, 6);
+    EXPECT_EQ(w->selected_index(), 2);
+    EXPECT_EQ(w->action_button()->toolTip(), "This engraving is already on the piece.");
+    // A stale view refuses, sending nothing.
+    w->choice_buttons()[1]->click();
+    sim.loot_list[0].seen = false;
+    sim.commands.clear();
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->description(), "Equipment changed. Review the engraving again.");
+    // The kind buttons filter the list and drop a piece of another kind.
+    w->kind_button("guard")->click();
+    EXPECT_EQ(w->engraving_kind(), "guard");
+    EXPECT_EQ(w->row_indices(), (std::vector<int64_t>{1}));
+    EXPECT_EQ(w->selected_index(), -1);
+    // Inscription: the engraving id is no inscription, so it asks for one.
+    w->_mode("Inscription");
+    w->_select(3);
+    EXPECT_EQ(w->action_button()->text(), "Choose an inscription");
+    EXPECT_EQ(w->effects_heading(), "INSCRIPTIONS");
+    ASSERT_EQ(w->choice_buttons().size(), 1u);
+    EXPECT_EQ(w->choice_buttons()[0]->text(), "Crit Edge · +2% crit chance for the wearer\n3 Tamahagane");
+    w->choice_buttons()[0]->click();
+    EXPECT_TRUE(w->action_button()->isEnabled());
+    // A low piece selected from outside the list.
+    w->_select(0);
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->toolTip(), "Only Ancient pieces can be inscribed.");
+    w->_select(3);
+    sim.economy_rec.tamahagane = 1;
+    w->refresh();
+    EXPECT_EQ(w->action_button()->toolTip(), "Not enough Tamahagane. Salvage equipment to gain more.");
+}
+
+TEST_F(WorkshopTest, DecorationSocketsGemsAndTheHeroPanel) {
+    sim.economy_rec.gold = 30;
+    sim.gems["jade"] = {"hp_mult", 0.04, 50};
+    sim.gems["ruby"] = {"damage_mult", 0.05, 20};
+    sim.gem_counts["jade"] = 1;
+    sim.loot_list[2].sockets = 2;
+    sim.loot_list[2].gems = {"jade"};
+    sim.loot_list[4].sockets = 1;
+    sim.loot_list[4].gems = {"ruby"};
+    sim.loot_list[0].held = "aki";
+    sim.loot_list[0].name = "Common";
+    open();
+    w->_mode("Decoration");
+    const auto texts = [](const std::vector<QPushButton*>& list) {
+        QStringList out;
+        for (QPushButton* b : list) out << b->accessibleName();
+        return out;
+    };
+    // No sockets.
+    w->_select(1);
+    EXPECT_TRUE(w->socket_buttons().empty());
+    EXPECT_EQ(w->action_button()->text(), "Insert gem");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    // The next free socket is chosen, sockets fill in order.
+    w->_select(2);
+    EXPECT_EQ(w->socket_choice(), 1);
+    EXPECT_EQ(texts(w->socket_buttons()), (QStringList{"Socket 1 · Jade", "Socket 2 · Empty"}));
+    EXPECT_EQ(w->socket_buttons()[0]->toolTip(), "Replacing destroys the current gem.");
+    EXPECT_EQ(w->socket_buttons()[1]->toolTip(), "Free socket.");
+    EXPECT_EQ(texts(w->gem_buttons()), (QStringList{"Jade · +4% max HP · owned 1 · buy 50 gold",
+                                                    "Ruby · +5% damage · owned 0 · buy 20 gold"}));
+    EXPECT_EQ(w->action_button()->text(), "Choose a gem");
+    // The same gem in its socket; none owned and gold short; a buy.
+    w->socket_buttons()[0]->click();
+    w->gem_buttons()[0]->click();
+    EXPECT_EQ(w->action_button()->text(), "Replace with Jade · destroys old gem");
+    EXPECT_EQ(w->action_button()->toolTip(), "This gem is already set in this socket.");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    sim.gems["ruby"].cost = 40;
+    w->refresh();
+    w->socket_buttons()[1]->click();
+    w->gem_buttons()[1]->click();
+    EXPECT_EQ(w->action_button()->text(), "Buy & insert · 40 gold");
+    EXPECT_EQ(w->action_button()->toolTip(), "Not enough gold.");
+    sim.gems["ruby"].cost = 20;
+    w->refresh();
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->toolTip(), "Sets the gem into the free socket.");
+    press();
+    EXPECT_EQ(sim.commands.back(), "insert_gem 2 u2 1 ruby");
+    EXPECT_EQ(w->description(), "Gem set.");
+    EXPECT_EQ(sim.economy_rec.gold, 10);
+    // All sockets full now: no socket chosen, no gem.
+    EXPECT_EQ(w->socket_choice(), -1);
+    EXPECT_TRUE(w->gem_choice().empty());
+    EXPECT_EQ(w->action_button()->text(), "Choose a socket");
+    // A stale view refuses.
+    sim.economy_rec.gold = 100;
+    w->socket_buttons()[0]->click();
+    w->gem_buttons()[1]->click();
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    sim.loot_list[3].seen = false;
+    sim.commands.clear();
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->description(), "Equipment changed. Review the sockets again.");
+
+    // The hero panel: the first recipient, its worn pieces; health polled
+    // without a rebuild and without losing the focus.
+    w->poll_decoration_hero();
+    EXPECT_EQ(w->decoration_hero(), "aki");
+    EXPECT_EQ(w->hero_status(), "aki · Level 1\nHealth 100 / 100");
+    QPointer<QPushButton> blade = w->hero_panel()->findChild<QPushButton*>("WorkshopHeroGear_blade");
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(blade->text(), "Blade · Common · +6%");
+    EXPECT_EQ(w->hero_panel()->findChild<QPushButton*>("WorkshopHeroGear_guard")->text(), "Guard · Empty");
+    const int builds = w->hero_panel_builds();
+    blade->setFocus();
+    sim.party_list[0].hp = 42;
+    w->poll_decoration_hero();
+    EXPECT_EQ(w->hero_status(), "aki · Level 1\nHealth 42 / 100");
+    EXPECT_EQ(w->hero_panel_builds(), builds);
+    QApplication::processEvents();
+    EXPECT_TRUE(blade);  // the same button: nothing was rebuilt
+    // No fighter at all.
+    sim.party_list.clear();
+    w->poll_decoration_hero();
+    QApplication::processEvents();
+    bool none_text = false;
+    for (QLabel* l : w->hero_panel()->findChildren<QLabel*>())
+        none_text = none_text || (l->isVisibleTo(w->hero_panel()) && l->text() == "No fighters available.");
+    EXPECT_TRUE(none_text);
+    EXPECT_TRUE(w->decoration_hero().empty());
 }
 
 TEST(ReforgeReference, ModesSettersAndWholePercents) {

@@ -15,6 +15,10 @@
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_tip.h"
+#include "ui/items/workshop_window.h"
+#include "services/translations.h"
+#include "ui/frame/catalogue_translator.h"
+#include "ui/frame/texts.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/live_sim_port.h"
@@ -130,6 +134,65 @@ TEST(ItemsShots, WritesThePictures) {
     sets->show();
     EXPECT_TRUE(save(sets, "gear_sets.png"));
     delete sets;
+}
+
+// The workshop in its built modes, in English and in German, at its
+// opening size and once narrow (the reference panel stacked in the column).
+TEST(ItemsShots, Workshop) {
+    fixtures::MidgameGame g(int64_t{250'000});
+    services::Translations catalogue;
+    ASSERT_TRUE(catalogue.load(g.data, g.log));
+    ui::CatalogueTranslator translator(catalogue);
+    const auto pick = [&](auto&& good) -> int64_t {
+        for (const sim::LootView& l : g.sim->loot())
+            if (good(l)) return l.index;
+        return g.sim->loot().empty() ? -1 : 0;
+    };
+    const int64_t forge = pick([&](const sim::LootView& l) { return !l.held.empty() && g.sim->forge_offer(l.index); });
+    const int64_t fuse = pick([&](const sim::LootView& l) {
+        const auto offer = g.sim->synthesis_offer(l.index);
+        return offer && offer->count >= 3;
+    });
+    const int64_t reforge = pick([&](const sim::LootView& l) { return !l.affixes.empty(); });
+    const int64_t deco = pick([&](const sim::LootView& l) { return l.sockets > 0; });
+    const int64_t engrave = pick([&](const sim::LootView& l) { return l.art == "blade"; });
+    for (const char* language : {"en", "de"}) {
+        const bool german = std::string(language) == "de";
+        catalogue.set_language(language);
+        if (german) QApplication::installTranslator(&translator);
+        ui::Texts::switch_language(language);
+        const std::string suffix = german ? "_de.png" : ".png";
+        auto* w = new ui::Workshop(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(1100, 740);
+        ui::W2WindowScroll::install(w);
+        w->show();
+        QTest::qWait(1);
+        const struct {
+            const char* mode;
+            int64_t index;
+            const char* name;
+        } shots[] = {{"Upgrade", forge, "workshop_upgrade"},
+                     {"Synthesis", fuse, "workshop_synthesis"},
+                     {"Reforge", reforge, "workshop_reforge"},
+                     {"Decoration", deco, "workshop_decoration"},
+                     {"Engraving", engrave, "workshop_engraving"},
+                     {"Inscription", -1, "workshop_inscription"}};
+        for (const auto& shot : shots) {
+            w->_mode(shot.mode);
+            w->preview_equipment(shot.index);
+            if (std::string(shot.mode) == "Engraving" && !w->choice_buttons().empty()) w->choice_buttons().front()->click();
+            EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
+        }
+        w->resize(760, 520);
+        EXPECT_TRUE(save(w, ("workshop_engraving_760x520" + suffix).c_str()));
+        w->_mode("Reforge");
+        w->preview_equipment(reforge);
+        EXPECT_TRUE(save(w, ("workshop_reforge_760x520" + suffix).c_str()));
+        delete w;
+        if (german) QApplication::removeTranslator(&translator);
+    }
+    ui::Texts::switch_language("en");
 }
 
 int main(int argc, char** argv) {
