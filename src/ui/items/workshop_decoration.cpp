@@ -54,9 +54,27 @@ QLabel* line_label(const QString& text, const char* colour = items::TEXT, int px
     return l;
 }
 
-// A toggle whose text wraps inside the narrow reference column: the text is
-// a word-wrapped label on the button (also its accessible name).
-QPushButton* toggle(const QString& text, const QString& name) {
+// The name of the focused control inside `box`, or empty.
+QString focused_name(const QWidget* box) {
+    const QWidget* f = QApplication::focusWidget();
+    return f && box->isAncestorOf(f) ? f->objectName() : QString();
+}
+
+void refocus(QWidget* box, const QString& name) {
+    if (name.isEmpty()) return;
+    if (QWidget* w = box->findChild<QWidget*>(name)) w->setFocus(Qt::OtherFocusReason);
+}
+
+QString gem_effect(const sim::GemOffer& gem) {
+    return Texts::qtr_fill(items::lookup(items::GEM_STATS, gem.stat).value_or("%s%%"),
+                           {items::signed_percent(gem.value).toStdString()});
+}
+
+}  // namespace
+
+// A toggle whose text wraps inside a narrow column: the text is a
+// word-wrapped label on the button (also its accessible name).
+QPushButton* Workshop::_wrap_toggle(const QString& text, const QString& name) {
     auto* b = new QPushButton;
     b->setObjectName(name);
     b->setAccessibleName(text);
@@ -83,24 +101,6 @@ QPushButton* toggle(const QString& text, const QString& name) {
     colour();
     return b;
 }
-
-// The name of the focused control inside `box`, or empty.
-QString focused_name(const QWidget* box) {
-    const QWidget* f = QApplication::focusWidget();
-    return f && box->isAncestorOf(f) ? f->objectName() : QString();
-}
-
-void refocus(QWidget* box, const QString& name) {
-    if (name.isEmpty()) return;
-    if (QWidget* w = box->findChild<QWidget*>(name)) w->setFocus(Qt::OtherFocusReason);
-}
-
-QString gem_effect(const sim::GemOffer& gem) {
-    return Texts::qtr_fill(items::lookup(items::GEM_STATS, gem.stat).value_or("%s%%"),
-                           {items::signed_percent(gem.value).toStdString()});
-}
-
-}  // namespace
 
 void Workshop::build_decoration_widgets() {
     _hero_panel = new BoxPanel(MenuStyle::box(QColor(0x15, 0x16, 0x1a), QColor(0x78, 0x61, 0x3c)));
@@ -205,7 +205,7 @@ void Workshop::_build_socket_box(const sim::LootView* p, const sim::GemCatalog& 
     col->addWidget(line_label(Texts::qtr_fill("Sockets %d/%d", {set, p->sockets})));
     for (int64_t s = 0; s < p->sockets; ++s) {
         const QString gem = s < set ? display_name(p->gems[size_t(s)]) : qv::ui::tr("Empty");
-        QPushButton* b = toggle(Texts::qtr_fill("Socket %d · %s", {s + 1, gem.toStdString()}),
+        QPushButton* b = _wrap_toggle(Texts::qtr_fill("Socket %d · %s", {s + 1, gem.toStdString()}),
                                 "WorkshopSocket_" + QString::number(s));
         b->setChecked(s == _socket_choice);
         if (s > set) {
@@ -226,7 +226,7 @@ void Workshop::_build_socket_box(const sim::LootView* p, const sim::GemCatalog& 
     col->addWidget(line_label(qv::ui::tr("GEMS"), "e5cfac", 15));
     for (const auto& [id, gem] : gems) {
         const auto owned = stock.find(id);
-        QPushButton* b = toggle(Texts::qtr_fill("%s · %s · owned %d · buy %d gold",
+        QPushButton* b = _wrap_toggle(Texts::qtr_fill("%s · %s · owned %d · buy %d gold",
                                                 {display_name(id).toStdString(), gem_effect(gem).toStdString(),
                                                  owned == stock.end() ? int64_t{0} : owned->second, gem.cost}),
                                 QString::fromStdString("WorkshopGem_" + id));

@@ -244,14 +244,12 @@ void Workshop::_build_engraving_choices(const sim::StateJson& catalogue, const s
         const QString price = !engraving ? Texts::qtr_fill("%d Tamahagane", {base})
                               : piece    ? Texts::qtr_fill("%d Tamahagane", {sim_.engraving_cost(piece->index, id)})
                                          : Texts::qtr_fill("%d × (grade + 1)", {base});
-        auto* b = new QPushButton(Texts::qtr_fill("%s · %s\n%s", {display_name(id).toStdString(),
-                                                                  _engraving_effect(entry).toStdString(),
-                                                                  price.toStdString()}));
-        b->setObjectName(QString::fromStdString("WorkshopChoice_" + id));
+        QPushButton* b = _wrap_toggle(Texts::qtr_fill("%s · %s\n%s", {display_name(id).toStdString(),
+                                                                       _engraving_effect(entry).toStdString(),
+                                                                       price.toStdString()}),
+                                      QString::fromStdString("WorkshopChoice_" + id));
         b->setProperty("choice_id", QString::fromStdString(id));
-        b->setCheckable(true);
         b->setChecked(id == _engraving_choice);
-        b->setFont(MenuStyle::font(13));
         b->setMinimumHeight(46);
         group->addButton(b);
         _choices_box->layout()->addWidget(b);

@@ -18,6 +18,7 @@
 #include "sim/canonical_json.h"
 #include "ui/frame/aux_window.h"
 #include "ui/frame/box_panel.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
@@ -161,8 +162,11 @@ void Workshop::build_widgets() {
     MenuStyle::header(_column, this, "Inventory", qv::ui::tr("WORKSHOP / EQUIPMENT"),
                       qv::ui::tr("Inspect your equipment and available crafting systems."), true);
 
-    _tab_row = new QHBoxLayout;
-    _tab_row->setSpacing(6);
+    // The tabs wrap onto a second line on a narrow window.
+    auto* tabs = new QWidget;
+    tabs->setObjectName("WorkshopTabs");
+    auto* flow = new FlowLayout(tabs, 6, 6);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (const Mode& m : MODES) {
         auto* b = new QPushButton;
         b->setObjectName(QString("WorkshopTab_") + m.name);
@@ -171,10 +175,9 @@ void Workshop::build_widgets() {
         b->setFont(MenuStyle::font(14));
         b->setMinimumHeight(34);
         _tabs.push_back(b);
-        _tab_row->addWidget(b);
+        flow->addWidget(b);
     }
-    _tab_row->addStretch(1);
-    _column->addLayout(_tab_row);
+    _column->addWidget(tabs);
     _description = text_label("WorkshopDescription", palette::GOLD);
     _description->setMinimumHeight(20);
     _column->addWidget(_description);

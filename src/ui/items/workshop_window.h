@@ -187,6 +187,7 @@ private:
     void _build_hero_panel(const std::vector<sim::PartySnapshot>& recipients);
     const std::vector<QImage>& _decoration_frames(const std::string& hero_id);
     void _decoration_hero_step(int delta);
+    static QPushButton* _wrap_toggle(const QString& text, const QString& name);
 
     view::SimPort& sim_;
     std::vector<sim::ScopedConnection> connections_;
@@ -217,7 +218,6 @@ private:
 
     QVBoxLayout* _column = nullptr;
     QHBoxLayout* _stage = nullptr;
-    QHBoxLayout* _tab_row = nullptr;
     std::vector<QPushButton*> _tabs;
     QPushButton* _codex = nullptr;
     QLabel* _description = nullptr;

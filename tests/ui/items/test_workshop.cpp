@@ -382,13 +382,13 @@ TEST_F(WorkshopTest, EngravingAndInscription) {
     EXPECT_EQ(w->materials_text(), "Tamahagane: 10\nSalvage equipment to gain more.");
     // Without a piece: the formula price; the pick text.
     ASSERT_EQ(w->choice_buttons().size(), 2u);
-    EXPECT_EQ(w->choice_buttons()[0]->text(), "Gold Luck · +5% gold for the party\n2 × (grade + 1)");
-    EXPECT_EQ(w->choice_buttons()[1]->text(), "Odd Mark · +10%\n1 × (grade + 1)");
+    EXPECT_EQ(w->choice_buttons()[0]->accessibleName(), "Gold Luck · +5% gold for the party\n2 × (grade + 1)");
+    EXPECT_EQ(w->choice_buttons()[1]->accessibleName(), "Odd Mark · +10%\n1 × (grade + 1)");
     EXPECT_EQ(w->after_text(), "AFTER ENGRAVING\nSelect equipment and an engraving.");
     EXPECT_EQ(w->current_marking(), "CURRENT ENGRAVING\nSelect equipment.");
     // With a piece: the exact price; no choice yet.
     w->_select(2);
-    EXPECT_EQ(w->choice_buttons()[0]->text(), "Gold Luck · +5% gold for the party\n4 Tamahagane");
+    EXPECT_EQ(w->choice_buttons()[0]->accessibleName(), "Gold Luck · +5% gold for the party\n4 Tamahagane");
     EXPECT_EQ(w->current_marking(), "CURRENT ENGRAVING\nOdd Mark");
     EXPECT_EQ(w->action_button()->text(), "Choose an engraving");
     EXPECT_FALSE(w->action_button()->isEnabled());
@@ -432,7 +432,7 @@ TEST_F(WorkshopTest, EngravingAndInscription) {
     EXPECT_EQ(w->action_button()->text(), "Choose an inscription");
     EXPECT_EQ(w->effects_heading(), "INSCRIPTIONS");
     ASSERT_EQ(w->choice_buttons().size(), 1u);
-    EXPECT_EQ(w->choice_buttons()[0]->text(), "Crit Edge · +2% crit chance for the wearer\n3 Tamahagane");
+    EXPECT_EQ(w->choice_buttons()[0]->accessibleName(), "Crit Edge · +2% crit chance for the wearer\n3 Tamahagane");
     w->choice_buttons()[0]->click();
     EXPECT_TRUE(w->action_button()->isEnabled());
     // A low piece selected from outside the list.

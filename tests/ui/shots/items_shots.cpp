@@ -185,10 +185,16 @@ TEST(ItemsShots, Workshop) {
             EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
         }
         w->resize(760, 520);
+        w->_mode("Engraving");
+        w->preview_equipment(engrave);
         EXPECT_TRUE(save(w, ("workshop_engraving_760x520" + suffix).c_str()));
         w->_mode("Reforge");
         w->preview_equipment(reforge);
         EXPECT_TRUE(save(w, ("workshop_reforge_760x520" + suffix).c_str()));
+        w->resize(610, 460);
+        w->_mode("Upgrade");
+        w->preview_equipment(forge);
+        EXPECT_TRUE(save(w, ("workshop_upgrade_610x460" + suffix).c_str()));
         delete w;
         if (german) QApplication::removeTranslator(&translator);
     }
