@@ -730,12 +730,14 @@ public:
     // ---- the workshop: forge previews scripted by index; reforge as the game
     // decides it (unknown index, locked, no affixes, gold short), paying
     // `reforge_costs` and putting `reforge_affixes` on the piece. The other
-    // workshop commands are recorded and refused unless `workshop_accepts`.
+    // workshop commands follow the game's rules over the scripted lists; buy_gem
+    // is recorded and refused unless `workshop_accepts`.
     std::map<int64_t, sim::ForgeEffectPreview> forge_previews;
     std::map<int64_t, int64_t> reforge_costs;
     std::vector<sim::Affix> reforge_affixes{{"keen", 0.125}};
-    std::map<int64_t, sim::SalvagePreview> salvage_previews;
     std::vector<int64_t> shards_per_grade{1, 2, 4, 8};
+    bool selection_full = false;  // what salvage_selection_full answers
+    int64_t convert_price = 5;
     bool workshop_accepts = false;
     std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t i) const override {
         const auto it = forge_previews.find(i);
@@ -782,15 +784,34 @@ public:
             return "not enough gold";
         return {};
     }
+    // Salvage as the game previews it: the grade's shards, the gems back, the
+    // engraving and inscription lost; worn and locked pieces refused.
     std::optional<sim::SalvagePreview> salvage_preview(int64_t i) const override {
-        const auto it = salvage_previews.find(i);
-        return it == salvage_previews.end() ? std::nullopt : std::optional<sim::SalvagePreview>(it->second);
+        if (i < 0 || i >= int64_t(loot_list.size())) return std::nullopt;
+        const sim::LootView& l = loot_list[size_t(i)];
+        sim::SalvagePreview p;
+        p.uid = l.uid;
+        p.shards = l.grad >= 0 && l.grad < int64_t(shards_per_grade.size()) ? shards_per_grade[size_t(l.grad)] : 0;
+        p.gems = int64_t(l.gems.size());
+        p.engraving = l.engraving;
+        p.inscription = l.inscription;
+        p.reason = !l.held.empty() ? "assigned" : l.locked ? "protected" : "";
+        return p;
     }
-    bool salvage_selection_full(const std::vector<int64_t>&) const override { return false; }
+    bool salvage_selection_full(const std::vector<int64_t>&) const override { return selection_full; }
     std::vector<int64_t> salvage_shards_per_grade() const override { return shards_per_grade; }
-    int64_t convert_cost(int64_t) const override { return 0; }
-    std::string convert_block_reason(int64_t, const std::string&) const override {
-        return workshop_accepts ? std::string() : std::string("invalid item");
+    int64_t convert_cost(int64_t i) const override {
+        return i >= 0 && i < int64_t(loot_list.size()) ? convert_price : 0;
+    }
+    std::string convert_block_reason(int64_t i, const std::string& kind) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        if (kind != "blade" && kind != "guard" && kind != "ki") return "unknown type";
+        if (l.art == kind) return "same type";
+        if (!l.held.empty()) return "assigned";
+        if (l.locked) return "protected";
+        if (economy_rec.tamahagane < convert_price) return "not enough tamahagane";
+        return {};
     }
     // Engravings and inscriptions as the game prices and refuses them, over
     // the scripted catalogues `engravings` and `inscriptions`.
@@ -859,10 +880,27 @@ public:
         return true;
     }
     bool salvage_loot(int64_t i, const std::string& uid) override {
-        return workshop_command("salvage_loot " + std::to_string(i) + " " + uid, nullptr);
+        commands.push_back("salvage_loot " + std::to_string(i) + " " + uid);
+        const auto p = salvage_preview(i);
+        if (refuse_commands || !p || p->uid != uid || !p->reason.empty()) return false;
+        economy_rec.tamahagane += p->shards;
+        for (const std::string& g : loot_list[size_t(i)].gems) ++gem_counts[g];
+        loot_list.erase(loot_list.begin() + i);
+        reindex_loot();
+        signals_.loot_changed.emit();
+        return true;
     }
     bool convert_loot(int64_t i, const std::string& uid, const std::string& kind, std::string* reason) override {
-        return workshop_command("convert_loot " + std::to_string(i) + " " + uid + " " + kind, reason);
+        commands.push_back("convert_loot " + std::to_string(i) + " " + uid + " " + kind);
+        std::string why = convert_block_reason(i, kind);
+        if (why.empty() && loot_list[size_t(i)].uid != uid) why = "invalid item";
+        if (why.empty() && refuse_commands) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        economy_rec.tamahagane -= convert_price;
+        loot_list[size_t(i)].art = kind;
+        signals_.loot_changed.emit();
+        return true;
     }
 
     // ---- equip comparison: previews scripted by (index, hero); unscripted:

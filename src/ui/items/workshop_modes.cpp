@@ -31,10 +31,6 @@ const QColor INGREDIENT_HIGHLIGHT(0x5a, 0x46, 0x22);
 
 }  // namespace
 
-// The modes not built in this window yet change nothing: the mode switch
-// leaves their action disabled ("%s unavailable"), and their note says so.
-void Workshop::_update_unbuilt() {}
-
 // ---- Upgrade
 
 void Workshop::_update_upgrade() {

@@ -27,14 +27,13 @@
 #include "ui/items/item_texts.h"
 #include "ui/items/item_tip.h"
 #include "ui/items/reforge_reference_view.h"
+#include "ui/items/salvage_reference_view.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
 
 namespace {
 
-constexpr const char* UNBUILT_NOTE =
-    "This mode is not available yet. Nothing here changes your equipment.";
 constexpr int ROW_ICON = 28;
 constexpr int TILE_ICON = 54;
 constexpr int TILE_W = 104;
@@ -233,7 +232,6 @@ void Workshop::build_widgets() {
     portrait_row->addWidget(_portrait, 0, Qt::AlignTop);
     portrait_row->addWidget(_selection, 1);
     _preview = text_label("WorkshopPreview");
-    _unbuilt = text_label("WorkshopUnbuilt", items::DIM);
     _ring = new SynthesisRing(_ring_icons);
     _detail_scroll = new QScrollArea;
     _detail_scroll->setObjectName("WorkshopDetailScroll");
@@ -263,9 +261,11 @@ void Workshop::build_widgets() {
     _column->addWidget(_action);
     build_engraving_widgets();
     build_decoration_widgets();
+    build_salvage_widgets();
     // Parts a mode leaves out of the layout stay children of the column.
     for (QWidget* w : {_ring, _kind_row, _materials_panel, _effects_panel, static_cast<QWidget*>(_after),
-                       static_cast<QWidget*>(_cost), _hero_panel}) {
+                       static_cast<QWidget*>(_cost), _hero_panel, static_cast<QWidget*>(_salvage_view), _shrine,
+                       static_cast<QWidget*>(_salvage_line)}) {
         w->setParent(_detail);
         w->hide();
     }
@@ -276,7 +276,6 @@ void Workshop::retranslate_fixed() {
     for (QPushButton* b : _tabs) b->setText(qv::ui::tr(b->property("mode").toString().toStdString()));
     _search->setPlaceholderText(qv::ui::tr("Search equipment"));
     _clear->setText(qv::ui::tr("Clear"));
-    _unbuilt->setText(qv::ui::tr(UNBUILT_NOTE));
     for (QPushButton* b : _kind_buttons) b->setText(qv::ui::tr(b->property("label").toString().toStdString()));
     _materials_heading->setText(qv::ui::tr("MATERIALS"));
 }
@@ -287,7 +286,10 @@ void Workshop::wire() {
     // Typing, the clear button and callers' clearing all drop the selection.
     connect(_search, &QLineEdit::textChanged, this, [this] { refresh(true); });
     connect(_list, &QListWidget::itemSelectionChanged, this, [this] {
-        if (_list->selectionMode() != QAbstractItemView::SingleSelection) return;  // the salvage batch
+        if (_list->selectionMode() != QAbstractItemView::SingleSelection) {
+            _salvage_selection_refresh();  // the salvage batch
+            return;
+        }
         const QList<QListWidgetItem*> rows = _list->selectedItems();
         if (!rows.isEmpty()) _select(rows.front()->data(Qt::UserRole).toLongLong());
     });
@@ -315,9 +317,13 @@ void Workshop::_mode(const QString& mode) {
     if (it == MODES.end()) return;
     const bool changed = _current_mode != mode;
     _current_mode = mode;
-    _list->setSelectionMode(mode == "Salvage" ? QAbstractItemView::MultiSelection
-                                              : QAbstractItemView::SingleSelection);
-    _description->setText(qv::ui::tr(it->description));
+    // Entering Salvage starts its Salvage sub-mode (which lays the view out
+    // again); the Salvage tab pressed again keeps the Convert sub-mode.
+    if (changed && mode == "Salvage") _salvage_view->show_mode("Salvage");
+    _list->setSelectionMode(salvage_preview_on() ? QAbstractItemView::MultiSelection
+                                                 : QAbstractItemView::SingleSelection);
+    const bool converting = mode == "Salvage" && !salvage_preview_on();
+    _description->setText(qv::ui::tr(converting ? CONVERT_TEXT : it->description));
     set_action(Texts::qtr_fill("%s unavailable", {std::string(it->name)}), false, qv::ui::tr(UNAVAILABLE_TIP));
     for (QPushButton* b : _tabs) b->setChecked(b->property("mode").toString() == mode);
     _layout();
@@ -325,7 +331,11 @@ void Workshop::_mode(const QString& mode) {
     if (!changed) return;
     _reforge_note_uid.clear();
     refresh();
-    if (mode == "Salvage") _list->clearSelection();
+    if (mode == "Salvage") {
+        const QSignalBlocker block(_list);
+        _list->clearSelection();
+    }
+    _salvage_selection_refresh();
     _detail_scroll->verticalScrollBar()->setValue(0);
     _reference_scroll->verticalScrollBar()->setValue(0);
 }
@@ -341,7 +351,7 @@ void Workshop::run_updates() {
     _update_upgrade();
     _update_reforge();
     _update_decoration();
-    _update_unbuilt();
+    _update_salvage();
     _update_engraving();
 }
 
@@ -383,7 +393,7 @@ void Workshop::refresh(bool clear_selection) {
         _update_upgrade();
         _update_reforge();
         _update_decoration();
-        _update_unbuilt();
+        _update_salvage();
         _update_engraving();
         if (_current_mode == "Synthesis") _update_synthesis();
         return;
@@ -433,14 +443,16 @@ void Workshop::rebuild_list(const std::vector<sim::LootView>& loot, const std::s
     set_no_selection_text();
     _reference->set_equipment(sim::LootView{});
     _portrait->clear();
-    if (keep >= 0)
-        if (QListWidgetItem* row = row_of(keep)) {
-            row->setSelected(true);
-            _list->setCurrentItem(row, QItemSelectionModel::NoUpdate);
-            _select(keep);
-            return;
-        }
-    run_updates();
+    QListWidgetItem* kept = keep >= 0 ? row_of(keep) : nullptr;
+    if (kept) {
+        kept->setSelected(true);
+        _list->setCurrentItem(kept, QItemSelectionModel::NoUpdate);
+        _select(keep);
+    } else {
+        run_updates();
+    }
+    _update_salvage_quick_select();
+    _salvage_selection_refresh();
 }
 
 void Workshop::set_no_selection_text() {
@@ -484,6 +496,7 @@ void Workshop::_select(int64_t index) {
     if (p.locked) text += "\n" + qv::ui::tr("Protected from sale and synthesis.");
     _selection->setText(text);
     run_updates();
+    if (_current_mode == "Salvage") _salvage_selection_refresh();
 }
 
 bool Workshop::preview_equipment(qint64 index) {
@@ -515,7 +528,7 @@ void Workshop::_layout() {
     if (_stage == nullptr) return;
     const QString& m = _current_mode;
     const bool wide = width() >= 1000 && height() >= 600;
-    const bool salvage_preview = m == "Salvage";
+    const bool salvage_preview = salvage_preview_on();
     const bool selecting = selection_mode(m);
 
     // Salvage grid: tiles on a large window, else one column of rows.
@@ -572,7 +585,10 @@ void Workshop::_layout() {
         }
     }
     if (!preview_first && !marking) _detail_column->addWidget(_preview);
-    _detail_column->addWidget(_unbuilt);
+    if (m == "Salvage") {
+        _detail_column->addWidget(_salvage_view);
+        if (salvage_preview) _detail_column->addWidget(_salvage_line);
+    }
     if (reference && !reference_column) {
         _reference_scroll->takeWidget();
         _detail_column->addWidget(_reference);
@@ -580,6 +596,10 @@ void Workshop::_layout() {
     _detail_column->addStretch(1);
 
     if (!selecting) _stage->addWidget(_item_panel, 1);
+    if (salvage_preview && wide) {
+        _stage->addWidget(_shrine);
+        _shrine->setFixedWidth(std::clamp(int(width() * 0.34), 290, 420));
+    }
     if (marking && wide) {
         _stage->addWidget(_materials_panel);
         _stage->addWidget(_effects_panel);
@@ -628,9 +648,10 @@ void Workshop::_layout() {
         _ring->setFixedSize(std::clamp(int(width() * 0.40), 235, 450), std::clamp(int(height() * 0.302), 178, 340));
     _reference_scroll->setVisible(reference_column);
     _reference->setVisible(reference);
-    const bool unbuilt = m == "Salvage";
-    _unbuilt->setVisible(unbuilt);
-    _clear->setVisible(false);
+    _salvage_view->setVisible(m == "Salvage");
+    _salvage_line->setVisible(salvage_preview);
+    _clear->setVisible(salvage_preview);
+    _shrine->setVisible(salvage_preview && wide);
     if (selection_valid()) {
         const sim::LootView& p = _items[size_t(_selected_index)];
         _portrait->setPixmap(kind_pixmap(p.art, std::max(32, portrait_h - 8)));
@@ -661,6 +682,7 @@ void Workshop::act() {
     else if (_current_mode == "Reforge") _reforge();
     else if (_current_mode == "Engraving" || _current_mode == "Inscription") _engrave();
     else if (_current_mode == "Decoration") _decorate();
+    else if (_current_mode == "Salvage") salvage_preview_on() ? _salvage() : _convert();
 }
 
 }  // namespace qv::ui

@@ -10,6 +10,7 @@
 // workshop_modes.cpp   the Upgrade, Synthesis and Reforge update and act steps
 // workshop_engraving.cpp the Engraving and Inscription modes
 // workshop_decoration.cpp the Decoration mode: sockets, gems and the hero panel
+// workshop_salvage.cpp  the Salvage mode and its Convert sub-mode
 #pragma once
 
 #include <QLabel>
@@ -48,6 +49,7 @@ namespace qv::ui {
 
 class ItemTipList;
 class ReforgeReferenceView;
+class SalvageReferenceView;
 
 class Workshop : public QWidget, public WindowDestination {
     Q_OBJECT
@@ -68,6 +70,8 @@ public:
         {"Salvage",
          "Dismantle free, unprotected pieces into Tamahagane instead of selling them. Gems return; engravings are lost."},
     }};
+    static constexpr const char* CONVERT_TEXT =
+        "Change the type of a free, unprotected piece. Grade, effects, gems and engraving stay.";
     static constexpr const char* UNAVAILABLE_TIP = "This operation is unavailable. No equipment will be consumed.";
 
     explicit Workshop(view::SimPort& sim, QWidget* parent = nullptr);
@@ -127,6 +131,13 @@ public:
     QWidget* hero_panel() const { return _hero_panel; }
     QString hero_status() const { return _hero_status ? _hero_status->text() : QString(); }
     int hero_panel_builds() const { return hero_builds_; }
+    // Salvage: the view, the tray's tooltips, the lines, the convert target.
+    SalvageReferenceView* salvage_view() const { return _salvage_view; }
+    QStringList tray_tooltips() const;
+    QString shrine_state() const { return _shrine_state->text(); }
+    QString salvage_line() const { return _salvage_line->text(); }
+    QPushButton* clear_button() const { return _clear; }
+    const std::string& convert_target() const { return _convert_target; }
     // One poll of the hero panel, as the 0.25 s timer runs it.
     void poll_decoration_hero() { _refresh_decoration_hero(); }
     // The ring's icon places: tooltip per place (three ingredients, then the result).
@@ -167,7 +178,6 @@ private:
     void _synthesize();
     void _update_reforge();
     void _reforge();
-    void _update_unbuilt();
     QString _affix_lines(const sim::LootView& piece) const;
     // Engraving and Inscription (workshop_engraving.cpp)
     void build_engraving_widgets();
@@ -188,6 +198,20 @@ private:
     const std::vector<QImage>& _decoration_frames(const std::string& hero_id);
     void _decoration_hero_step(int delta);
     static QPushButton* _wrap_toggle(const QString& text, const QString& name);
+    // Salvage and Convert (workshop_salvage.cpp)
+    void build_salvage_widgets();
+    bool salvage_preview_on() const;
+    void _alchemy_mode(const QString& sub_mode);
+    void _salvage_selection_refresh();
+    void _update_salvage();
+    void _salvage();
+    void _update_salvage_quick_select();
+    void _salvage_quick_select();
+    void _salvage_clear();
+    void _convert_choose(const std::string& kind);
+    void _update_convert();
+    void _convert();
+    bool quick_selectable(const sim::LootView& piece) const;
 
     view::SimPort& sim_;
     std::vector<sim::ScopedConnection> connections_;
@@ -229,7 +253,6 @@ private:
     QVBoxLayout* _detail_column = nullptr;
     QWidget* _portrait_row = nullptr;
     QLabel *_target_heading = nullptr, *_portrait = nullptr, *_selection = nullptr, *_preview = nullptr;
-    QLabel* _unbuilt = nullptr;
     QWidget* _ring = nullptr;
     std::array<QLabel*, 4> _ring_icons{};
     QScrollArea* _reference_scroll = nullptr;
@@ -248,6 +271,18 @@ private:
     QLabel *_hero_status = nullptr, *_hero_portrait = nullptr;
     QComboBox* _hero_chooser = nullptr;
     QTimer *_hero_poll = nullptr, *_hero_anim = nullptr;
+    // Salvage and Convert
+    struct Preview {
+        int64_t index = 0;
+        sim::SalvagePreview p;
+    };
+    std::vector<Preview> _salvage_previews;
+    int64_t _salvage_total = 0;
+    std::string _convert_target;
+    SalvageReferenceView* _salvage_view = nullptr;
+    QWidget* _shrine = nullptr;
+    std::array<QLabel*, 5> _tray{};
+    QLabel *_shrine_state = nullptr, *_salvage_line = nullptr;
 };
 
 }  // namespace qv::ui

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
@@ -17,6 +18,7 @@
 #include "ui/frame/texts.h"
 #include "ui/items/item_tip.h"
 #include "ui/items/reforge_reference_view.h"
+#include "ui/items/salvage_reference_view.h"
 #include "ui/items/workshop_window.h"
 
 using namespace qv;
@@ -170,16 +172,6 @@ TEST_F(WorkshopTest, ModesFiltersAndSelectingAHiddenPiece) {
     sim.loot_list[3].grad = 3;
     w->_mode("Inscription");
     EXPECT_EQ(w->row_indices(), (std::vector<int64_t>{3}));
-    // A mode not built yet says so and offers no action.
-    for (const char* m : {"Salvage"}) {
-        w->_mode(m);
-        EXPECT_EQ(w->action_button()->text(), QString(m) + " unavailable") << m;
-        EXPECT_FALSE(w->action_button()->isEnabled()) << m;
-        EXPECT_EQ(w->action_button()->toolTip(), Workshop::UNAVAILABLE_TIP) << m;
-        EXPECT_TRUE(w->findChild<QLabel*>("WorkshopUnbuilt")->isVisibleTo(w)) << m;
-    }
-    w->_mode("Upgrade");
-    EXPECT_FALSE(w->findChild<QLabel*>("WorkshopUnbuilt")->isVisibleTo(w));
 }
 
 TEST_F(WorkshopTest, SalvageTilesKeepTheSelection) {
@@ -538,6 +530,165 @@ TEST_F(WorkshopTest, DecorationSocketsGemsAndTheHeroPanel) {
         none_text = none_text || (l->isVisibleTo(w->hero_panel()) && l->text() == "No fighters available.");
     EXPECT_TRUE(none_text);
     EXPECT_TRUE(w->decoration_hero().empty());
+}
+
+TEST_F(WorkshopTest, SalvageBatchTrayAndBlocks) {
+    for (int64_t i = 5; i < 8; ++i) sim.loot_list.push_back(piece(i, "ki"));
+    sim.loot_list[6].grad = 2;
+    sim.loot_list[6].gems = {"ruby"};
+    sim.loot_list[6].engraving = "gold_luck";
+    open();
+    w->_mode("Salvage");
+    EXPECT_EQ(w->shrine_state(), "No equipment selected");
+    EXPECT_EQ(w->salvage_line(), "No equipment selected for preview.");
+    EXPECT_FALSE(w->clear_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->text(), "Salvage");
+    // Seven rows: five in the tray, the note on the line.
+    for (int r = 0; r < 7; ++r) w->_list->item(r)->setSelected(true);
+    QStringList tray = w->tray_tooltips();
+    EXPECT_EQ(tray.front(), "Common Blade · +6% · Preview only");
+    EXPECT_EQ(tray.size(), 5);
+    EXPECT_FALSE(tray.contains("Empty preview slot"));
+    EXPECT_EQ(w->salvage_line(), "7 items selected · +10 Tamahagane First five shown in the shrine.");
+    EXPECT_EQ(w->salvage_view()->yields_text(),
+              "+10 Tamahagane · You have 0\nGems returned: 1\nEngravings lost: 1");
+    EXPECT_EQ(w->salvage_view()->value_text(), "Selling instead: 70 gold");
+    EXPECT_EQ(w->action_button()->text(), "Salvage (7) · +10 Tamahagane");
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    // The detail column keeps the first piece while it stays among the rows.
+    EXPECT_EQ(w->selected_index(), 0);
+    // Worn against protected: the higher row decides.
+    sim.loot_list[3].held = "aki";
+    sim.loot_list[5].locked = true;
+    w->refresh();  // the rows are made anew: only the shown piece stays selected
+    EXPECT_EQ(w->_list->selectedItems().size(), 1);
+    for (int r = 0; r < 7; ++r) w->_list->item(r)->setSelected(true);
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->action_button()->toolTip(), "Unequip this item before salvaging.");
+    // A combined overflow blocks what each piece alone would pass.
+    sim.loot_list[3].held.clear();
+    sim.loot_list[5].locked = false;
+    sim.selection_full = true;
+    w->refresh();
+    for (int r = 0; r < 3; ++r) w->_list->item(r)->setSelected(true);
+    EXPECT_EQ(w->action_button()->toolTip(), "Material storage is full. Spend Tamahagane or gems first.");
+    EXPECT_FALSE(w->action_button()->isEnabled());
+    sim.selection_full = false;
+    // Three in one batch: the pieces go, each found anew by uid.
+    QTest::mouseClick(w->clear_button(), Qt::LeftButton);
+    for (const int64_t i : {1, 4, 6}) w->_list->item(int(i))->setSelected(true);
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    press();
+    EXPECT_EQ(w->description(), "Salvaged 3 · +6 Tamahagane");
+    EXPECT_EQ(sim.economy_rec.tamahagane, 6);
+    EXPECT_EQ(sim.loot_list.size(), 5u);
+    EXPECT_EQ(sim.gem_counts["ruby"], 1);
+    EXPECT_TRUE(w->_list->selectedItems().isEmpty());
+    EXPECT_EQ(std::count_if(sim.commands.begin(), sim.commands.end(),
+                            [](const std::string& c) { return c.rfind("salvage_loot", 0) == 0; }),
+              3);
+    // A stale view refuses.
+    w->_list->item(0)->setSelected(true);
+    sim.loot_list[4].seen = false;
+    sim.commands.clear();
+    press();
+    EXPECT_TRUE(sim.commands.empty());
+    EXPECT_EQ(w->description(), "Equipment changed. Review the selection again.");
+}
+
+TEST_F(WorkshopTest, QuickSelectClearAndConvert) {
+    sim.loot_list[0].held = "aki";
+    sim.loot_list[1].grad = 2;
+    open();
+    w->_mode("Salvage");
+    QPushButton* quick = w->salvage_view()->quick_select();
+    EXPECT_EQ(quick->text(), "Select Common/Rare");
+    ASSERT_TRUE(quick->isEnabled());
+    // Quick select clears the search and takes the free pieces of the two lowest grades.
+    w->_search->setText("guard");
+    quick->click();
+    EXPECT_TRUE(w->_search->text().isEmpty());
+    std::vector<int64_t> picked;
+    for (QListWidgetItem* row : w->_list->selectedItems()) picked.push_back(row->data(Qt::UserRole).toLongLong());
+    std::sort(picked.begin(), picked.end());
+    EXPECT_EQ(picked, (std::vector<int64_t>{2, 3, 4}));
+    // "Clear" empties the preview.
+    QTest::mouseClick(w->clear_button(), Qt::LeftButton);
+    EXPECT_TRUE(w->_list->selectedItems().isEmpty());
+    EXPECT_EQ(w->selected_index(), -1);
+    // Salvage to Convert keeps the lowest of three selected rows.
+    for (const int r : {2, 3, 4}) w->_list->item(r)->setSelected(true);
+    w->salvage_view()->tab("Convert")->click();
+    EXPECT_EQ(w->_list->selectionMode(), QAbstractItemView::SingleSelection);
+    ASSERT_EQ(w->_list->selectedItems().size(), 1);
+    EXPECT_EQ(w->_list->selectedItems().front()->data(Qt::UserRole).toLongLong(), 4);
+    EXPECT_EQ(w->description(), Workshop::CONVERT_TEXT);
+    // The Salvage tab again keeps Convert.
+    w->_mode("Salvage");
+    EXPECT_EQ(w->salvage_view()->current_mode(), "Convert");
+    EXPECT_EQ(w->description(), Workshop::CONVERT_TEXT);
+    // A worn piece before a target: the reason shows at once.
+    w->_select(0);
+    EXPECT_EQ(w->action_button()->text(), "Choose a new type");
+    EXPECT_EQ(w->action_button()->toolTip(), "Unequip this item before converting.");
+    EXPECT_FALSE(w->salvage_view()->target("blade")->isEnabled());
+    // A free blade to a charm: Tamahagane short, then converted.
+    w->_select(2);
+    w->salvage_view()->target("ki")->click();
+    EXPECT_EQ(w->convert_target(), "ki");
+    EXPECT_EQ(w->action_button()->text(), "Convert to Ki · 5 Tamahagane");
+    EXPECT_EQ(w->action_button()->toolTip(), "Not enough Tamahagane. Salvage equipment to gain more.");
+    sim.economy_rec.tamahagane = 9;
+    w->refresh();
+    ASSERT_TRUE(w->action_button()->isEnabled());
+    EXPECT_EQ(w->salvage_view()->convert_note(),
+              "Common Blade → Ki\n5 Tamahagane · Available: 9\nGrade, effects, gems and engraving stay.");
+    press();
+    EXPECT_EQ(sim.commands.back(), "convert_loot 2 u2 ki");
+    EXPECT_EQ(sim.loot_list[2].art, "ki");
+    EXPECT_EQ(w->description(), "Converted. Grade, effects, gems and engraving stayed.");
+    EXPECT_TRUE(w->convert_target().empty());
+}
+
+TEST(SalvageReference, ModesQuickSelectAndTargets) {
+    SalvageReferenceView v;
+    QSignalSpy modes(&v, &SalvageReferenceView::mode_changed);
+    QSignalSpy chosen(&v, &SalvageReferenceView::convert_target_chosen);
+    EXPECT_EQ(v.current_mode(), "Salvage");
+    v.show_mode("Salvage");
+    EXPECT_EQ(modes.count(), 1);  // again, on the same mode
+    v.show_mode("Reforge");
+    EXPECT_EQ(modes.count(), 1);
+    EXPECT_EQ(v.current_mode(), "Salvage");
+    // A single grade name leaves the button unlabelled.
+    v.set_quick_select({"Common"}, true);
+    EXPECT_TRUE(v.quick_select()->text().isEmpty());
+    v.set_quick_select({"Common", "Rare", "Epic"}, false);
+    EXPECT_EQ(v.quick_select()->text(), "Select Common/Rare");
+    EXPECT_FALSE(v.quick_select()->isEnabled());
+    EXPECT_EQ(v.quick_select()->toolTip(), "No free Common or Rare equipment.");
+    // Targets: none without a piece; the own kind off, the target pressed.
+    v.set_convert({}, {}, "n");
+    for (const char* k : {"blade", "guard", "ki"}) {
+        EXPECT_FALSE(v.target(k)->isEnabled()) << k;
+        EXPECT_FALSE(v.target(k)->isChecked()) << k;
+    }
+    v.set_convert("blade", "ki", "note");
+    EXPECT_FALSE(v.target("blade")->isEnabled());
+    EXPECT_TRUE(v.target("ki")->isChecked());
+    EXPECT_TRUE(v.target("guard")->isEnabled());
+    EXPECT_EQ(v.target("guard")->toolTip(), "Convert to Guard.");
+    EXPECT_EQ(v.target("blade")->toolTip(), "This piece already has this type.");
+    EXPECT_EQ(v.convert_note(), "note");
+    v.set_convert("blade", {}, "note");
+    EXPECT_FALSE(v.target("ki")->isChecked());
+    EXPECT_EQ(chosen.count(), 0);
+    v.target("guard")->click();
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.takeFirst().at(0).toString(), "guard");
+    v.show_mode("Convert");
+    EXPECT_FALSE(v.salvage_content()->isVisibleTo(&v));
+    EXPECT_TRUE(v.convert_panel()->isVisibleTo(&v));
 }
 
 TEST(ReforgeReference, ModesSettersAndWholePercents) {

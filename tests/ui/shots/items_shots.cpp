@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,6 +16,7 @@
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_tip.h"
+#include "ui/items/salvage_reference_view.h"
 #include "ui/items/workshop_window.h"
 #include "services/translations.h"
 #include "ui/frame/catalogue_translator.h"
@@ -162,12 +164,16 @@ TEST(ItemsShots, Workshop) {
         if (german) QApplication::installTranslator(&translator);
         ui::Texts::switch_language(language);
         const std::string suffix = german ? "_de.png" : ".png";
-        auto* w = new ui::Workshop(*g.port);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->resize(1100, 740);
-        ui::W2WindowScroll::install(w);
-        w->show();
-        QTest::qWait(1);
+        // A fresh window per size, as the scroll wrapper keeps what it grew.
+        const auto open = [&](QSize size) {
+            auto* w = new ui::Workshop(*g.port);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->resize(size);
+            ui::W2WindowScroll::install(w);
+            w->show();
+            QTest::qWait(1);
+            return w;
+        };
         const struct {
             const char* mode;
             int64_t index;
@@ -179,23 +185,50 @@ TEST(ItemsShots, Workshop) {
                      {"Engraving", engrave, "workshop_engraving"},
                      {"Inscription", -1, "workshop_inscription"}};
         for (const auto& shot : shots) {
+            ui::Workshop* w = open({1100, 740});
             w->_mode(shot.mode);
             w->preview_equipment(shot.index);
             if (std::string(shot.mode) == "Engraving" && !w->choice_buttons().empty()) w->choice_buttons().front()->click();
             EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
+            delete w;
         }
-        w->resize(760, 520);
-        w->_mode("Engraving");
-        w->preview_equipment(engrave);
-        EXPECT_TRUE(save(w, ("workshop_engraving_760x520" + suffix).c_str()));
-        w->_mode("Reforge");
-        w->preview_equipment(reforge);
-        EXPECT_TRUE(save(w, ("workshop_reforge_760x520" + suffix).c_str()));
-        w->resize(610, 460);
-        w->_mode("Upgrade");
-        w->preview_equipment(forge);
-        EXPECT_TRUE(save(w, ("workshop_upgrade_610x460" + suffix).c_str()));
+        // Salvage with three free pieces in the tray at the tile size, then Convert.
+        ui::Workshop* w = open({1300, 700});
+        w->_mode("Salvage");
+        int picked = 0;
+        for (int r = 0; r < w->_list->count() && picked < 3; ++r) {
+            const int64_t i = w->_list->item(r)->data(Qt::UserRole).toLongLong();
+            if (const auto p = g.sim->salvage_preview(i); p && p->reason.empty()) {
+                w->_list->item(r)->setSelected(true);
+                ++picked;
+            }
+        }
+        EXPECT_TRUE(save(w, ("workshop_salvage_1300x700" + suffix).c_str()));
         delete w;
+        w = open({1100, 740});
+        w->_mode("Salvage");
+        w->salvage_view()->tab("Convert")->click();
+        w->preview_equipment(pick([&](const sim::LootView& l) { return l.held.empty() && !l.locked; }));
+        if (QPushButton* target = w->salvage_view()->target("guard"); target && target->isEnabled()) target->click();
+        else if (QPushButton* other = w->salvage_view()->target("blade")) other->click();
+        EXPECT_TRUE(save(w, ("workshop_convert" + suffix).c_str()));
+        delete w;
+        // The narrow forms: everything stacked in one scrolling column.
+        const struct {
+            const char* mode;
+            int64_t index;
+            const char* name;
+            QSize size;
+        } narrow[] = {{"Engraving", engrave, "workshop_engraving_760x520", {760, 520}},
+                      {"Reforge", reforge, "workshop_reforge_760x520", {760, 520}},
+                      {"Upgrade", forge, "workshop_upgrade_610x460", {610, 460}}};
+        for (const auto& shot : narrow) {
+            w = open(shot.size);
+            w->_mode(shot.mode);
+            w->preview_equipment(shot.index);
+            EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
+            delete w;
+        }
         if (german) QApplication::removeTranslator(&translator);
     }
     ui::Texts::switch_language("en");
