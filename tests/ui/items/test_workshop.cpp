@@ -721,9 +721,10 @@ TEST(ReforgeReference, ModesSettersAndWholePercents) {
     EXPECT_TRUE(title->property("region_title").toBool());
 }
 
-// The real game: forge a grade-0 piece and reforge one through the window;
-// the gold and pieces agree with what the window shows.
-TEST(WorkshopLive, ForgeAndReforgeOnTheMidgameSave) {
+// The real game: forge a grade-0 piece, reforge one, set an owned gem,
+// engrave one, salvage three in one batch and convert one, all through the
+// window; gold, Tamahagane, gems and pieces agree with what it shows.
+TEST(WorkshopLive, EveryModeActsOnTheMidgameSave) {
     fixtures::MidgameGame g(int64_t{5'000'000});
     Workshop* w = Workshop::oeffnen(nullptr, *g.port);
     ASSERT_NE(w, nullptr);
@@ -766,6 +767,95 @@ TEST(WorkshopLive, ForgeAndReforgeOnTheMidgameSave) {
     EXPECT_EQ(after.uid, before.uid);
     EXPECT_EQ(after.grad, before.grad);
     EXPECT_TRUE(w->reference()->effects_text().startsWith("New effects"));
+
+    // An owned gem into a free socket: the stock gives one up.
+    w->_mode("Decoration");
+    int64_t socketed = -1;
+    for (const sim::LootView& l : g.sim->loot())
+        if (l.sockets > int64_t(l.gems.size())) socketed = l.index;
+    ASSERT_GE(socketed, 0);
+    std::string owned_gem;
+    for (const auto& [id, n] : g.sim->gem_stock())
+        if (n > 0) owned_gem = id;
+    ASSERT_FALSE(owned_gem.empty());
+    const int64_t stock_before = g.sim->gem_stock()[owned_gem];
+    w->_select(socketed);
+    for (QPushButton* b : w->gem_buttons())
+        if (b->objectName() == QString::fromStdString("WorkshopGem_" + owned_gem)) b->click();
+    ASSERT_TRUE(w->action_button()->isEnabled()) << w->action_button()->toolTip().toStdString();
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->description(), "Gem set.");
+    EXPECT_EQ(g.sim->gem_stock()[owned_gem], stock_before - 1);
+    EXPECT_EQ(g.sim->loot()[size_t(socketed)].gems.back(), owned_gem);
+
+    // An engraving for Tamahagane.
+    w->_mode("Engraving");
+    const sim::LootView blade = [&] {
+        for (const sim::LootView& l : g.sim->loot())
+            if (l.art == w->engraving_kind()) return l;
+        return sim::LootView{};
+    }();
+    ASSERT_FALSE(blade.uid.empty());
+    w->_select(blade.index);
+    QPushButton* cheapest = nullptr;
+    int64_t cheapest_cost = INT64_MAX;
+    for (QPushButton* b : w->choice_buttons()) {
+        const std::string id = b->property("choice_id").toString().toStdString();
+        if (id != blade.engraving && g.sim->engraving_cost(blade.index, id) < cheapest_cost) {
+            cheapest = b;
+            cheapest_cost = g.sim->engraving_cost(blade.index, id);
+        }
+    }
+    ASSERT_NE(cheapest, nullptr);
+    const std::string engraving = cheapest->property("choice_id").toString().toStdString();
+    cheapest->click();
+    const int64_t shards_before = g.sim->economy().tamahagane;
+    ASSERT_TRUE(w->action_button()->isEnabled()) << w->action_button()->toolTip().toStdString();
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->description(), "Engraved. It works while the piece is worn.");
+    EXPECT_EQ(g.sim->economy().tamahagane, shards_before - cheapest_cost);
+    EXPECT_EQ(g.sim->loot()[size_t(blade.index)].engraving, engraving);
+
+    // Three free pieces salvaged in one batch.
+    w->_mode("Salvage");
+    std::vector<std::string> gone;
+    int64_t yield = 0;
+    for (int r = 0; r < w->_list->count() && gone.size() < 3; ++r) {
+        const int64_t i = w->_list->item(r)->data(Qt::UserRole).toLongLong();
+        const auto p = g.sim->salvage_preview(i);
+        if (!p || !p->reason.empty()) continue;
+        w->_list->item(r)->setSelected(true);
+        gone.push_back(p->uid);
+        yield += p->shards;
+    }
+    ASSERT_EQ(gone.size(), 3u);
+    const size_t pieces_before = g.sim->loot().size();
+    const int64_t shards_mid = g.sim->economy().tamahagane;
+    ASSERT_TRUE(w->action_button()->isEnabled()) << w->action_button()->toolTip().toStdString();
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->description().toStdString(), "Salvaged 3 · +" + std::to_string(yield) + " Tamahagane");
+    EXPECT_EQ(g.sim->loot().size(), pieces_before - 3);
+    EXPECT_EQ(g.sim->economy().tamahagane, shards_mid + yield);
+    for (const sim::LootView& l : g.sim->loot()) EXPECT_EQ(std::count(gone.begin(), gone.end(), l.uid), 0);
+    EXPECT_EQ(w->count_line().toStdString(),
+              "Equipment (" + std::to_string(pieces_before - 3) + " / " + std::to_string(pieces_before - 3) + ")");
+
+    // One piece changes its kind.
+    w->salvage_view()->tab("Convert")->click();
+    int64_t convert = -1;
+    std::string new_kind;
+    for (const sim::LootView& l : g.sim->loot())
+        for (const char* k : {"blade", "guard", "ki"})
+            if (convert < 0 && g.sim->convert_block_reason(l.index, k).empty()) convert = l.index, new_kind = k;
+    ASSERT_GE(convert, 0);
+    const std::string convert_uid = g.sim->loot()[size_t(convert)].uid;
+    w->preview_equipment(convert);
+    w->salvage_view()->target(new_kind)->click();
+    ASSERT_TRUE(w->action_button()->isEnabled()) << w->action_button()->toolTip().toStdString();
+    QTest::mouseClick(w->action_button(), Qt::LeftButton);
+    EXPECT_EQ(w->description(), "Converted. Grade, effects, gems and engraving stayed.");
+    EXPECT_EQ(g.sim->loot()[size_t(convert)].uid, convert_uid);
+    EXPECT_EQ(g.sim->loot()[size_t(convert)].art, new_kind);
     EXPECT_EQ(g.sim->core().eingaben_im_takt, 0);
     delete w;
 }
