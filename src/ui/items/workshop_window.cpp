@@ -24,6 +24,7 @@
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "ui/frame/window_context.h"
+#include "ui/items/engraving_codex_window.h"
 #include "ui/items/item_texts.h"
 #include "ui/items/item_tip.h"
 #include "ui/items/reforge_reference_view.h"
@@ -176,6 +177,11 @@ void Workshop::build_widgets() {
         _tabs.push_back(b);
         flow->addWidget(b);
     }
+    _codex = new QPushButton;
+    _codex->setObjectName("WorkshopCodex");
+    _codex->setFont(MenuStyle::font(14));
+    _codex->setMinimumHeight(34);
+    flow->addWidget(_codex);
     _column->addWidget(tabs);
     _description = text_label("WorkshopDescription", palette::GOLD);
     _description->setMinimumHeight(20);
@@ -275,6 +281,7 @@ void Workshop::build_widgets() {
 void Workshop::retranslate_fixed() {
     for (QPushButton* b : _tabs) b->setText(qv::ui::tr(b->property("mode").toString().toStdString()));
     _search->setPlaceholderText(qv::ui::tr("Search equipment"));
+    _codex->setText(qv::ui::tr("Engraving Codex"));
     _clear->setText(qv::ui::tr("Clear"));
     for (QPushButton* b : _kind_buttons) b->setText(qv::ui::tr(b->property("label").toString().toStdString()));
     _materials_heading->setText(qv::ui::tr("MATERIALS"));
@@ -294,6 +301,7 @@ void Workshop::wire() {
         if (!rows.isEmpty()) _select(rows.front()->data(Qt::UserRole).toLongLong());
     });
     connect(_action, &QPushButton::clicked, this, &Workshop::act);
+    connect(_codex, &QPushButton::clicked, this, [this] { EngravingCodexWindow::oeffnen(this, sim_); });
     auto& s = sim_.sim_signals();
     const auto again = [this](auto&&...) { refresh(); };
     connections_.push_back(s.loot_found.connect_scoped(again));
@@ -631,6 +639,7 @@ void Workshop::_layout() {
     _portrait->setFixedSize(portrait_h, portrait_h);
     _preview->setVisible(preview_first);
     _kind_row->setVisible(m == "Engraving");
+    _codex->setVisible(m == "Engraving");
     for (QWidget* w : {static_cast<QWidget*>(_after), static_cast<QWidget*>(_cost), _materials_panel, _effects_panel})
         w->setVisible(marking);
     _effects_heading->setText(qv::ui::tr(m == "Inscription" ? "INSCRIPTIONS" : "ENGRAVINGS"));

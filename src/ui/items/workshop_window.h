@@ -109,6 +109,7 @@ public:
     ReforgeReferenceView* reference() const { return _reference; }
     QPushButton* action_button() const { return _action; }
     QPushButton* tab(const QString& mode) const;
+    QPushButton* codex_button() const { return _codex; }
     QString description() const { return _description->text(); }
     QString count_line() const { return _count->text(); }
     QString selection_text() const { return _selection->text(); }

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "midgame_game.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/texts.h"
+#include "ui/items/engraving_codex_window.h"
 #include "ui/items/item_tip.h"
 #include "ui/items/reforge_reference_view.h"
 #include "ui/items/salvage_reference_view.h"
@@ -689,6 +691,66 @@ TEST(SalvageReference, ModesQuickSelectAndTargets) {
     v.show_mode("Convert");
     EXPECT_FALSE(v.salvage_content()->isVisibleTo(&v));
     EXPECT_TRUE(v.convert_panel()->isVisibleTo(&v));
+}
+
+TEST_F(WorkshopTest, EngravingCodexSectionsTextsAndLayout) {
+    sim.economy_rec.tamahagane = 12;
+    open();
+    EXPECT_FALSE(w->codex_button()->isVisibleTo(w));
+    w->_mode("Engraving");
+    ASSERT_TRUE(w->codex_button()->isVisibleTo(w));
+    w->codex_button()->click();
+    auto* codex = AuxWindowLayout::find_open<EngravingCodexWindow>();
+    ASSERT_NE(codex, nullptr);
+    EXPECT_EQ(codex->windowTitle(), "Quorvanth — Engraving Codex");
+    EXPECT_EQ(codex->objectName(), "engraving_codex_window");
+    // An empty catalogue: the Tamahagane line, the heading and the closing line.
+    EXPECT_EQ(codex->notice_text(), "ENGRAVINGS · Tamahagane: 12");
+    EXPECT_EQ(codex->effects_text(),
+              "POSSIBLE ENGRAVING EFFECTS\nWeapon, armor and accessory alike. Works only while worn.");
+    EXPECT_EQ(codex->material_text(),
+              "MATERIAL DETAILS\nTamahagane\nFrom salvaged equipment: 1 / 2 / 4 / 8 by grade.\nYou have 12.");
+    delete codex;
+    // A missing shard list leaves two blanks; +5 and +12.5.
+    sim.shards_per_grade.clear();
+    sim.engravings = {{"fortune", {{"stat", "gold_mult"}, {"value", 0.125}, {"shards", 3}}},
+                      {"wisdom", {{"stat", "xp_mult"}, {"value", 0.05}, {"shards", 1}}}};
+    codex = EngravingCodexWindow::oeffnen(nullptr, sim);
+    codex->resize(1200, 780);
+    codex->show();
+    EXPECT_EQ(codex->notice_text(), "ENGRAVINGS · Tamahagane: 12\n"
+                                    "Fortune · +12.5% gold for the party · 3 × (grade + 1) Tamahagane\n"
+                                    "Wisdom · +5% XP for the wearer · 1 × (grade + 1) Tamahagane");
+    EXPECT_TRUE(codex->material_text().contains("From salvaged equipment:  by grade."));
+    EXPECT_TRUE(codex->effects_text().contains("Fortune: +12.5% gold for the party\nWisdom: +5% XP for the wearer"));
+    EXPECT_EQ(EngravingCodexWindow::oeffnen(nullptr, sim), codex);
+    // Recipes hides the detail frame; Materials brings it back with fresh numbers.
+    codex->select_section("Recipes");
+    EXPECT_FALSE(codex->detail_frame()->isVisibleTo(codex));
+    EXPECT_EQ(codex->notice_text(), QString("Recipes\n") + EngravingCodexWindow::RECIPES_TEXT);
+    codex->select_section("Polish");
+    EXPECT_EQ(codex->section(), "Recipes");
+    sim.economy_rec.tamahagane = 20;
+    codex->select_section("Materials");
+    EXPECT_TRUE(codex->detail_frame()->isVisibleTo(codex));
+    EXPECT_TRUE(codex->material_text().endsWith("You have 20."));
+    // A loot change while Materials shows renews the amounts.
+    sim.economy_rec.tamahagane = 25;
+    sim.signals_.loot_changed.emit();
+    EXPECT_TRUE(codex->notice_text().startsWith("ENGRAVINGS · Tamahagane: 25"));
+    // Across 1100 x 650 the detail frame moves into the content area and back.
+    EXPECT_TRUE(codex->wide());
+    EXPECT_TRUE(codex->picture()->isVisibleTo(codex));
+    const QString texts = codex->material_text();
+    codex->resize(1000, 640);
+    EXPECT_FALSE(codex->wide());
+    EXPECT_FALSE(codex->picture()->isVisibleTo(codex));
+    EXPECT_TRUE(codex->findChild<QScrollArea*>("CodexContent")->widget()->isAncestorOf(codex->detail_frame()));
+    EXPECT_EQ(codex->material_text(), texts);
+    codex->resize(1200, 780);
+    EXPECT_TRUE(codex->wide());
+    EXPECT_FALSE(codex->findChild<QScrollArea*>("CodexContent")->widget()->isAncestorOf(codex->detail_frame()));
+    delete codex;
 }
 
 TEST(ReforgeReference, ModesSettersAndWholePercents) {

@@ -16,6 +16,7 @@
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_tip.h"
+#include "ui/items/engraving_codex_window.h"
 #include "ui/items/salvage_reference_view.h"
 #include "ui/items/workshop_window.h"
 #include "services/translations.h"
@@ -229,6 +230,15 @@ TEST(ItemsShots, Workshop) {
             EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
             delete w;
         }
+        // The engraving codex at its opening size.
+        auto* codex = new ui::EngravingCodexWindow(*g.port);
+        codex->setAttribute(Qt::WA_DeleteOnClose, false);
+        codex->resize(1200, 780);
+        ui::W2WindowScroll::install(codex);
+        codex->show();
+        QTest::qWait(1);
+        EXPECT_TRUE(save(codex, ("codex" + suffix).c_str()));
+        delete codex;
         if (german) QApplication::removeTranslator(&translator);
     }
     ui::Texts::switch_language("en");
