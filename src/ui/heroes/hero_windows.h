@@ -1,11 +1,11 @@
 // What the hero windows (the clan window, the formation presets, the dojo,
 // progression and skills) share beside the window context: their openers,
 // the dojo building names, the short number form, and the one way to show a
-// hero's gear in the inventory. The windows that are not built yet (the
-// equipment sets, the workshop, the cosmetics) have stand-ins; every opener
-// records what it was asked only while a test turned the recording on (the
-// running game keeps no log). The inventory and skills openers open their
-// windows once the program handed the windows a game.
+// hero's gear in the inventory. The window that is not built yet (the
+// cosmetics) has a stand-in; the openers record what they were asked only
+// while a test turned the recording on (the running game keeps no log). The
+// inventory, skills and workshop openers open their windows once the program
+// handed the windows a game.
 #pragma once
 
 #include <QString>

@@ -451,6 +451,7 @@ void Workshop::rebuild_list(const std::vector<sim::LootView>& loot, const std::s
     set_no_selection_text();
     _reference->set_equipment(sim::LootView{});
     _portrait->clear();
+    _shrine_state->setText(qv::ui::tr("No equipment selected"));
     QListWidgetItem* kept = keep >= 0 ? row_of(keep) : nullptr;
     if (kept) {
         kept->setSelected(true);
@@ -495,6 +496,7 @@ void Workshop::_select(int64_t index) {
     _selected_index = index;
     const sim::LootView& p = _items[size_t(index)];
     _reference->set_equipment(p);
+    _shrine_state->setText(qv::ui::tr("Selected equipment · Inspection only"));
     _portrait->setPixmap(kind_pixmap(p.art, std::max(32, _portrait->minimumHeight() - 8)));
     const QString wearer = p.held.empty() ? qv::ui::tr("Unassigned")
                                           : Texts::qtr_fill("Assigned to: %s", {wearer_of(p).toStdString()});
