@@ -656,6 +656,60 @@ QImage chapter_fortress() {
     return img;
 }
 
+// The engraving codex's notice picture: a forge courtyard at dusk, drawn
+// edge to edge (the codex scales it to cover its notice panel).
+QImage engraving_codex_courtyard() {
+    const int w = 1200, h = 640;
+    QImage img = blank(w, h);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0xc0de7ull);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(30, 22, 34));
+    sky.setColorAt(0.55, QColor(78, 44, 38));
+    sky.setColorAt(1.0, QColor(28, 18, 16));
+    g.fillRect(QRectF(0, 0, w, h), sky);
+    // Far roofs along the courtyard wall.
+    g.setPen(Qt::NoPen);
+    g.setBrush(QColor(22, 16, 18, 235));
+    for (int k = 0; k < 6; ++k) {
+        const double x = 20 + k * 200 + 40 * grain.next();
+        const double top = 250 + 40 * grain.next();
+        QPainterPath roof;
+        roof.moveTo(x - 20, top + 40);
+        roof.quadTo(x + 80, top - 30, x + 180, top + 40);
+        roof.closeSubpath();
+        g.drawPath(roof);
+        g.drawRect(QRectF(x, top + 40, 160, 200));
+    }
+    // The courtyard floor with its flagstones.
+    g.fillRect(QRectF(0, h * 0.72, w, h * 0.28), QColor(42, 30, 24));
+    g.setPen(QPen(QColor(28, 20, 16), 2));
+    for (int i = 0; i < 14; ++i) g.drawLine(QPointF(i * 90 + 20, h * 0.72), QPointF(i * 110 - 180, h));
+    g.drawLine(QPointF(0, h * 0.84), QPointF(w, h * 0.84));
+    // The forge: a stone hearth with its glow.
+    g.setPen(Qt::NoPen);
+    QRadialGradient glow(QPointF(w * 0.5, h * 0.64), 260);
+    glow.setColorAt(0.0, QColor(255, 150, 60, 200));
+    glow.setColorAt(1.0, QColor(255, 120, 40, 0));
+    g.setBrush(glow);
+    g.drawEllipse(QPointF(w * 0.5, h * 0.64), 260, 200);
+    g.setBrush(QColor(60, 50, 46));
+    g.drawRoundedRect(QRectF(w * 0.5 - 110, h * 0.5, 220, 150), 14, 14);
+    g.setBrush(QColor(255, 170, 70));
+    g.drawRoundedRect(QRectF(w * 0.5 - 60, h * 0.56, 120, 50), 10, 10);
+    g.setBrush(QColor(70, 58, 52));
+    g.drawRect(QRectF(w * 0.5 - 40, h * 0.18, 80, h * 0.32));
+    // Sparks over the hearth.
+    for (int i = 0; i < 120; ++i) {
+        const QPointF c(w * 0.5 + (grain.next() - 0.5) * 420, h * 0.2 + grain.next() * h * 0.4);
+        const double r = 0.8 + grain.next() * 2.0;
+        g.setBrush(QColor(255, 150 + int(grain.next() * 80), 60, 80 + int(grain.next() * 150)));
+        g.drawEllipse(c, r, r);
+    }
+    return img;
+}
+
 }  // namespace
 
 std::vector<std::string> bake_ui_sheets(Output& out) {
@@ -669,6 +723,7 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/province_map_v1", province_map()},    {"ui/chapter_ashen_fortress", chapter_fortress()},
         {"ui/market_empty_stall_2026_09_28", market_empty_stall()},
         {"ui/synthesis_original", synthesis_sheet()},
+        {"ui/engraving_codex_courtyard_2026_09_28", engraving_codex_courtyard()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

@@ -26,6 +26,7 @@
 #include "ui/market/market_window.h"
 #include "ui/market/player_name_dialog.h"
 #include "ui/heroes/hero_windows.h"
+#include "ui/items/workshop_window.h"
 #include "ui/world/clan_view.h"
 #include "ui/world/world_windows.h"
 #include "ui/heroes/starter_window.h"
@@ -85,6 +86,10 @@ ui::HudScript* GameRoot::_build_view() {
     ui::WorldWindows::register_openers();
     ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* {
         return ui::MarketWindow::oeffnen(parent);
+    });
+    // The workshop reads the game through the window context at each call.
+    ui::WindowOpeners::set_opener("workshop", [](QWidget* parent) -> QWidget* {
+        return ui::Workshop::oeffnen(parent);
     });
     view::ArenaHooks hooks;
     if (audio::Audio* a = d_.audio) hooks.combat_cue = [a](std::string_view key, double gain) { a->play_combat_cue(key, gain); };

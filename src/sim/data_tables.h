@@ -162,6 +162,8 @@ public:
     // for an entry that is no number.
     int64_t affix_count(int64_t grade) const { return per_grade_entry(affixes_per_grade_, grade); }
     int64_t salvage_shards(int64_t grade) const { return per_grade_entry(salvage_per_grade_, grade); }
+    // The whole salvage list by grade, as read; empty when the data has none.
+    const std::vector<int64_t>& salvage_shards_list() const { return salvage_per_grade_; }
     // The catalogues in file order, and one entry by id (nullptr for none).
     const std::vector<GemDef>& gem_defs() const { return gem_defs_; }
     const GemDef* gem_def(std::string_view id) const;

@@ -296,6 +296,9 @@ public:
     std::string store_block_reason(int64_t index) const;
     int64_t stash_salvage_shards(int64_t stash_index) const;
     bool stash_salvage_full(int64_t stash_index) const;
+    // Tamahagane a salvaged piece gives by grade before bonuses (the balance
+    // list); empty when the data has none.
+    std::vector<int64_t> salvage_shards_per_grade() const;
     int64_t convert_cost(int64_t index) const;
     std::string convert_block_reason(int64_t index, const std::string& target_kind) const;
     int64_t engraving_cost(int64_t index, const std::string& engraving_id) const;

@@ -179,6 +179,7 @@ int64_t SimAPI::stash_capacity() const { return core_->lager_deckel(); }
 std::string SimAPI::store_block_reason(int64_t index) const { return core_->einlager_grund(index); }
 int64_t SimAPI::stash_salvage_shards(int64_t stash_index) const { return core_->lager_shards(stash_index); }
 bool SimAPI::stash_salvage_full(int64_t stash_index) const { return core_->lager_zerlegen_voll(stash_index); }
+std::vector<int64_t> SimAPI::salvage_shards_per_grade() const { return core_->d.salvage_shards_list(); }
 int64_t SimAPI::convert_cost(int64_t index) const { return core_->wandel_kosten(index); }
 
 std::string SimAPI::convert_block_reason(int64_t index, const std::string& target_kind) const {

@@ -164,6 +164,51 @@ public:
         return sim_.equip_preview(index, hero_id);
     }
 
+    std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t i) const override {
+        return sim_.forge_effect_preview(i);
+    }
+    int64_t reforge_cost(int64_t i) const override { return sim_.reforge_cost(i); }
+    std::string reforge_block_reason(int64_t i) const override { return sim_.reforge_block_reason(i); }
+    std::string insert_gem_reason(int64_t i, const std::string& uid, int64_t socket,
+                                  const std::string& gem) const override {
+        return sim_.insert_gem_reason(i, uid, socket, gem);
+    }
+    std::optional<sim::SalvagePreview> salvage_preview(int64_t i) const override { return sim_.salvage_preview(i); }
+    bool salvage_selection_full(const std::vector<int64_t>& indices) const override {
+        return sim_.salvage_selection_full(indices);
+    }
+    std::vector<int64_t> salvage_shards_per_grade() const override { return sim_.salvage_shards_per_grade(); }
+    int64_t convert_cost(int64_t i) const override { return sim_.convert_cost(i); }
+    std::string convert_block_reason(int64_t i, const std::string& kind) const override {
+        return sim_.convert_block_reason(i, kind);
+    }
+    int64_t engraving_cost(int64_t i, const std::string& id) const override { return sim_.engraving_cost(i, id); }
+    std::string engraving_block_reason(int64_t i, const std::string& id) const override {
+        return sim_.engraving_block_reason(i, id);
+    }
+    int64_t inscription_cost(int64_t i, const std::string& id) const override { return sim_.inscription_cost(i, id); }
+    std::string inscription_block_reason(int64_t i, const std::string& id) const override {
+        return sim_.inscription_block_reason(i, id);
+    }
+    bool reforge_loot(int64_t i, const std::string& uid, std::string* reason) override {
+        return sim_.reforge_loot(i, uid, reason);
+    }
+    bool buy_gem(const std::string& gem) override { return sim_.buy_gem(gem); }
+    bool insert_gem(int64_t i, const std::string& uid, int64_t socket, const std::string& gem,
+                    std::string* reason) override {
+        return sim_.insert_gem(i, uid, socket, gem, reason);
+    }
+    bool engrave_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        return sim_.engrave_loot(i, uid, id, reason);
+    }
+    bool inscribe_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        return sim_.inscribe_loot(i, uid, id, reason);
+    }
+    bool salvage_loot(int64_t i, const std::string& uid) override { return sim_.salvage_loot(i, uid); }
+    bool convert_loot(int64_t i, const std::string& uid, const std::string& kind, std::string* reason) override {
+        return sim_.convert_loot(i, uid, kind, reason);
+    }
+
     std::optional<sim::FighterUpgradeOffer> fighter_upgrade_offer(const std::string& id,
                                                                   const std::string& path) const override {
         return sim_.fighter_upgrade_offer(id, path);

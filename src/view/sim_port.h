@@ -188,6 +188,38 @@ public:
     // The number of groups of three fused.
     virtual int64_t synthesize_all_loot(const std::string& kind, int64_t grade, bool include_stash) = 0;
 
+    // ---- the workshop: forge preview, reforge, gems, engravings, inscriptions,
+    // salvage and conversion. Each command that takes `reason` fills it with
+    // why it was refused (empty when it applied or was held back).
+    // The wearer's stat with the piece at its grade and at the next; none when unworn.
+    virtual std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t index) const = 0;
+    virtual int64_t reforge_cost(int64_t index) const = 0;
+    // "" when allowed, else "invalid item", "protected", "no effects" or "not enough gold".
+    virtual std::string reforge_block_reason(int64_t index) const = 0;
+    virtual std::string insert_gem_reason(int64_t index, const std::string& expected_uid, int64_t socket,
+                                          const std::string& gem_id) const = 0;
+    virtual std::optional<sim::SalvagePreview> salvage_preview(int64_t index) const = 0;
+    virtual bool salvage_selection_full(const std::vector<int64_t>& indices) const = 0;
+    // Tamahagane by grade before bonuses (the balance list); empty when missing.
+    virtual std::vector<int64_t> salvage_shards_per_grade() const = 0;
+    virtual int64_t convert_cost(int64_t index) const = 0;
+    virtual std::string convert_block_reason(int64_t index, const std::string& target_kind) const = 0;
+    virtual int64_t engraving_cost(int64_t index, const std::string& engraving_id) const = 0;
+    virtual std::string engraving_block_reason(int64_t index, const std::string& engraving_id) const = 0;
+    virtual int64_t inscription_cost(int64_t index, const std::string& inscription_id) const = 0;
+    virtual std::string inscription_block_reason(int64_t index, const std::string& inscription_id) const = 0;
+    virtual bool reforge_loot(int64_t index, const std::string& expected_uid, std::string* reason = nullptr) = 0;
+    virtual bool buy_gem(const std::string& gem_id) = 0;
+    virtual bool insert_gem(int64_t index, const std::string& expected_uid, int64_t socket, const std::string& gem_id,
+                            std::string* reason = nullptr) = 0;
+    virtual bool engrave_loot(int64_t index, const std::string& expected_uid, const std::string& engraving_id,
+                              std::string* reason = nullptr) = 0;
+    virtual bool inscribe_loot(int64_t index, const std::string& expected_uid, const std::string& inscription_id,
+                               std::string* reason = nullptr) = 0;
+    virtual bool salvage_loot(int64_t index, const std::string& expected_uid) = 0;
+    virtual bool convert_loot(int64_t index, const std::string& expected_uid, const std::string& target_kind,
+                              std::string* reason = nullptr) = 0;
+
     // ---- equip comparison: the stats before and after the piece goes on the hero
     virtual sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const = 0;
 

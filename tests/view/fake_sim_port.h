@@ -727,6 +727,182 @@ public:
         return refuse_commands ? 0 : synthesis_groups;
     }
 
+    // ---- the workshop: forge previews scripted by index; reforge as the game
+    // decides it (unknown index, locked, no affixes, gold short), paying
+    // `reforge_costs` and putting `reforge_affixes` on the piece. The other
+    // workshop commands follow the game's rules over the scripted lists; buy_gem
+    // is recorded and refused unless `workshop_accepts`.
+    std::map<int64_t, sim::ForgeEffectPreview> forge_previews;
+    std::map<int64_t, int64_t> reforge_costs;
+    std::vector<sim::Affix> reforge_affixes{{"keen", 0.125}};
+    std::vector<int64_t> shards_per_grade{1, 2, 4, 8};
+    bool selection_full = false;  // what salvage_selection_full answers
+    int64_t convert_price = 5;
+    bool workshop_accepts = false;
+    std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t i) const override {
+        const auto it = forge_previews.find(i);
+        return it == forge_previews.end() ? std::nullopt : std::optional<sim::ForgeEffectPreview>(it->second);
+    }
+    int64_t reforge_cost(int64_t i) const override {
+        const auto it = reforge_costs.find(i);
+        return it == reforge_costs.end() ? 0 : it->second;
+    }
+    std::string reforge_block_reason(int64_t i) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        if (l.locked) return "protected";
+        if (l.affixes.empty()) return "no effects";
+        if (economy_rec.gold < reforge_cost(i)) return "not enough gold";
+        return {};
+    }
+    bool reforge_loot(int64_t i, const std::string& uid, std::string* reason) override {
+        commands.push_back("reforge_loot " + std::to_string(i) + " " + uid);
+        if (reason) reason->clear();
+        const std::string why = i >= 0 && i < int64_t(loot_list.size()) && loot_list[size_t(i)].uid != uid
+                                    ? "invalid item"
+                                    : reforge_block_reason(i);
+        if (refuse_commands || !why.empty()) {
+            if (reason) *reason = why;
+            return false;
+        }
+        economy_rec.gold -= reforge_cost(i);
+        loot_list[size_t(i)].affixes = reforge_affixes;
+        signals_.loot_changed.emit();
+        return true;
+    }
+    // Gems as the game sets them: from the stock, else bought for gold.
+    std::string insert_gem_reason(int64_t i, const std::string& uid, int64_t socket,
+                                  const std::string& gem) const override {
+        if (i < 0 || i >= int64_t(loot_list.size()) || loot_list[size_t(i)].uid != uid) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        const auto offer = gems.find(gem);
+        if (offer == gems.end()) return "unknown gem";
+        if (socket < 0 || socket >= l.sockets) return "invalid socket";
+        if (socket < int64_t(l.gems.size()) && l.gems[size_t(socket)] == gem) return "same gem";
+        const auto owned = gem_counts.find(gem);
+        if ((owned == gem_counts.end() || owned->second <= 0) && economy_rec.gold < offer->second.cost)
+            return "not enough gold";
+        return {};
+    }
+    // Salvage as the game previews it: the grade's shards, the gems back, the
+    // engraving and inscription lost; worn and locked pieces refused.
+    std::optional<sim::SalvagePreview> salvage_preview(int64_t i) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return std::nullopt;
+        const sim::LootView& l = loot_list[size_t(i)];
+        sim::SalvagePreview p;
+        p.uid = l.uid;
+        p.shards = l.grad >= 0 && l.grad < int64_t(shards_per_grade.size()) ? shards_per_grade[size_t(l.grad)] : 0;
+        p.gems = int64_t(l.gems.size());
+        p.engraving = l.engraving;
+        p.inscription = l.inscription;
+        p.reason = !l.held.empty() ? "assigned" : l.locked ? "protected" : "";
+        return p;
+    }
+    bool salvage_selection_full(const std::vector<int64_t>&) const override { return selection_full; }
+    std::vector<int64_t> salvage_shards_per_grade() const override { return shards_per_grade; }
+    int64_t convert_cost(int64_t i) const override {
+        return i >= 0 && i < int64_t(loot_list.size()) ? convert_price : 0;
+    }
+    std::string convert_block_reason(int64_t i, const std::string& kind) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        const sim::LootView& l = loot_list[size_t(i)];
+        if (kind != "blade" && kind != "guard" && kind != "ki") return "unknown type";
+        if (l.art == kind) return "same type";
+        if (!l.held.empty()) return "assigned";
+        if (l.locked) return "protected";
+        if (economy_rec.tamahagane < convert_price) return "not enough tamahagane";
+        return {};
+    }
+    // Engravings and inscriptions as the game prices and refuses them, over
+    // the scripted catalogues `engravings` and `inscriptions`.
+    int64_t engraving_cost(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size()) || !engravings.contains(id)) return 0;
+        return std::max<int64_t>(1, engravings.at(id).value("shards", int64_t{0}) * (loot_list[size_t(i)].grad + 1));
+    }
+    std::string engraving_block_reason(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        if (!engravings.contains(id)) return "unknown engraving";
+        if (loot_list[size_t(i)].engraving == id) return "same engraving";
+        if (economy_rec.tamahagane < engraving_cost(i, id)) return "not enough tamahagane";
+        return {};
+    }
+    int64_t inscription_cost(int64_t, const std::string& id) const override {
+        return inscriptions.contains(id) ? std::max<int64_t>(1, inscriptions.at(id).value("shards", int64_t{0})) : 0;
+    }
+    std::string inscription_block_reason(int64_t i, const std::string& id) const override {
+        if (i < 0 || i >= int64_t(loot_list.size())) return "invalid item";
+        if (loot_list[size_t(i)].grad < 3) return "not ancient";
+        if (!inscriptions.contains(id)) return "unknown inscription";
+        if (loot_list[size_t(i)].inscription == id) return "same inscription";
+        if (economy_rec.tamahagane < inscription_cost(i, id)) return "not enough tamahagane";
+        return {};
+    }
+    bool workshop_command(const std::string& line, std::string* reason) {
+        commands.push_back(line);
+        const bool ok = workshop_accepts && !refuse_commands;
+        if (reason) *reason = ok ? std::string() : std::string("invalid item");
+        return ok;
+    }
+    bool buy_gem(const std::string& gem) override { return workshop_command("buy_gem " + gem, nullptr); }
+    bool insert_gem(int64_t i, const std::string& uid, int64_t socket, const std::string& gem,
+                    std::string* reason) override {
+        commands.push_back("insert_gem " + std::to_string(i) + " " + uid + " " + std::to_string(socket) + " " + gem);
+        std::string why = insert_gem_reason(i, uid, socket, gem);
+        if (refuse_commands && why.empty()) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        int64_t& owned = gem_counts[gem];
+        if (owned <= 0) economy_rec.gold -= gems.at(gem).cost, owned = 1;
+        --owned;
+        sim::LootView& l = loot_list[size_t(i)];
+        if (socket < int64_t(l.gems.size())) l.gems[size_t(socket)] = gem;
+        else l.gems.push_back(gem);
+        signals_.loot_changed.emit();
+        return true;
+    }
+    bool engrave_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        commands.push_back("engrave_loot " + std::to_string(i) + " " + uid + " " + id);
+        return mark_piece(i, uid, id, engraving_block_reason(i, id), engraving_cost(i, id), false, reason);
+    }
+    bool inscribe_loot(int64_t i, const std::string& uid, const std::string& id, std::string* reason) override {
+        commands.push_back("inscribe_loot " + std::to_string(i) + " " + uid + " " + id);
+        return mark_piece(i, uid, id, inscription_block_reason(i, id), inscription_cost(i, id), true, reason);
+    }
+    bool mark_piece(int64_t i, const std::string& uid, const std::string& id, std::string why, int64_t cost,
+                    bool inscription, std::string* reason) {
+        if (why.empty() && loot_list[size_t(i)].uid != uid) why = "invalid item";
+        if (refuse_commands && why.empty()) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        economy_rec.tamahagane -= cost;
+        (inscription ? loot_list[size_t(i)].inscription : loot_list[size_t(i)].engraving) = id;
+        signals_.loot_changed.emit();
+        return true;
+    }
+    bool salvage_loot(int64_t i, const std::string& uid) override {
+        commands.push_back("salvage_loot " + std::to_string(i) + " " + uid);
+        const auto p = salvage_preview(i);
+        if (refuse_commands || !p || p->uid != uid || !p->reason.empty()) return false;
+        economy_rec.tamahagane += p->shards;
+        for (const std::string& g : loot_list[size_t(i)].gems) ++gem_counts[g];
+        loot_list.erase(loot_list.begin() + i);
+        reindex_loot();
+        signals_.loot_changed.emit();
+        return true;
+    }
+    bool convert_loot(int64_t i, const std::string& uid, const std::string& kind, std::string* reason) override {
+        commands.push_back("convert_loot " + std::to_string(i) + " " + uid + " " + kind);
+        std::string why = convert_block_reason(i, kind);
+        if (why.empty() && loot_list[size_t(i)].uid != uid) why = "invalid item";
+        if (why.empty() && refuse_commands) why = "refused";
+        if (reason) *reason = why;
+        if (!why.empty()) return false;
+        economy_rec.tamahagane -= convert_price;
+        loot_list[size_t(i)].art = kind;
+        signals_.loot_changed.emit();
+        return true;
+    }
+
     // ---- equip comparison: previews scripted by (index, hero); unscripted:
     // "already worn" for the wearer, "worn by another hero", else "invalid item".
     std::map<std::pair<int64_t, std::string>, sim::EquipPreview> equip_previews;

@@ -38,6 +38,7 @@ const std::vector<WindowSpec>& WindowOpeners::specs() {
         {"bug_report", "bug_report_window", "Report a Bug", {620, 560}, 0, ""},
         {"formation_presets", "formation_presets_window", "Formation presets", {520, 330}, 9, ""},
         {"equipment_sets", "equipment_sets_window", "Equipment sets", {520, 480}, 4, ""},
+        {"engraving_codex", "engraving_codex_window", "Quorvanth — Engraving Codex", {1200, 780}, 7, "Inventory"},
     };
     return list;
 }

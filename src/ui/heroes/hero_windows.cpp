@@ -8,6 +8,7 @@
 #include "ui/heroes/skills_window.h"
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/workshop_window.h"
 #include "view/sim_port.h"
 
 #include <set>
@@ -148,10 +149,11 @@ void HeroWindows::skills_open(QWidget* parent, const std::string& hero_id) {
 void HeroWindows::workshop_open(QWidget* parent, const std::string& mode, int64_t index) {
     static const std::set<std::string> modes = {"Upgrade", "Synthesis", "Engraving", "Inscription",
                                                 "Decoration", "Reforge", "Salvage"};
-    record("workshop.oeffnen");
-    if (modes.count(mode)) record("workshop._mode " + mode);
-    if (index >= 0) record("workshop._select " + std::to_string(index));
-    if (ready()) WindowOpeners::oeffnen("workshop", parent);
+    // An opener takes only the parent: the mode and the piece follow.
+    Workshop* w = ready() ? Workshop::oeffnen(parent) : nullptr;
+    if (w == nullptr) return;
+    if (modes.count(mode)) w->_mode(QString::fromStdString(mode));
+    if (index >= 0) w->_select(index);
 }
 
 namespace {

@@ -1,11 +1,10 @@
 // What the hero windows (the clan window, the formation presets, the dojo,
 // progression and skills) share beside the window context: their openers,
 // the dojo building names, the short number form, and the one way to show a
-// hero's gear in the inventory. The windows that are not built yet (the
-// equipment sets, the workshop) have stand-ins; every opener
-// records what it was asked only while a test turned the recording on (the
-// running game keeps no log). The inventory and skills openers open their
-// windows once the program handed the windows a game.
+// hero's gear in the inventory. The openers record what they were asked
+// only while a test turned the recording on (the running game keeps no log);
+// until the program handed the windows a game a destination keeps its
+// placeholder. The wardrobe's opener is handed in at start-up.
 #pragma once
 
 #include <QString>
@@ -82,11 +81,9 @@ public:
     static void equipment_sets_open(QWidget* parent, const std::string& hero_id);
     // The skills window on the hero.
     static void skills_open(QWidget* parent, const std::string& hero_id);
-    // The workshop switched to a mode ("Upgrade", "Synthesis", "Engraving",
+    // The one workshop, switched to a mode ("Upgrade", "Synthesis", "Engraving",
     // "Inscription", "Decoration", "Reforge", "Salvage"; others ignored) with
-    // the piece at `index` selected (-1: none). It records "workshop.oeffnen",
-    // "workshop._mode <mode>" and "workshop._select <index>" and shows the
-    // stand-in window.
+    // the piece at `index` selected (-1: none).
     static void workshop_open(QWidget* parent, const std::string& mode, int64_t index);
     // The wardrobe on a hero. The wardrobe lives above the hero windows: its
     // opener is handed in at start-up (set_cosmetics_opener); without one,

@@ -16,6 +16,7 @@
 #include "ui/frame/window_destination.h"
 #include "ui/frame/window_openers.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/workshop_window.h"
 #include "ui/items/item_texts.h"
 #include "view/sim_port.h"
 
@@ -242,9 +243,10 @@ void InventoryWindow::card_store(const sim::LootView& shown) {
 
 void InventoryWindow::card_workshop(const sim::LootView& shown, const std::string& mode) {
     if (!_item_current(shown.index, shown)) return;
-    // The workshop is its own destination (a placeholder until it is built).
-    if (QWidget* w = WindowOpeners::oeffnen("workshop", this))
-        if (WindowDestination* d = WindowDestination::of(w)) d->_select(QString::fromStdString(mode));
+    if (Workshop* w = Workshop::oeffnen(this, sim_)) {
+        w->_mode(QString::fromStdString(mode));
+        w->_select(shown.index);
+    }
 }
 
 }  // namespace qv::ui

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "ui/frame/window_openers.h"
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/workshop_window.h"
 #include "ui/items/item_texts.h"
 #include "view/sim_port.h"
 
@@ -96,11 +98,12 @@ void InventoryWindow::footer_gear_sets() { EquipmentSetsWindow::open(this, sim_,
 void InventoryWindow::footer_workshop() {
     // Engravings on the materials tab, upgrades elsewhere, with the selected piece.
     const bool vault = _filter == "materials";
-    QWidget* w = WindowOpeners::oeffnen("workshop", this);
-    WindowDestination* d = w ? WindowDestination::of(w) : nullptr;
-    if (d == nullptr) return;
-    d->_select(vault ? "Engraving" : "Upgrade");
-    if (!vault && _auswahl >= 0 && _auswahl < int64_t(sim_.loot().size())) d->preview_equipment(_auswahl);
+    Workshop* w = Workshop::oeffnen(this, sim_);
+    if (w == nullptr) return;
+    w->_search->clear();
+    w->refresh(true);
+    w->_mode(vault ? "Engraving" : "Upgrade");
+    if (!vault && _auswahl >= 0 && _auswahl < int64_t(sim_.loot().size())) w->preview_equipment(_auswahl);
 }
 
 void InventoryWindow::footer_formation() {

@@ -22,6 +22,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/item_card.h"
+#include "ui/items/workshop_window.h"
 #include "ui/frame/texts.h"
 #include "../ui_support.h"
 
@@ -621,14 +622,42 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     r->_details_oeffnen("dust_scout");
     r->_hero_panel->element_button->click();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
-    // A workshop action with a piece on the card selects it there.
+    // A workshop action with a piece on the card opens the one workshop in
+    // that mode with the piece selected.
+    qv::ui::WindowContext context;
+    context.sim = &c.port;
+    qv::ui::WindowContextScope scope(std::move(context));
     c.piece("w1", "blade", "");
     r->_details_oeffnen("crimson_ronin");
     r->_details_item_waehlen("w1", "");
     r.find<QPushButton>("HeroAction_Reforge")->click();
-    ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(calls.end() - 3, calls.end())),
-              (std::vector<std::string>{"workshop.oeffnen", "workshop._mode Reforge", "workshop._select 0"}));
+    auto* workshop = qv::ui::AuxWindowLayout::find_open<qv::ui::Workshop>();
+    ASSERT_NE(workshop, nullptr);
+    EXPECT_EQ(workshop->windowTitle(), "Quorvanth — Workshop");
+    EXPECT_EQ(workshop->current_mode(), "Reforge");
+    EXPECT_EQ(workshop->selected_index(), 0);
+    // Each action button reaches the same window in its mode.
+    for (const char* mode : {"Upgrade", "Engraving", "Decoration", "Synthesis"}) {
+        r.find<QPushButton>((std::string("HeroAction_") + mode).c_str())->click();
+        EXPECT_EQ(qv::ui::AuxWindowLayout::find_open<qv::ui::Workshop>(), workshop);
+        EXPECT_EQ(workshop->current_mode(), mode);
+    }
+    // An unknown mode leaves the mode; no piece selects nothing.
+    workshop->refresh(true);
+    qv::ui::HeroWindows::workshop_open(r.operator->(), "Polish", -1);
+    EXPECT_EQ(workshop->current_mode(), "Synthesis");
+    EXPECT_EQ(workshop->selected_index(), -1);
+    // The materials' Tamahagane cell opens Engraving, a gem cell Decoration.
+    c.port.gems["ruby"].cost = 50;
+    c.port.gem_counts["ruby"] = 2;
+    r->_details_gear_auffrischen();
+    for (const auto& [cell, mode] : {std::pair{"HeroMaterial_tamahagane", "Engraving"}, {"HeroMaterial_ruby", "Decoration"}}) {
+        auto* b = r.find<QPushButton>(cell);
+        ASSERT_NE(b, nullptr) << cell;
+        b->click();
+        EXPECT_EQ(workshop->current_mode(), mode) << cell;
+    }
+    delete workshop;
     // "Formation" closes the overlay.
     r->_details_oeffnen("crimson_ronin");
     r.find<QPushButton>("HeroOpenFormation")->click();

@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
@@ -15,6 +17,8 @@
 #include "ui/frame/window_openers.h"
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/item_tip.h"
+#include "ui/items/workshop_window.h"
 
 using namespace qv;
 using namespace qv::ui;
@@ -64,7 +68,7 @@ protected:
         QTest::qWait(1);
     }
     void TearDown() override {
-        for (const char* d : {"market", "workshop", "roster"}) WindowOpeners::set_opener(d, nullptr);
+        for (const char* d : {"market", "roster"}) WindowOpeners::set_opener(d, nullptr);
         for (QWidget* r : recorders) delete r;
         delete w;
         QApplication::processEvents();
@@ -153,22 +157,32 @@ TEST_F(InventoryFooterTest, SellShownIsOffOnTheSoldAndMaterialsTabs) {
 
 TEST_F(InventoryFooterTest, MarketWorkshopFormationAndGearSets) {
     record("market");
-    record("workshop");
     record("roster");
     w->set_auswahl(4);
     w->_filter_setzen("all");
     QTest::mouseClick(button("InventoryMarket"), Qt::LeftButton);
     QTest::mouseClick(button("InventoryWorkshop"), Qt::LeftButton);
     using Calls = std::vector<std::string>;
-    EXPECT_EQ(log, (Calls{"market.oeffnen", "preview_equipment 4", "workshop.oeffnen", "_select Upgrade",
-                          "preview_equipment 4"}));
+    EXPECT_EQ(log, (Calls{"market.oeffnen", "preview_equipment 4"}));
+    // The workshop itself: search cleared, Upgrade, the selected piece.
+    auto* workshop = AuxWindowLayout::find_open<Workshop>();
+    ASSERT_NE(workshop, nullptr);
+    EXPECT_EQ(workshop->current_mode(), "Upgrade");
+    EXPECT_EQ(workshop->selected_index(), 4);
+    ASSERT_FALSE(workshop->_list->selectedItems().isEmpty());
+    EXPECT_EQ(workshop->_list->selectedItems().front()->data(Qt::UserRole).toLongLong(), 4);
+    workshop->_search->setText("zzz");
     log.clear();
     w->_filter_setzen("materials");
     QTest::mouseClick(button("InventoryMarket"), Qt::LeftButton);
     QTest::mouseClick(button("InventoryWorkshop"), Qt::LeftButton);
     QTest::mouseClick(button("InventoryEditFormation"), Qt::LeftButton);
-    EXPECT_EQ(log, (Calls{"market.oeffnen", "preview_equipment -1", "workshop.oeffnen", "_select Engraving",
-                          "roster.oeffnen", "_select Formation"}));
+    EXPECT_EQ(log, (Calls{"market.oeffnen", "preview_equipment -1", "roster.oeffnen", "_select Formation"}));
+    EXPECT_EQ(AuxWindowLayout::find_open<Workshop>(), workshop);
+    EXPECT_EQ(workshop->current_mode(), "Engraving");
+    EXPECT_TRUE(workshop->_search->text().isEmpty());
+    EXPECT_EQ(workshop->selected_index(), -1);
+    delete workshop;
     w->_vergleich_held = "aki";
     QTest::mouseClick(button("InventoryGearSets"), Qt::LeftButton);
     auto* sets = AuxWindowLayout::find_open<EquipmentSetsWindow>();

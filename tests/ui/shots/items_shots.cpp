@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -16,6 +17,12 @@
 #include "ui/items/equipment_sets_window.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_tip.h"
+#include "ui/items/engraving_codex_window.h"
+#include "ui/items/salvage_reference_view.h"
+#include "ui/items/workshop_window.h"
+#include "services/translations.h"
+#include "ui/frame/catalogue_translator.h"
+#include "ui/frame/texts.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/live_sim_port.h"
@@ -141,6 +148,111 @@ TEST(ItemsShots, WritesThePictures) {
     sets->show();
     EXPECT_TRUE(save(sets, "gear_sets.png"));
     delete sets;
+}
+
+// The workshop in its built modes, in English and in German, at its
+// opening size and once narrow (the reference panel stacked in the column).
+TEST(ItemsShots, Workshop) {
+    fixtures::MidgameGame g(int64_t{250'000});
+    services::Translations catalogue;
+    ASSERT_TRUE(catalogue.load(g.data, g.log));
+    ui::CatalogueTranslator translator(catalogue);
+    const auto pick = [&](auto&& good) -> int64_t {
+        for (const sim::LootView& l : g.sim->loot())
+            if (good(l)) return l.index;
+        return g.sim->loot().empty() ? -1 : 0;
+    };
+    const int64_t forge = pick([&](const sim::LootView& l) { return !l.held.empty() && g.sim->forge_offer(l.index); });
+    const int64_t fuse = pick([&](const sim::LootView& l) {
+        const auto offer = g.sim->synthesis_offer(l.index);
+        return offer && offer->count >= 3;
+    });
+    const int64_t reforge = pick([&](const sim::LootView& l) { return !l.affixes.empty(); });
+    const int64_t deco = pick([&](const sim::LootView& l) { return l.sockets > 0; });
+    const int64_t engrave = pick([&](const sim::LootView& l) { return l.art == "blade"; });
+    for (const char* language : {"en", "de"}) {
+        const bool german = std::string(language) == "de";
+        catalogue.set_language(language);
+        if (german) QApplication::installTranslator(&translator);
+        ui::Texts::switch_language(language);
+        const std::string suffix = german ? "_de.png" : ".png";
+        // A fresh window per size, as the scroll wrapper keeps what it grew.
+        const auto open = [&](QSize size) {
+            auto* w = new ui::Workshop(*g.port);
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->resize(size);
+            ui::W2WindowScroll::install(w);
+            w->show();
+            QTest::qWait(1);
+            return w;
+        };
+        const struct {
+            const char* mode;
+            int64_t index;
+            const char* name;
+        } shots[] = {{"Upgrade", forge, "workshop_upgrade"},
+                     {"Synthesis", fuse, "workshop_synthesis"},
+                     {"Reforge", reforge, "workshop_reforge"},
+                     {"Decoration", deco, "workshop_decoration"},
+                     {"Engraving", engrave, "workshop_engraving"},
+                     {"Inscription", -1, "workshop_inscription"}};
+        for (const auto& shot : shots) {
+            ui::Workshop* w = open({1100, 740});
+            w->_mode(shot.mode);
+            w->preview_equipment(shot.index);
+            if (std::string(shot.mode) == "Engraving" && !w->choice_buttons().empty()) w->choice_buttons().front()->click();
+            EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
+            delete w;
+        }
+        // Salvage with three free pieces in the tray at the tile size, then Convert.
+        ui::Workshop* w = open({1300, 700});
+        w->_mode("Salvage");
+        int picked = 0;
+        for (int r = 0; r < w->_list->count() && picked < 3; ++r) {
+            const int64_t i = w->_list->item(r)->data(Qt::UserRole).toLongLong();
+            if (const auto p = g.sim->salvage_preview(i); p && p->reason.empty()) {
+                w->_list->item(r)->setSelected(true);
+                ++picked;
+            }
+        }
+        EXPECT_TRUE(save(w, ("workshop_salvage_1300x700" + suffix).c_str()));
+        delete w;
+        w = open({1100, 740});
+        w->_mode("Salvage");
+        w->salvage_view()->tab("Convert")->click();
+        w->preview_equipment(pick([&](const sim::LootView& l) { return l.held.empty() && !l.locked; }));
+        if (QPushButton* target = w->salvage_view()->target("guard"); target && target->isEnabled()) target->click();
+        else if (QPushButton* other = w->salvage_view()->target("blade")) other->click();
+        EXPECT_TRUE(save(w, ("workshop_convert" + suffix).c_str()));
+        delete w;
+        // The narrow forms: everything stacked in one scrolling column.
+        const struct {
+            const char* mode;
+            int64_t index;
+            const char* name;
+            QSize size;
+        } narrow[] = {{"Engraving", engrave, "workshop_engraving_760x520", {760, 520}},
+                      {"Reforge", reforge, "workshop_reforge_760x520", {760, 520}},
+                      {"Upgrade", forge, "workshop_upgrade_610x460", {610, 460}}};
+        for (const auto& shot : narrow) {
+            w = open(shot.size);
+            w->_mode(shot.mode);
+            w->preview_equipment(shot.index);
+            EXPECT_TRUE(save(w, (shot.name + suffix).c_str())) << shot.name;
+            delete w;
+        }
+        // The engraving codex at its opening size.
+        auto* codex = new ui::EngravingCodexWindow(*g.port);
+        codex->setAttribute(Qt::WA_DeleteOnClose, false);
+        codex->resize(1200, 780);
+        ui::W2WindowScroll::install(codex);
+        codex->show();
+        QTest::qWait(1);
+        EXPECT_TRUE(save(codex, ("codex" + suffix).c_str()));
+        delete codex;
+        if (german) QApplication::removeTranslator(&translator);
+    }
+    ui::Texts::switch_language("en");
 }
 
 int main(int argc, char** argv) {
