@@ -282,6 +282,11 @@ void run_film(ToolWindow& tw, const std::function<tools::WaitingCheck(GameRoot::
     tools::FrameSource frames;
     GameRoot::FilmRun run{frames, [&tw, &frames] {
                               tw.build_view();
+                              // The HUD's own timers (the danger frame's pulse,
+                              // its toasts) move as in a normal run.
+                              QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
+                                  if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
+                              });
                               tw.feed(frames);
                           }};
     tools::WaitingCheck check = film(run);
