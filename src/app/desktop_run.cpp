@@ -277,16 +277,18 @@ struct ToolWindow {
 // A film on the main loop: the renderer builds the view through the tool
 // window (which starts the loop) and waits on its frames; the loop runs
 // until the last frame is written.
-void run_film(ToolWindow& tw, const std::function<tools::WaitingCheck(GameRoot::FilmRun)>& film) {
+// With `hud_frames` the HUD's own timers (the danger frame's pulse, its
+// toasts) move as in a normal run; the ability video's HUD stands still as
+// in any tool run.
+void run_film(ToolWindow& tw, bool hud_frames, const std::function<tools::WaitingCheck(GameRoot::FilmRun)>& film) {
     tw.make_root();
     tools::FrameSource frames;
-    GameRoot::FilmRun run{frames, [&tw, &frames] {
+    GameRoot::FilmRun run{frames, [&tw, &frames, hud_frames] {
                               tw.build_view();
-                              // The HUD's own timers (the danger frame's pulse,
-                              // its toasts) move as in a normal run.
-                              QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
-                                  if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
-                              });
+                              if (hud_frames)
+                                  QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
+                                      if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
+                                  });
                               tw.feed(frames);
                           }};
     tools::WaitingCheck check = film(run);
@@ -314,13 +316,13 @@ void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
     };
     // The films run on the main loop and return when their last frame is written.
     context.ops.render_trailer = [&tw](tools::ToolContext&, const fs::path& folder) {
-        run_film(tw, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_trailer(run, folder); });
+        run_film(tw, true, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_trailer(run, folder); });
     };
     context.ops.render_ability_video = [&tw](tools::ToolContext&, const fs::path& folder) {
-        run_film(tw, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_ability_video(run, folder); });
+        run_film(tw, false, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_ability_video(run, folder); });
     };
     context.ops.render_spielgefuehl_video = [&tw](tools::ToolContext&) {
-        run_film(tw, [&tw](GameRoot::FilmRun run) { return tw.root->_render_spielgefuehl_video(run); });
+        run_film(tw, true, [&tw](GameRoot::FilmRun run) { return tw.root->_render_spielgefuehl_video(run); });
     };
     context.ops.build_vfx_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();
