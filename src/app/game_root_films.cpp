@@ -275,6 +275,10 @@ tools::WaitingCheck GameRoot::_render_spielgefuehl_video(FilmRun run) {
     int frames = 0;
     // Step 1: the beta information, when this run shows it.
     hud_->_show_bug_report_hint(false);
+    // Drawn inside the main window for the recorder, as the other windows
+    // (also when the HUD's start-up showed it already).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "BugReportHint") ui::AuxWindowLayout::embed_mobile(w, &d_.window);
     for (int i = 0; i < FEEL_HOLDS[0]; ++i, ++frames) {
         hold_frame();
         co_await tools::wait_for(run.frames, 0.0);

@@ -40,13 +40,13 @@ struct FilmRig : Rig {
     std::unique_ptr<GameRoot> root;
     qv::tools::FrameSource frames;
 
-    explicit FilmRig(const char* flag) {
+    explicit FilmRig(std::vector<std::string> flags) {
         const std::string text = read_file(fs::path(QV_SOURCE_DIR) / "tests/fixtures/live/save.json");
         const auto image = qv::sim::sim_json::parse(text);
         if (image && image->contains("saved_at")) clock.set_unix_ms((*image)["saved_at"].get<int64_t>() * 1000);
         std::ofstream(dir.path() / "save.json", std::ios::binary) << text;
         std::ofstream(dir.path() / "settings.cfg", std::ios::binary) << SETTINGS_TEXT;
-        args = {flag};
+        args = std::move(flags);
         start();
         GameRoot::Deps deps{*sim, *settings, *main, qv::tools::ToolArgs(args), nullptr, save_ptr(), dir.path(), &out,
                             [](int) {}};
@@ -102,7 +102,7 @@ TEST(Films, FolderLosesTrailingSeparatorsAndIsCreated) {
 // only in its beat (its background at a corner), the summary line; the
 // player's settings file as it was.
 TEST(Films, TrailerShortBoardFramesCapsuleAndSummary) {
-    FilmRig r("--trailer");
+    FilmRig r({"--trailer"});
     static constexpr std::array<TrailerBeat, 2> board = {{
         {0.1, 0.06, "Your clan fights while you work.", "strip"},
         {0.1, 0.0, "", "capsule"},
@@ -128,7 +128,7 @@ TEST(Films, TrailerShortBoardFramesCapsuleAndSummary) {
 // frames and gives the hp back after; a clan beat opens one clan view
 // without its hint line and closes it after.
 TEST(Films, TrailerDangerAndClanBeats) {
-    FilmRig r("--trailer");
+    FilmRig r({"--trailer"});
     static constexpr std::array<TrailerBeat, 3> board = {{
         {0.1, 0.1, "When the frame pulses, step in.", "wide", false, true},
         {0.1, 0.08, "Your clan crest is yours alone.", "clan", true},
@@ -175,7 +175,7 @@ TEST(Films, TrailerDangerAndClanBeats) {
 }
 
 TEST(Films, TrailerIntoAnUnwritableFolderCountsEveryFrame) {
-    FilmRig r("--trailer");
+    FilmRig r({"--trailer"});
     std::ofstream(r.dir.path() / "plain") << "x";
     static constexpr std::array<TrailerBeat, 2> board = {{
         {0.1, 0.0, "No servers. No shop. It just runs.", "wide"},
@@ -191,7 +191,7 @@ TEST(Films, TrailerIntoAnUnwritableFolderCountsEveryFrame) {
 
 // Five kinds of twelve frames each on a clean view, the core held still.
 TEST(Films, AbilityVideoSixtyFramesOfAHeldGame) {
-    FilmRig r("--ability-video");
+    FilmRig r({"--ability-video"});
     const fs::path folder = r.dir.path() / "a" / "b";
     qv::tools::WaitingCheck film = r.root->_render_ability_video({r.frames}, folder.string() + "/");
     std::vector<std::string> kinds;
@@ -235,7 +235,7 @@ TEST(Films, AbilityVideoSixtyFramesOfAHeldGame) {
 }
 
 TEST(Films, AHeroTheDataLacksIsSkippedWithItsLine) {
-    FilmRig r("--ability-video");
+    FilmRig r({"--ability-video"});
     static constexpr std::array<std::string_view, 3> party = {"orvellin", "no_such_hero", "tessul"};
     r.root->_stage_video(GameRoot::ABILITY_SEED, party, 60.0, r.err);
     ASSERT_EQ(r.core().party.size(), 2u);
@@ -251,7 +251,7 @@ TEST(Films, FeelVideoPlaysItsHoldsAndPlacesTheReportWindow) {
     for (int h : GameRoot::FEEL_HOLDS) sum += h;
     EXPECT_EQ(sum + 4 * GameRoot::FEEL_HOLDS[4], 1980);
     for (const bool empty_wave_2 : {false, true}) {
-        FilmRig r("--spielgefuehl-video");
+        FilmRig r({"--spielgefuehl-video"});
         qv::tools::WaitingCheck film = r.root->_render_spielgefuehl_video({r.frames});
         bool victory = false;
         bool early_line = false;
@@ -277,8 +277,29 @@ TEST(Films, FeelVideoPlaysItsHoldsAndPlacesTheReportWindow) {
     }
 }
 
+// With "--beta-hint" the information dialog shows inside the main window
+// for the first hold and is gone after it.
+TEST(Films, FeelVideoShowsTheBetaHintInsideTheWindowAndRemovesIt) {
+    FilmRig r({"--spielgefuehl-video", "--beta-hint"});
+    qv::tools::WaitingCheck film = r.root->_render_spielgefuehl_video({r.frames});
+    bool shown_inside = false;
+    bool gone = false;
+    r.run(film, 2 + 180 + 2, [&](int n) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* hint = r.main->findChild<QWidget*>("BugReportHint");
+        if (n == 3) {
+            shown_inside = hint != nullptr && hint->parentWidget() == r.main.get() && hint->isVisible();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "BugReportHint") ADD_FAILURE() << "still a window of its own";
+        }
+        if (n == 2 + 180 + 2) gone = hint == nullptr;
+    });
+    EXPECT_TRUE(shown_inside);
+    EXPECT_TRUE(gone);
+}
+
 TEST(Films, FeelVideoWithoutTheViewSaysSo) {
-    FilmRig r("--spielgefuehl-video");
+    FilmRig r({"--spielgefuehl-video"});
     qv::tools::WaitingCheck film = r.root->_render_spielgefuehl_video({r.frames, [] {}});
     EXPECT_EQ(r.run(film, 10), 2);
     EXPECT_EQ(r.err.str(), "[spielgefuehl-video] Arena/HUD missing\n");
