@@ -108,9 +108,13 @@ tools::WaitingCheck GameRoot::_render_trailer(FilmRun run, fs::path folder, std:
     const double threshold = core.d.b(sim::bal::COMBAT_DANGER_THRESHOLD);
     for (const view::TrailerBeat& beat : beats) {
         const bool capsule_beat = beat.mode == "capsule";
-        if (capsule_beat) capsule->capsule.setup(Trailer::W, Trailer::H, sim.clan_seed());
+        if (capsule_beat) {
+            capsule->capsule.setup(Trailer::W, Trailer::H, sim.clan_seed());
+            // Over everything drawn since (a clan view), the captions above it.
+            capsule->raise();
+            overlay->raise();
+        }
         capsule->setVisible(capsule_beat);
-        if (capsule_beat) capsule->raise(), overlay->raise();
         if (beat.mode == "clan" && hud_) ui::ClanView::show_over(hud_, *port_, false, false);
         // The danger beat: every standing hero at 80 % of the danger line,
         // so the core enters danger by its own rule and the HUD pulses.
