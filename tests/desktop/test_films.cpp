@@ -16,6 +16,7 @@
 #include "ui/account/bug_report_window.h"
 #include "ui/world/clan_view.h"
 #include "view/arena_view.h"
+#include "view/assets.h"
 
 namespace desktop_test {
 namespace {
@@ -47,13 +48,18 @@ struct FilmRig : Rig {
         std::ofstream(dir.path() / "save.json", std::ios::binary) << text;
         std::ofstream(dir.path() / "settings.cfg", std::ios::binary) << SETTINGS_TEXT;
         args = std::move(flags);
+        // The packaged pictures, as the program draws them.
+        qv::view::Assets::set_root(QV_PACKAGE_DIR);
         start();
         GameRoot::Deps deps{*sim, *settings, *main, qv::tools::ToolArgs(args), nullptr, save_ptr(), dir.path(), &out,
                             [](int) {}};
         deps.err = &err;
         root = std::make_unique<GameRoot>(std::move(deps));
     }
-    ~FilmRig() { root.reset(); }
+    ~FilmRig() {
+        root.reset();
+        qv::view::Assets::set_root({});
+    }
     qv::services::SaveGame* save_ptr() { return this->save.get(); }
     qv::sim::SimCore& core() { return qv::sim::CoreDoor::live(*sim); }
 
@@ -253,19 +259,22 @@ TEST(Films, FeelVideoPlaysItsHoldsAndPlacesTheReportWindow) {
     for (const bool empty_wave_2 : {false, true}) {
         FilmRig r({"--spielgefuehl-video"});
         qv::tools::WaitingCheck film = r.root->_render_spielgefuehl_video({r.frames});
-        bool victory = false;
+        int kills = 0;
+        auto kill_link = r.sim->foe_killed.connect_scoped([&kills](int64_t, int64_t, int64_t) { ++kills; });
+        bool fallen = false;
         bool early_line = false;
         constexpr int wave2 = 2 + 180 + 360;
         const int fired = r.run(film, 3000, [&](int n) {
             if (n == wave2 && empty_wave_2) qv::sim::CoreDoor::live(*r.sim).foes.clear();
-            if (qv::view::ArenaView* arena = r.root->arena())
-                for (const auto& p : arena->_pops) victory = victory || p.text == "VICTORY";
+            if (qv::view::ArenaView* arena = r.root->arena()) fallen = fallen || !arena->_fallen.empty();
             if (n < 2 + 1980 && !r.out.str().empty()) early_line = true;
         });
         ASSERT_TRUE(film.done());
         EXPECT_EQ(fired, 2 + 1980);
         EXPECT_FALSE(early_line);
-        EXPECT_EQ(victory, !empty_wave_2);
+        // The champion's defeat: its kill signal and the fallen foe in the view.
+        EXPECT_EQ(kills, empty_wave_2 ? 0 : 1);
+        EXPECT_EQ(fallen, !empty_wave_2);
         EXPECT_EQ(r.out.str(),
                   "[spielgefuehl-video] 1980 frames · 66.0 s · start/combat/champion/5 abilities/bug preview\n");
         const auto windows = r.main->findChildren<qv::ui::BugReportWindow*>();
