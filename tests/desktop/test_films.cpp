@@ -268,6 +268,13 @@ TEST(Films, FeelVideoPlaysItsHoldsAndPlacesTheReportWindow) {
             if (n == wave2 && empty_wave_2) qv::sim::CoreDoor::live(*r.sim).foes.clear();
             if (qv::view::ArenaView* arena = r.root->arena()) fallen = fallen || !arena->_fallen.empty();
             if (n < 2 + 1980 && !r.out.str().empty()) early_line = true;
+            // Two pictures for a person to look at: the champion's defeat
+            // and the bug-report window.
+            if (!empty_wave_2 && (n == wave2 + 300 + 6 || n == 2 + 1980)) {
+                fs::create_directories(QV_RENDER_DIR);
+                const char* name = n == 2 + 1980 ? "feel_video_bug_report.png" : "feel_video_champion.png";
+                r.main->grab().save(QString::fromStdString((fs::path(QV_RENDER_DIR) / name).string()));
+            }
         });
         ASSERT_TRUE(film.done());
         EXPECT_EQ(fired, 2 + 1980);
