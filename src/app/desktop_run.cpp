@@ -174,7 +174,9 @@ std::function<void(std::string_view)> language_switch(services::Translations& ca
 // The self-checks and the capsule capture keep the player's settings in memory.
 bool keeps_settings_in_memory(tools::ToolMode mode) {
     return mode == tools::ToolMode::Selftest || mode == tools::ToolMode::Griptest ||
-           mode == tools::ToolMode::AssetSelftest || mode == tools::ToolMode::Kapsel;
+           mode == tools::ToolMode::AssetSelftest || mode == tools::ToolMode::Kapsel ||
+           mode == tools::ToolMode::Trailer || mode == tools::ToolMode::AbilityVideo ||
+           mode == tools::ToolMode::SpielgefuehlVideo;
 }
 
 // Without a window the refusal of a second start goes to stderr.
@@ -272,6 +274,33 @@ struct ToolWindow {
     }
 };
 
+// A film on the main loop: the renderer builds the view through the tool
+// window (which starts the loop) and waits on its frames; the loop runs
+// until the last frame is written.
+// With `hud_frames` the HUD's own timers (the danger frame's pulse, its
+// toasts) move as in a normal run; the ability video's HUD stands still as
+// in any tool run.
+void run_film(ToolWindow& tw, bool hud_frames, const std::function<tools::WaitingCheck(GameRoot::FilmRun)>& film) {
+    tw.make_root();
+    tools::FrameSource frames;
+    GameRoot::FilmRun run{frames, [&tw, &frames, hud_frames] {
+                              tw.build_view();
+                              if (hud_frames)
+                                  QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
+                                      if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
+                                  });
+                              tw.feed(frames);
+                          }};
+    tools::WaitingCheck check = film(run);
+    bool done = false;
+    check.on_done([&done] {
+        done = true;
+        QCoreApplication::exit(0);
+    });
+    if (!done) QApplication::exec();
+    if (tw.loop) tw.loop->stop();  // no frame reaches `frames` after this
+}
+
 // The window, sheet and capture operations of the tool modes.
 void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
     context.ops.build_view = [&tw] { return tw.build_view(); };
@@ -284,6 +313,16 @@ void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
     context.ops.render_capsules = [&tw](tools::ToolContext& c, const fs::path& folder) {
         tw.make_root();
         app::render_capsules(*tw.window, folder, tw.s.sim.clan_seed(), c.out, c.err);
+    };
+    // The films run on the main loop and return when their last frame is written.
+    context.ops.render_trailer = [&tw](tools::ToolContext&, const fs::path& folder) {
+        run_film(tw, true, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_trailer(run, folder); });
+    };
+    context.ops.render_ability_video = [&tw](tools::ToolContext&, const fs::path& folder) {
+        run_film(tw, false, [&tw, folder](GameRoot::FilmRun run) { return tw.root->_render_ability_video(run, folder); });
+    };
+    context.ops.render_spielgefuehl_video = [&tw](tools::ToolContext&) {
+        run_film(tw, true, [&tw](GameRoot::FilmRun run) { return tw.root->_render_spielgefuehl_video(run); });
     };
     context.ops.build_vfx_sheet = [&tw](tools::ToolContext&) {
         tw.make_root();

@@ -9,20 +9,24 @@
 #include <QObject>
 #include <QPointer>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "sim/records.h"
+#include "tools/frame_wait.h"
 #include "tools/tool_args.h"
 #include "ui/hud/defeat_notice.h"
 #include "ui/hud/hud_script.h"
 #include "view/arena_view.h"
+#include "view/trailer.h"
 
 namespace qv::audio {
 class Audio;
@@ -152,6 +156,47 @@ public:
     std::pair<std::string, std::string> widest_achievement_texts() const;
     // Whether this is a Debug build ("--neu" starts a fresh game only there).
     static bool debug_build();
+
+    // ---- Films (game_root_films.cpp): numbered PNG frames of the running
+    //      or a staged game, each frame taken after the main loop drew it.
+    // The staged videos: seeds, play time, the ability video's window and
+    // the five power kinds in their order.
+    static constexpr int64_t ABILITY_SEED = 28102026;
+    static constexpr int64_t FEEL_SEED = 29102026;
+    static constexpr double VIDEO_PLAYTIME = 49 * 60.0;
+    static constexpr int ABILITY_W = 960;
+    static constexpr int ABILITY_H = 360;
+    static constexpr std::array<std::string_view, 5> VIDEO_KINDS = {"thunder_lance", "starfall", "magma_breaker",
+                                                                    "crystal_prison", "lotus_burst"};
+    struct FilmRun {
+        // The frames the film waits on (the main loop's, or a test's by hand).
+        tools::FrameSource& frames;
+        // Builds the battle view and the HUD and shows the window; default
+        // _build_view and show.
+        std::function<void()> build_view = {};
+    };
+    // The film's folder: trailing "/" and "\" removed ("/" alone stays),
+    // created with its parents when missing.
+    static std::filesystem::path film_folder(const std::filesystem::path& folder);
+    // The trailer over the live game (the storyboard `beats`); its two lines
+    // on the outputs; ends when the last frame is written.
+    tools::WaitingCheck _render_trailer(FilmRun run, std::filesystem::path folder,
+                                        std::span<const view::TrailerBeat> beats = view::Trailer::BEATS);
+    // The five power attacks of a staged fight, twelve frames each.
+    tools::WaitingCheck _render_ability_video(FilmRun run, std::filesystem::path folder);
+    // The feel video for an outside recorder: 1980 frames (66 s at 30 fps)
+    // of a staged fight at 480 x 220, no file written; its line at the end.
+    tools::WaitingCheck _render_spielgefuehl_video(FilmRun run);
+    // The feel video's steps in film frames (holds of 6, 12, 10, 6, 5 x 4 and 12 s).
+    static constexpr std::array<int, 6> FEEL_HOLDS = {180, 360, 300, 180, 120, 360};
+    // The staged game held still: paused, no catch-up, no step of the
+    // facade's own (the captures re-apply it before every film frame).
+    void _hold_still();
+    // The staged game of both videos: a new game of the seed with the party
+    // of these ids (an id the data lacks is skipped with a line on `err`) at x.
+    void _stage_video(int64_t seed, std::span<const std::string_view> party, double x, std::ostream& err);
+    // A wave of the staged game: league index, wave, its last encounter, spawned.
+    void _video_wave(int64_t league_index, int64_t wave_number);
 
 private:
     std::filesystem::path absolute_capture_path(const std::string& path) const;

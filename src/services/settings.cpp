@@ -70,7 +70,9 @@ Settings::Settings(fs::path data_dir, const std::vector<std::string>& user_args,
 
 bool Settings::is_self_check(const std::vector<std::string>& user_args) {
     for (const std::string& a : user_args)
-        if (a == "--selftest" || a == "--griptest" || a == "--kapsel") return true;
+        if (a == "--selftest" || a == "--griptest" || a == "--kapsel" || a == "--trailer" || a == "--ability-video" ||
+            a == "--spielgefuehl-video")
+            return true;
     return false;
 }
 

@@ -100,8 +100,8 @@ public:
     bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
     // True while writes to the player's own file are held back (see the constructor).
     bool holds_player_file() const { return hold_in_memory_ && path_ == data_dir_ / FILE_NAME; }
-    // The self-check modes and the capsule capture named among the arguments
-    // hold the file as well.
+    // The self-check modes, the capsule capture and the three films named
+    // among the arguments hold the file as well.
     static bool is_self_check(const std::vector<std::string>& user_args);
     const std::string& language() const { return language_; }
     const std::string& last_error() const { return last_error_; }

@@ -10,6 +10,7 @@
 #include "tools/check_harness.h"
 #include "tools/selftest.h"
 #include "tools/tool_text.h"
+#include "tools/trailer_check.h"
 
 namespace qv::tools {
 
@@ -284,7 +285,7 @@ std::vector<SelftestStep> loot_chain() {
         {18, "Besser", _check_besser_markierung, ""},
         {19, "Sammelverkauf", _check_sammelverkauf, ""},
         pending(20, "Startfenster", "the live window checks"),
-        pending(21, "Trailerformat", "the trailer checks"),
+        {21, "Trailerformat", [](SelftestRun& r) { _check_trailer_format(r.c); }, ""},
         {22, "Bilder normiert",
          [](SelftestRun& r) {
              if (r.env.foot_line_check)

@@ -66,3 +66,31 @@ TEST(SettingsHeldInMemory, OtherRunsWriteThePlayerFileAsBefore) {
     ASSERT_TRUE(s.flush());
     EXPECT_NE(read(dir / "settings.cfg").find("window/position=(600, 220)"), std::string::npos);
 }
+
+// The self-checks, the capsule capture and the three films hold the file
+// by their flag alone; other runs do not.
+TEST(SettingsHeldInMemory, TheCaptureFlagsHoldTheFile) {
+    struct Row {
+        std::vector<std::string> args;
+        bool held;
+    };
+    const std::vector<Row> rows = {
+        {{"--selftest"}, true},          {{"--griptest"}, true},
+        {{"--kapsel", "out"}, true},     {{"--trailer"}, true},
+        {{"--trailer", "out/"}, true},   {{"--ability-video"}, true},
+        {{"--spielgefuehl-video"}, true}, {{"--screenshot", "a.png"}, false},
+        {{"--balance"}, false},          {{}, false},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(Settings::is_self_check(r.args), r.held) << (r.args.empty() ? "" : r.args[0]);
+        qv::test::TempDir dir;
+        qv::sim::FakeClock clock;
+        qv::sim::MemoryLogSink log;
+        const std::string cfg = "[arena]\nlocale=\"de\"\n";
+        ASSERT_TRUE(qv::platform::write_file_synced(dir / "settings.cfg", cfg));
+        Settings s(dir.path(), r.args, clock, log);
+        ASSERT_TRUE(s.set_value(K::WINDOW_POSITION, Point2i{600, 220}));
+        ASSERT_TRUE(s.flush());
+        EXPECT_EQ(read(dir / "settings.cfg") == cfg, r.held) << (r.args.empty() ? "" : r.args[0]);
+    }
+}

@@ -21,6 +21,7 @@
 #include "tools/clip_measure.h"
 #include "tools/selftest.h"
 #include "tools/source_scan.h"
+#include "tools/trailer_check.h"
 #include "selftest_rig.h"
 #include "tools_support.h"
 
@@ -687,6 +688,38 @@ TEST(SelftestStorage, WeaponColoursPerTierAndTheirSourceScan) {
     const std::optional<std::string> real = source_text(QV_SOURCE_DIR, "fighter");
     ASSERT_TRUE(real);
     EXPECT_TRUE(weapon_tier_reaches_effect(*real));
+}
+
+// The trailer's frame format: a strip at least 3 : 1 wide with even sides.
+TEST(TrailerFormat, WideStripWithEvenSides) {
+    struct Row {
+        int w;
+        int h;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Row> rows = {
+        {1920, 600, {"  [ok] Trailer: breiter Streifen wie das Spiel (3.20:1)", "  [ok] Trailer: gerade Kantenlängen (1920×600)"}},
+        {1920, 700,
+         {"  [FEHLER] Trailer: breiter Streifen wie das Spiel (2.74:1)", "  [ok] Trailer: gerade Kantenlängen (1920×700)"}},
+        {1921, 600,
+         {"  [ok] Trailer: breiter Streifen wie das Spiel (3.20:1)", "  [FEHLER] Trailer: gerade Kantenlängen (1921×600)"}},
+        {1920, 601,
+         {"  [ok] Trailer: breiter Streifen wie das Spiel (3.19:1)", "  [FEHLER] Trailer: gerade Kantenlängen (1920×601)"}},
+        {1920, 0, {"  [ok] Trailer: breiter Streifen wie das Spiel (1920.00:1)", "  [ok] Trailer: gerade Kantenlängen (1920×0)"}},
+    };
+    for (const Row& r : rows) {
+        tools_test::LiveGame game;
+        std::ostringstream out, err;
+        ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+        _check_trailer_format(c, r.w, r.h);
+        EXPECT_EQ(tools_test::lines_of(out.str()), r.lines) << r.w << "x" << r.h;
+    }
+    // The self-check's row runs the program's own format.
+    tools_test::LiveGame game;
+    std::ostringstream out, err;
+    ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
+    _check_trailer_format(c);
+    EXPECT_EQ(c.fails, 0) << out.str();
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ TEST(ToolDispatch, EveryModeRunsItsOperationsInOrder) {
         {{"--griptest"}, {"view", "wait 0", "klanzeilen", "grip"}, 1, 1},
         {{"--trailer", "/tmp/t"}, {"trailer /tmp/t"}, 0, 0},
         {{"--trailer"}, {"trailer /user"}, 0, 0},
+        {{"--trailer", "--language", "de"}, {"trailer /user"}, 0, 0},
+        {{"--trailer", "out/"}, {"trailer out/"}, 0, 0},
         {{"--ability-video", "--neu"}, {"ability /user"}, 0, 0},
         {{"--spielgefuehl-video"}, {"feel"}, 0, 0},
         {{"--kapsel", "caps"}, {"capsules caps"}, 0, 0},
