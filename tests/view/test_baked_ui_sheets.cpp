@@ -47,6 +47,8 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"market_empty_stall_2026_09_28.png", {960, 540}, {{0, 0, 960, 540}}},
         // The inventory's synthesis ring.
         {"synthesis_original.png", {1563, 541}, {{1215, 215, 348, 326}}},
+        // The material vault's backdrop, drawn edge to edge.
+        {"materials_vault_empty_2026_09_28.png", {1280, 720}, {{0, 0, 1280, 720}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);

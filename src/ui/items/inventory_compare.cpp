@@ -203,7 +203,7 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     for (const char* kind : LOADOUT_KINDS) {
         QPushButton* b = _knopf(QString(), "CompareLoadout" + kind_word(kind));
         connect(b, &QPushButton::clicked, this, [this, k = std::string(kind)] {
-            preview_fighter_slot(_vergleich_held, k);
+            _material_equipment_open(_vergleich_held, k);
         });
         lrow->addWidget(b);
         _vg.loadout[kind] = b;

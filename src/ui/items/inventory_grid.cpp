@@ -112,10 +112,7 @@ void InventoryWindow::_neu_bauen(const std::vector<sim::LootView>& shown,
     }
     if (_filter == "materials") {
         set_auswahl(-1);
-        QLabel* l = _text(qv::ui::tr("Materials follow your equipment tiers; your weakest slot sets Harmony."),
-                          palette::qcolor(DIM), 14, false);
-        l->setWordWrap(true);
-        _details_layout->addWidget(l);
+        _material_bauen(recipients);
         return;
     }
     if (_filter == "stash") {

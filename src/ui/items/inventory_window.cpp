@@ -319,12 +319,7 @@ void InventoryWindow::preview_fighter_slot(const std::string& hero_id, const std
     if (!sim_.hero_details(hero_id)) return;
     const auto entry = std::find(inventory::KINDS.begin() + 1, inventory::KINDS.end(), kind);
     if (kind.empty() || entry == inventory::KINDS.end()) return;
-    _vergleich_held = hero_id;
-    if (const auto worn = worn_of(sim_.loot(), hero_id, kind)) {
-        preview_equipment(worn->index);
-        return;
-    }
-    zeige_fuer(hero_id, int(entry - inventory::KINDS.begin()), -1, "unassigned");
+    _material_equipment_open(hero_id, kind);
 }
 
 void InventoryWindow::_filter_setzen(const std::string& tab) {
@@ -557,6 +552,7 @@ void InventoryWindow::_spalten_anpassen() {
         for (size_t i = 0; i < cards.size(); ++i)
             _grid->addWidget(cards[i], int(i) / _grid_columns, int(i) % _grid_columns);
     }
+    if (_filter == "materials") material_arrange(d.materials_two_columns);
     if (_synthese_ring) _synthese_ring->setMinimumHeight(ring_min_height());
     _art_height = d.art_height;
     if (_detail_bild) _detail_bild->setFixedHeight(_art_height);

@@ -33,6 +33,7 @@
 #include "sim/snapshot_records.h"
 #include "ui/frame/window_destination.h"
 #include "ui/items/inventory_rules.h"
+#include "ui/items/vault_rules.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -83,6 +84,18 @@ public:
     // one, else two decimals; Ki per hit as a percentage (" pp" for a change).
     static QString _zahl(double value);
     static QString _vergleich_wert(const std::string& key, double value, bool change);
+
+    // The material vault (the materials tab): its records, the shown ones,
+    // the choices (each only on that tab) and the jump to a hero's gear.
+    std::vector<vault::Material> _material_catalog() const;
+    std::vector<vault::Material> _material_visible(const std::vector<vault::Material>& all) const;
+    void _material_category_select(const std::string& category);
+    void _material_sort_select(int sort);
+    void _material_select(const std::string& name);
+    void _material_formation_select(const std::string& hero_id);
+    void _material_equipment_open(const std::string& hero_id, const std::string& kind);
+    const std::string& material_selected() const { return _material_selected; }
+    const std::string& material_hero() const { return _material_hero_id; }
 
     // Members other windows set directly (setting them does not refresh).
     std::string _vergleich_held;
@@ -188,6 +201,11 @@ private:
     void footer_formation();
     void _bulk_sale_request();
     void _bulk_sale_confirmed();
+    // material vault (inventory_vault.cpp)
+    void _material_bauen(const std::vector<sim::PartySnapshot>& recipients);
+    void _material_held_bauen(const std::vector<sim::PartySnapshot>& recipients);
+    void material_arrange(bool two_columns);
+    void material_focus_later(const QString& name, const QString& hero_id = {});
     // small widget helpers
     QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
     QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
@@ -279,6 +297,13 @@ private:
     int64_t _overlay_return_index = -1;
     int _overlay_openings = 0;
     bool _overlay_fix_scheduled = false;
+    // The vault's choices for the window's life, and its content of the last build.
+    std::string _material_category = "All";
+    int _material_sort = 0;
+    std::string _material_selected, _material_hero_id;
+    QPointer<QGridLayout> _material_content;
+    QPointer<QWidget> _material_panel, _material_card;
+    int _material_two_columns = -1;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;

@@ -7,9 +7,13 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "midgame_game.h"
+#include "services/translations.h"
+#include "ui/frame/catalogue_translator.h"
+#include "ui/frame/texts.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_scroll.h"
 #include "ui/items/equipment_sets_window.h"
@@ -130,6 +134,50 @@ TEST(ItemsShots, WritesThePictures) {
     sets->show();
     EXPECT_TRUE(save(sets, "gear_sets.png"));
     delete sets;
+}
+
+// The packaged German catalogue as the toolkit's translator, for the life of the object.
+struct German {
+    services::Translations catalogue;
+    ui::CatalogueTranslator translator{catalogue};
+    German() {
+        std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/i18n.csv");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (auto parsed = services::Translations::parse(text.str(), &error)) catalogue.set_rows(std::move(parsed->german));
+        else ADD_FAILURE() << error;
+        catalogue.set_language("de");
+        QApplication::installTranslator(&translator);
+        ui::Texts::switch_language("de");
+    }
+    ~German() {
+        QApplication::removeTranslator(&translator);
+        ui::Texts::switch_language("en");
+    }
+};
+
+// The material vault at the opening size and at 799 px (the hero section
+// under the catalogue), in English and in German.
+TEST(ItemsShots, WritesTheVault) {
+    fixtures::MidgameGame g;
+    for (const bool german : {false, true}) {
+        std::optional<German> de;
+        if (german) de.emplace();
+        for (const QSize size : {QSize(1200, 780), QSize(799, 780)}) {
+            ui::InventoryWindow* w = window(g, size);
+            w->_filter_setzen("materials");
+            const std::string name = std::string("vault") + (size.width() == 799 ? "_799" : "") + (german ? "_de" : "") + ".png";
+            // The narrow window scrolls as one: its picture is the whole column.
+            QWidget* shot = w;
+            if (auto* outer = w->findChild<QScrollArea*>("W2WindowScroll"); outer && size.width() == 799) {
+                QTest::qWait(350);
+                if (outer->widget()) shot = outer->widget();
+            }
+            EXPECT_TRUE(save(shot, name.c_str())) << name;
+            delete w;
+        }
+    }
 }
 
 int main(int argc, char** argv) {
