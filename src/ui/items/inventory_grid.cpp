@@ -97,6 +97,13 @@ private:
 }  // namespace
 
 void InventoryWindow::clear_content() {
+    // A docked comparison panel lives outside the card: it goes with it.
+    if (_vergleich_panel && !_details->isAncestorOf(_vergleich_panel)) {
+        _vergleich_dock_layout->removeWidget(_vergleich_panel);
+        retire(_vergleich_panel);
+    }
+    _vergleich_panel = nullptr;
+    _vg = CompareParts{};
     empty_layout(_grid);
     empty_layout(_details_layout);
     _detail_bild = nullptr;

@@ -46,6 +46,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 
@@ -113,6 +114,9 @@ public:
     // The item inspection overlay ("InventoryItemOverlay") and whether it is open.
     QWidget* item_overlay() const { return _item_overlay; }
     bool inspecting() const;
+    // The detail column's view: false "Synthesis", true "Item details" (the
+    // comparison's focus columns in the big view).
+    bool item_view() const { return _item_view; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -206,6 +210,13 @@ private:
     void _material_held_bauen(const std::vector<sim::PartySnapshot>& recipients);
     void material_arrange(bool two_columns);
     void material_focus_later(const QString& name, const QString& hero_id = {});
+    // where the comparison sits and which arrangement it takes (inventory_arrange.cpp)
+    void vergleich_platzieren(const inventory::LayoutDecision& d);
+    void _vergleich_rezept_portrait(bool on);
+    void _vergleich_fokus_anordnen(bool on);
+    void vergleich_bilder(int size_class);
+    void synthese_platzieren(const inventory::LayoutDecision& d);
+    void view_tab_pressed(bool item_view);
     // small widget helpers
     QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
     QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
@@ -242,6 +253,13 @@ private:
     QComboBox *_rarity_filter = nullptr, *_typ_filter = nullptr, *_sortierung = nullptr;
     QLineEdit *_suche = nullptr, *_material_search = nullptr;
     QHBoxLayout* _content_row = nullptr;
+    // The comparison dock beside the grid, and the detail column's view switch.
+    QScrollArea* _vergleich_scroll = nullptr;
+    QWidget* _vergleich_dock = nullptr;
+    QVBoxLayout* _vergleich_dock_layout = nullptr;
+    QSpacerItem* _vergleich_dock_tail = nullptr;
+    QWidget* _detail_views = nullptr;
+    QPushButton *_view_synthesis = nullptr, *_view_details = nullptr;
     QScrollArea *_collection_scroll = nullptr, *_detail_scroll = nullptr;
     QWidget *_sammlung = nullptr, *_details = nullptr, *_detail_column = nullptr;
     QGridLayout* _grid = nullptr;
@@ -275,11 +293,16 @@ private:
         int alt_pos = 0;
         int64_t alt_index = -1;
         bool focus = false;  // the focus arrangement shows the hidden parts
+        QLabel* alt_features = nullptr;  // the alternative's affixes (focus only)
+        int picture = 0;                 // 0 compact, 1 big view, 2 focus
         const std::vector<QImage>* frames = nullptr;
         int frame = 0;
     };
     CompareParts _vg;
     QPointer<QWidget> _vergleich_panel;
+    // Where the panel was built (the card and its position there).
+    QPointer<QWidget> _vergleich_ursprung;
+    int _vergleich_ursprung_index = 0;
     std::map<std::string, std::vector<QImage>> _vergleich_portrait_frames;
     QTimer* _vergleich_timer = nullptr;
     // The synthesis block of the shown card; "Include stash" for the window's life.

@@ -93,7 +93,10 @@ TEST(ItemsShots, WritesThePictures) {
         }
     w->_auffrischen();
     QTest::qWait(1);
-    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel")) EXPECT_TRUE(save(panel->parentWidget(), "compare_1200x780.png"));
+    // Docked beside the grid the panel is its own picture; in the card, the card.
+    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel"))
+        EXPECT_TRUE(save(panel->parentWidget()->objectName() == "ComparisonDock" ? panel : panel->parentWidget(),
+                         "compare_1200x780.png"));
     else ADD_FAILURE() << "no comparison panel";
 
     // The detail card of a piece that can be combined, with its synthesis block.
@@ -177,6 +180,38 @@ TEST(ItemsShots, WritesTheVault) {
             EXPECT_TRUE(save(shot, name.c_str())) << name;
             delete w;
         }
+    }
+}
+
+// The comparison at 1500 x 850: the big view with its identity column, and
+// the focus columns after "Compare view", in English and in German. The
+// piece shown is one that can be combined, so the view switch shows.
+TEST(ItemsShots, WritesTheComparisonViews) {
+    fixtures::MidgameGame g;
+    int64_t chosen = -1;
+    for (const sim::LootView& l : g.sim->loot())
+        if (const auto offer = g.sim->synthesis_offer(l.index); offer && offer->count >= 2 && l.held.empty()) {
+            chosen = l.index;
+            break;
+        }
+    ASSERT_GE(chosen, 0) << "no free piece of the save offers a synthesis";
+    for (const bool german : {false, true}) {
+        std::optional<German> de;
+        if (german) de.emplace();
+        ui::InventoryWindow* w = window(g, {1500, 850});
+        w->_vergleich_held = g.sim->party().front().hero_id;
+        w->set_auswahl(chosen);
+        w->_auffrischen();
+        QTest::qWait(1);
+        EXPECT_TRUE(save(w, german ? "compare_big_1500x850_de.png" : "compare_big_1500x850.png"));
+        QPushButton* view = w->findChild<QPushButton*>("InventoryDetailsView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        view->click();
+        QTest::qWait(1);
+        EXPECT_TRUE(w->findChild<QWidget*>("CompareFocusColumns") != nullptr);
+        EXPECT_TRUE(save(w, german ? "compare_focus_1500x850_de.png" : "compare_focus_1500x850.png"));
+        delete w;
     }
 }
 
