@@ -117,6 +117,13 @@ public:
     // The detail column's view: false "Synthesis", true "Item details" (the
     // comparison's focus columns in the big view).
     bool item_view() const { return _item_view; }
+    // The bytes of the idle-portrait frames cached for the window's life.
+    size_t portrait_cache_bytes() const {
+        size_t n = 0;
+        for (const auto& [hero, frames] : _vergleich_portrait_frames)
+            for (const QImage& f : frames) n += size_t(f.sizeInBytes());
+        return n;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
