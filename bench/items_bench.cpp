@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -171,7 +172,9 @@ void BM_AnimatingPortraitCpu(benchmark::State& state) {
         const double cpu0 = cpu_seconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < qint64(seconds * 1000.0)) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QEventLoop loop;
+        QTimer::singleShot(int(seconds * 1000.0), &loop, &QEventLoop::quit);
+        loop.exec();
         share = (cpu_seconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
     }
     state.counters["core_percent"] = share * 100.0;

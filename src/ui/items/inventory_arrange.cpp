@@ -100,15 +100,17 @@ void InventoryWindow::vergleich_platzieren(const inventory::LayoutDecision& d) {
     QWidget* panel = _vergleich_panel && !_vergleich_panel->property("gone").toBool() ? _vergleich_panel.data() : nullptr;
     const bool docked = panel && d.comparison_in_dock;
     if (panel) {
+        // The arrangement first (a new panel is not yet in the window, where
+        // moves are cheap): identity column off, focus on or off, identity column on.
+        if (!d.big_view || d.focus) _vergleich_rezept_portrait(false);
+        _vergleich_fokus_anordnen(d.focus);
+        if (d.big_view && !d.focus) _vergleich_rezept_portrait(true);
+        // Then its place: the dock, or its place in the card.
         if (docked && panel->parentWidget() != _vergleich_dock) {
             put(_vergleich_dock_layout, panel, 0);
         } else if (!docked && _vergleich_ursprung && panel->parentWidget() != _vergleich_ursprung) {
             put(box_of(_vergleich_ursprung), panel, _vergleich_ursprung_index);
         }
-        // The arrangement: identity column off, focus on or off, identity column on.
-        if (!d.big_view || d.focus) _vergleich_rezept_portrait(false);
-        _vergleich_fokus_anordnen(d.focus);
-        if (d.big_view && !d.focus) _vergleich_rezept_portrait(true);
         if (QWidget* party = named(panel, "CompareParty")) party->setVisible(d.big_view && !d.focus);
         if (_vg.summary) _vg.summary->setVisible(d.big_view);
         if (QWidget* alt = named(panel, "CompareAlternative"))

@@ -119,9 +119,12 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(0, 6, 0, 0);
     col->setSpacing(2);
+    // The panel is built apart and the layout pass puts it in its place (the
+    // card or the dock) after arranging it: moving controls inside a panel
+    // that is not yet in the window is cheap, inside the window each move
+    // walks the window's whole focus chain.
     _vergleich_ursprung = column->parentWidget();
     _vergleich_ursprung_index = column->count();
-    column->addWidget(panel);
 
     auto* heading = new QWidget;
     heading->setObjectName("CompareHeading");

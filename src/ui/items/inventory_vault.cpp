@@ -43,7 +43,7 @@ constexpr std::array<const char*, 3> GEAR_KINDS = {"blade", "guard", "ki"};
 // the long side), darkened to 55 % brightness; it takes no mouse input.
 class VaultScene : public QWidget {
 public:
-    VaultScene() : picture_(view::Assets::load(VAULT_SHEET)) {
+    explicit VaultScene(view::Texture picture) : picture_(std::move(picture)) {
         setObjectName("MaterialVaultScene");
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -74,9 +74,9 @@ class VaultPanel : public QWidget {
 public:
     static constexpr int MARGIN = 12, SPACING = 6, COLUMNS = 3;
 
-    VaultPanel() {
+    explicit VaultPanel(view::Texture backdrop) {
         setObjectName("MaterialVaultPanel");
-        scene_ = new VaultScene;
+        scene_ = new VaultScene(std::move(backdrop));
         scene_->setParent(this);
         scene_->lower();
     }
@@ -335,7 +335,9 @@ void InventoryWindow::_material_bauen(const std::vector<sim::PartySnapshot>& rec
     _material_content->setContentsMargins(0, 0, 0, 0);
     _material_content->setSpacing(10);
 
-    auto* panel = new VaultPanel;
+    // The backdrop is decoded once for the window (the tab rebuilds on every change of gold).
+    if (!_material_backdrop) _material_backdrop = view::Assets::load(VAULT_SHEET);
+    auto* panel = new VaultPanel(_material_backdrop);
     auto* pcol = new QVBoxLayout(panel);
     pcol->setContentsMargins(VaultPanel::MARGIN, VaultPanel::MARGIN, VaultPanel::MARGIN, VaultPanel::MARGIN);
     pcol->setSpacing(8);

@@ -73,6 +73,8 @@ InventoryWindow::~InventoryWindow() {
     // Deleting the children moves the focus: the focus trap must not hear
     // of it from a window already half gone.
     disconnect(qApp, nullptr, this, nullptr);
+    // A comparison panel not yet placed has no parent to take it along.
+    if (_vergleich_panel && !_vergleich_panel->parentWidget()) delete _vergleich_panel.data();
 }
 
 InventoryWindow* InventoryWindow::oeffnen(QWidget*, view::SimPort& sim) {

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -334,6 +335,7 @@ private:
     QPointer<QGridLayout> _material_content;
     QPointer<QWidget> _material_panel, _material_card;
     int _material_two_columns = -1;
+    std::shared_ptr<const QImage> _material_backdrop;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;
