@@ -11,6 +11,8 @@
 #include "midgame_game.h"
 #include "sim/sim_core.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/sprite_strip.h"
+#include "view/assets.h"
 
 using namespace qv;
 
@@ -97,6 +99,14 @@ TEST(InventoryLive, SellBuyBackLockUnequipAndTakeFromTheStash) {
 // harmony material, and buying a tier refreshes it; the shown hero's
 // portrait steps through his idle strip while it is visible.
 TEST(InventoryLive, TheVaultReadsTheGamesTiers) {
+    // The packaged idle strips, for this test only.
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    struct Reset {
+        ~Reset() {
+            view::Assets::set_root({});
+            ui::SpriteStrip::forget();
+        }
+    } reset;
     fixtures::MidgameGame g;
     ui::InventoryWindow w(*g.port);
     w.resize(1200, 780);
