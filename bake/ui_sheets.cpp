@@ -471,6 +471,80 @@ QImage market_empty_stall() {
     return img;
 }
 
+// The material vault's backdrop: an empty storehouse of dark timber, bare
+// racks along the walls, an open chest and a lantern's glow on the stone
+// floor, drawn edge to edge (the panel crops it to cover its own shape).
+QImage materials_vault_empty() {
+    const int w = 1280, h = 720;
+    QImage img = blank(w, h);
+    QPainter g(&img);
+    g.setRenderHint(QPainter::Antialiasing);
+    Grain grain(0x7a017ull);
+    // Back wall of planks.
+    QLinearGradient wall(0, 0, 0, h * 0.72);
+    wall.setColorAt(0.0, QColor(38, 26, 20));
+    wall.setColorAt(1.0, QColor(70, 46, 30));
+    g.fillRect(QRectF(0, 0, w, h * 0.72), wall);
+    for (int x = 0; x < w; x += 64) {
+        g.fillRect(QRectF(x, 0, 2, h * 0.72), QColor(22, 14, 10, 180));
+        streaks(g, QRectF(x + 4, 0, 58, h * 0.72), grain, QColor(120, 84, 56), 14);
+    }
+    // Stone floor.
+    QLinearGradient floor(0, h * 0.72, 0, h);
+    floor.setColorAt(0.0, QColor(58, 50, 44));
+    floor.setColorAt(1.0, QColor(26, 22, 20));
+    g.fillRect(QRectF(0, h * 0.72, w, h * 0.28), floor);
+    g.setPen(QPen(QColor(18, 14, 12, 160), 2.0));
+    for (int i = 0; i < 5; ++i) g.drawLine(QPointF(0, h * 0.72 + i * 44), QPointF(w, h * 0.72 + i * 44));
+    for (int x = -200; x < w + 200; x += 160) g.drawLine(QPointF(x + 200, h * 0.72), QPointF(x - 100, h));
+    // Two racks of empty shelves.
+    const QColor post(54, 34, 22), board(112, 74, 44);
+    for (double left : {90.0, 820.0}) {
+        const double width = 370;
+        g.setPen(Qt::NoPen);
+        g.fillRect(QRectF(left, 120, 16, 420), post);
+        g.fillRect(QRectF(left + width - 16, 120, 16, 420), post);
+        for (int shelf = 0; shelf < 4; ++shelf) {
+            const double y = 150 + shelf * 110;
+            g.fillRect(QRectF(left - 6, y, width + 12, 12), board);
+            g.fillRect(QRectF(left - 6, y + 12, width + 12, 4), QColor(30, 20, 14, 200));
+            // Dust marks where pieces once lay.
+            for (int m = 0; m < 3; ++m) {
+                const double x = left + 30 + m * 110 + grain.next() * 30;
+                g.setBrush(QColor(150, 120, 90, 40));
+                g.drawEllipse(QRectF(x, y - 5, 60, 8));
+            }
+        }
+    }
+    // An open, empty chest in the middle.
+    g.setBrush(QColor(92, 52, 30));
+    g.drawRoundedRect(QRectF(520, 430, 240, 110), 6, 6);
+    g.setBrush(QColor(20, 12, 8));
+    g.drawRect(QRectF(536, 440, 208, 30));
+    g.setBrush(QColor(120, 72, 40));
+    QPainterPath lid;
+    lid.moveTo(520, 432);
+    lid.lineTo(548, 340);
+    lid.lineTo(732, 340);
+    lid.lineTo(760, 432);
+    lid.closeSubpath();
+    g.drawPath(lid);
+    g.setPen(QPen(QColor(196, 150, 70), 4.0));
+    g.drawLine(QPointF(520, 470), QPointF(760, 470));
+    g.drawLine(QPointF(640, 432), QPointF(640, 540));
+    // The lantern's glow.
+    QRadialGradient glow(QPointF(640, 210), 340);
+    glow.setColorAt(0.0, QColor(255, 186, 100, 110));
+    glow.setColorAt(1.0, QColor(255, 186, 100, 0));
+    g.setPen(Qt::NoPen);
+    g.setBrush(glow);
+    g.drawEllipse(QPointF(640, 210), 340, 340);
+    g.setBrush(QColor(232, 150, 80));
+    g.drawRoundedRect(QRectF(624, 180, 32, 48), 12, 12);
+    g.fillRect(QRectF(638, 0, 4, 180), QColor(30, 20, 14));
+    return img;
+}
+
 // A frame drawn as a border only (the runes frames draw no centre).
 void rune_border(QPainter& g, const QRectF& r, Grain& grain) {
     g.setBrush(Qt::NoBrush);
@@ -724,6 +798,7 @@ std::vector<std::string> bake_ui_sheets(Output& out) {
         {"ui/market_empty_stall_2026_09_28", market_empty_stall()},
         {"ui/synthesis_original", synthesis_sheet()},
         {"ui/engraving_codex_courtyard_2026_09_28", engraving_codex_courtyard()},
+        {"ui/materials_vault_empty_2026_09_28", materials_vault_empty()},
     };
     std::vector<std::string> made;
     for (const auto& [name, image] : sheets) {

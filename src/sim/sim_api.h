@@ -251,6 +251,8 @@ public:
     EconomySnapshot economy() const;
     WorldSnapshot world() const;
     EquipmentSnapshot equipment() const;
+    // The equipment materials, every slot's current tier and the harmony band.
+    MaterialVaultView material_vault() const;
     DojoSnapshot dojo() const;
     std::vector<RosterEntry> roster() const;
     // The hero recruit_next_hero would take (its id), "" when none may be recruited.

@@ -15,6 +15,7 @@ std::optional<PartySnapshot> SimAPI::hero_details(const std::string& hero_id) co
 EconomySnapshot SimAPI::economy() const { return core_->economy_snapshot(); }
 WorldSnapshot SimAPI::world() const { return core_->world_snapshot(); }
 EquipmentSnapshot SimAPI::equipment() const { return core_->equipment_snapshot(); }
+MaterialVaultView SimAPI::material_vault() const { return core_->material_vault(); }
 DojoSnapshot SimAPI::dojo() const { return core_->dojo_snapshot(); }
 std::vector<RosterEntry> SimAPI::roster() const { return core_->roster_snapshot(); }
 std::string SimAPI::next_recruit() const { return core_->next_recruit(); }

@@ -685,6 +685,7 @@ public:
     EconomySnapshot economy_snapshot() const;
     WorldSnapshot world_snapshot() const;
     EquipmentSnapshot equipment_snapshot() const;
+    MaterialVaultView material_vault() const;
     DojoSnapshot dojo_snapshot() const;
     std::vector<RosterEntry> roster_snapshot() const;
     int64_t dojo_visual_tier() const;

@@ -182,6 +182,24 @@ EquipmentSnapshot SimCore::equipment_snapshot() const {
     return out;
 }
 
+MaterialVaultView SimCore::material_vault() const {
+    MaterialVaultView out;
+    for (const Json& name : jr::list_or_empty(jr::object_or_empty(d.balance(), "equipment"), "materials"))
+        if (name.is_string()) out.materials.push_back(name.get<std::string>());
+    for (const std::string& slot : d.equipment_slot_ids()) {
+        MaterialVaultSlot s;
+        s.id = slot;
+        s.level = level_in(equipment, slot);
+        const EquipmentTier& t = d.tier(slot, s.level);
+        s.label = t.label;
+        s.material_index = t.material_index;
+        out.slots.push_back(std::move(s));
+    }
+    out.harmony_band = harmony_band();
+    out.per_band = d.b(bal::HARMONY_PER_MATERIAL_BAND);
+    return out;
+}
+
 std::string SimCore::_dojo_effect_text(const std::string& effect, double per_level, int64_t level) const {
     const double now = per_level * static_cast<double>(level) * 100.0;
     const auto whole = [](double v) { return FormatArg::of(safe_int(round_half_away(v))); };

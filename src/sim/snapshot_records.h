@@ -170,6 +170,27 @@ struct EquipmentSlotSnapshot {
 };
 using EquipmentSnapshot = std::map<std::string, EquipmentSlotSnapshot>;  // slot id, sorted
 
+// The material vault's reading of the equipment tiers: the materials of the
+// balance list in band order (empty when the list is absent), every slot's
+// current tier (sorted by slot id), the harmony band (the lowest material
+// over all slots) and the share of damage and health per band.
+struct MaterialVaultSlot {
+    std::string id;
+    int64_t level = 0;
+    std::string label;
+    int64_t material_index = 0;
+
+    bool operator==(const MaterialVaultSlot&) const = default;
+};
+struct MaterialVaultView {
+    std::vector<std::string> materials;
+    std::vector<MaterialVaultSlot> slots;
+    int64_t harmony_band = 0;
+    double per_band = 0.08;
+
+    bool operator==(const MaterialVaultView&) const = default;
+};
+
 struct DojoBuildingSnapshot {
     int64_t level = 0;
     int64_t max_level = 0;

@@ -163,6 +163,7 @@ public:
     sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const override {
         return sim_.equip_preview(index, hero_id);
     }
+    sim::MaterialVaultView material_vault() const override { return sim_.material_vault(); }
 
     std::optional<sim::ForgeEffectPreview> forge_effect_preview(int64_t i) const override {
         return sim_.forge_effect_preview(i);

@@ -223,6 +223,9 @@ public:
     // ---- equip comparison: the stats before and after the piece goes on the hero
     virtual sim::EquipPreview equip_preview(int64_t index, const std::string& hero_id) const = 0;
 
+    // ---- material vault: the equipment materials, the slots' tiers, the harmony band
+    virtual sim::MaterialVaultView material_vault() const = 0;
+
     // ---- skills and training, mastery
     // The next rank of a gold path ("attack", "health", "speed", "ability");
     // none for a fighter not recruited or a path the data lacks.

@@ -344,5 +344,36 @@ TEST(Snapshots, HarmonyMaterialNamesTheBandAndAnEmptyListGivesAQuestionMark) {
     EXPECT_EQ(c.economy_snapshot().harmony_material, "?");
 }
 
+// The vault's view: the material list as the data spells it, every slot's
+// level, tier label and material, the band and the share per band.
+TEST(Snapshots, MaterialVaultReadsTheTiersTheBandAndTheShare) {
+    Game g;
+    SimCore& c = g.c();
+    c.equipment = {{"armor", 5}, {"blade", 3}};
+    MaterialVaultView v = c.material_vault();
+    std::vector<std::string> materials;
+    for (const Json& m : c.d.balance()["equipment"]["materials"]) materials.push_back(m.get<std::string>());
+    ASSERT_GE(materials.size(), 2u);
+    EXPECT_EQ(v.materials, materials);
+    ASSERT_EQ(v.slots.size(), 2u);
+    EXPECT_EQ(v.slots[0], (MaterialVaultSlot{"armor", 5, materials[1] + " III", 1}));
+    EXPECT_EQ(v.slots[1], (MaterialVaultSlot{"blade", 3, materials[1] + " I", 1}));
+    EXPECT_EQ(v.harmony_band, 1);
+    EXPECT_DOUBLE_EQ(v.per_band, c.d.b(bal::HARMONY_PER_MATERIAL_BAND));
+    c.equipment.erase("blade");  // an absent slot is at level 0
+    v = c.material_vault();
+    EXPECT_EQ(v.slots[1], (MaterialVaultSlot{"blade", 0, materials[0] + " I", 0}));
+    EXPECT_EQ(v.harmony_band, 0);
+    g.patch_balance(Json{{"harmony", {{"per_material_band", 0.125}}}});
+    EXPECT_DOUBLE_EQ(c.material_vault().per_band, 0.125);
+    // Without a material list the vault lists none (the tiers still have labels).
+    Json b = c.d.balance();
+    b["equipment"].erase("materials");
+    c.d.set_balance(b);
+    v = c.material_vault();
+    EXPECT_TRUE(v.materials.empty());
+    EXPECT_EQ(v.slots.size(), 2u);
+}
+
 }  // namespace
 }  // namespace qv::sim

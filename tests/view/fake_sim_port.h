@@ -916,6 +916,10 @@ public:
         return p;
     }
 
+    // ---- material vault: scripted as a whole (no materials, no slots by default)
+    sim::MaterialVaultView vault_view;
+    sim::MaterialVaultView material_vault() const override { return vault_view; }
+
     // ---- defaults for what the tests above do not script
     void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;

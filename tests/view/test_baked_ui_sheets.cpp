@@ -49,6 +49,8 @@ TEST(BakedUiSheets, SizesAndRegions) {
         {"synthesis_original.png", {1563, 541}, {{1215, 215, 348, 326}}},
         // The engraving codex's notice picture, drawn edge to edge.
         {"engraving_codex_courtyard_2026_09_28.png", {1200, 640}, {{0, 0, 1200, 640}}},
+        // The material vault's backdrop, drawn edge to edge.
+        {"materials_vault_empty_2026_09_28.png", {1280, 720}, {{0, 0, 1280, 720}}},
     };
     for (const Region& r : regions) {
         const QImage img = sheet(r.sheet);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
@@ -47,6 +48,13 @@ QString stat_label(const std::string& key) {
 QIcon kind_icon(const std::string& kind) {
     if (const view::Texture t = MenuStyle::icon(kind)) return QIcon(QPixmap::fromImage(*t));
     return {};
+}
+
+// The replaced piece, "Worn Guard": its grade name and kind word, each translated.
+std::string replaced(const std::string& verliert) {
+    const size_t cut = verliert.rfind(' ');
+    if (cut == std::string::npos) return qv::ui::tr(verliert).toStdString();
+    return (qv::ui::tr(verliert.substr(0, cut)) + " " + qv::ui::tr(verliert.substr(cut + 1))).toStdString();
 }
 
 QString refusal(const std::string& grund) { return qv::ui::tr(grund.empty() ? std::string("unavailable") : grund); }
@@ -82,7 +90,7 @@ QString InventoryWindow::_vorschau_text(int64_t index, const std::string& hero, 
         if (key == "ki_rate")
             lines << qv::ui::tr("Percent of full Ki charge gained per landed hit. Change is in percentage points (pp).");
     }
-    if (!p.verliert.empty()) lines << Texts::qtr_fill("Replaces %s", {p.verliert});
+    if (!p.verliert.empty()) lines << Texts::qtr_fill("Replaces %s", {replaced(p.verliert)});
     return name + "\n" + lines.join("\n");
 }
 
@@ -110,14 +118,19 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     _vergleich_panel = panel;
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(0, 6, 0, 0);
-    col->setSpacing(6);
-    column->addWidget(panel);
+    col->setSpacing(2);
+    // The panel is built apart and the layout pass puts it in its place (the
+    // card or the dock) after arranging it: moving controls inside a panel
+    // that is not yet in the window is cheap, inside the window each move
+    // walks the window's whole focus chain.
+    _vergleich_ursprung = column->parentWidget();
+    _vergleich_ursprung_index = column->count();
 
     auto* heading = new QWidget;
     heading->setObjectName("CompareHeading");
     auto* hrow = new QHBoxLayout(heading);
     hrow->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = _text(qv::ui::tr("Compare equipment"), palette::qcolor(palette::GOLD), 16);
+    QLabel* title = _text(qv::ui::tr("Compare equipment"), palette::qcolor(palette::GOLD), 16, false);
     title->setObjectName("CompareTitle");
     hrow->addWidget(title, 1);
     col->addWidget(heading);
@@ -166,7 +179,8 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     // Party row (hidden in this arrangement).
     auto* party_row = new QWidget;
     party_row->setObjectName("CompareParty");
-    auto* prow = new QHBoxLayout(party_row);
+    // Both button rows wrap where the panel is narrow (the big view's identity column).
+    auto* prow = new FlowLayout(party_row, 6, 6);
     prow->setContentsMargins(0, 0, 0, 0);
     const sim::EconomySnapshot eco = sim_.economy();
     const int64_t slots = eco.party_max > 0 ? eco.party_max : 4;
@@ -193,17 +207,18 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
 
     _vg.summary = _text(QString(), palette::qcolor(TEXT), 14, false);
     _vg.summary->setObjectName("CompareHeroSummary");
+    _vg.summary->setWordWrap(true);
     _vg.summary->hide();
     col->addWidget(_vg.summary);
 
     auto* loadout = new QWidget;
     loadout->setObjectName("CompareLoadout");
-    auto* lrow = new QHBoxLayout(loadout);
+    auto* lrow = new FlowLayout(loadout, 6, 6);
     lrow->setContentsMargins(0, 0, 0, 0);
     for (const char* kind : LOADOUT_KINDS) {
         QPushButton* b = _knopf(QString(), "CompareLoadout" + kind_word(kind));
         connect(b, &QPushButton::clicked, this, [this, k = std::string(kind)] {
-            preview_fighter_slot(_vergleich_held, k);
+            _material_equipment_open(_vergleich_held, k);
         });
         lrow->addWidget(b);
         _vg.loadout[kind] = b;
@@ -252,6 +267,7 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     auto* arow = new QHBoxLayout(arow_widget);
     arow->setContentsMargins(0, 0, 0, 0);
     _vg.alt_icon = new QLabel;
+    _vg.alt_icon->setObjectName("CompareAlternativeIcon");
     _vg.alt_icon->setFixedSize(32, 32);
     _vg.alt_icon->setScaledContents(true);
     arow->addWidget(_vg.alt_icon);
@@ -351,7 +367,7 @@ void InventoryWindow::vergleich_update() {
     const auto selected = std::find_if(loot.begin(), loot.end(), [&](const sim::LootView& l) { return l.index == _vg.index; });
     const std::string kind = _vg.snapshot.art;
     const auto fill = [&](CompareCard& c, const sim::LootView* p, const QString& empty) {
-        c.icon->setPixmap(p ? kind_icon(p->art).pixmap(40, 40) : QPixmap());
+        c.icon->setPixmap(p ? kind_icon(p->art).pixmap(128, 128) : QPixmap());
         c.icon->setVisible(p != nullptr);
         c.name->setText(p ? qv::ui::tr(p->name) + Texts::qtr_fill(" · +%.0f%%", {p->bonus * 100.0}) : empty);
         c.features->setText(p ? PieceTexts::affixe(*p) : QString());
@@ -384,7 +400,7 @@ void InventoryWindow::vergleich_update() {
         _vg.alt_next->setVisible(focus && n > 1);
         const sim::LootView* alt = shown >= 0 ? alternatives[size_t(shown)] : nullptr;
         _vg.alt_index = alt ? alt->index : -1;
-        _vg.alt_icon->setPixmap(alt ? kind_icon(kind).pixmap(32, 32) : QPixmap());
+        _vg.alt_icon->setPixmap(alt ? kind_icon(kind).pixmap(128, 128) : QPixmap());
         const QString name_line =
             alt ? Texts::qtr_fill("Another available · %s · +%.0f%%", {qv::ui::tr(alt->name).toStdString(), alt->bonus * 100.0})
                 : Texts::qtr_fill("No other unassigned %s equipment.", {kind_word(kind).toStdString()});
@@ -416,6 +432,10 @@ void InventoryWindow::vergleich_update() {
         }
         _vg.alt_impact->setText(impact);
         _vg.alt_impact->setVisible(focus && alt != nullptr);
+        if (_vg.alt_features) {
+            _vg.alt_features->setText(alt ? PieceTexts::affixe(*alt) : QString());
+            _vg.alt_features->setVisible(focus && alt != nullptr);
+        }
     }
     // 10.-12. Equip, the value table and the replacement line.
     while (QLayoutItem* item = _vg.values->takeAt(0)) {
@@ -452,7 +472,7 @@ void InventoryWindow::vergleich_update() {
         _vg.values->addWidget(_text(QString(change > 0 ? "+" : "") + _vergleich_wert(key, change, true), tone, 14, false), row, 3);
     }
     _vg.replacement->setText(preview.verliert.empty() ? qv::ui::tr("No equipment replaced.")
-                                                      : Texts::qtr_fill("Replaces %s", {preview.verliert}));
+                                                      : Texts::qtr_fill("Replaces %s", {replaced(preview.verliert)}));
 }
 
 // ---- equip and the portrait

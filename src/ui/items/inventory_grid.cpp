@@ -97,6 +97,13 @@ private:
 }  // namespace
 
 void InventoryWindow::clear_content() {
+    // A docked comparison panel lives outside the card: it goes with it.
+    if (_vergleich_panel && !_details->isAncestorOf(_vergleich_panel)) {
+        _vergleich_dock_layout->removeWidget(_vergleich_panel);
+        retire(_vergleich_panel);
+    }
+    _vergleich_panel = nullptr;
+    _vg = CompareParts{};
     empty_layout(_grid);
     empty_layout(_details_layout);
     _detail_bild = nullptr;
@@ -112,10 +119,7 @@ void InventoryWindow::_neu_bauen(const std::vector<sim::LootView>& shown,
     }
     if (_filter == "materials") {
         set_auswahl(-1);
-        QLabel* l = _text(qv::ui::tr("Materials follow your equipment tiers; your weakest slot sets Harmony."),
-                          palette::qcolor(DIM), 14, false);
-        l->setWordWrap(true);
-        _details_layout->addWidget(l);
+        _material_bauen(recipients);
         return;
     }
     if (_filter == "stash") {

@@ -169,13 +169,17 @@ void InventoryWindow::overlay_after_refresh(const std::vector<sim::LootView>& sh
 void InventoryWindow::place_overlay(const std::string& detail_place, int margin, bool big_view) {
     if (_item_overlay == nullptr) return;
     const bool inside = detail_place == "overlay";
-    if (inside && _item_overlay_scroll->widget() != _details) {
-        _detail_scroll->takeWidget();
-        _item_overlay_scroll->setWidget(_details);
-        _details->show();
-    } else if (!inside && _detail_scroll->widget() != _details) {
-        _item_overlay_scroll->takeWidget();
-        _detail_scroll->setWidget(_details);
+    // The detail content lives in one of three places: the overlay's scroll
+    // area, under the grid in the collection column, or the detail column.
+    QScrollArea* target = inside ? _item_overlay_scroll : detail_place == "collection" ? nullptr : _detail_scroll;
+    auto* collection = static_cast<QVBoxLayout*>(_sammlung->layout());
+    const bool placed = target ? target->widget() == _details : collection->indexOf(_details) >= 0;
+    if (!placed) {
+        for (QScrollArea* area : {_detail_scroll, _item_overlay_scroll})
+            if (area->widget() == _details) area->takeWidget();
+        collection->removeWidget(_details);
+        if (target) target->setWidget(_details);
+        else collection->insertWidget(1, _details);
         _details->show();
     }
     static_cast<OverlayDimmer*>(_item_overlay)->opacity = big_view ? 0.52 : 0.78;

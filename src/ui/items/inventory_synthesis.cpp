@@ -47,16 +47,26 @@ int rounded_percent(double bonus) { return int(std::lround(bonus * 100.0)); }
 // by scaling their rectangles at every resize.
 class SynthesisRing : public QWidget {
 public:
+    // The ring's region of the packaged sheet, cut once for the run (the
+    // block is rebuilt on every refresh; the sheet does not change).
+    static const QImage& ring_picture() {
+        static const QImage picture = [] {
+            QImage out;
+            if (const view::Texture sheet = view::Assets::load(RING_SHEET)) {
+                const QRect r = RING_REGION.intersected(sheet->rect());
+                if (r.size() == RING_SIZE) out = sheet->copy(r);
+            }
+            return out;
+        }();
+        return picture;
+    }
     explicit SynthesisRing(int min_height) {
         setObjectName("SynthesisRing");
         setMinimumHeight(min_height);
         QSizePolicy p(QSizePolicy::Preferred, QSizePolicy::Preferred);
         p.setHeightForWidth(true);
         setSizePolicy(p);
-        if (const view::Texture sheet = view::Assets::load(RING_SHEET)) {
-            const QRect r = RING_REGION.intersected(sheet->rect());
-            if (r.size() == RING_SIZE) picture_ = sheet->copy(r);
-        }
+        picture_ = ring_picture();
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override {

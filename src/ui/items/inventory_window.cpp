@@ -73,6 +73,8 @@ InventoryWindow::~InventoryWindow() {
     // Deleting the children moves the focus: the focus trap must not hear
     // of it from a window already half gone.
     disconnect(qApp, nullptr, this, nullptr);
+    // A comparison panel not yet placed has no parent to take it along.
+    if (_vergleich_panel && !_vergleich_panel->parentWidget()) delete _vergleich_panel.data();
 }
 
 InventoryWindow* InventoryWindow::oeffnen(QWidget*, view::SimPort& sim) {
@@ -209,6 +211,7 @@ void InventoryWindow::retranslate_fixed() {
     _suche->setPlaceholderText(qv::ui::tr("Search type, grade or owner"));
     _suche->setToolTip(qv::ui::tr("Search equipment type, grade or owner name. Fighter IDs are also supported."));
     _material_search->setPlaceholderText(qv::ui::tr("Search materials"));
+    if (_view_synthesis) _view_synthesis->setText(qv::ui::tr("Synthesis"));
     for (const TabRow& t : TAB_ROWS) _filter_knopfe[t.id]->setToolTip(qv::ui::tr(t.tooltip));
     if (_verkaufe_alle) retranslate_footer();
 }
@@ -232,9 +235,45 @@ void InventoryWindow::build_content_row(QVBoxLayout* column) {
     _collection_scroll->setWidget(_sammlung);
     _content_row->addWidget(_collection_scroll, 1);
 
+    // The comparison dock: the layout pass moves the comparison panel here.
+    _vergleich_scroll = new QScrollArea;
+    _vergleich_scroll->setObjectName("ComparisonDockScroll");
+    _vergleich_scroll->setWidgetResizable(true);
+    _vergleich_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _vergleich_scroll->setFrameShape(QFrame::NoFrame);
+    _vergleich_dock = new QWidget;
+    _vergleich_dock->setObjectName("ComparisonDock");
+    _vergleich_dock_layout = new QVBoxLayout(_vergleich_dock);
+    _vergleich_dock_layout->setContentsMargins(0, 0, 6, 0);
+    _vergleich_dock_tail = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    _vergleich_dock_layout->addItem(_vergleich_dock_tail);
+    _vergleich_scroll->setWidget(_vergleich_dock);
+    _vergleich_scroll->hide();
+    _vergleich_dock->hide();
+    _content_row->addWidget(_vergleich_scroll);
+
     _detail_column = new QWidget;
     auto* detail_col = new QVBoxLayout(_detail_column);
     detail_col->setContentsMargins(0, 0, 0, 0);
+    _detail_views = new QWidget;
+    _detail_views->setObjectName("InventoryDetailViews");
+    auto* views = new QHBoxLayout(_detail_views);
+    views->setContentsMargins(0, 0, 0, 0);
+    views->setSpacing(6);
+    auto* view_group = new QButtonGroup(this);
+    view_group->setExclusive(true);
+    _view_synthesis = _knopf(QString(), "InventorySynthesisView");
+    _view_details = _knopf(QString(), "InventoryDetailsView");
+    for (QPushButton* b : {_view_synthesis, _view_details}) {
+        b->setCheckable(true);
+        view_group->addButton(b);
+        views->addWidget(b, 1);
+    }
+    _view_synthesis->setChecked(true);
+    connect(_view_synthesis, &QPushButton::clicked, this, [this] { view_tab_pressed(false); });
+    connect(_view_details, &QPushButton::clicked, this, [this] { view_tab_pressed(true); });
+    _detail_views->hide();
+    detail_col->addWidget(_detail_views);
     _detail_scroll = new QScrollArea;
     _detail_scroll->setObjectName("InventoryDetailScroll");
     _detail_scroll->setWidgetResizable(true);
@@ -319,12 +358,7 @@ void InventoryWindow::preview_fighter_slot(const std::string& hero_id, const std
     if (!sim_.hero_details(hero_id)) return;
     const auto entry = std::find(inventory::KINDS.begin() + 1, inventory::KINDS.end(), kind);
     if (kind.empty() || entry == inventory::KINDS.end()) return;
-    _vergleich_held = hero_id;
-    if (const auto worn = worn_of(sim_.loot(), hero_id, kind)) {
-        preview_equipment(worn->index);
-        return;
-    }
-    zeige_fuer(hero_id, int(entry - inventory::KINDS.begin()), -1, "unassigned");
+    _material_equipment_open(hero_id, kind);
 }
 
 void InventoryWindow::_filter_setzen(const std::string& tab) {
@@ -520,6 +554,7 @@ void InventoryWindow::_spalten_anpassen() {
     in.tab = _filter;
     in.inspecting = inspecting();
     in.has_synthesis = _synthese_block && !_synthese_block->property("gone").toBool();
+    in.has_comparison = _vergleich_panel && !_vergleich_panel->property("gone").toBool();
     const inventory::LayoutDecision d = inventory::decide(in);
     place_overlay(d.detail_place, d.inspect_margin, d.big_view);
     for (QWidget* b : _details->findChildren<QWidget*>("InventoryInspectItem"))
@@ -527,6 +562,15 @@ void InventoryWindow::_spalten_anpassen() {
     _content_row->setSpacing(d.content_spacing);
     _collection_scroll->setVisible(d.show_collection);
     _detail_column->setVisible(d.show_detail_column);
+    _filter_reihe->setVisible(!d.hide_upper_rows);
+    _suchzeile->setVisible(!d.hide_upper_rows);
+    _detail_views->setVisible(d.show_view_tabs);
+    _view_details->setText(d.details_tab_text);
+    _view_synthesis->setText(qv::ui::tr("Synthesis"));
+    _view_details->setChecked(_item_view);
+    _view_synthesis->setChecked(!_item_view);
+    synthese_platzieren(d);
+    vergleich_platzieren(d);
     // The rarity filter moves between the two rows by width.
     const bool in_search = _search_layout->indexOf(_rarity_filter) >= 0;
     if (d.rarity_in_search_row != in_search) {
@@ -557,6 +601,7 @@ void InventoryWindow::_spalten_anpassen() {
         for (size_t i = 0; i < cards.size(); ++i)
             _grid->addWidget(cards[i], int(i) / _grid_columns, int(i) % _grid_columns);
     }
+    if (_filter == "materials") material_arrange(d.materials_two_columns);
     if (_synthese_ring) _synthese_ring->setMinimumHeight(ring_min_height());
     _art_height = d.art_height;
     if (_detail_bild) _detail_bild->setFixedHeight(_art_height);

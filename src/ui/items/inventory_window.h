@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "sim/snapshot_records.h"
 #include "ui/frame/window_destination.h"
 #include "ui/items/inventory_rules.h"
+#include "ui/items/vault_rules.h"
 
 class QAbstractButton;
 class QBoxLayout;
@@ -45,6 +47,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QSpacerItem;
 class QTimer;
 class QVBoxLayout;
 
@@ -84,6 +87,18 @@ public:
     static QString _zahl(double value);
     static QString _vergleich_wert(const std::string& key, double value, bool change);
 
+    // The material vault (the materials tab): its records, the shown ones,
+    // the choices (each only on that tab) and the jump to a hero's gear.
+    std::vector<vault::Material> _material_catalog() const;
+    std::vector<vault::Material> _material_visible(const std::vector<vault::Material>& all) const;
+    void _material_category_select(const std::string& category);
+    void _material_sort_select(int sort);
+    void _material_select(const std::string& name);
+    void _material_formation_select(const std::string& hero_id);
+    void _material_equipment_open(const std::string& hero_id, const std::string& kind);
+    const std::string& material_selected() const { return _material_selected; }
+    const std::string& material_hero() const { return _material_hero_id; }
+
     // Members other windows set directly (setting them does not refresh).
     std::string _vergleich_held;
     void set_auswahl(int64_t index);
@@ -100,6 +115,16 @@ public:
     // The item inspection overlay ("InventoryItemOverlay") and whether it is open.
     QWidget* item_overlay() const { return _item_overlay; }
     bool inspecting() const;
+    // The detail column's view: false "Synthesis", true "Item details" (the
+    // comparison's focus columns in the big view).
+    bool item_view() const { return _item_view; }
+    // The bytes of the idle-portrait frames cached for the window's life.
+    size_t portrait_cache_bytes() const {
+        size_t n = 0;
+        for (const auto& [hero, frames] : _vergleich_portrait_frames)
+            for (const QImage& f : frames) n += size_t(f.sizeInBytes());
+        return n;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -188,6 +213,18 @@ private:
     void footer_formation();
     void _bulk_sale_request();
     void _bulk_sale_confirmed();
+    // material vault (inventory_vault.cpp)
+    void _material_bauen(const std::vector<sim::PartySnapshot>& recipients);
+    void _material_held_bauen(const std::vector<sim::PartySnapshot>& recipients);
+    void material_arrange(bool two_columns);
+    void material_focus_later(const QString& name, const QString& hero_id = {});
+    // where the comparison sits and which arrangement it takes (inventory_arrange.cpp)
+    void vergleich_platzieren(const inventory::LayoutDecision& d);
+    void _vergleich_rezept_portrait(bool on);
+    void _vergleich_fokus_anordnen(bool on);
+    void vergleich_bilder(int size_class);
+    void synthese_platzieren(const inventory::LayoutDecision& d);
+    void view_tab_pressed(bool item_view);
     // small widget helpers
     QLabel* _text(const QString& text, const QColor& colour, int px = 14, bool elide = true);
     QPushButton* _knopf(const QString& text, const QString& name = {}, const std::string& tip_key = {});
@@ -224,6 +261,13 @@ private:
     QComboBox *_rarity_filter = nullptr, *_typ_filter = nullptr, *_sortierung = nullptr;
     QLineEdit *_suche = nullptr, *_material_search = nullptr;
     QHBoxLayout* _content_row = nullptr;
+    // The comparison dock beside the grid, and the detail column's view switch.
+    QScrollArea* _vergleich_scroll = nullptr;
+    QWidget* _vergleich_dock = nullptr;
+    QVBoxLayout* _vergleich_dock_layout = nullptr;
+    QSpacerItem* _vergleich_dock_tail = nullptr;
+    QWidget* _detail_views = nullptr;
+    QPushButton *_view_synthesis = nullptr, *_view_details = nullptr;
     QScrollArea *_collection_scroll = nullptr, *_detail_scroll = nullptr;
     QWidget *_sammlung = nullptr, *_details = nullptr, *_detail_column = nullptr;
     QGridLayout* _grid = nullptr;
@@ -257,11 +301,16 @@ private:
         int alt_pos = 0;
         int64_t alt_index = -1;
         bool focus = false;  // the focus arrangement shows the hidden parts
+        QLabel* alt_features = nullptr;  // the alternative's affixes (focus only)
+        int picture = 0;                 // 0 compact, 1 big view, 2 focus
         const std::vector<QImage>* frames = nullptr;
         int frame = 0;
     };
     CompareParts _vg;
     QPointer<QWidget> _vergleich_panel;
+    // Where the panel was built (the card and its position there).
+    QPointer<QWidget> _vergleich_ursprung;
+    int _vergleich_ursprung_index = 0;
     std::map<std::string, std::vector<QImage>> _vergleich_portrait_frames;
     QTimer* _vergleich_timer = nullptr;
     // The synthesis block of the shown card; "Include stash" for the window's life.
@@ -279,6 +328,14 @@ private:
     int64_t _overlay_return_index = -1;
     int _overlay_openings = 0;
     bool _overlay_fix_scheduled = false;
+    // The vault's choices for the window's life, and its content of the last build.
+    std::string _material_category = "All";
+    int _material_sort = 0;
+    std::string _material_selected, _material_hero_id;
+    QPointer<QGridLayout> _material_content;
+    QPointer<QWidget> _material_panel, _material_card;
+    int _material_two_columns = -1;
+    std::shared_ptr<const QImage> _material_backdrop;
     int _grid_columns = 2;
     int _art_height = 72;
     QWidget* _detail_bild = nullptr;

@@ -3,12 +3,16 @@
 // take from the stash after a sale; the views and the gold agree.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTest>
 
 #include "midgame_game.h"
 #include "sim/sim_core.h"
 #include "ui/items/inventory_window.h"
+#include "ui/items/sprite_strip.h"
+#include "view/assets.h"
 
 using namespace qv;
 
@@ -88,4 +92,59 @@ TEST(InventoryLive, SellBuyBackLockUnequipAndTakeFromTheStash) {
     named(&w, "InventoryUnequip")->click();
     EXPECT_TRUE(g.sim->loot()[size_t(worn_index)].held.empty());
     EXPECT_EQ(g.sim->core().eingaben_im_takt, 0);
+}
+
+// The vault over the real game: the entries count the slots the game's
+// tiers put at or above each material, the status line names the game's
+// harmony material, and buying a tier refreshes it; the shown hero's
+// portrait steps through his idle strip while it is visible.
+TEST(InventoryLive, TheVaultReadsTheGamesTiers) {
+    // The packaged idle strips, for this test only.
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    struct Reset {
+        ~Reset() {
+            view::Assets::set_root({});
+            ui::SpriteStrip::forget();
+        }
+    } reset;
+    fixtures::MidgameGame g;
+    ui::InventoryWindow w(*g.port);
+    w.resize(1200, 780);
+    w.show();
+    QTest::qWait(1);
+    w._filter_setzen("materials");
+    const sim::MaterialVaultView vault = g.sim->material_vault();
+    ASSERT_FALSE(vault.materials.empty());
+    ASSERT_FALSE(vault.slots.empty());
+    for (size_t m = 0; m < vault.materials.size(); ++m) {
+        int64_t reached = 0;
+        for (const sim::MaterialVaultSlot& s : vault.slots) reached += s.material_index >= int64_t(m);
+        QPushButton* entry = named(&w, ("MaterialEntry_" + vault.materials[m]).c_str());
+        ASSERT_NE(entry, nullptr) << vault.materials[m];
+        EXPECT_TRUE(entry->text().contains(reached > 0 ? QString("Reached by %1/%2 slots").arg(reached).arg(vault.slots.size())
+                                                       : QString("Not reached")))
+            << entry->text().toStdString();
+        EXPECT_EQ(entry->property("harmony").toBool(), int64_t(m) == g.sim->economy().harmony_band);
+    }
+    auto* status = w.findChild<QLabel*>("InventoryStatus");
+    EXPECT_TRUE(status->text().contains(QString::fromStdString("Harmony: " + g.sim->economy().harmony_material)));
+    QTest::qWait(1);  // the rebuilt portrait shows
+    QTimer* timer = nullptr;
+    for (QTimer* t : w.findChildren<QTimer*>("MaterialHeroTimer"))
+        if (!t->parent()->property("gone").toBool()) timer = t;
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    // The game's gold buys a tier of the weakest slot: the view follows.
+    std::string weakest;
+    for (const sim::MaterialVaultSlot& s : vault.slots)
+        if (s.material_index == vault.harmony_band) weakest = s.id;
+    if (g.sim->buy_equipment(weakest)) {
+        QTest::qWait(1);
+        EXPECT_NE(g.sim->material_vault(), vault);
+        EXPECT_TRUE(w.findChild<QLabel*>("InventoryStatus")->text().contains("Harmony:"));
+    }
+    // Hidden, the portrait's timer stops.
+    w._filter_setzen("all");
+    QTest::qWait(1);
+    for (QTimer* t : w.findChildren<QTimer*>("MaterialHeroTimer")) EXPECT_FALSE(t->isActive());
 }

@@ -8,10 +8,14 @@
 #include <QHelpEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include "german_catalogue.h"
 #include "midgame_game.h"
+#include "services/translations.h"
+#include "ui/frame/catalogue_translator.h"
+#include "ui/frame/texts.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_scroll.h"
 #include "ui/items/equipment_sets_window.h"
@@ -107,7 +111,10 @@ TEST(ItemsShots, WritesThePictures) {
         }
     w->_auffrischen();
     QTest::qWait(1);
-    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel")) EXPECT_TRUE(save(panel->parentWidget(), "compare_1200x780.png"));
+    // Docked beside the grid the panel is its own picture; in the card, the card.
+    if (QWidget* panel = w->findChild<QWidget*>("ComparePanel"))
+        EXPECT_TRUE(save(panel->parentWidget()->objectName() == "ComparisonDock" ? panel : panel->parentWidget(),
+                         "compare_1200x780.png"));
     else ADD_FAILURE() << "no comparison panel";
 
     // The detail card of a piece that can be combined, with its synthesis block.
@@ -253,6 +260,80 @@ TEST(ItemsShots, Workshop) {
         if (german) QApplication::removeTranslator(&translator);
     }
     ui::Texts::switch_language("en");
+// The packaged German catalogue as the toolkit's translator, for the life of the object.
+struct German {
+    services::Translations catalogue;
+    ui::CatalogueTranslator translator{catalogue};
+    German() {
+        std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/i18n.csv");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (auto parsed = services::Translations::parse(text.str(), &error)) catalogue.set_rows(std::move(parsed->german));
+        else ADD_FAILURE() << error;
+        catalogue.set_language("de");
+        QApplication::installTranslator(&translator);
+        ui::Texts::switch_language("de");
+    }
+    ~German() {
+        QApplication::removeTranslator(&translator);
+        ui::Texts::switch_language("en");
+    }
+};
+
+// The material vault at the opening size and at 799 px (the hero section
+// under the catalogue), in English and in German.
+TEST(ItemsShots, WritesTheVault) {
+    fixtures::MidgameGame g;
+    for (const bool german : {false, true}) {
+        std::optional<German> de;
+        if (german) de.emplace();
+        for (const QSize size : {QSize(1200, 780), QSize(799, 780)}) {
+            ui::InventoryWindow* w = window(g, size);
+            w->_filter_setzen("materials");
+            const std::string name = std::string("vault") + (size.width() == 799 ? "_799" : "") + (german ? "_de" : "") + ".png";
+            // The narrow window scrolls as one: its picture is the whole column.
+            QWidget* shot = w;
+            if (auto* outer = w->findChild<QScrollArea*>("W2WindowScroll"); outer && size.width() == 799) {
+                QTest::qWait(350);
+                if (outer->widget()) shot = outer->widget();
+            }
+            EXPECT_TRUE(save(shot, name.c_str())) << name;
+            delete w;
+        }
+    }
+}
+
+// The comparison at 1500 x 850: the big view with its identity column, and
+// the focus columns after "Compare view", in English and in German. The
+// piece shown is one that can be combined, so the view switch shows.
+TEST(ItemsShots, WritesTheComparisonViews) {
+    fixtures::MidgameGame g;
+    int64_t chosen = -1;
+    for (const sim::LootView& l : g.sim->loot())
+        if (const auto offer = g.sim->synthesis_offer(l.index); offer && offer->count >= 2 && l.held.empty()) {
+            chosen = l.index;
+            break;
+        }
+    ASSERT_GE(chosen, 0) << "no free piece of the save offers a synthesis";
+    for (const bool german : {false, true}) {
+        std::optional<German> de;
+        if (german) de.emplace();
+        ui::InventoryWindow* w = window(g, {1500, 850});
+        w->_vergleich_held = g.sim->party().front().hero_id;
+        w->set_auswahl(chosen);
+        w->_auffrischen();
+        QTest::qWait(1);
+        EXPECT_TRUE(save(w, german ? "compare_big_1500x850_de.png" : "compare_big_1500x850.png"));
+        QPushButton* view = w->findChild<QPushButton*>("InventoryDetailsView");
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->isVisible());
+        view->click();
+        QTest::qWait(1);
+        EXPECT_TRUE(w->findChild<QWidget*>("CompareFocusColumns") != nullptr);
+        EXPECT_TRUE(save(w, german ? "compare_focus_1500x850_de.png" : "compare_focus_1500x850.png"));
+        delete w;
+    }
 }
 
 int main(int argc, char** argv) {
