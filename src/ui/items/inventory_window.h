@@ -11,6 +11,8 @@
 // inventory_grid.cpp    the grid, the stash view and the sold list
 // inventory_card.cpp    the detail card and its actions
 // inventory_compare.cpp  the equip comparison of the detail card
+// inventory_arrange.cpp  where the comparison sits and its big view and focus columns
+// inventory_vault.cpp   the materials tab: the material vault (rules in vault_rules.*)
 // inventory_synthesis.cpp the synthesis block of the detail card
 // inventory_overlay.cpp the item inspection overlay and its focus trap
 // inventory_footer.cpp  the footer (market, gear sets, workshop, formation) and the bulk sale
