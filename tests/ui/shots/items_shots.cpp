@@ -260,10 +260,8 @@ TEST(ItemsShots, Workshop) {
         if (german) QApplication::removeTranslator(&translator);
     }
     ui::Texts::switch_language("en");
-// The packaged German catalogue as the toolkit's translator, for the life of the object.
-struct German {
-    services::Translations catalogue;
-    ui::CatalogueTranslator translator{catalogue};
+}
+
     German() {
         std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/i18n.csv");
         std::stringstream text;
@@ -286,7 +284,7 @@ struct German {
 TEST(ItemsShots, WritesTheVault) {
     fixtures::MidgameGame g;
     for (const bool german : {false, true}) {
-        std::optional<German> de;
+        std::optional<fixtures::GermanCatalogue> de;
         if (german) de.emplace();
         for (const QSize size : {QSize(1200, 780), QSize(799, 780)}) {
             ui::InventoryWindow* w = window(g, size);
@@ -317,7 +315,7 @@ TEST(ItemsShots, WritesTheComparisonViews) {
         }
     ASSERT_GE(chosen, 0) << "no free piece of the save offers a synthesis";
     for (const bool german : {false, true}) {
-        std::optional<German> de;
+        std::optional<fixtures::GermanCatalogue> de;
         if (german) de.emplace();
         ui::InventoryWindow* w = window(g, {1500, 850});
         w->_vergleich_held = g.sim->party().front().hero_id;
