@@ -262,22 +262,6 @@ TEST(ItemsShots, Workshop) {
     ui::Texts::switch_language("en");
 }
 
-    German() {
-        std::ifstream in(std::string(QV_SOURCE_DIR) + "/data/i18n.csv");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        if (auto parsed = services::Translations::parse(text.str(), &error)) catalogue.set_rows(std::move(parsed->german));
-        else ADD_FAILURE() << error;
-        catalogue.set_language("de");
-        QApplication::installTranslator(&translator);
-        ui::Texts::switch_language("de");
-    }
-    ~German() {
-        QApplication::removeTranslator(&translator);
-        ui::Texts::switch_language("en");
-    }
-};
 
 // The material vault at the opening size and at 799 px (the hero section
 // under the catalogue), in English and in German.
