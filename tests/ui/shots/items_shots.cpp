@@ -262,7 +262,6 @@ TEST(ItemsShots, Workshop) {
     ui::Texts::switch_language("en");
 }
 
-
 // The material vault at the opening size and at 799 px (the hero section
 // under the catalogue), in English and in German.
 TEST(ItemsShots, WritesTheVault) {
