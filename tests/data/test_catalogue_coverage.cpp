@@ -107,7 +107,9 @@ std::vector<std::string> catalogue_literals(const std::string& s, const Constant
         std::string text;
         bool any = false;
         while (read_literal(s, at, text)) any = true;  // adjacent literals join
-        if (!any) {
+        // Journal lines (`note`) are literals only: a window's own note()
+        // helpers take colours and sizes.
+        if (!any && name != "note") {
             // A (qualified) upper-case name that closes or ends the argument.
             while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
             std::size_t name_end = at;
