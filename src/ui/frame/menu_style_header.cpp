@@ -59,8 +59,8 @@ class NavButton : public QPushButton {
 public:
     using QPushButton::QPushButton;
 
-    // A caption wider than its button steps down to 12 px, then is elided
-    // (the tooltip names the destination in full).
+    // A caption wider than its button steps down to 12, then 11 px, then is
+    // elided (the tooltip names the destination in full).
     void fit_caption() {
         const QString full = property(FULL_LABEL).toString();
         if (full.isEmpty() || text().isEmpty()) return;
@@ -69,22 +69,23 @@ public:
             if (font().pixelSize() != px) setFont(MenuStyle::font(px));
             if (shown != text()) setText(shown);
         };
-        for (const int px : {14, 12}) {
+        for (const int px : {14, 12, 11}) {
             // One pixel of air: the advance is rounded, the drawing is not.
             if (QFontMetrics(MenuStyle::font(px)).horizontalAdvance(full) + 1 <= room) {
                 show(px, full);
                 return;
             }
         }
-        show(12, QFontMetrics(MenuStyle::font(12)).elidedText(full, Qt::ElideRight, std::max(0, room)));
+        show(11, QFontMetrics(MenuStyle::font(11)).elidedText(full, Qt::ElideRight, std::max(0, room)));
     }
-    // The size a caption asks for does not follow the elided text, so fitting
-    // it never moves the row.
+    // Every button of the row asks for the same width, so the row shares
+    // its width out equally whatever the captions' lengths (a long German
+    // caption would otherwise squeeze its neighbours to their minimum), and
+    // fitting a caption never moves the row.
     QSize sizeHint() const override {
         const QString full = property(FULL_LABEL).toString();
-        if (full.isEmpty() || text().isEmpty()) return QPushButton::sizeHint();
-        const int w = QFontMetrics(MenuStyle::font(14)).horizontalAdvance(full) + CAPTION_PAD + iconSize().width();
-        return {std::max(w, minimumWidth()), std::max(44, QPushButton::sizeHint().height())};
+        if (full.isEmpty()) return QPushButton::sizeHint();
+        return {minimumWidth(), std::max(44, QPushButton::sizeHint().height())};
     }
 
 protected:
