@@ -78,14 +78,15 @@ public:
         }
         show(11, QFontMetrics(MenuStyle::font(11)).elidedText(full, Qt::ElideRight, std::max(0, room)));
     }
-    // Every button of the row asks for the same width, so the row shares
-    // its width out equally whatever the captions' lengths (a long German
-    // caption would otherwise squeeze its neighbours to their minimum), and
-    // fitting a caption never moves the row.
+    // A button asks for the width that shows its whole caption at the
+    // smallest step, so a row that has room for every caption at that size
+    // cuts none (asking for the 14-px width let a long German caption squeeze
+    // its neighbours to their minimum); fitting a caption never moves the row.
     QSize sizeHint() const override {
         const QString full = property(FULL_LABEL).toString();
-        if (full.isEmpty()) return QPushButton::sizeHint();
-        return {minimumWidth(), std::max(44, QPushButton::sizeHint().height())};
+        if (full.isEmpty() || text().isEmpty()) return QPushButton::sizeHint();
+        const int w = QFontMetrics(MenuStyle::font(11)).horizontalAdvance(full) + 1 + CAPTION_PAD + iconSize().width();
+        return {std::max(w, minimumWidth()), std::max(44, QPushButton::sizeHint().height())};
     }
 
 protected:
