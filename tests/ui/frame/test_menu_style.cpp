@@ -10,6 +10,8 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include <map>
+
 #include "frame_support.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/menu_style.h"
@@ -408,6 +410,38 @@ TEST(MenuStyleHeader, CaptionsFitTheirButtonsInBothLanguages) {
         EXPECT_EQ(HeaderRig::nav(journal, "Skills")->text(), HeaderRig::nav(journal, "Skills")->property("full_label"));
     }
     qv::ui::Texts::switch_language("en");
+}
+
+// At 980 px, just above the compact width, every caption of the row stands
+// whole in both languages: a long German caption asks for its own room and
+// does not squeeze its neighbours to a letter.
+TEST(MenuStyleHeader, At980PxNoCaptionIsCutInEitherLanguage) {
+    struct German : QTranslator {
+        bool isEmpty() const override { return false; }
+        QString translate(const char*, const char* source, const char*, int) const override {
+            static const std::map<QString, QString> rows = {
+                {"Home", "Zuhause"}, {"Inventory", "Inventar"}, {"Hero", "Held"},    {"Skills", "Fertigkeiten"},
+                {"Runes", "Runen"},  {"Map", "Karte"},          {"Journal", "Chronik"}, {"Guide", "Anleitung"}};
+            const auto it = rows.find(QString::fromUtf8(source));
+            return it == rows.end() ? QString() : it->second;
+        }
+    } german;
+    for (const bool de : {false, true}) {
+        if (de) QCoreApplication::installTranslator(&german);
+        HeaderRig h;
+        QWidget* window = h.open("journal");
+        window->resize(980, 700);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        int buttons = 0;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (!b->objectName().startsWith("ReferenceNav")) continue;
+            ++buttons;
+            EXPECT_EQ(b->text(), b->property("full_label").toString()) << (de ? "de " : "en ") << b->objectName().toStdString();
+        }
+        EXPECT_EQ(buttons, 10);
+        if (de) QCoreApplication::removeTranslator(&german);
+    }
 }
 
 TEST(MenuStyleHeader, AnActiveLabelMatchingNothingPressesNothing) {
