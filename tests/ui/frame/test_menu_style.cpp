@@ -412,9 +412,11 @@ TEST(MenuStyleHeader, CaptionsFitTheirButtonsInBothLanguages) {
     qv::ui::Texts::switch_language("en");
 }
 
-// At 980 px, just above the compact width, every caption of the row stands
-// whole in both languages: a long German caption asks for its own room and
-// does not squeeze its neighbours to a letter.
+// In a 980-px window (a row of 948 px between the usual 16-px margins), just
+// above the compact width, every caption of the row stands whole in both
+// languages: a long German caption asks for its own room and does not
+// squeeze its neighbours to a letter. The placeholder's margins are 24 px,
+// so it is made 996 px wide for the same row.
 TEST(MenuStyleHeader, At980PxNoCaptionIsCutInEitherLanguage) {
     struct German : QTranslator {
         bool isEmpty() const override { return false; }
@@ -430,7 +432,7 @@ TEST(MenuStyleHeader, At980PxNoCaptionIsCutInEitherLanguage) {
         if (de) QCoreApplication::installTranslator(&german);
         HeaderRig h;
         QWidget* window = h.open("journal");
-        window->resize(980, 700);
+        window->resize(996, 700);
         QApplication::processEvents();
         QApplication::processEvents();
         int buttons = 0;
