@@ -236,7 +236,9 @@ TEST(PlayerName, TheDialogStaysOnTheScreen) {
         const QRect at = d->geometry();
         EXPECT_TRUE(work.contains(d->frameGeometry())) << row.where << ": " << at.x() << "," << at.y();
         const QRect centred(row.parent.center() - QPoint(size.width() / 2, size.height() / 2), size);
-        if (work.contains(centred)) EXPECT_EQ(at.topLeft(), centred.topLeft()) << row.where;
+        if (work.contains(centred)) {
+            EXPECT_EQ(at.topLeft(), centred.topLeft()) << row.where;
+        }
         delete d;
     }
 }
