@@ -6,14 +6,13 @@
 // the archive holds the old account's files but no key. Pictures of each step
 // go to renders/.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QImage>
 
 #include <nlohmann/json.hpp>
 
+#include "market_test_server.h"
 #include "x11_support.h"
 
 using namespace x11_test;
@@ -26,61 +25,6 @@ using J = nlohmann::json;
 // profile" of the account dialog and "Save and log out" of the question.
 constexpr int SAVE_BUTTON_DX = 74, SAVE_BUTTON_DY = 37;
 constexpr int CONFIRM_BUTTON_DX = 162, CONFIRM_BUTTON_DY = 28;
-
-// The market test server on ports it picked, its state in `state`.
-class TestServer {
-public:
-    explicit TestServer(const fs::path& state) {
-        const fs::path ready = state.string() + ".ready";
-        const std::string cmd = std::string("exec '") + QV_PYTHON3 + "' '" + QV_TEST_SERVER + "' --state '" +
-                                state.string() + "' > '" + ready.string() + "'";
-        process_ = std::make_unique<Process>(std::vector<std::string>{"/bin/sh", "-c", cmd},
-                                             std::map<std::string, std::optional<std::string>>{});
-        std::string line;
-        wait_for(
-            [&] {
-                line = read_text(ready);
-                return line.find('\n') != std::string::npos;
-            },
-            20000);
-        char ca[1024] = {0};
-        if (std::sscanf(line.c_str(), "READY market=%d control=%d ca=%1023s", &market_, &control_, ca) == 3) ca_ = ca;
-    }
-
-    bool ok() const { return !ca_.empty(); }
-    std::string url() const { return "https://127.0.0.1:" + std::to_string(market_); }
-    const std::string& ca() const { return ca_; }
-
-    // One request to the control port; the parsed answer (null on failure).
-    J control(const std::string& method, const std::string& path, const J& body = J::object()) const {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (s < 0) return J();
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(control_));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        std::string answer;
-        if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
-            const std::string data = method == "GET" ? std::string() : body.dump();
-            const std::string req = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
-                                    "Content-Length: " + std::to_string(data.size()) + "\r\n\r\n" + data;
-            if (::send(s, req.data(), req.size(), 0) == ssize_t(req.size())) {
-                char buf[65536];
-                for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) answer.append(buf, size_t(n));
-            }
-        }
-        ::close(s);
-        const size_t split = answer.find("\r\n\r\n");
-        return split == std::string::npos ? J() : J::parse(answer.substr(split + 4), nullptr, false);
-    }
-    J state() const { return control("GET", "/state"); }
-    J records() const { return control("GET", "/records"); }
-
-private:
-    std::unique_ptr<Process> process_;
-    int market_ = 0, control_ = 0;
-    std::string ca_;
-};
 
 // Processes other than `old_pid` whose command line holds "--account-switch"
 // and whose environment holds `data_home` as XDG_DATA_HOME.
@@ -109,19 +53,6 @@ struct EndRestarted {
         for (pid_t pid : restarted_games(data_home, old_pid)) ::kill(pid, SIGKILL);
     }
 };
-
-bool recorded(const J& records, const std::string& method, const std::string& path_prefix) {
-    for (const J& r : records)
-        if (r["method"] == method && r["path"].get<std::string>().rfind(path_prefix, 0) == 0) return true;
-    return false;
-}
-
-// Clicks at a point of a window, given relative to its top left corner
-// (negative values count from its right or bottom edge).
-bool click_in(const Server& s, xcb_window_t w, int dx, int dy) {
-    const Rect g = s.geometry(w);
-    return s.click(g.x + (dx < 0 ? g.w + dx : dx), g.y + (dy < 0 ? g.h + dy : dy));
-}
 
 }  // namespace
 

@@ -6,7 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
@@ -164,13 +167,25 @@ void PlayerNameDialog::reject() {
     close();
 }
 
+// Centred over the parent's window, then moved inside its screen's work
+// area: over a small window at a screen edge the centred dialog would
+// reach past the edge and cut off its buttons. Placed once shown, when the
+// frame around it is known.
 void PlayerNameDialog::popup_centred() {
+    show();
     if (QWidget* p = parentWidget()) {
         const QWidget* top = p->window();
         const QPoint centre = top->mapToGlobal(top->rect().center());
-        move(centre - QPoint(width() / 2, height() / 2));
+        const QRect frame = frameGeometry();
+        const QPoint inset = geometry().topLeft() - frame.topLeft();
+        QPoint at = centre - QPoint(width() / 2, height() / 2) - inset;
+        if (const QScreen* screen = top->screen()) {
+            const QRect work = screen->availableGeometry();
+            at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - frame.width())));
+            at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height())));
+        }
+        move(at);
     }
-    show();
     raise();
     activateWindow();
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -209,6 +211,36 @@ TEST(PlayerName, RequiredIgnoresEscOptionalCloses) {
     EXPECT_TRUE(r.parent.findChildren<PlayerNameDialog*>().empty());
     EXPECT_TRUE(r.market.requests.empty()) << "nothing stored or sent";
     EXPECT_EQ(r.settings.get_text(K::PROFILE_PLAYER_NAME), "");
+}
+
+// Centred over the parent's window while that fits, moved inside the
+// screen's work area where a small window at an edge would push it out.
+TEST(PlayerName, TheDialogStaysOnTheScreen) {
+    NameRig r;
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(PlayerNameDialog::WIDTH, PlayerNameDialog::HEIGHT);
+    ASSERT_TRUE(work.width() > size.width() && work.height() > size.height());
+    struct Row {
+        const char* where;
+        QRect parent;
+    };
+    const std::vector<Row> rows = {
+        {"middle", QRect(work.center() - QPoint(200, 100), QSize(400, 200))},
+        {"bottom right", QRect(work.bottomRight() - QPoint(479, 219), QSize(480, 220))},
+        {"top left", QRect(work.topLeft(), QSize(120, 80))},
+        {"past the right edge", QRect(work.right() - 60, work.center().y(), 480, 220)},
+    };
+    for (const Row& row : rows) {
+        r.parent.setGeometry(row.parent);
+        PlayerNameDialog* d = PlayerNameDialog::open(&r.parent);
+        const QRect at = d->geometry();
+        EXPECT_TRUE(work.contains(d->frameGeometry())) << row.where << ": " << at.x() << "," << at.y();
+        const QRect centred(row.parent.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        if (work.contains(centred)) {
+            EXPECT_EQ(at.topLeft(), centred.topLeft()) << row.where;
+        }
+        delete d;
+    }
 }
 
 TEST(PlayerName, AReopenKeepsRequiredAndShowsTheCode) {
