@@ -248,12 +248,20 @@ struct ToolWindow {
         make_root();
         root->_build_view();
         window->show();
+        start_loop();
+        return true;
+    }
+
+    // The main loop over the window, started once; it drives the battle
+    // view when one is built (the capsule capture runs it without).
+    void start_loop() {
+        make_root();
+        if (loop) return;
         loop = std::make_unique<MainLoop>(s.sim, s.settings, s.save);
         QObject::connect(loop.get(), &MainLoop::frame, window.get(), [this](double dt) {
             if (view::ArenaView* arena = root->arena()) arena->frame(dt);
         });
         loop->start();
-        return true;
     }
 
     // The window service over the tool window (made on first use when the
@@ -274,24 +282,13 @@ struct ToolWindow {
     }
 };
 
-// A film on the main loop: the renderer builds the view through the tool
-// window (which starts the loop) and waits on its frames; the loop runs
-// until the last frame is written.
-// With `hud_frames` the HUD's own timers (the danger frame's pulse, its
-// toasts) move as in a normal run; the ability video's HUD stands still as
-// in any tool run.
-void run_film(ToolWindow& tw, bool hud_frames, const std::function<tools::WaitingCheck(GameRoot::FilmRun)>& film) {
+// A capture that waits on the main loop's frames (a film, the capsules):
+// `capture` gets the frames to wait on and starts the loop when it needs
+// it; the loop runs until the capture's body ends.
+void run_waiting(ToolWindow& tw, const std::function<tools::WaitingCheck(tools::FrameSource&)>& capture) {
     tw.make_root();
     tools::FrameSource frames;
-    GameRoot::FilmRun run{frames, [&tw, &frames, hud_frames] {
-                              tw.build_view();
-                              if (hud_frames)
-                                  QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
-                                      if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
-                                  });
-                              tw.feed(frames);
-                          }};
-    tools::WaitingCheck check = film(run);
+    tools::WaitingCheck check = capture(frames);
     bool done = false;
     check.on_done([&done] {
         done = true;
@@ -299,6 +296,26 @@ void run_film(ToolWindow& tw, bool hud_frames, const std::function<tools::Waitin
     });
     if (!done) QApplication::exec();
     if (tw.loop) tw.loop->stop();  // no frame reaches `frames` after this
+}
+
+// A film on the main loop: the renderer builds the view through the tool
+// window (which starts the loop) and waits on its frames; the loop runs
+// until the last frame is written.
+// With `hud_frames` the HUD's own timers (the danger frame's pulse, its
+// toasts) move as in a normal run; the ability video's HUD stands still as
+// in any tool run.
+void run_film(ToolWindow& tw, bool hud_frames, const std::function<tools::WaitingCheck(GameRoot::FilmRun)>& film) {
+    run_waiting(tw, [&tw, hud_frames, &film](tools::FrameSource& frames) {
+        GameRoot::FilmRun run{frames, [&tw, &frames, hud_frames] {
+                                  tw.build_view();
+                                  if (hud_frames)
+                                      QObject::connect(tw.loop.get(), &MainLoop::frame, tw.window.get(), [&tw](double dt) {
+                                          if (ui::HudScript* hud = tw.root->hud()) hud->frame(dt);
+                                      });
+                                  tw.feed(frames);
+                              }};
+        return film(run);
+    });
 }
 
 // The window, sheet and capture operations of the tool modes.
@@ -309,10 +326,14 @@ void add_window_ops(tools::ToolContext& context, ToolWindow& tw) {
         tw.make_root();
         app::show_sheet(*tw.window, view::MonSheet::WIDTH, view::MonSheet::HEIGHT, app::mon_sheet_paint(tw.s.sim.clan_seed()));
     };
-    // The store capsules in the window alone, the player's crest on them.
+    // The store capsules in the window alone, the player's crest on them;
+    // each waits on the main loop's frames (no view is built).
     context.ops.render_capsules = [&tw](tools::ToolContext& c, const fs::path& folder) {
-        tw.make_root();
-        app::render_capsules(*tw.window, folder, tw.s.sim.clan_seed(), c.out, c.err);
+        run_waiting(tw, [&tw, &c, &folder](tools::FrameSource& frames) {
+            tw.start_loop();
+            tw.feed(frames);
+            return app::render_capsules(*tw.window, folder, tw.s.sim.clan_seed(), frames, c.out, c.err);
+        });
     };
     // The films run on the main loop and return when their last frame is written.
     context.ops.render_trailer = [&tw](tools::ToolContext&, const fs::path& folder) {

@@ -1,6 +1,5 @@
 #include "app/sheet_capture.h"
 
-#include <QCoreApplication>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -54,8 +53,8 @@ SheetView::Paint vfx_sheet_paint() {
     return [st](view::Canvas& c) { st->sheet.draw(c); };
 }
 
-void render_capsules(ui::MainWindow& window, const std::filesystem::path& folder, int64_t seed, std::ostream& out,
-                     std::ostream& err) {
+tools::WaitingCheck render_capsules(ui::MainWindow& window, std::filesystem::path folder, int64_t seed,
+                                    tools::FrameSource& frames, std::ostream& out, std::ostream& err) {
     std::string dir = folder.string();
     while (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
     auto capsule = std::make_shared<view::Capsule>();
@@ -69,8 +68,9 @@ void render_capsules(ui::MainWindow& window, const std::filesystem::path& folder
             sheet->setFixedSize(e.w, e.h);
             window.setFixedSize(e.w, e.h);
         }
-        // The resize reaches the widgets before the picture is taken.
-        QCoreApplication::processEvents();
+        // A few frames of the main loop, so the resize has reached the
+        // window and its widgets before the picture is taken.
+        for (int i = 0; i < CAPSULE_SETTLE_FRAMES; ++i) co_await tools::wait_for(frames, 0.0);
         const QSize want(e.w, e.h);
         if (sheet->size() != want)
             err << "Kapsel " << e.name << ": Viewport ist " << size_text(sheet->size()) << " statt " << size_text(want)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 
+#include "tools/frame_wait.h"
 #include "view/canvas.h"
 
 namespace qv::ui {
@@ -38,12 +39,15 @@ SheetView::Paint mon_sheet_paint(int64_t clan_seed);
 SheetView::Paint vfx_sheet_paint();
 
 // The store capsules: the window set to each size of Capsule::CAPSULES in
-// turn (directly, not through the window service), the capsule of the seed
-// painted over it and written to "<folder>/<name>.png" (the folder without
-// trailing "/" or "\"; it is not created). One "[kapsel] <path>" line per
-// file, with "  FEHLER <code>" when it could not be written; a surface of
-// another size is warned about on `err`.
-void render_capsules(ui::MainWindow& window, const std::filesystem::path& folder, int64_t seed, std::ostream& out,
-                     std::ostream& err);
+// turn (directly, not through the window service), CAPSULE_SETTLE_FRAMES
+// frames of `frames` waited so the window has taken the size, then the
+// capsule of the seed painted over it and written to "<folder>/<name>.png"
+// (the folder without trailing "/" or "\"; it is not created). One
+// "[kapsel] <path>" line per file, with "  FEHLER <code>" when it could not
+// be written; a surface of another size is warned about on `err`. Window,
+// frames and streams must outlive the returned check.
+inline constexpr int CAPSULE_SETTLE_FRAMES = 3;
+tools::WaitingCheck render_capsules(ui::MainWindow& window, std::filesystem::path folder, int64_t seed,
+                                    tools::FrameSource& frames, std::ostream& out, std::ostream& err);
 
 }  // namespace qv::app

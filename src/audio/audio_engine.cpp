@@ -171,15 +171,22 @@ void AudioEngine::look_for_device() {
     log("[audio] a sound device appeared; playing through it");
 }
 
-bool AudioEngine::set_track(const std::filesystem::path& path) {
-    clear_track();
+bool AudioEngine::open_track(const std::filesystem::path& path) {
     if (!stream_.open(path)) {
         log("[audio] " + stream_.error());
         stream_.close();
         return false;
     }
-    track_path_ = path;
+    if (track_loop_ == TrackLoop::AsMarked) stream_.set_loop(stream_.loop_mark());
     resampler_ = std::make_unique<Resampler>(stream_.rate(), stream_.channels(), mixer_->format());
+    return true;
+}
+
+bool AudioEngine::set_track(const std::filesystem::path& path, TrackLoop loop) {
+    clear_track();
+    track_loop_ = loop;
+    if (!open_track(path)) return false;
+    track_path_ = path;
     return true;
 }
 
@@ -197,14 +204,10 @@ void AudioEngine::rewind_track() {
     decoded_to_end_ = false;
     if (!stream_.is_open()) return;
     const std::filesystem::path path = track_path_;
-    if (!stream_.open(path)) {
-        log("[audio] " + stream_.error());
-        stream_.close();
+    if (!open_track(path)) {
         track_path_.clear();
         resampler_.reset();
-        return;
     }
-    resampler_ = std::make_unique<Resampler>(stream_.rate(), stream_.channels(), mixer_->format());
 }
 
 void AudioEngine::play_track() {

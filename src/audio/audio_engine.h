@@ -25,6 +25,9 @@
 
 namespace qv::audio {
 
+// Whether a track honours the loop its stream marks, or plays to its end.
+enum class TrackLoop { AsMarked, Never };
+
 class AudioEngine {
 public:
     using LogFn = std::function<void(const std::string&)>;
@@ -79,8 +82,10 @@ public:
 
     // ---- the track player ----
     // Gives the player a track (an Ogg Vorbis file), stopped. False, logged,
-    // and no track when it does not open; the previous track is gone either way.
-    bool set_track(const std::filesystem::path& path);
+    // and no track when it does not open; the previous track is gone either
+    // way. A track marked to loop (LoopMark) goes on at its loop start each
+    // time it reaches its loop end and so never ends, unless `loop` is Never.
+    bool set_track(const std::filesystem::path& path, TrackLoop loop = TrackLoop::AsMarked);
     void clear_track();
     bool has_track() const { return stream_.is_open(); }
     const std::filesystem::path& track_path() const { return track_path_; }
@@ -89,6 +94,8 @@ public:
     void stop_track();
     // Started and not yet played to its end.
     bool track_playing() const { return track_running_; }
+    // The given track goes on at its loop start instead of ending.
+    bool track_loops() const { return stream_.looping(); }
     void set_track_level(double level);
 
     // Once per main-loop frame: notices a failed device, looks for a device
@@ -100,6 +107,8 @@ private:
     struct Resampler;
     void log(const std::string& line) const;
     void feed_track();
+    // Opens the track's file afresh, its loop set as the track asks.
+    bool open_track(const std::filesystem::path& path);
     void rewind_track();
     bool track_drained() const;
     void look_for_device();
@@ -112,6 +121,7 @@ private:
     std::unique_ptr<AudioOutput> output_;
     OggStream stream_;
     std::filesystem::path track_path_;
+    TrackLoop track_loop_ = TrackLoop::AsMarked;
     bool track_running_ = false;
     bool decoded_to_end_ = false;
     std::unique_ptr<Resampler> resampler_;

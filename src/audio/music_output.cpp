@@ -31,7 +31,9 @@ void MusicOutput::track_give(const std::string& ogg) {
         engine_.clear_track();
         return;
     }
-    engine_.set_track(dir_ / ogg);
+    // A catalogue track ends whatever its tags say, so that the pool's
+    // shuffle and repeat choose what follows it.
+    engine_.set_track(dir_ / ogg, TrackLoop::Never);
 }
 
 void MusicOutput::set_notes(std::vector<const MixClip*> notes, const MixClip* drone) {

@@ -23,7 +23,8 @@ public:
 
     // Opens the file once to see that it decodes.
     bool track_loads(const std::string& ogg);
-    // Gives the player the track, stopped; one that fails leaves no track.
+    // Gives the player the track, stopped, to play to its end even when its
+    // stream is marked to loop; one that fails leaves no track.
     void track_give(const std::string& ogg);
     void track_clear() { engine_.clear_track(); }
     void track_play() { engine_.play_track(); }

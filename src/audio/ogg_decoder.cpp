@@ -3,8 +3,10 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace qv::audio {
 namespace {
@@ -26,7 +28,58 @@ std::string ov_reason(int code) {
     }
 }
 
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// Digits only, small enough for a frame count.
+std::optional<int64_t> whole_number(std::string_view s) {
+    s = trimmed(s);
+    if (s.empty() || s.size() > 18) return std::nullopt;
+    int64_t v = 0;
+    for (char ch : s) {
+        if (ch < '0' || ch > '9') return std::nullopt;
+        v = v * 10 + (ch - '0');
+    }
+    return v;
+}
+
 }  // namespace
+
+std::optional<LoopMark> loop_mark_of(const std::vector<std::string>& comments, int64_t total_frames) {
+    std::optional<std::string> start_text, length_text, loop_text;
+    for (const std::string& c : comments) {
+        const std::size_t eq = c.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = upper(trimmed(std::string_view(c).substr(0, eq)));
+        const std::string value = c.substr(eq + 1);
+        if (key == "LOOPSTART" && !start_text) start_text = value;
+        else if (key == "LOOPLENGTH" && !length_text) length_text = value;
+        else if (key == "LOOP" && !loop_text) loop_text = value;
+    }
+    if (!start_text || total_frames <= 0) return std::nullopt;
+    if (loop_text) {
+        const std::string v = upper(trimmed(*loop_text));
+        if (v == "FALSE" || v == "0" || v == "NO") return std::nullopt;
+    }
+    const std::optional<int64_t> start = whole_number(*start_text);
+    if (!start || *start >= total_frames) return std::nullopt;
+    LoopMark mark{*start, total_frames};
+    if (length_text) {
+        const std::optional<int64_t> length = whole_number(*length_text);
+        if (!length || *length <= 0) return std::nullopt;
+        mark.end = std::min(total_frames, *start + *length);
+    }
+    return mark;
+}
 
 struct OggStream::File {
     OggVorbis_File vf{};
@@ -43,6 +96,7 @@ bool OggStream::is_open() const { return file_ && file_->open; }
 
 void OggStream::close() {
     file_.reset();
+    loop_.reset();
     rate_ = 0;
     channels_ = 0;
     at_end_ = false;
@@ -66,6 +120,24 @@ std::vector<std::string> OggStream::comments() const {
         out.emplace_back(vc->user_comments[i], static_cast<std::size_t>(vc->comment_lengths[i]));
     }
     return out;
+}
+
+int64_t OggStream::total_frames() const {
+    if (!file_) return 0;
+    const ogg_int64_t n = ov_pcm_total(&file_->vf, -1);
+    return n > 0 ? static_cast<int64_t>(n) : 0;
+}
+
+std::optional<LoopMark> OggStream::loop_mark() const { return loop_mark_of(comments(), total_frames()); }
+
+bool OggStream::seek_to_loop_start() {
+    const int rc = ov_pcm_seek(&file_->vf, static_cast<ogg_int64_t>(loop_->start));
+    if (rc != 0) {
+        failed_ = true;
+        error_ = "cannot go back to the loop start: " + ov_reason(rc);
+        return false;
+    }
+    return true;
 }
 
 bool OggStream::open(const std::filesystem::path& path) {
@@ -100,10 +172,22 @@ bool OggStream::open(const std::filesystem::path& path) {
 std::size_t OggStream::read(float* out, std::size_t frames) {
     if (!is_open() || at_end_ || failed_) return 0;
     std::size_t done = 0;
+    // A loop whose start gives no frame ends instead of turning in place.
+    bool just_sought = false;
     while (done < frames) {
         float** pcm = nullptr;
         int section = 0;
-        const int want = static_cast<int>(std::min<std::size_t>(frames - done, 4096));
+        std::size_t room = std::min<std::size_t>(frames - done, 4096);
+        if (loop_) {
+            const ogg_int64_t at = ov_pcm_tell(&file_->vf);
+            if (at >= loop_->end && !just_sought) {
+                if (!seek_to_loop_start()) break;
+                just_sought = true;
+                continue;
+            }
+            if (at >= 0 && at < loop_->end) room = std::min<std::size_t>(room, static_cast<std::size_t>(loop_->end - at));
+        }
+        const int want = static_cast<int>(room);
         const long got = ov_read_float(&file_->vf, &pcm, want, &section);
         if (got == OV_HOLE) continue;  // a damaged page was skipped; go on with the next
         if (got < 0) {
@@ -112,9 +196,15 @@ std::size_t OggStream::read(float* out, std::size_t frames) {
             break;
         }
         if (got == 0) {
+            if (loop_ && !just_sought) {
+                if (!seek_to_loop_start()) break;
+                just_sought = true;
+                continue;
+            }
             at_end_ = true;
             break;
         }
+        just_sought = false;
         // A chained stream may change its layout; only the opening one is played.
         const vorbis_info* info = ov_info(&file_->vf, -1);
         if (info == nullptr || info->channels != channels_) {

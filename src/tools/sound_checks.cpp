@@ -142,15 +142,8 @@ void _check_titelmusik(ToolContext& c, const fs::path& package_root) {
     if (!loads) return;
     const double seconds = stream.length_seconds();
     _check(c, strf("Musik: der Titel ist %.0f s lang", seconds), seconds > 60.0);
-    bool loops = false;
-    for (const std::string& comment : stream.comments()) {
-        const std::size_t eq = comment.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key = comment.substr(0, eq);
-        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::toupper(ch); });
-        loops = loops || key == "LOOPSTART";
-    }
-    _check(c, "Musik: er läuft in Schleife", loops);
+    // The mark the track player loops by.
+    _check(c, "Musik: er läuft in Schleife", stream.loop_mark().has_value());
 #else
     _check(c, "Musik: er lädt als Audiostrom (ohne Tonbibliothek gebaut)", false);
 #endif

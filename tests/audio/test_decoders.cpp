@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/audio_engine.h"
 #include "audio/ogg_decoder.h"
+#include "audio/ogg_writer.h"
 #include "audio/wav_reader.h"
 #include "audio_fixtures.h"
 
@@ -122,6 +124,69 @@ TEST(BrokenSoundFiles, LeaveTheirEntrySilent) {
     EXPECT_EQ(out->peak(), 0.0F);
     EXPECT_EQ(engine.load_effect(dir / "missing.ogg"), nullptr);
     EXPECT_FALSE(engine.set_track(dir / "missing.ogg"));
+}
+
+TEST(OggDecoder, LoopMarksFromTheTags) {
+    using Mark = std::optional<LoopMark>;
+    struct Case { std::vector<std::string> tags; Mark want; };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{"LOOP=true", "LOOPSTART=0"}, LoopMark{0, 1000}},
+        {{"loopstart=250"}, LoopMark{250, 1000}},
+        {{"LOOPSTART=100", "LOOPLENGTH=200"}, LoopMark{100, 300}},
+        {{"LOOPSTART=900", "LOOPLENGTH=500"}, LoopMark{900, 1000}},  // cut at the stream's end
+        {{"LOOP=true"}, std::nullopt},                               // no start, no loop
+        {{"LOOP=false", "LOOPSTART=0"}, std::nullopt},
+        {{"LOOP=0", "LOOPSTART=0"}, std::nullopt},
+        {{"LOOPSTART=1000"}, std::nullopt},  // nothing left to loop
+        {{"LOOPSTART=-5"}, std::nullopt},
+        {{"LOOPSTART=abc"}, std::nullopt},
+        {{"LOOPSTART="}, std::nullopt},
+        {{"LOOPSTART=0", "LOOPLENGTH=0"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& t : c.tags) name += t + " ";
+        EXPECT_EQ(loop_mark_of(c.tags, 1000), c.want) << name;
+    }
+    EXPECT_EQ(loop_mark_of({"LOOPSTART=0"}, 0), std::nullopt);  // a stream of unknown length
+}
+
+// A stream set to its mark never ends: past its end it goes on with the
+// frames from the loop start. Unset, the same file ends.
+TEST(OggDecoder, AMarkedStreamGoesOnAtItsLoopStart) {
+    TempDir dir;
+    std::vector<float> samples(11025);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.4F * std::sin(double(i) * 0.013) * float(i) / 11025.0F;
+    test::write_bytes(dir / "l.ogg", encode_ogg(samples, 22050, 1, 0.4F, 1234, {"LOOPSTART=3000"}));
+    OggStream plain;
+    ASSERT_TRUE(plain.open(dir / "l.ogg"));
+    const int64_t total = plain.total_frames();
+    ASSERT_EQ(total, 11025);
+    std::vector<float> once(static_cast<std::size_t>(total) + 100);
+    EXPECT_EQ(plain.read(once.data(), once.size()), static_cast<std::size_t>(total));
+    EXPECT_TRUE(plain.at_end());
+    EXPECT_FALSE(plain.looping());
+
+    OggStream looped;
+    ASSERT_TRUE(looped.open(dir / "l.ogg"));
+    ASSERT_EQ(looped.loop_mark(), (LoopMark{3000, total}));
+    looped.set_loop(looped.loop_mark());
+    std::vector<float> run(static_cast<std::size_t>(3 * total));
+    EXPECT_EQ(looped.read(run.data(), run.size()), run.size());
+    EXPECT_FALSE(looped.at_end());
+    const std::size_t loop = static_cast<std::size_t>(total - 3000);
+    float worst = 0.0F;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(total); ++k)
+        worst = std::max(worst, std::fabs(run[k] - once[k]));  // the first pass as decoded plainly
+    for (std::size_t k = static_cast<std::size_t>(total); k < run.size(); ++k) {
+        const std::size_t from = 3000 + (k - static_cast<std::size_t>(total)) % loop;
+        worst = std::max(worst, std::fabs(run[k] - once[from]));
+    }
+    EXPECT_LT(worst, 1e-3F);
+    // Opening again forgets the loop.
+    ASSERT_TRUE(looped.open(dir / "l.ogg"));
+    EXPECT_FALSE(looped.looping());
 }
 
 TEST(OggDecoder, DecodesAWholeFile) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/audio_engine.h"
+#include "audio/ogg_writer.h"
 #include "audio/synth.h"
 #include "audio_fixtures.h"
 
@@ -259,6 +260,52 @@ TEST(AudioEngine, StopHoldsTheTrackAndAnotherTrackReplacesIt) {
     test::write_bytes(dir / "bad.ogg", {1, 2, 3});
     EXPECT_FALSE(engine.set_track(dir / "bad.ogg"));
     EXPECT_FALSE(engine.has_track());
+}
+
+// A track marked to loop goes on at its loop start and never ends; unmarked,
+// or given to play to its end, it ends once. The loop starts where the mark
+// says: the file's first half is silent, and once past it no stretch is.
+TEST(AudioEngine, AMarkedTrackLoopsFromItsLoopStartAndAnUnmarkedOneEnds) {
+    TempDir dir;
+    std::vector<float> half_silent = test::sine(220, 1.0, 22050, 1);
+    std::fill(half_silent.begin(), half_silent.begin() + 11025, 0.0F);
+    test::write_bytes(dir / "marked.ogg", encode_ogg(half_silent, 22050, 1, 0.4F, 1234, {"LOOP=true", "LOOPSTART=11025"}));
+    test::write_bytes(dir / "plain.ogg", encode_ogg(half_silent, 22050, 1, 0.4F, 1234, {}));
+    struct Case { const char* file; TrackLoop loop; bool loops; };
+    const Case cases[] = {
+        {"marked.ogg", TrackLoop::AsMarked, true},
+        {"plain.ogg", TrackLoop::AsMarked, false},
+        {"marked.ogg", TrackLoop::Never, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.file) + (c.loop == TrackLoop::Never ? " (never)" : "");
+        AudioEngine engine(nullptr);
+        auto rec = std::make_unique<RecordingOutput>(engine.mixer());
+        RecordingOutput& out = *rec;
+        engine.set_output(std::move(rec));
+        ASSERT_TRUE(engine.set_track(dir / c.file, c.loop)) << name;
+        EXPECT_EQ(engine.track_loops(), c.loops) << name;
+        engine.set_track_level(1.0);
+        for (int round = 0; round < 2; ++round) {  // played again, it keeps its loop
+            engine.play_track();
+            const std::size_t start = out.samples().size();
+            const TrackRun run = run_track(engine, out, 4.0);
+            EXPECT_EQ(run.ends, c.loops ? 0 : 1) << name;
+            EXPECT_EQ(engine.track_playing(), c.loops) << name;
+            if (!c.loops) continue;
+            // From 0.6 s on, every tenth of a second carries the tone.
+            const std::size_t ch = static_cast<std::size_t>(out.channels());
+            const std::size_t window = 4410 * ch;
+            float quietest = 1.0F;
+            for (std::size_t w = start + 26460 * ch; w + window <= out.samples().size(); w += window) {
+                float peak = 0.0F;
+                for (std::size_t i = w; i < w + window; ++i) peak = std::max(peak, std::fabs(out.samples()[i]));
+                quietest = std::min(quietest, peak);
+            }
+            EXPECT_GT(quietest, 0.3F) << name;
+            engine.stop_track();
+        }
+    }
 }
 
 }  // namespace

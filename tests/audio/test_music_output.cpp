@@ -4,6 +4,7 @@
 
 #include "audio/music_output.h"
 #include "audio/music_player.h"
+#include "audio/ogg_writer.h"
 #include "audio/synth.h"
 #include "audio_fixtures.h"
 
@@ -54,7 +55,8 @@ TEST(MusicOutput, NotesByIndex) {
 }
 
 // The music rules over a real engine and files: the first step plays the
-// first pool track, its end moves to the next one once.
+// first pool track, its end moves to the next one once. The first track is
+// marked to loop, yet as a catalogue track it ends, so the pool moves on.
 class EngineHost final : public MusicHost {
 public:
     explicit EngineHost(MusicOutput& out) : out_(out) {}
@@ -82,11 +84,14 @@ private:
 
 TEST(MusicOutput, RulesDriveTheEngineFromTrackToTrack) {
     TempDir dir;
-    test::write_bytes(dir / "a.ogg", test::encode_ogg(test::sine(330, 1.0, 22050, 1), 22050, 1));
+    test::write_bytes(dir / "a.ogg", encode_ogg(test::sine(330, 1.0, 22050, 1), 22050, 1, 0.4F, 1234,
+                                                {"LOOP=true", "LOOPSTART=0"}));
     test::write_bytes(dir / "b.ogg", test::encode_ogg(test::sine(440, 1.0, 22050, 1), 22050, 1));
     AudioEngine engine(nullptr);
     engine.set_output(std::make_unique<test::FrameOutput>(engine.mixer()));
     MusicOutput out(engine, dir / "");
+    out.track_give("a.ogg");
+    EXPECT_FALSE(engine.track_loops());
     EngineHost host(out);
     MusicTrack a, b;
     a.ogg = "a.ogg";

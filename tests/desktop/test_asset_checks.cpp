@@ -391,12 +391,27 @@ TEST(PackagedArt, EveryArtCheckPassesOnTheBakedPackage) {
 }  // namespace
 }  // namespace qv::app
 
+#include <QCoreApplication>
+
 #include "app/sheet_capture.h"
+#include "tools/frame_wait.h"
 #include "ui/frame/main_window.h"
 #include "view/capsule.h"
 
 namespace qv::app {
 namespace {
+
+// Fires frames by hand, the toolkit's events delivered between them as the
+// main loop would, until the capture ends; the frames it took.
+int drive(tools::WaitingCheck& run, tools::FrameSource& frames) {
+    int fired = 0;
+    while (!run.done() && fired < 100) {
+        QCoreApplication::processEvents();
+        frames.fire(1.0 / 30);
+        ++fired;
+    }
+    return fired;
+}
 
 // The capsule capture writes five pictures of exactly their sizes into the
 // folder given (a trailing "/" dropped); into a missing folder it writes
@@ -409,7 +424,9 @@ TEST(CapsuleCapture, FivePicturesOfExactSizeAndAMissingFolderStaysMissing) {
     {
         ui::MainWindow window;
         std::ostringstream out, err;
-        render_capsules(window, dir.path().string() + "/", 20260809, out, err);
+        tools::FrameSource frames;
+        tools::WaitingCheck run = render_capsules(window, dir.path().string() + "/", 20260809, frames, out, err);
+        drive(run, frames);
         const auto lines = lines_of(out.str());
         ASSERT_EQ(lines.size(), 5u) << out.str();
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -425,7 +442,9 @@ TEST(CapsuleCapture, FivePicturesOfExactSizeAndAMissingFolderStaysMissing) {
         ui::MainWindow window;
         std::ostringstream out, err;
         const fs::path missing = dir.path() / "nicht_da";
-        render_capsules(window, missing, 20260809, out, err);
+        tools::FrameSource frames;
+        tools::WaitingCheck run = render_capsules(window, missing, 20260809, frames, out, err);
+        drive(run, frames);
         const auto lines = lines_of(out.str());
         ASSERT_EQ(lines.size(), 5u);
         for (const std::string& l : lines) {
@@ -433,6 +452,47 @@ TEST(CapsuleCapture, FivePicturesOfExactSizeAndAMissingFolderStaysMissing) {
             EXPECT_TRUE(l.ends_with(".png  FEHLER 1")) << l;
         }
         EXPECT_FALSE(fs::exists(missing));
+    }
+    view::Assets::set_root({});
+    view::Fighter::forget_caches();
+    services::Cosmetics::setup({});
+}
+
+// Each capsule is taken only after three frames at its size: nothing before
+// the first three, then one more file with every third frame, and the
+// capture ends with the fifteenth.
+TEST(CapsuleCapture, EachPictureComesThreeFramesAfterItsSize) {
+    test::TempDir dir;
+    view::Assets::set_root(QV_PACKAGE_DIR);
+    view::Fighter::forget_caches();
+    services::Cosmetics::setup({fs::path(QV_PACKAGE_DIR), {}, {}, {}});
+    {
+        ui::MainWindow window;
+        std::ostringstream out, err;
+        tools::FrameSource frames;
+        tools::WaitingCheck run = render_capsules(window, dir.path(), 7, frames, out, err);
+        const auto written = [&dir] {
+            int n = 0;
+            for (const view::Capsule::Entry& e : view::Capsule::CAPSULES)
+                n += fs::exists(dir.path() / (std::string(e.name) + ".png")) ? 1 : 0;
+            return n;
+        };
+        const int all = static_cast<int>(view::Capsule::CAPSULES.size());
+        EXPECT_EQ(written(), 0);
+        for (int f = 1; f <= all * CAPSULE_SETTLE_FRAMES; ++f) {
+            ASSERT_FALSE(run.done()) << "frame " << f;
+            QCoreApplication::processEvents();
+            frames.fire(1.0 / 30);
+            EXPECT_EQ(written(), f / CAPSULE_SETTLE_FRAMES) << "frame " << f;
+            EXPECT_EQ(lines_of(out.str()).size(), static_cast<std::size_t>(f / CAPSULE_SETTLE_FRAMES)) << "frame " << f;
+            if (f % CAPSULE_SETTLE_FRAMES != 0) {
+                // Still waiting at the size of the capsule it will take next.
+                const view::Capsule::Entry& e = view::Capsule::CAPSULES[static_cast<std::size_t>(f / CAPSULE_SETTLE_FRAMES)];
+                EXPECT_EQ(window.size(), QSize(e.w, e.h)) << "frame " << f;
+            }
+        }
+        EXPECT_TRUE(run.done());
+        EXPECT_EQ(CAPSULE_SETTLE_FRAMES, 3);
     }
     view::Assets::set_root({});
     view::Fighter::forget_caches();

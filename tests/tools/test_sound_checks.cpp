@@ -246,6 +246,9 @@ TEST(TitleMusic, ALongLoopingStreamPassesAndEachFaultFailsItsLine) {
     EXPECT_EQ(lines()[2], "  [FEHLER] Musik: der Titel ist 59 s lang");
     write_theme(theme, 61.0, {"LOOP=true"});
     EXPECT_EQ(lines()[3], "  [FEHLER] Musik: er läuft in Schleife");
+    // The player's own rule: a mark taken back does not loop.
+    write_theme(theme, 61.0, {"LOOP=false", "LOOPSTART=0"});
+    EXPECT_EQ(lines()[3], "  [FEHLER] Musik: er läuft in Schleife");
     fs::resize_file(theme, 40);  // cut inside its headers
     EXPECT_EQ(lines(), (std::vector<std::string>{"  [ok] Musik: der Titel liegt im Spiel",
                                                  "  [FEHLER] Musik: er lädt als Audiostrom"}));
