@@ -30,6 +30,8 @@ public:
     static constexpr int RING_SEGMENTS = 48;
     // The smallest size a line steps down to before it is shortened.
     static constexpr int FIT_MIN_SIZE = 8;
+    // The space a line keeps from the right edge when it had to fit.
+    static constexpr double FIT_MARGIN = 6.0;
 
     ClanView(view::SimPort& sim, QWidget* parent, bool ceremony, bool hint);
     ~ClanView() override;

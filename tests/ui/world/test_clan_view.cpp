@@ -104,7 +104,8 @@ TEST(ClanView, LinesTooWideStepDownThenShortenToFit) {
     for (const Case c : {Case{480, 220, false}, Case{300, 220, true}}) {
         Game g;
         g.port.economy_rec.honor = 0;
-        g.port.economy_rec.honor_title = "Ashigaru";
+        // A long rank title (a German one, say) beside "no honour yet".
+        g.port.economy_rec.honor_title = "Ashigaru of the Southern Gate";
         QWidget parent;
         ClanView v(g.port, &parent, false, true);
         view::RecordingCanvas canvas;
@@ -113,6 +114,7 @@ TEST(ClanView, LinesTooWideStepDownThenShortenToFit) {
         bool dots = false;
         for (const auto& r : v.letzte_zeilen) {
             EXPECT_LE(r.gemessen, r.breite) << c.w << " " << r.text;
+            EXPECT_LE(r.position.x + r.gemessen, c.w - ClanView::FIT_MARGIN + 1e-9) << c.w << " " << r.text;
             EXPECT_GE(r.groesse, ClanView::FIT_MIN_SIZE) << r.text;
             dots = dots || r.text.ends_with("\u2026");
         }
