@@ -54,16 +54,17 @@ struct Session {
         for (int i = 0; i < downs; ++i) server.key("Down");
         server.key("Return");
     }
-    // Opens a menu with `open`, picks the row `downs` below its first, and
-    // waits for a window of that title. The hub holds an "Open Beta" row in
-    // some builds only, the quick menu a "now playing" row only while a track
-    // has a title: a pick that opened nothing (or something else) is undone
-    // with Escape and tried one row further down. A slow start may not take
-    // the first presses, so the pair is tried a few times.
-    xcb_window_t pick_until(const std::function<void()>& open, int downs, const std::string& title) const {
-        for (int attempt = 0; attempt < 6; ++attempt) {
+    // Opens a menu with `open`, picks the row that many rows below its first
+    // (the candidates in turn), and waits for a window of that title. The
+    // quick menu holds a "now playing" row above Home only while a track has
+    // a title; a slow start may not take the first presses: a pick that
+    // opened nothing (or something else) is undone with Escape and tried
+    // again, a few times.
+    xcb_window_t pick_until(const std::function<void()>& open, const std::vector<int>& downs,
+                            const std::string& title) const {
+        for (size_t attempt = 0; attempt < 6; ++attempt) {
             open();
-            pick_row(downs + attempt % 2);
+            pick_row(downs[attempt % downs.size()]);
             if (const xcb_window_t w = wait_window(server, title, 3000)) return w;
             server.key("Escape");
             std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -112,7 +113,7 @@ TEST(WorldWindowsUnderXvfb, QuickMenuHomeRowOpensHome) {
                           std::to_string(s.g.y + s.g.h / 2) + " click 3");
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
     };
-    const xcb_window_t home = s.pick_until(quick_menu, 0, "Quorvanth — Home");
+    const xcb_window_t home = s.pick_until(quick_menu, {1, 0}, "Quorvanth — Home");
     ASSERT_NE(home, 0u) << "no Home window; output:\n" << s.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const Rect hg = s.server.geometry(home);
@@ -129,8 +130,8 @@ TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
     ASSERT_TRUE(s.start()) << "the game window did not appear; output:\n" << s.output();
     const auto hub = [&] { s.press_dock(1); };
     // Party & goals, Open Beta, Heroes, Gear, Skills, World map, Dojo,
-    // Leaderboard, Cosmetics (the eighth below the first with the beta row).
-    const xcb_window_t wardrobe = s.pick_until(hub, 7, "Cosmetics");
+    // Leaderboard, Cosmetics: the eighth below the first.
+    const xcb_window_t wardrobe = s.pick_until(hub, {8}, "Cosmetics");
     ASSERT_NE(wardrobe, 0u) << "no wardrobe; output:\n" << s.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     shoot(s.server, s.server.geometry(wardrobe), s.renders / "xvfb_wardrobe_window.png");
@@ -138,7 +139,7 @@ TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
     ASSERT_TRUE(wait_for([&] { return s.server.windows_named("Cosmetics").empty(); }, 3000))
         << "Escape did not close the wardrobe";
     // Then Party upgrades and Battle history.
-    const xcb_window_t journal = s.pick_until(hub, 9, "Quorvanth — Journal");
+    const xcb_window_t journal = s.pick_until(hub, {10}, "Quorvanth — Journal");
     ASSERT_NE(journal, 0u) << "no journal; output:\n" << s.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     shoot(s.server, s.server.geometry(journal), s.renders / "xvfb_journal_window.png");
@@ -158,8 +159,8 @@ TEST(WorldWindowsUnderXvfb, UpgradesMenuLaysTheCrestOverTheHudAndAClickClosesIt)
     QImage crest;
     for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
         s.press_dock(1);
-        // Party upgrades: the ninth or tenth row (see the hub test).
-        s.pick_row(9 + attempt % 2);
+        // Party upgrades: nine rows below the first (see the hub test).
+        s.pick_row(9);
         std::this_thread::sleep_for(std::chrono::milliseconds(900));
         // The upgrades menu ends with the crest row, the chronicle row and
         // the screenshot row.
