@@ -134,7 +134,12 @@ TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
     const xcb_window_t wardrobe = s.pick_until(hub, {8}, "Cosmetics");
     ASSERT_NE(wardrobe, 0u) << "no wardrobe; output:\n" << s.output();
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    shoot(s.server, s.server.geometry(wardrobe), s.renders / "xvfb_wardrobe_window.png");
+    const Rect wg = s.server.geometry(wardrobe);
+    shoot(s.server, wg, s.renders / "xvfb_wardrobe_window.png");
+    // Without a window manager a new window gets the keys once clicked: a
+    // click on its title banner, then Escape.
+    s.server.click(wg.x + wg.w / 2, wg.y + 40);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     s.server.key("Escape");
     ASSERT_TRUE(wait_for([&] { return s.server.windows_named("Cosmetics").empty(); }, 3000))
         << "Escape did not close the wardrobe";
