@@ -25,8 +25,6 @@ namespace {
 
 using namespace qv;
 
-using bench_xvfb::process_cpu_seconds;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,14 +53,9 @@ int main(int argc, char** argv) {
     // Settle: the strips are decoded and cut on the first frames.
     QTimer::singleShot(2000, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
-    const double cpu0 = process_cpu_seconds();
-    QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
-    QApplication::exec();
-    const double secs = wall.elapsed() / 1000.0;
-    const double cpu = process_cpu_seconds() - cpu0;
+    double secs = 0.0;
+    const double percent = bench_xvfb::core_percent_over(seconds, &secs);
     std::printf("details overlay shown at 1200 x 780 over %.0f s: %.2f %% of one core (goal <= 1 %%)\n", secs,
-                100.0 * cpu / secs);
+                percent);
     return 0;
 }

@@ -12,6 +12,12 @@
 
 #include "../tests/x11/x11_support.h"
 
+#ifdef QT_CORE_LIB
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#endif
+
 namespace bench_xvfb {
 
 inline double process_cpu_seconds() {
@@ -19,6 +25,21 @@ inline double process_cpu_seconds() {
     ::getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
+
+#ifdef QT_CORE_LIB
+// Runs the application's event loop for `seconds` and returns the process's
+// CPU time over them as % of one core (the wall time measured, not assumed).
+inline double core_percent_over(int seconds, double* wall_seconds = nullptr) {
+    const double cpu0 = process_cpu_seconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    const double secs = std::max(0.001, wall.elapsed() / 1000.0);
+    if (wall_seconds) *wall_seconds = secs;
+    return 100.0 * (process_cpu_seconds() - cpu0) / secs;
+}
+#endif
 
 // Five starts of the game in fresh data folders; prints "start to <what>:
 // median …" over the starts in which `ready` (polled) came true within 20 s,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/sim_api.h"
+#include "sim/sim_core.h"
 
 namespace qv::sim {
 
@@ -46,6 +47,14 @@ public:
         }
         sim._run_deferred();
         return steps;
+    }
+
+    // The step past the league's boss on the live core, as the wave after the
+    // boss takes it: the next league, or from the Master league a point of
+    // honour and back to the first. Its signals go out before it returns.
+    static void past_boss(SimAPI& sim) {
+        sim.core_->_past_boss();
+        sim._run_deferred();
     }
 
     // Points the facade at `core` for the guard's lifetime, then back at the

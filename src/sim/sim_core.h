@@ -171,7 +171,13 @@ struct SimState {
     int64_t _offline_gems = 0;
 };
 
+class CoreDoor;
+
 class SimCore : public SimState {
+    // The tools' door reaches the league step past the boss (a test runs
+    // the Master league's end without playing it).
+    friend class CoreDoor;
+
 public:
     // ---- Constants
     static constexpr int64_t SAVE_VERSION = 2;

@@ -3,7 +3,9 @@
 // name responses and the capture.
 #include <filesystem>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
 
 #include <sstream>
@@ -442,6 +444,42 @@ TEST(GameRoot, ClanHooksLayTheCrestOverTheHud) {
     ASSERT_EQ(views().size(), 1);
     EXPECT_FALSE(views().front()->ceremony());
     EXPECT_EQ(r.err.str().find("not built"), std::string::npos);
+}
+
+// The live core in the Master league: the step past its boss raises honour,
+// and the program's HUD lays the ceremony over itself until it closes itself
+// about seven seconds later.
+TEST(GameRoot, MasterLeagueBossRaisesHonourAndTheHudShowsTheCeremony) {
+    RootRig r;
+    r.start();
+    r.make_root();
+    HudScript* hud = r.root->_build_view();
+    ASSERT_NE(hud, nullptr);
+    r.main->show();
+    qv::sim::SimCore& core = qv::sim::CoreDoor::live(*r.sim);
+    core.league = core.d.league_count() - 1;
+    const int64_t honour_before = core.honor;
+    std::vector<int64_t> raised;
+    auto seen = r.sim->honor_gained.connect_scoped([&](int64_t total) { raised.push_back(total); });
+    auto views = [&] { return hud->findChildren<qv::ui::ClanView*>(Qt::FindDirectChildrenOnly); };
+    ASSERT_TRUE(views().empty());
+    qv::sim::CoreDoor::past_boss(*r.sim);
+    ASSERT_EQ(raised, std::vector<int64_t>{honour_before + 1});
+    EXPECT_EQ(core.league, 0);
+    ASSERT_EQ(views().size(), 1);
+    QPointer<qv::ui::ClanView> view = views().front();
+    EXPECT_TRUE(view->ceremony());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(), hud->rect());
+    QElapsedTimer clock;
+    clock.start();
+    // Still there well before its end; gone by itself soon after seven seconds.
+    QTest::qWait(5000);
+    ASSERT_FALSE(view.isNull());
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.isNull(); }, 6000));
+    EXPECT_GE(clock.elapsed(), 6500);
+    EXPECT_TRUE(views().empty());
 }
 
 TEST(GameRoot, ChronicleRowsOpenOneJournal) {

@@ -126,8 +126,27 @@ std::string ClanView::spielzeit(double seconds) {
     return Texts::tr_fill("%d h %d min", {s / 3600, (s % 3600) / 60});
 }
 
-double ClanView::_text(view::Canvas& canvas, double x, double y, const std::string& text, double width, int size,
+double ClanView::_text(view::Canvas& canvas, double x, double y, const std::string& given, double width, int size,
                        const view::Color& colour) {
+    // A line wider than its room (the 480 x 220 window, a long clan name, a
+    // German line) steps down a pixel at a time to FIT_MIN_SIZE, then loses
+    // its end to an ellipsis, so nothing runs past the window's edge.
+    // The room keeps FIT_MARGIN px from the edge: drawn glyphs can come out
+    // a little wider than measured.
+    std::string text = given;
+    const double room = width - FIT_MARGIN;
+    double measured = canvas.text_width(text, size);
+    while (measured > room && size > FIT_MIN_SIZE) measured = canvas.text_width(text, --size);
+    if (measured > room) {
+        const std::string dots = "\u2026";
+        while (!text.empty() && canvas.text_width(text + dots, size) > room) {
+            // Whole characters only: continuation bytes go with their lead byte.
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+            if (!text.empty()) text.pop_back();
+        }
+        text += dots;
+        measured = canvas.text_width(text, size);
+    }
     view::TextStyle style;
     style.size = size;
     style.color = colour;
@@ -136,7 +155,7 @@ double ClanView::_text(view::Canvas& canvas, double x, double y, const std::stri
     rec.text = text;
     rec.breite = width;
     rec.groesse = size;
-    rec.gemessen = canvas.text_width(text, size);
+    rec.gemessen = measured;
     rec.position = {x, y};
     rec.oben = y - canvas.text_ascent(size);
     rec.unten = y + canvas.text_descent(size);
@@ -186,8 +205,10 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
     } else {
         lead = _text(canvas, x, y, trs("no honour yet"), avail, small, C_GREY);
     }
+    // The title's room is counted from where it starts, so it ends inside
+    // the view as the lines below do.
     if (!eco.honor_title.empty())
-        _text(canvas, x + lead + 0.9 * small, y, trs(eco.honor_title), avail - lead, small, C_LIGHT);
+        _text(canvas, x + lead + 0.9 * small, y, trs(eco.honor_title), avail - lead - 0.9 * small, small, C_LIGHT);
     y += step;
 
     if (eco.honor > 0) {

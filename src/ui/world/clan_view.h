@@ -28,6 +28,10 @@ public:
     static constexpr double CEREMONY_S = 7.0;
     static constexpr double RING_S = 1.6;
     static constexpr int RING_SEGMENTS = 48;
+    // The smallest size a line steps down to before it is shortened.
+    static constexpr int FIT_MIN_SIZE = 8;
+    // The space a line keeps from the right edge when it had to fit.
+    static constexpr double FIT_MARGIN = 6.0;
 
     ClanView(view::SimPort& sim, QWidget* parent, bool ceremony, bool hint);
     ~ClanView() override;

@@ -93,6 +93,45 @@ TEST(ClanView, SizesFollowTheViewHeight) {
     }
 }
 
+// In the companion window (480 x 220) and narrower, a line too wide for its
+// room steps down in size, then loses its end to an ellipsis: no record runs
+// past its width, and the lines that fit keep their size.
+TEST(ClanView, LinesTooWideStepDownThenShortenToFit) {
+    struct Case {
+        double w, h;
+        bool shortened;  // some line ends in an ellipsis
+    };
+    for (const Case c : {Case{480, 220, false}, Case{300, 220, true}}) {
+        Game g;
+        g.port.economy_rec.honor = 0;
+        // A long rank title (a German one, say) beside "no honour yet".
+        g.port.economy_rec.honor_title = "Ashigaru of the Southern Gate";
+        QWidget parent;
+        ClanView v(g.port, &parent, false, true);
+        view::RecordingCanvas canvas;
+        v.draw(canvas, c.w, c.h);
+        ASSERT_GE(v.letzte_zeilen.size(), 5u);
+        bool dots = false;
+        for (const auto& r : v.letzte_zeilen) {
+            EXPECT_LE(r.gemessen, r.breite) << c.w << " " << r.text;
+            EXPECT_LE(r.position.x + r.gemessen, c.w - ClanView::FIT_MARGIN + 1e-9) << c.w << " " << r.text;
+            EXPECT_GE(r.groesse, ClanView::FIT_MIN_SIZE) << r.text;
+            dots = dots || r.text.ends_with("\u2026");
+        }
+        EXPECT_EQ(dots, c.shortened) << c.w;
+        // The long bonus line left the small size (15 px at this height);
+        // "no honour yet" fits and keeps it.
+        const auto& bonus = v.letzte_zeilen[3];
+        EXPECT_TRUE(bonus.text.starts_with("Clear the Master league")) << bonus.text;
+        EXPECT_LT(bonus.groesse, 15);
+        EXPECT_EQ(v.letzte_zeilen[1].text, "no honour yet");
+        EXPECT_EQ(v.letzte_zeilen[1].groesse, 15);
+        // The hint is short and keeps its 14 px.
+        EXPECT_EQ(v.letzte_zeilen.back().text, "click to close");
+        EXPECT_EQ(v.letzte_zeilen.back().groesse, 14);
+    }
+}
+
 TEST(ClanView, LinesForHonourCapAndTotals) {
     struct Case {
         int64_t honor;
