@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <sstream>
 
 #include "tools/check_harness.h"
 #include "tools/tool_text.h"
@@ -55,29 +56,74 @@ std::function<void(SelftestRun&)> view_step(std::string check, std::string topic
     };
 }
 
+namespace {
+
+// The parts of a statement between commas outside brackets of any kind.
+std::vector<std::string_view> top_level_parts(std::string_view stmt) {
+    std::vector<std::string_view> parts;
+    int depth = 0;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < stmt.size(); ++i) {
+        const char ch = stmt[i];
+        if (ch == '(' || ch == '{' || ch == '[' || ch == '<') ++depth;
+        if (ch == ')' || ch == '}' || ch == ']' || ch == '>') --depth;
+        if (ch == ',' && depth == 0) {
+            parts.push_back(stmt.substr(from, i - from));
+            from = i + 1;
+        }
+    }
+    parts.push_back(stmt.substr(from));
+    return parts;
+}
+
+// The declared name of one declarator: the last word before its
+// initialiser or array bounds; empty when it declares a function.
+std::string declarator_name(std::string_view part) {
+    const std::size_t cut = std::min({part.find('='), part.find('{'), part.find('[')});
+    if (cut != std::string_view::npos) part = part.substr(0, cut);
+    if (part.find('(') != std::string_view::npos) return {};
+    while (!part.empty() && !name_char(part.back())) part.remove_suffix(1);
+    std::size_t b = part.size();
+    while (b > 0 && name_char(part[b - 1])) --b;
+    return std::string(part.substr(b));
+}
+
+}  // namespace
+
 std::vector<std::string> declared_members_with_prefix(std::string_view header_text,
                                                       const std::vector<std::string_view>& prefixes) {
-    const std::string text = without_comments(header_text);
+    std::string text = without_comments(header_text);
+    // Preprocessor lines (with their continuations) declare nothing.
+    std::string plain;
+    std::istringstream in(text);
+    bool continued = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        const bool directive = continued || (first != std::string::npos && line[first] == '#');
+        continued = directive && !line.empty() && line.back() == '\\';
+        if (!directive) plain += line + "\n";
+    }
+    // Access labels end a declaration as well.
+    for (const std::string_view label : {"public:", "protected:", "private:"})
+        for (std::size_t p = plain.find(label); p != std::string::npos; p = plain.find(label, p))
+            plain.replace(p, label.size(), std::string(label.size() - 1, ' ') + ";");
+    // Pieces between ";", "{" and "}": a brace initialiser ends its name's
+    // piece, an inline body gives pieces that are no declarations.
     std::vector<std::string> found;
     std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(';', start);
-        if (end == std::string::npos) break;
-        // The statement up to its initialiser or its end.
-        std::string_view stmt(text.data() + start, end - start);
+    while (start < plain.size()) {
+        const std::size_t end = std::min(plain.find_first_of(";{}", start), plain.size());
+        const std::string_view stmt(plain.data() + start, end - start);
         start = end + 1;
-        if (stmt.find('(') != std::string_view::npos && stmt.find('=') == std::string_view::npos) continue;
-        const std::size_t cut = std::min(stmt.find('='), stmt.find('{'));
-        if (cut != std::string_view::npos) stmt = stmt.substr(0, cut);
-        if (stmt.find('(') != std::string_view::npos) continue;  // a function or macro call
-        while (!stmt.empty() && !name_char(stmt.back())) stmt.remove_suffix(1);
-        std::size_t b = stmt.size();
-        while (b > 0 && name_char(stmt[b - 1])) --b;
-        const std::string name(stmt.substr(b));
-        if (name.empty() || b == 0) continue;  // a lone word is no declaration
-        const bool match = std::any_of(prefixes.begin(), prefixes.end(),
-                                       [&name](std::string_view p) { return name.rfind(p, 0) == 0; });
-        if (match && std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
+        const std::size_t lead = stmt.find_first_not_of(" \t\n");
+        if (lead == std::string_view::npos || stmt.compare(lead, 6, "return") == 0) continue;
+        for (std::string_view part : top_level_parts(stmt)) {
+            const std::string name = declarator_name(part);
+            if (name.empty()) continue;
+            const bool match = std::any_of(prefixes.begin(), prefixes.end(),
+                                           [&name](std::string_view p) { return name.rfind(p, 0) == 0; });
+            if (match && std::find(found.begin(), found.end(), name) == found.end()) found.push_back(name);
+        }
     }
     return found;
 }

@@ -3,6 +3,7 @@
 # status 0, the check lines and banners exactly those of the committed list,
 # no summary line, and both settings files byte for byte as they were.
 #   -DPROGRAM=<binary> -DWORK=<scratch folder> -DEXPECTED=<expected lines file>
+#   -DFIXTURE=<save the live checks play on; it must stay byte for byte too>
 file(REMOVE_RECURSE "${WORK}")
 set(user "${WORK}/data/quorvanth")
 file(MAKE_DIRECTORY "${WORK}/home" "${user}")
@@ -12,6 +13,10 @@ file(WRITE "${user}/settings.cfg" "[arena]\nwindow/position=(100, 100)\nwindow/p
 file(WRITE "${user}/settings.cfg.bak" "[arena]\nlocale=\"en\"\n")
 file(SHA256 "${user}/settings.cfg" cfg_before)
 file(SHA256 "${user}/settings.cfg.bak" bak_before)
+if(FIXTURE)
+  configure_file("${FIXTURE}" "${user}/save.json" COPYONLY)
+  file(SHA256 "${user}/save.json" save_before)
+endif()
 execute_process(
   COMMAND env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
           "XDG_DATA_HOME=${WORK}/data" "HOME=${WORK}/home" "${PROGRAM}" --griptest
@@ -41,6 +46,12 @@ if(NOT cfg_after STREQUAL cfg_before)
 endif()
 if(NOT bak_after STREQUAL bak_before)
   list(APPEND problems "settings.cfg.bak changed")
+endif()
+if(FIXTURE)
+  file(SHA256 "${user}/save.json" save_after)
+  if(NOT save_after STREQUAL save_before)
+    list(APPEND problems "save.json changed")
+  endif()
 endif()
 if(EXISTS "${user}/settings.cfg.tmp")
   list(APPEND problems "settings.cfg.tmp was left")

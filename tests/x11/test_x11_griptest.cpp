@@ -39,6 +39,10 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     const std::string bak = "[arena]\nlocale=\"en\"\n";
     put(user / "settings.cfg", cfg);
     put(user / "settings.cfg.bak", bak);
+    // The live checks' game: the fixture save, which the run must not write.
+    const std::string save = read_text(fs::path(QV_SOURCE_DIR) / "tests/fixtures/live/save.json");
+    ASSERT_FALSE(save.empty());
+    put(user / "save.json", save);
     const fs::path out = home.path() / "stdout.txt";
     Process game = start_logged(server, home.path(), out, {"--griptest"}, {{"HOME", home.path().string()}});
     const std::optional<int> status = game.wait(90000);
@@ -51,6 +55,7 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     EXPECT_EQ(read_text(user / "settings.cfg"), cfg);
     EXPECT_EQ(read_text(user / "settings.cfg.bak"), bak);
     EXPECT_FALSE(fs::exists(user / "settings.cfg.tmp"));
+    EXPECT_EQ(read_text(user / "save.json"), save);
 }
 
 TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
