@@ -433,6 +433,15 @@ int run_memory_report(tools::ToolContext& context, ToolWindow& tw) {
 // The live window self-check on the main loop: one frame, the harvest, the
 // runner and the replay check, then the status.
 int run_grip_check(tools::ToolContext& context, ToolWindow& tw) {
+    // The sound director hears the game as in a normal run, silent: the live
+    // checks judge the listeners the player's game has.
+    audio::AudioEngine engine(nullptr);
+    audio::Audio::Deps sound_deps{tw.s.settings, tw.s.b.root};
+    sound_deps.engine = &engine;
+    sound_deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    audio::Audio::connect_sim(sound_deps, tw.s.sim);
+    audio::Audio sounds(sound_deps);
+    sounds.set_silent(true);
     context.ops.build_view();
     tools::FrameSource frames;
     tw.feed(frames);

@@ -65,7 +65,10 @@ void press_stage(ArenaView& arena, Vec2 stage) {
     view::InputEvent ev;
     ev.type = view::InputEvent::Type::ButtonPress;
     ev.button = view::InputEvent::BUTTON_LEFT;
-    ev.pos = arena.state().buehne.as_transform().apply(stage);
+    // The stage's place in the view, as the click rule maps it back.
+    const view::ArenaState& st = arena.state();
+    const double s = st.stage_scale();
+    ev.pos = Vec2{st.stage_ox(st.window_w, s), st.stage_oy(s)} + stage * s;
     arena.unhandled_input(ev);
 }
 
@@ -397,8 +400,10 @@ void _check_fernkampf_fliegt(ToolContext& c) {
 
 void _check_gefahr_wird_nachgeholt(ToolContext& c, services::Settings& settings) {
     ui::HudScript* hud = find_hud();
-    _check(c, "Gefahr: HUD gefunden", hud != nullptr);
-    if (!hud) return;
+    if (!hud) {
+        _check(c, "Gefahr: HUD gefunden", false);
+        return;
+    }
     _check(c, "Gefahr: das HUD kann nachholen", true);
     SimCore& k = sim::CoreDoor::live(c.sim);
     const bool core_flag = k._in_danger, hud_flag = hud->_danger;
@@ -433,8 +438,10 @@ void _check_gefahr_wird_nachgeholt(ToolContext& c, services::Settings& settings)
 
 void _check_ziehflaeche_frisst_keine_ziele(ToolContext& c) {
     ui::HudScript* hud = find_hud();
-    _check(c, "Ziehfläche: HUD gefunden", hud != nullptr);
-    if (!hud) return;
+    if (!hud) {
+        _check(c, "Ziehfläche: HUD gefunden", false);
+        return;
+    }
     _check(c, "Ziehfläche: der Ziehbereich ist da", hud->_title != nullptr);
     if (!hud->_title) return;
     ArenaView* arena = find_arena();
@@ -527,8 +534,21 @@ void _check_rechtsklick(ToolContext& c) {
     const QPoint at(hud->width() * 3 / 4, hud->height() * 3 / 4);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(hud->mapToGlobal(at)), Qt::RightButton, Qt::RightButton,
                       Qt::NoModifier);
+    // The quick menu sits in a menu window of its own (without a display, in
+    // a popup): the panel the press brought, wherever it lives.
+    const auto all_panels = [] {
+        std::vector<ui::MenuPanel*> out;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<ui::MenuPanel*>(top)) out.push_back(p);
+            for (ui::MenuPanel* p : top->findChildren<ui::MenuPanel*>()) out.push_back(p);
+        }
+        return out;
+    };
+    const std::vector<ui::MenuPanel*> before = all_panels();
     hud->handle_mouse(&press);
-    QPointer<ui::MenuPanel> panel = hud->_offenes_menu;
+    QPointer<ui::MenuPanel> panel;
+    for (ui::MenuPanel* p : all_panels())
+        if (std::find(before.begin(), before.end(), p) == before.end()) panel = p;
     std::vector<std::string> ids;
     if (panel)
         for (const ui::MenuRow& r : panel->rows())

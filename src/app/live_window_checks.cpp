@@ -395,8 +395,8 @@ void _check_stufenzeit_anzeige(ToolContext& c) {
 
     SimCore& k = sim::CoreDoor::live(c.sim);
     const std::string key = k._time_stage(0, 1);
-    const auto old = k.best_times.find(key);
-    const std::optional<double> before = old == k.best_times.end() ? std::nullopt : std::optional<double>(old->second);
+    const bool had = k.best_times.count(key) > 0;
+    const double before = had ? k.best_times[key] : 0.0;
     k.best_times[key] = 12.6;
     QPointer<ui::MapWindow> w = ui::MapWindow::oeffnen(hud->window(), port_of(c));
     std::string tip;
@@ -409,8 +409,8 @@ void _check_stufenzeit_anzeige(ToolContext& c) {
     for (std::size_t p = 0; (p = shown_tip.find('\n', p)) != std::string::npos;) shown_tip.replace(p, 1, " · ");
     _check(c, strf("Stufenzeit: der Kartenknoten zeigt die Bestzeit (%s)", shown_tip.c_str()), tip.find("13") != std::string::npos);
     if (w) delete w.data();
-    if (before)
-        k.best_times[key] = *before;
+    if (had)
+        k.best_times[key] = before;
     else
         k.best_times.erase(key);
 }

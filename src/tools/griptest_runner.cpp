@@ -214,6 +214,10 @@ WaitingCheck _check_fenster_bleibt_sichtbar(GripRun& run) {
 
 WaitingCheck run_griptest_mode(GripRun& run, std::function<void(ToolContext&)> harvest) {
     co_await wait_for(run.frames, 0.0);
+    // The checks judge the running game: the catch-up of the time away runs
+    // in slices over the first frames (its bar in the status line's place,
+    // the danger held clear), so they wait for its end.
+    for (int i = 0; i < 3000 && run.c.sim.offline_anteil() < 1.0; ++i) co_await wait_for(run.frames, 0.0);
     if (harvest) harvest(run.c);
     WaitingCheck runner = _run_grip_test(run);
     co_await AwaitEnd{run, runner};

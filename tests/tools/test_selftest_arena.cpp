@@ -17,18 +17,18 @@ using tools_test::lines_with;
 
 namespace {
 
-struct Run {
+struct ChainRun {
     tools_test::LiveGame game;
     std::ostringstream out, err;
     ToolContext c{*game.sim, out, err, spine_test::packaged_data(), {}};
     SelftestEnv env;
-    SelftestRun run{c, env};
+    SelftestRun run{c, env, std::nullopt, sim::StateJson::object(), nullptr};
 };
 
 }  // namespace
 
 TEST(ArenaTuning, EveryRequestHoldsOnThePackagedData) {
-    Run r;
+    ChainRun r;
     _check_ebrinths_ansagen(r.run);
     const std::vector<std::string> lines = lines_of(r.out.str());
     ASSERT_EQ(lines.size(), 8u) << r.out.str();
@@ -65,7 +65,7 @@ public:
 }
 
 TEST(ViewStep, RunsTheEnvironmentsCheckOrPrintsTheSkipLine) {
-    Run r;
+    ChainRun r;
     const auto step = view_step("_check_x", "Thema", "the family");
     step(r.run);
     int calls = 0;
