@@ -88,8 +88,8 @@ view::SimPort& port_of(ToolContext& c) {
     return *own;
 }
 
-// Removes the last piece equal to the one the check added (by index and
-// contents: a drop that came in meanwhile stays).
+}  // namespace
+
 void remove_piece(SimCore& k, const sim::LootItem& piece) {
     for (std::size_t i = k.loot.size(); i-- > 0;) {
         if (k.loot[i] == piece) {
@@ -99,6 +99,8 @@ void remove_piece(SimCore& k, const sim::LootItem& piece) {
     }
     k.stat_inputs_changed();
 }
+
+namespace {
 
 sim::LootItem test_piece(int64_t grade, double bonus, bool seen) {
     sim::LootItem p;

@@ -16,6 +16,11 @@
 
 class QWidget;
 
+namespace qv::sim {
+class SimCore;
+struct LootItem;
+}
+
 namespace qv::app {
 
 // Whether the view's list of drawn text lines has a line containing the
@@ -44,6 +49,11 @@ void _check_stufenzeit_anzeige(tools::ToolContext& c);
 void _check_grossansicht_blaettert(tools::ToolContext& c);
 void _check_knoepfe_haben_symbole(tools::ToolContext& c);
 void _check_startfenster(tools::ToolContext& c);
+
+// Removes the last piece of the core's list equal to the one a check added
+// (by contents, from the end): a drop that came in meanwhile stays, and a
+// piece that moved on (to the stash) takes nothing else with it.
+void remove_piece(sim::SimCore& k, const sim::LootItem& piece);
 
 // A map label's kind: a stage ("%d-%d" or "BOSS"), a league title ("%d. %s",
 // longer than 3, not ending ". —"), or neither.

@@ -10,7 +10,9 @@
 #include "app/live_arena_checks.h"
 #include "app/live_window_checks.h"
 #include "platform/folder_data_source.h"
+#include "sim/core_door.h"
 #include "sim/host.h"
+#include "sim/sim_core.h"
 #include "sim/sim_api.h"
 
 namespace qv::app {
@@ -92,6 +94,25 @@ TEST(ArenaViewChecks, AnOverlayFieldOutsideTheListFailsAndAnEmptyScanIsBlind) {
     EXPECT_NE(lines[2].find(" — fehlt: _flash_nachleuchten"), std::string::npos) << lines[2];
     EXPECT_EQ(lines[5], "  [FEHLER] Overlays: BLIND — kein Feld mit Overlay-Namen gefunden");
     EXPECT_EQ(g.c.fails, 2);
+}
+
+TEST(LootTooltipCheck, RemovesItsOwnPieceNotTheLastOne) {
+    Game g;
+    sim::SimCore& k = sim::CoreDoor::live(g.sim);
+    const auto piece = [](const char* art, int64_t grade) {
+        sim::LootItem p;
+        p.art = art;
+        p.grad = grade;
+        return p;
+    };
+    k.loot = {piece("guard", 0), piece("blade", 2), piece("ki", 1)};  // the check's blade, then a drop
+    remove_piece(k, piece("blade", 2));
+    ASSERT_EQ(k.loot.size(), 2u);
+    EXPECT_EQ(k.loot[0].art, "guard");
+    EXPECT_EQ(k.loot[1].art, "ki");
+    // Moved to the stash by an overflow: nothing of the list goes.
+    remove_piece(k, piece("blade", 2));
+    EXPECT_EQ(k.loot.size(), 2u);
 }
 
 TEST(StarterWindowCheck, SmallWithOneLabelledDeployButtonPerStarter) {
