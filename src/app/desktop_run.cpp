@@ -22,6 +22,8 @@
 #include "app/platform_choice.h"
 #include "app/sheet_capture.h"
 #include "app/asset_checks.h"
+#include "app/live_arena_checks.h"
+#include "app/live_window_checks.h"
 #include "app/animation_capture.h"
 #include "app/selftest_view_probe.h"
 #include "app/main_loop.h"
@@ -452,6 +454,15 @@ int run_memory_report(tools::ToolContext& context, ToolWindow& tw) {
 // The live window self-check on the main loop: one frame, the harvest, the
 // runner and the replay check, then the status.
 int run_grip_check(tools::ToolContext& context, ToolWindow& tw) {
+    // The sound director hears the game as in a normal run, silent: the live
+    // checks judge the listeners the player's game has.
+    audio::AudioEngine engine(nullptr);
+    audio::Audio::Deps sound_deps{tw.s.settings, tw.s.b.root};
+    sound_deps.engine = &engine;
+    sound_deps.spell_sounds = view::SpellVfxCatalog::sounds();
+    audio::Audio::connect_sim(sound_deps, tw.s.sim);
+    audio::Audio sounds(sound_deps);
+    sounds.set_silent(true);
     context.ops.build_view();
     tools::FrameSource frames;
     tw.feed(frames);
@@ -479,6 +490,11 @@ int run_tool(Started& s, const char* argv0) {
     context.ops.web3 = online::WEB3_BUILD;
     tools::SelftestEnv env = selftest_env(s, argv0);
     env.focus = focus_probe(tw);
+    const std::optional<fs::path> tree = platform::source_tree_root(argv0);
+    add_arena_view_checks(env, tree ? std::optional<fs::path>(*tree / "src/view/arena_view.h") : std::nullopt);
+    add_window_view_checks(env);
+    add_live_arena_checks(context, s.settings);
+    add_live_window_checks(context);
     context.ops.run_selftest = [&env](tools::ToolContext& c) { tools::run_selftest(c, env); };
     // The effect catalogues' checks, in every self-check mode.
     view::Assets::set_root(s.b.root);

@@ -46,6 +46,15 @@ constexpr const char* TEXT_FIT = "the text-fit checks";
 constexpr const char* TRANSLATION = "the translation checks";
 constexpr const char* SOUND = "the sound checks";
 
+// A row over the live table's check of that name; pending without one.
+LiveRow live_row(GripRun& run, const char* check, const char* topic, const char* missing) {
+    LiveRow row{check, topic, missing};
+    const auto it = run.c.ops.live_checks.find(check);
+    if (it != run.c.ops.live_checks.end() && it->second)
+        row.run = [&run, &fn = it->second] { return fn(run.frames); };
+    return row;
+}
+
 }  // namespace
 
 std::string grip_banner(int fails) {
@@ -57,10 +66,10 @@ std::vector<LiveRow> grip_rows(GripRun& run) {
     if (run.c.ops.check_sounds)
         sounds.run = [&run] { return at_once([&run] { run.c.ops.check_sounds(run.c); }); };
     return {
-        {"_check_input_wiring", "Eingaben verdrahtet", ARENA},
-        {"_check_wiederbelebung_verdrahtet", "Wiederbelebung verdrahtet", ARENA},
-        {"_check_kader_auswahl", "Kaderauswahl", WINDOWS},
-        {"_check_rekord_sichtbar", "Rekord sichtbar", WINDOWS},
+        live_row(run, "_check_input_wiring", "Eingaben verdrahtet", ARENA),
+        live_row(run, "_check_wiederbelebung_verdrahtet", "Wiederbelebung verdrahtet", ARENA),
+        live_row(run, "_check_kader_auswahl", "Kaderauswahl", WINDOWS),
+        live_row(run, "_check_rekord_sichtbar", "Rekord sichtbar", WINDOWS),
         {"_check_kein_prozentrest", "Prozentrest", TRANSLATION},
         {"_check_menu_hints_fit", "Menühinweise", TEXT_FIT},
         {"_check_toast_texts_fit", "Meldungstexte", TEXT_FIT},
@@ -71,8 +80,8 @@ std::vector<LiveRow> grip_rows(GripRun& run) {
         // Prints its own banner.
         std::move(sounds),
         {"_check_fenster_bleibt_sichtbar", "Fenster", "", [&run] { return _check_fenster_bleibt_sichtbar(run); }},
-        {"_check_knoepfe_haben_symbole", "Knopfsymbole", WINDOWS},
-        {"_check_schadenszahlen_ueberlappen_nicht", "Schadenszahlen überlappen", ARENA},
+        live_row(run, "_check_knoepfe_haben_symbole", "Knopfsymbole", WINDOWS),
+        live_row(run, "_check_schadenszahlen_ueberlappen_nicht", "Schadenszahlen überlappen", ARENA),
     };
 }
 
@@ -90,22 +99,22 @@ std::vector<LiveRow> window_chain_rows(GripRun& run) {
     }
     return {
         {"_check_menu_height", "Menühöhe", TEXT_FIT},
-        {"_check_signale_haben_zuhoerer", "Signale haben Zuhörer", ARENA},
+        live_row(run, "_check_signale_haben_zuhoerer", "Signale haben Zuhörer", ARENA),
         {"_check_bar_fits", "Leiste passt", TEXT_FIT},
-        {"_check_ziehflaeche_frisst_keine_ziele", "Ziehfläche", ARENA},
-        {"_check_gefahr_wird_nachgeholt", "Gefahr nachgeholt", ARENA},
-        {"_check_kaderfenster_geht_auf", "Kaderfenster", WINDOWS},
-        {"_check_fernkampf_fliegt", "Fernkampf", ARENA},
-        {"_check_karte_zeigt_stufen", "Karte zeigt Stufen", WINDOWS},
-        {"_check_effekte_sind_viele", "Effekte", ARENA},
+        live_row(run, "_check_ziehflaeche_frisst_keine_ziele", "Ziehfläche", ARENA),
+        live_row(run, "_check_gefahr_wird_nachgeholt", "Gefahr nachgeholt", ARENA),
+        live_row(run, "_check_kaderfenster_geht_auf", "Kaderfenster", WINDOWS),
+        live_row(run, "_check_fernkampf_fliegt", "Fernkampf", ARENA),
+        live_row(run, "_check_karte_zeigt_stufen", "Karte zeigt Stufen", WINDOWS),
+        live_row(run, "_check_effekte_sind_viele", "Effekte", ARENA),
         std::move(effects),
         {"_check_leiste_waechst_mit", "Leiste wächst mit", TEXT_FIT},
-        {"_check_beutefenster_geht_auf", "Beutefenster", WINDOWS},
-        {"_check_dojofenster", "Dojofenster", WINDOWS},
-        {"_check_kiri_marke", "Kiri-Marke", WINDOWS},
-        {"_check_beute_tooltip", "Beute-Tooltip", WINDOWS},
-        {"_check_stufenzeit_anzeige", "Stufenzeit", WINDOWS},
-        {"_check_grossansicht_blaettert", "Großansicht", WINDOWS},
+        live_row(run, "_check_beutefenster_geht_auf", "Beutefenster", WINDOWS),
+        live_row(run, "_check_dojofenster", "Dojofenster", WINDOWS),
+        live_row(run, "_check_kiri_marke", "Kiri-Marke", WINDOWS),
+        live_row(run, "_check_beute_tooltip", "Beute-Tooltip", WINDOWS),
+        live_row(run, "_check_stufenzeit_anzeige", "Stufenzeit", WINDOWS),
+        live_row(run, "_check_grossansicht_blaettert", "Großansicht", WINDOWS),
     };
 }
 
@@ -205,6 +214,10 @@ WaitingCheck _check_fenster_bleibt_sichtbar(GripRun& run) {
 
 WaitingCheck run_griptest_mode(GripRun& run, std::function<void(ToolContext&)> harvest) {
     co_await wait_for(run.frames, 0.0);
+    // The checks judge the running game: the catch-up of the time away runs
+    // in slices over the first frames (its bar in the status line's place,
+    // the danger held clear), so they wait for its end.
+    for (int i = 0; i < 3000 && run.c.sim.offline_anteil() < 1.0; ++i) co_await wait_for(run.frames, 0.0);
     if (harvest) harvest(run.c);
     WaitingCheck runner = _run_grip_test(run);
     co_await AwaitEnd{run, runner};

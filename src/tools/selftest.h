@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,6 +64,9 @@ struct SelftestEnv {
     std::function<void(ToolContext&)> fallback_and_outline_checks;
     std::function<void(ToolContext&)> foe_sprite_check;
     std::function<void(ToolContext&)> foot_line_check;
+    // The loot chain's checks of the battle view and the hero windows, by
+    // check name; a name without an entry is a pending row.
+    std::map<std::string, std::function<void(ToolContext&)>, std::less<>> view_checks;
     // The title theme's check over the program's package; empty when the
     // build carries no package of sounds.
     std::function<void(ToolContext&)> title_music_check;

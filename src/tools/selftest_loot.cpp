@@ -9,6 +9,7 @@
 #include "sim/core_door.h"
 #include "tools/check_harness.h"
 #include "tools/selftest.h"
+#include "tools/selftest_arena.h"
 #include "tools/tool_text.h"
 #include "tools/trailer_check.h"
 
@@ -274,9 +275,9 @@ std::vector<SelftestStep> loot_chain() {
         {7, "Kein Werkzeug schreibt", _check_kein_werkzeug_schreibt, ""},
         {8, "Einstellungen", _check_einstellungen, ""},
         pending(9, "Zahlen einheitlich", "the number-format checks"),
-        pending(10, "Ansagen", "the live arena checks"),
-        pending(11, "Schadenszahlen im Bild", "the live arena checks"),
-        pending(12, "Overlays", "the live arena checks"),
+        {10, "Ansagen", _check_ebrinths_ansagen, ""},
+        {11, "Schadenszahlen im Bild", view_step("_check_schadenszahlen_im_bild", "Schadenszahlen im Bild", "the live arena checks"), ""},
+        {12, "Overlays", view_step("_check_overlays_werden_geloescht", "Overlays", "the live arena checks"), ""},
         {13, "Arten", _check_arten_einheitlich, ""},
         {14, "Dojo-Gebäude", _check_jedes_dojo_gebaeude_wirkt, ""},
         {15, "Ausrüstungsplätze", _check_jeder_ausruestungsplatz_wirkt, ""},
@@ -284,7 +285,7 @@ std::vector<SelftestStep> loot_chain() {
         {17, "Power", _check_alle_power_loesen_aus, ""},
         {18, "Besser", _check_besser_markierung, ""},
         {19, "Sammelverkauf", _check_sammelverkauf, ""},
-        pending(20, "Startfenster", "the live window checks"),
+        {20, "Startfenster", view_step("_check_startfenster", "Startfenster", "the live window checks"), ""},
         {21, "Trailerformat", [](SelftestRun& r) { _check_trailer_format(r.c); }, ""},
         {22, "Bilder normiert",
          [](SelftestRun& r) {

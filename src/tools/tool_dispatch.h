@@ -8,11 +8,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "sim/sim_api.h"
+#include "tools/frame_wait.h"
 #include "tools/tool_args.h"
 #include "tools/tool_mode.h"
 
@@ -34,6 +36,9 @@ struct ToolOps {
     FolderOp render_trailer, render_ability_video, render_capsules;  // (wait)
     Op render_spielgefuehl_video;                                     // (waits)
     Op build_mon_sheet, build_vfx_sheet;
+    // The live checks of the running game by check name (a check may wait
+    // for frames of the source); a name without an entry is a pending row.
+    std::map<std::string, std::function<WaitingCheck(FrameSource&)>, std::less<>> live_checks;
     // Builds the battle view and the HUD in the main window (window modes).
     std::function<bool()> build_view;
     // Runs the main loop for the seconds (0: one frame) and returns.

@@ -372,17 +372,16 @@ void ArenaView::_fx_step(double step) {
     fx_dirty_ = alive;
 }
 
+namespace {
+void clear_field(double& v) { v = 0.0; }
+template <class T>
+void clear_field(std::optional<T>& v) { v.reset(); }
+template <class T>
+void clear_field(T& container) { container.clear(); }
+}  // namespace
+
 void ArenaView::clear_overlays() {
-    _flash = 0;
-    _wipe = 0;
-    _power.reset();
-    _powers.clear();
-    _enemy_powers.clear();
-    _slashes.clear();
-    _rings.clear();
-    _stars.clear();
-    st_.recoil.clear();
-    _kick_t = 0;
+    for_each_overlay([](std::string_view, auto& field) { clear_field(field); });
     _cam_shake = 0;
     _hitstop = 0;
     fx_dirty_ = true;

@@ -112,6 +112,22 @@ struct ArenaHooks {
     bool mobile = false;
 };
 
+// The overlay fields of the view, as (name, member): the passing effects
+// that clear_overlays empties. OVERLAY_FELDER, clear_overlays and the
+// self-check's overlay check all expand this one list, so a field cannot be
+// named without being cleared, or cleared without being named.
+#define QV_ARENA_OVERLAY_FIELDS(X) \
+    X(_flash, _flash)              \
+    X(_wipe, _wipe)                \
+    X(_power, _power)              \
+    X(_powers, _powers)            \
+    X(_enemy_powers, _enemy_powers) \
+    X(_slashes, _slashes)          \
+    X(_rings, _rings)              \
+    X(_stars, _stars)              \
+    X(_recoil, st_.recoil)         \
+    X(_kick_t, _kick_t)
+
 class ArenaView : public QWidget {
     Q_OBJECT
 
@@ -154,8 +170,9 @@ public:
     static constexpr double BEAM_IMPACT_PROGRESS = 0.44;
     static constexpr double HEIL_SPRUNG = 0.2;
     static constexpr double WALK_SAMPLE_MS = 80.0;
-    static constexpr const char* OVERLAY_FELDER[] = {"_flash", "_wipe",  "_power", "_powers",  "_enemy_powers",
-                                                     "_slashes", "_rings", "_stars", "_recoil", "_kick_t"};
+#define QV_ARENA_OVERLAY_NAME(name, member) #name,
+    static constexpr const char* OVERLAY_FELDER[] = {QV_ARENA_OVERLAY_FIELDS(QV_ARENA_OVERLAY_NAME)};
+#undef QV_ARENA_OVERLAY_NAME
     static const std::vector<std::string_view> ATTACK_KINDS;
     static const std::vector<std::string_view> GROUND_VFX_ARTS;
 
@@ -222,6 +239,13 @@ public:
     void _tick_hp_ghosts(double step);
     void _fx_step(double step);
     void clear_overlays();
+    // Calls f(name, member) for every overlay field, in the list's order.
+    template <class F>
+    void for_each_overlay(F&& f) {
+#define QV_ARENA_OVERLAY_VISIT(name, member) f(std::string_view(#name), member);
+        QV_ARENA_OVERLAY_FIELDS(QV_ARENA_OVERLAY_VISIT)
+#undef QV_ARENA_OVERLAY_VISIT
+    }
     // Whether the effect layer has something to show.
     bool fx_alive() const;
 

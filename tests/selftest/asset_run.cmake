@@ -8,6 +8,7 @@
 # The animation capture (QV_ANIMCAP_QUIT=1) prints both its lines and ends
 # with 0.
 #   -DPROGRAM=<binary> -DANIMCAP=<animation capture> -DWORK=<scratch folder>
+#   -DFIXTURE=<save the live self-check plays on>
 file(REMOVE_RECURSE "${WORK}")
 set(user "${WORK}/data/quorvanth")
 file(MAKE_DIRECTORY "${WORK}/home" "${user}")
@@ -41,7 +42,13 @@ if(NOT status STREQUAL "1" OR NOT out MATCHES "\\[FEHLER\\] G498: [^\n]* Frame 0
   list(APPEND problems "--sabotage-assets: status ${status}, output:\n${out}")
 endif()
 
+# The live self-check plays on the live checks' fixture save (taken away
+# again, so the later runs find no save).
+if(FIXTURE)
+  configure_file("${FIXTURE}" "${user}/save.json" COPYONLY)
+endif()
 run_program(out status --griptest --sabotage-audio-guard)
+file(REMOVE "${user}/save.json")
 if(NOT status STREQUAL "1" OR NOT out MATCHES "\\[FEHLER\\] Töne: [^\n]* — nie gespielt: spell_" OR
    NOT out MATCHES "\n=== 1 FEHLER ===\n")
   list(APPEND problems "--sabotage-audio-guard: status ${status}, output:\n${out}")

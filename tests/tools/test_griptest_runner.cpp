@@ -95,6 +95,8 @@ WaitingCheck waits_two_frames(FrameSource& frames, ToolContext& c) {
     _check(c, "zwei Bilder gewartet", true);
 }
 
+WaitingCheck ended_check() { co_return; }
+
 WaitingCheck fails_at_once(ToolContext& c) {
     _check(c, "gleich", false);
     co_return;
@@ -231,6 +233,47 @@ TEST(GripTest, PositionCasesListWhatLandsOutsideAndTheBannerCarriesTheRunsCount)
         for (const std::string& line : k.expected) EXPECT_TRUE(has_line(lines, line)) << line << "\n" << r.out.str();
         EXPECT_GT(r.c.fails, 0);
     }
+}
+
+// A live check handed in by name takes its own row's place, once; one that
+// waits holds the chain until its frames came; the other rows stay pending.
+TEST(GripTest, LiveChecksByNameRunInTheirRowsAndAWaitingOneHoldsTheChain) {
+    GripFixture r;
+    int inputs = 0, symbols = 0;
+    const auto now = [](std::function<void()> body) {
+        return [body](FrameSource&) {
+            body();
+            return ended_check();
+        };
+    };
+    r.c.ops.live_checks["_check_input_wiring"] = now([&] {
+        ++inputs;
+        _check(r.c, "Eingabe", true);
+    });
+    r.c.ops.live_checks["_check_knoepfe_haben_symbole"] = now([&] {
+        ++symbols;
+        _check(r.c, "Symbole", true);
+    });
+    r.c.ops.live_checks["_check_rekord_sichtbar"] = [&r](FrameSource& f) { return waits_two_frames(f, r.c); };
+    WaitingCheck mode = run_griptest_mode(r.run, [](ToolContext&) {});
+    r.frames.fire(1.0 / 30.0);  // the harvest's frame; the record check waits
+    EXPECT_FALSE(mode.done());
+    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(symbols, 0) << "rows after the waiting one wait too";
+    r.frames.fire(1.0 / 30.0);
+    r.frames.fire(1.0 / 30.0);
+    EXPECT_TRUE(mode.done());
+    EXPECT_EQ(symbols, 1);
+    const std::vector<std::string> lines = lines_of(r.out.str());
+    EXPECT_EQ(index_of(lines, "  [ok] Eingabe"), 7u);
+    EXPECT_EQ(index_of(lines, "  [ok] zwei Bilder gewartet"), 10u);
+    EXPECT_EQ(index_of(lines, "=== ANFASSER GRÜN ===") + 1, index_of(lines, "  [ok] Symbole"));
+    EXPECT_FALSE(has_line(lines, "  [SKIP] Eingaben verdrahtet: not built yet (the live arena checks)"));
+    EXPECT_TRUE(has_line(lines, "  [SKIP] Wiederbelebung verdrahtet: not built yet (the live arena checks)"));
+    // An empty entry counts as absent.
+    GripFixture empty;
+    empty.c.ops.live_checks["_check_dojofenster"] = nullptr;
+    EXPECT_TRUE(has_line(empty.play(), "  [SKIP] Dojofenster: not built yet (the live window checks)"));
 }
 
 TEST(GripTest, BannerForms) {

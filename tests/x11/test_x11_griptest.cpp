@@ -23,12 +23,55 @@ std::vector<std::string> check_lines(const std::string& text) {
     return out;
 }
 
+// Whether the line matches the expected one, where each "{*}" stands for any
+// text (a measured value that depends on how far the game ran).
+bool matches(const std::string& line, const std::string& want) {
+    const std::string mark = "{*}";
+    std::size_t at = 0, from = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t next = want.find(mark, from);
+        const std::string piece = want.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        if (first) {
+            if (line.compare(0, piece.size(), piece) != 0) return false;
+            at = piece.size();
+            first = false;
+        } else if (next == std::string::npos) {
+            return line.size() >= at + piece.size() && line.compare(line.size() - piece.size(), piece.size(), piece) == 0;
+        } else {
+            const std::size_t found = line.find(piece, at);
+            if (found == std::string::npos) return false;
+            at = found + piece.size();
+        }
+        if (next == std::string::npos) return at == line.size();
+        from = next + mark.size();
+    }
+}
+
+bool all_match(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    if (got.size() != want.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!matches(got[i], want[i])) return false;
+    return true;
+}
+
 void put(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << text;
 }
 
 }  // namespace
+
+TEST(GriptestLines, APlaceholderStandsForAnyTextAndNothingElse) {
+    EXPECT_TRUE(matches("  [ok] a (3 von 4)", "  [ok] a ({*})"));
+    EXPECT_TRUE(matches("  [ok] a ()", "  [ok] a ({*})"));
+    EXPECT_TRUE(matches("  [ok] x 1 -> 2 px", "  [ok] x {*} -> {*} px"));
+    EXPECT_TRUE(matches("  [ok] plain", "  [ok] plain"));
+    EXPECT_FALSE(matches("  [FEHLER] a (3 von 4)", "  [ok] a ({*})"));
+    EXPECT_FALSE(matches("  [ok] a (3 von 4) more", "  [ok] a ({*})"));
+    EXPECT_FALSE(matches("  [ok] plain2", "  [ok] plain"));
+    EXPECT_FALSE(all_match({"  [ok] a"}, {"  [ok] a", "  [ok] b"}));
+}
 
 TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere) {
     Server server;
@@ -39,6 +82,10 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     const std::string bak = "[arena]\nlocale=\"en\"\n";
     put(user / "settings.cfg", cfg);
     put(user / "settings.cfg.bak", bak);
+    // The live checks' game: the fixture save, which the run must not write.
+    const std::string save = read_text(fs::path(QV_SOURCE_DIR) / "tests/fixtures/live/save.json");
+    ASSERT_FALSE(save.empty());
+    put(user / "save.json", save);
     const fs::path out = home.path() / "stdout.txt";
     Process game = start_logged(server, home.path(), out, {"--griptest"}, {{"HOME", home.path().string()}});
     const std::optional<int> status = game.wait(90000);
@@ -46,11 +93,12 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     EXPECT_EQ(status, 0) << text;
     const std::vector<std::string> want = check_lines(read_text(fs::path(QV_SOURCE_DIR) / "tests/griptest/expected_lines.txt"));
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(check_lines(text), want) << text;
+    EXPECT_TRUE(all_match(check_lines(text), want)) << text;
     EXPECT_EQ(text.find("SELFTEST failures"), std::string::npos);
     EXPECT_EQ(read_text(user / "settings.cfg"), cfg);
     EXPECT_EQ(read_text(user / "settings.cfg.bak"), bak);
     EXPECT_FALSE(fs::exists(user / "settings.cfg.tmp"));
+    EXPECT_EQ(read_text(user / "save.json"), save);
 }
 
 TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
