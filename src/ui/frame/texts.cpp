@@ -97,8 +97,21 @@ std::string Texts::tr_fill(std::string_view key, const TextArgs& args) {
     const std::string translated = tr(key).toStdString();
     if (args.empty()) return translated;
     TextArgs filled = args;
-    for (TextArg& a : filled) {
-        if (auto* s = std::get_if<std::string>(&a)) *s = tr(*s).toStdString();
+    for (size_t i = 0; i < filled.size(); ++i) {
+        auto* s = std::get_if<std::string>(&filled[i]);
+        if (s == nullptr) continue;
+        // A grade followed by a base name is one piece's name: composed as one.
+        auto* next = i + 1 < filled.size() ? std::get_if<std::string>(&filled[i + 1]) : nullptr;
+        if (next != nullptr && !s->empty()) {
+            const services::PieceName name = view::piece_name(*s, *next);
+            if (name.inflected) {
+                *s = name.grade;
+                *next = name.base;
+                ++i;
+                continue;
+            }
+        }
+        *s = tr(*s).toStdString();
     }
     if (auto out = fill(translated, filled)) return *out;
     if (auto out = fill(key, filled)) return *out;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "german_catalogue.h"
 #include "hud_fake_port.h"
 #include "audio/audio.h"
 #include "services/settings.h"
@@ -237,4 +238,28 @@ TEST(HudPictures, FloatingTextsKeepClearOfThePartyHealthLine) {
         EXPECT_LE(box.right(), 480) << p.text;
     }
     EXPECT_GE(seen, 2);
+}
+
+// A find in German at the companion size: the toast and the stage's find
+// line name the piece in German with its ending ("Uralter Talisman"), whole.
+TEST(HudPictures, AFindInGermanNamesThePieceWhole) {
+    qv::fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    Scene s;
+    s.port.grade_names = {"Worn", "Fine", "Master", "Ancient"};
+    s.port.signals_.loot_found.emit(3, "ki");
+    s.shot("hud_find_de.png");
+    expect_texts_fit(*s.hud, "find");
+    const auto* toast = s.hud->toast_queue().shown();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(s.hud->_toast_text(*toast, "name"), "Uralter Talisman");
+    bool found = false;
+    for (const auto& p : s.arena->_pops) {
+        if (p.text != "Uralter Talisman gefunden") continue;
+        found = true;
+        EXPECT_FALSE(p.verdeckt);
+        EXPECT_GE(ArenaView::popup_x(p.pos.x, p.w), 0);
+        EXPECT_LE(ArenaView::popup_x(p.pos.x, p.w) + p.w, 480);
+    }
+    EXPECT_TRUE(found);
 }

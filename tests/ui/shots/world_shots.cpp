@@ -22,6 +22,7 @@
 #include "ui/world/cosmetics_window.h"
 #include "ui/world/home_window.h"
 
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/world/clan_view.h"
@@ -67,12 +68,16 @@ QString named(const char* name, bool german) {
 
 TEST(WorldShots, Journal) {
     fixtures::MidgameGame g;
-    auto* w = new ui::JournalWindow(*g.port);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(920, 700);
-    w->show();
-    EXPECT_TRUE(save(w, "journal.png"));
-    delete w;
+    for (const bool german : {false, true}) {
+        std::optional<fixtures::GermanCatalogue> de;
+        if (german) de.emplace();
+        auto* w = new ui::JournalWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(920, 700);
+        w->show();
+        EXPECT_TRUE(save(w, named("journal.png", german)));
+        delete w;
+    }
 }
 
 TEST(WorldShots, ClanCrest) {
