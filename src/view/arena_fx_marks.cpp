@@ -146,9 +146,17 @@ double ArenaFx::pop_drawn_size(const PopRecord& p, bool pop_in) {
     return std::max(size, std::round(size * (1 + 0.55 * r * r * r)));
 }
 
+double ArenaFx::pop_largest_size(const PopRecord& p, bool pop_in) {
+    const double size = p.size > 0 ? p.size : 9;
+    if (!pop_in || p.ohne_aufpoppen || p.age >= 0.26) return size;
+    return std::max(size, std::round(size * 1.55));
+}
+
 Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) {
     const double size = p.size > 0 ? p.size : 9;
-    const double drawn = pop_drawn_size(p, pop_in);
+    // Through its whole pop-in a text keeps the room of its largest size, so
+    // its growth never runs into a neighbour placed beside it.
+    const double drawn = pop_largest_size(p, pop_in);
     const double w = p.w * drawn / size;
     // While it pops in, its baseline swings by up to 3 either way.
     const double bob = pop_in && !p.ohne_aufpoppen && p.age < 0.26 ? 3.0 : 0.0;
