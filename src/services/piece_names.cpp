@@ -9,10 +9,11 @@ std::string PieceName::text() const {
 }
 
 PieceName compose_piece_name(std::string_view grade, std::string_view base, std::string_view stem,
-                             std::string_view gender) {
+                             std::string_view gender, PieceCase role) {
     PieceName out{std::string(grade), std::string(base), false};
     if (grade.empty() || stem.empty()) return out;
-    const char* ending = gender == "m" ? "er" : gender == "f" ? "e" : gender == "n" ? "es" : nullptr;
+    const char* masculine = role == PieceCase::Object ? "en" : "er";
+    const char* ending = gender == "m" ? masculine : gender == "f" ? "e" : gender == "n" ? "es" : nullptr;
     if (ending == nullptr) return out;
     out.grade = std::string(stem) + ending;
     out.inflected = true;

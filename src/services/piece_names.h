@@ -9,6 +9,11 @@
 
 namespace qv::services {
 
+// The piece's role in its sentence: the subject or a label (nominative) or
+// the object of a verb ("Sell …", "Replaces …": accusative, which in German
+// gives a masculine noun's grade "-en").
+enum class PieceCase { Subject, Object };
+
 struct PieceName {
     std::string grade;  // the grade word as it stands before the base name
     std::string base;
@@ -20,9 +25,9 @@ struct PieceName {
 // Composes words already in the interface language. `stem` is the grade
 // adjective's stem as it starts a name ("Uralt", "Meisterlich"), `gender`
 // the base name's ("m", "f" or "n"); with both the grade becomes stem +
-// "er", "e" or "es", otherwise (English, a word the grammar lacks) both
-// words stand as given.
+// "er", "e" or "es" ("en", "e", "es" as an object), otherwise (English, a
+// word the grammar lacks) both words stand as given.
 PieceName compose_piece_name(std::string_view grade, std::string_view base, std::string_view stem,
-                             std::string_view gender);
+                             std::string_view gender, PieceCase role = PieceCase::Subject);
 
 }  // namespace qv::services

@@ -29,10 +29,10 @@ std::string grammar(std::string_view part, const std::string& word) {
 
 }  // namespace
 
-services::PieceName piece_name(std::string_view grade, std::string_view base) {
+services::PieceName piece_name(std::string_view grade, std::string_view base, services::PieceCase role) {
     const std::string g = grade.empty() ? std::string() : vtr(grade);
     const std::string b = vtr(base);
-    return services::compose_piece_name(g, b, grammar("stem", g), grammar("gender", b));
+    return services::compose_piece_name(g, b, grammar("stem", g), grammar("gender", b), role);
 }
 
 namespace {

@@ -30,7 +30,8 @@ inline constexpr const char* GRAMMAR_CONTEXT = "qv.grammar";
 // A piece's name in the interface language from its English grade and base
 // name ("Ancient", "Charm"; an empty grade gives the base alone): the one
 // composition of grade and name for every place that shows one.
-services::PieceName piece_name(std::string_view grade, std::string_view base);
+services::PieceName piece_name(std::string_view grade, std::string_view base,
+                               services::PieceCase role = services::PieceCase::Subject);
 
 // The interface language of number texts ("en" or "de"; the interface sets
 // it when the language switches), for the digit grouping of the stage.

@@ -113,7 +113,9 @@ TEST(Translations, PieceNameTakesTheStrongEndingOfTheNounsGender) {
         const char* gender;
         const char* want;
         bool inflected;
+        qv::services::PieceCase role = qv::services::PieceCase::Subject;
     };
+    const auto object = qv::services::PieceCase::Object;
     for (const Case& c : {Case{"Uralt", "Talisman", "Uralt", "m", "Uralter Talisman", true},
                           Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true},
                           Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true},
@@ -122,9 +124,12 @@ TEST(Translations, PieceNameTakesTheStrongEndingOfTheNounsGender) {
                           Case{"Uralt", "Talisman", "", "m", "Uralt Talisman", false},
                           Case{"Uralt", "Talisman", "Uralt", "x", "Uralt Talisman", false},
                           Case{"Ancient", "Charm", "", "", "Ancient Charm", false},
-                          Case{"", "Talisman", "", "m", "Talisman", false}}) {
+                          Case{"", "Talisman", "", "m", "Talisman", false},
+                          Case{"Uralt", "Talisman", "Uralt", "m", "Uralten Talisman", true, object},
+                          Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true, object},
+                          Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true, object}}) {
         SCOPED_TRACE(c.want);
-        const qv::services::PieceName n = qv::services::compose_piece_name(c.grade, c.base, c.stem, c.gender);
+        const qv::services::PieceName n = qv::services::compose_piece_name(c.grade, c.base, c.stem, c.gender, c.role);
         EXPECT_EQ(n.text(), c.want);
         EXPECT_EQ(n.inflected, c.inflected);
         EXPECT_EQ(n.base, c.base);

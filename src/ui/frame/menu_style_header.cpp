@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
@@ -252,6 +253,7 @@ public:
     HeaderPlace(QWidget* window, QWidget* head, QLayout* holder)
         : QObject(head), window_(window), head_(head), holder_(holder) {
         head->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
     // The header's top in the window as the layouts put it: a scroll area's
@@ -267,22 +269,54 @@ public:
         return y;
     }
 
+    // Lays the window out now (outermost layout first), measures and
+    // corrects until the header stands where it belongs.
     void place() {
-        if (!window_ || !head_ || placing_) return;
-        const int top = laid_out_top(head_, window_);
-        if (top < 0) return;
-        placing_ = true;
+        pending_ = false;
+        if (!window_ || !head_ || !head_->isVisibleTo(window_)) return;
+        std::vector<QWidget*> chain;
+        for (QWidget* w = head_->parentWidget(); w != nullptr; w = w == window_ ? nullptr : w->parentWidget())
+            chain.push_back(w);
+        for (int pass = 0; pass < 4; ++pass) {
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                if ((*it)->layout()) (*it)->layout()->activate();
+            head_->layout()->activate();  // its own room above the plaque
+            const int top = laid_out_top(head_, window_);
+            if (top < 0 || !adjust(top, chain)) return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto t = event->type();
+        const bool head_moved = watched == head_ && (t == QEvent::Move || t == QEvent::Show || t == QEvent::ParentChange);
+        const bool window_changed = watched == window_ && (t == QEvent::Resize || t == QEvent::Show || t == QEvent::LayoutRequest);
+        if ((head_moved || window_changed) && !pending_) {
+            // After the window's own layout rules have run for this change.
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
+        return false;
+    }
+
+private:
+    // One correction for a header at `top`; false when it stands right.
+    bool adjust(int top, const std::vector<QWidget*>& chain) {
+        // The header's own room above the plaque lies inside it: `top` does
+        // not move with it.
         QLayout* own = head_->layout();
         QMargins pad = own->contentsMargins();
+        bool changed = false;
         const int want_pad = std::max(0, MenuStyle::HEADER_TOP - top);
         if (pad.top() != want_pad) {
             pad.setTop(want_pad);
             own->setContentsMargins(pad);
+            changed = true;
         }
         // Too low: the top margins above it give way, the holder's first, then
         // those of the widgets around it up to the window.
         int excess = top - MenuStyle::HEADER_TOP;
-        auto give = [&excess](QLayout* l) {
+        auto give = [&excess, &changed](QLayout* l) {
             if (l == nullptr || excess <= 0) return;
             QMargins m = l->contentsMargins();
             const int less = std::min(m.top(), excess);
@@ -290,25 +324,18 @@ public:
             m.setTop(m.top() - less);
             l->setContentsMargins(m);
             excess -= less;
+            changed = true;
         };
         give(holder_);
-        for (QWidget* w = head_->parentWidget(); w != nullptr && excess > 0; w = w == window_ ? nullptr : w->parentWidget())
+        for (QWidget* w : chain)
             if (w->layout() != holder_) give(w->layout());
-        placing_ = false;
+        return changed;
     }
 
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        const auto t = event->type();
-        if (t == QEvent::Move || t == QEvent::Show || t == QEvent::ParentChange) place();
-        return false;
-    }
-
-private:
     QPointer<QWidget> window_;
     QPointer<QWidget> head_;
     QPointer<QLayout> holder_;
-    bool placing_ = false;
+    bool pending_ = false;
 };
 
 void refresh_badges(QWidget* row) {

@@ -52,11 +52,11 @@ QIcon kind_icon(const std::string& kind) {
 }
 
 // The replaced piece, "Worn Guard": its grade name and kind word composed
-// in the interface language.
+// in the interface language, as the object of "Replaces %s".
 std::string replaced(const std::string& verliert) {
     const size_t cut = verliert.rfind(' ');
     if (cut == std::string::npos) return qv::ui::tr(verliert).toStdString();
-    return view::piece_name(verliert.substr(0, cut), verliert.substr(cut + 1)).text();
+    return view::piece_name(verliert.substr(0, cut), verliert.substr(cut + 1), services::PieceCase::Object).text();
 }
 
 QString refusal(const std::string& grund) { return qv::ui::tr(grund.empty() ? std::string("unavailable") : grund); }

@@ -24,8 +24,8 @@ QString kind_name(const std::string& art) {
 }
 
 // The piece's grade and kind as they stand before the rest of a line.
-services::PieceName piece_words(const sim::LootView& piece) {
-    return view::piece_name(piece.name, piece.art == "ki" ? std::string("Charm") : capitalised(piece.art));
+services::PieceName piece_words(const sim::LootView& piece, services::PieceCase role = services::PieceCase::Subject) {
+    return view::piece_name(piece.name, piece.art == "ki" ? std::string("Charm") : capitalised(piece.art), role);
 }
 
 QString bonus_text(const std::string& art, double bonus) {
@@ -75,7 +75,7 @@ Stock stock(const std::vector<sim::LootView>& loot, const QString& search) {
 }
 
 QString sale_preview(const sim::LootView& piece) {
-    const services::PieceName name = piece_words(piece);
+    const services::PieceName name = piece_words(piece, services::PieceCase::Object);
     return filled("Sell %s %s (%s) for %d gold. This piece will be removed.",
                   {name.grade, name.base,
                    bonus_text(piece.art, piece.bonus).toStdString(), piece.wert});

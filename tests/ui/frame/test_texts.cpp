@@ -150,9 +150,19 @@ TEST(Texts, PieceNamesAreComposedForTheLanguage) {
             const std::string de_grade = qv::ui::tr(c.grade).toStdString(), de_base = qv::ui::tr(c.base).toStdString();
             EXPECT_EQ(Texts::tr_fill("%s %s found", {de_grade, de_base}), want);
         }
+        // As the object of a sentence ("Ersetzt …") a masculine base name's grade ends in "-en".
+        const auto object = qv::services::PieceCase::Object;
+        EXPECT_EQ(qv::view::piece_name("Worn", "Guard", object).text(), "Abgenutzten Schutz");
+        EXPECT_EQ(qv::view::piece_name("Fine", "Blade", object).text(), "Feine Klinge");
         // Neighbouring texts that are no grade and base name stay as they are.
         EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("Ancient"), std::string("Gold")}), "Uralt Gold gefunden");
         EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("12"), std::string("Charm")}), "12 Talisman gefunden");
+        // A grade and a kind in separate fields of a line are no name.
+        EXPECT_EQ(Texts::tr_fill("Current: %s · %s · +%d%% bonus", {std::string("Fine"), std::string("Ki"), int64_t{12}}),
+                  "Aktuell: Fein · Ki · +12% Bonus");
+        EXPECT_EQ(Texts::tr_fill("%s %s · +%.0f%%", {std::string("Master"), std::string("Ki"), 20.0}),
+                  "Meisterliches Ki · +20%");
     }
     EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("Ancient"), std::string("Charm")}), "Ancient Charm found");
+    EXPECT_EQ(qv::view::piece_name("Worn", "Guard", qv::services::PieceCase::Object).text(), "Worn Guard");
 }

@@ -253,6 +253,9 @@ TEST(HudPictures, AFindInGermanNamesThePieceWhole) {
     const auto* toast = s.hud->toast_queue().shown();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(s.hud->_toast_text(*toast, "name"), "Uralter Talisman");
+    s.hud->toast_queue()._toasts.front().age = 2.0;  // slid in
+    s.shot("hud_find_toast_de.png");
+    expect_texts_fit(*s.hud, "find toast");
     bool found = false;
     for (const auto& p : s.arena->_pops) {
         if (p.text != "Uralter Talisman gefunden") continue;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -76,6 +77,11 @@ TEST(WorldShots, Journal) {
         w->resize(920, 700);
         w->show();
         EXPECT_TRUE(save(w, named("journal.png", german)));
+        // The find of an Ancient Blade, named as the language composes it.
+        auto* search = w->findChild<QLineEdit*>("JournalSearch");
+        ASSERT_NE(search, nullptr);
+        search->setText(german ? "Uralte Klinge" : "Ancient Blade");
+        EXPECT_TRUE(save(w, named("journal_find.png", german)));
         delete w;
     }
 }
