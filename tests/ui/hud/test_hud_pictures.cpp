@@ -250,19 +250,31 @@ TEST(HudPictures, AFindInGermanNamesThePieceWhole) {
     s.port.signals_.loot_found.emit(3, "ki");
     s.shot("hud_find_de.png");
     expect_texts_fit(*s.hud, "find");
+    const auto find_line = [&]() -> const qv::view::PopRecord* {
+        for (const auto& p : s.arena->_pops)
+            if (p.text == "Uralter Talisman gefunden") return &p;
+        return nullptr;
+    };
+    const qv::view::PopRecord* line = find_line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->verdeckt);
+    EXPECT_GE(ArenaView::popup_x(line->pos.x, line->w), 0);
+    EXPECT_LE(ArenaView::popup_x(line->pos.x, line->w) + line->w, 480);
     const auto* toast = s.hud->toast_queue().shown();
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(s.hud->_toast_text(*toast, "name"), "Uralter Talisman");
-    s.hud->toast_queue()._toasts.front().age = 2.0;  // slid in
+    // The toast slid in: the stage's next step keeps the find line clear of
+    // its band (or holds it back while there is no room).
+    s.hud->toast_queue()._toasts.front().age = 2.0;
+    s.shot("hud_find_toast_de.png");  // the HUD publishes the toast's band
+    s.arena->_pops_schritt(1.0 / 60);
     s.shot("hud_find_toast_de.png");
     expect_texts_fit(*s.hud, "find toast");
-    bool found = false;
-    for (const auto& p : s.arena->_pops) {
-        if (p.text != "Uralter Talisman gefunden") continue;
-        found = true;
-        EXPECT_FALSE(p.verdeckt);
-        EXPECT_GE(ArenaView::popup_x(p.pos.x, p.w), 0);
-        EXPECT_LE(ArenaView::popup_x(p.pos.x, p.w) + p.w, 480);
-    }
-    EXPECT_TRUE(found);
+    line = find_line();
+    ASSERT_NE(line, nullptr);
+    const qv::view::Rect band = ArenaView::meldeband_px;
+    const double left = ArenaView::popup_x(line->pos.x, line->w), stage_top = 220 - 146;
+    const qv::view::Rect box{left, line->pos.y + stage_top - line->size, line->w, double(line->size) + 3};
+    const bool meets = box.x < band.right() && band.x < box.right() && box.y < band.bottom() && band.y < box.bottom();
+    EXPECT_TRUE(line->verdeckt || !meets);
 }
