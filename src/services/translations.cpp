@@ -85,8 +85,50 @@ std::optional<Translations::Parse> Translations::parse(std::string_view text, st
     return out;
 }
 
+std::optional<Translations::Grammar> Translations::parse_grammar(std::string_view text, std::string* error) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    Grammar out;
+    size_t pos = 0;
+    size_t line = 0;
+    std::vector<std::string> fields;
+    auto fail = [&](const std::string& why) -> std::optional<Grammar> {
+        if (error) *error = "line " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
+    while (pos < text.size()) {
+        ++line;
+        std::string why;
+        if (!read_record(text, pos, fields, &why)) return fail(why);
+        if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
+        if (fields.size() != 3) return fail("expected three fields, found " + std::to_string(fields.size()));
+        if (line == 1) {
+            if (fields[0] != "de" || fields[1] != "part" || fields[2] != "form")
+                return fail("the header must be \"de,part,form\"");
+            continue;
+        }
+        const std::string& word = fields[0];
+        const std::string& part = fields[1];
+        const std::string& form = fields[2];
+        if (word.empty()) return fail("empty word");
+        std::map<std::string, std::string, std::less<>>* table = nullptr;
+        if (part == "noun") {
+            if (form != "m" && form != "f" && form != "n") return fail("gender of \"" + word + "\" is not m, f or n");
+            table = &out.genders;
+        } else if (part == "adjective") {
+            if (form.empty()) return fail("empty stem of \"" + word + "\"");
+            table = &out.stems;
+        } else {
+            return fail("unknown part \"" + part + "\"");
+        }
+        if (!table->emplace(word, form).second) return fail("\"" + word + "\" twice as " + part);
+    }
+    if (line == 0) return fail("no header");
+    return out;
+}
+
 bool Translations::load(const sim::DataSource& data, sim::LogSink& log) {
     german_.clear();
+    grammar_ = {};
     std::optional<std::string> text = data.read_text(FILE_PATH);
     if (!text) {
         log.error("Translations: " + std::string(FILE_PATH) + " fehlt — alle Texte bleiben englisch");
@@ -99,6 +141,17 @@ bool Translations::load(const sim::DataSource& data, sim::LogSink& log) {
         return false;
     }
     german_ = std::move(rows->german);
+    // Without the grammar, composed names keep their words uninflected.
+    if (std::optional<std::string> grammar = data.read_text(GRAMMAR_PATH)) {
+        std::string bad;
+        if (std::optional<Grammar> g = parse_grammar(*grammar, &bad))
+            grammar_ = std::move(*g);
+        else
+            log.error("Translations: " + std::string(GRAMMAR_PATH) + " ungültig (" + bad +
+                      ") — zusammengesetzte Namen bleiben ungebeugt");
+    } else {
+        log.error("Translations: " + std::string(GRAMMAR_PATH) + " fehlt — zusammengesetzte Namen bleiben ungebeugt");
+    }
     return true;
 }
 
@@ -107,6 +160,16 @@ std::string Translations::translate(std::string_view key) const {
         if (auto it = german_.find(key); it != german_.end() && !it->second.empty()) return it->second;
     }
     return std::string(key);
+}
+
+std::string Translations::gender(std::string_view noun) const {
+    auto it = grammar_.genders.find(noun);
+    return it != grammar_.genders.end() ? it->second : std::string();
+}
+
+std::string Translations::stem(std::string_view adjective) const {
+    auto it = grammar_.stems.find(adjective);
+    return it != grammar_.stems.end() ? it->second : std::string();
 }
 
 }  // namespace qv::services

@@ -4,6 +4,12 @@
 // doubled quote inside). The interface language picks the column: German
 // shows the German text where the catalogue has one, English (and any text
 // the catalogue lacks) shows the key itself.
+//
+// Beside it, data/i18n_grammar.csv gives the German words that are composed
+// at run time (a piece's grade adjective before its base name) what the
+// composition needs: each base name its gender, each grade adjective its
+// stem. A header line "de,part,form", then "word,noun,m|f|n" or
+// "word,adjective,stem" lines.
 #pragma once
 
 #include <map>
@@ -19,6 +25,7 @@ namespace qv::services {
 class Translations {
 public:
     static constexpr std::string_view FILE_PATH = "data/i18n.csv";
+    static constexpr std::string_view GRAMMAR_PATH = "data/i18n_grammar.csv";
 
     // The rows of a catalogue text; nullopt (with `error` set) when the text is
     // malformed: an unclosed quote, a line without exactly two fields, an
@@ -29,11 +36,22 @@ public:
     };
     static std::optional<Parse> parse(std::string_view text, std::string* error);
 
-    // Reads the packaged catalogue. False (logged, nothing translated) when it
+    // The grammar rows: German noun -> gender ("m", "f" or "n"), German
+    // adjective -> stem. nullopt (with `error` set) on a malformed text: a
+    // line without three fields, an unknown part or gender, an empty word or
+    // stem, or one word twice in a part.
+    struct Grammar {
+        std::map<std::string, std::string, std::less<>> genders;
+        std::map<std::string, std::string, std::less<>> stems;
+    };
+    static std::optional<Grammar> parse_grammar(std::string_view text, std::string* error);
+
+    // Reads the packaged catalogue and its grammar file. False (logged, nothing translated) when it
     // is missing or malformed.
     bool load(const sim::DataSource& data, sim::LogSink& log);
     // Uses these rows (tests).
     void set_rows(std::map<std::string, std::string, std::less<>> german) { german_ = std::move(german); }
+    void set_grammar(Grammar grammar) { grammar_ = std::move(grammar); }
 
     // "de" or "en"; anything else counts as English.
     void set_language(std::string_view language) { german_on_ = language == "de"; }
@@ -42,9 +60,14 @@ public:
     std::string translate(std::string_view key) const;
     size_t size() const { return german_.size(); }
     bool contains(std::string_view key) const { return german_.find(key) != german_.end(); }
+    // The gender of a German noun, the stem of a German adjective; "" when
+    // the grammar lacks the word.
+    std::string gender(std::string_view noun) const;
+    std::string stem(std::string_view adjective) const;
 
 private:
     std::map<std::string, std::string, std::less<>> german_;
+    Grammar grammar_;
     bool german_on_ = false;
 };
 

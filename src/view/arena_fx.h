@@ -220,8 +220,11 @@ public:
     // The lowest and highest baseline of a text of that size in its band.
     static std::pair<double, double> pop_lane(PopLane lane, int size, const PopSpace& space, const PopExtent& extent);
     static double pop_drawn_size(const PopRecord& p, bool pop_in);
-    // The box a text takes as drawn (its pop-in growth included), without
-    // the free room around it.
+    // The largest size a text reaches during the rest of its pop-in (its
+    // own size once the pop-in is over or drawn without it).
+    static double pop_largest_size(const PopRecord& p, bool pop_in);
+    // The box a text takes (its pop-in growth at the largest included),
+    // without the free room around it.
     static Rect pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in);
     // Places every text in its band so that no two boxes and no box and
     // obstacle meet: banners first (newest first), then callouts, loot

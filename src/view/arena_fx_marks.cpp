@@ -9,6 +9,7 @@
 #include "view/arena_constants.h"
 #include "view/arena_fx.h"
 #include "view/ease.h"
+#include "view/view_tr.h"
 
 namespace qv::view {
 
@@ -145,9 +146,17 @@ double ArenaFx::pop_drawn_size(const PopRecord& p, bool pop_in) {
     return std::max(size, std::round(size * (1 + 0.55 * r * r * r)));
 }
 
+double ArenaFx::pop_largest_size(const PopRecord& p, bool pop_in) {
+    const double size = p.size > 0 ? p.size : 9;
+    if (!pop_in || p.ohne_aufpoppen || p.age >= 0.26) return size;
+    return std::max(size, std::round(size * 1.55));
+}
+
 Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) {
     const double size = p.size > 0 ? p.size : 9;
-    const double drawn = pop_drawn_size(p, pop_in);
+    // Through its whole pop-in a text keeps the room of its largest size, so
+    // its growth never runs into a neighbour placed beside it.
+    const double drawn = pop_largest_size(p, pop_in);
     const double w = p.w * drawn / size;
     // While it pops in, its baseline swings by up to 3 either way.
     const double bob = pop_in && !p.ohne_aufpoppen && p.age < 0.26 ? 3.0 : 0.0;
@@ -353,10 +362,10 @@ void ArenaFx::on_loot_found(int64_t grade, const std::string& kind) {
     const std::string grade_name =
         grade >= 0 && grade < int64_t(grade_names.size()) ? grade_names[std::size_t(grade)] : "";
     const std::string kind_name = kind == "blade" ? "Blade" : kind == "guard" ? "Guard" : "Charm";
+    const services::PieceName name = piece_name(grade_name, kind_name);
     std::string text = tr("%s %s found");
-    const std::string a = grade_name.empty() ? "" : tr(grade_name), b = tr(kind_name);
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, a);
-    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, b);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.grade);
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name.base);
     const double w = measure(text, 12);
     const Vec2 anchor = blasen_anker();
     pop(anchor + Vec2{74 + w / 2, -11}, text, BLASE_GRAD[g], -1, 0, true, 0, PopLane::Loot);

@@ -17,6 +17,7 @@
 
 #include "packaged_data.h"
 #include "services/translations.h"
+#include "sim/sim_core.h"
 
 namespace qv::datatest {
 namespace {
@@ -268,6 +269,39 @@ TEST(CatalogueCoverage, EveryShownDataTextHasAGermanLine) {
     std::string list;
     for (const std::string& m : missing) list += "\n  " + m;
     EXPECT_TRUE(missing.empty()) << missing.size() << " data texts without a German line:" << list;
+}
+
+// A piece's name is composed at run time from its grade and base name; in
+// German the grade takes the ending of the noun's gender, so every German base
+// name needs its gender and every German grade its stem in the grammar file.
+TEST(CatalogueCoverage, EveryGermanPieceNameHasItsGrammar) {
+    const auto text = read_file(data_dir() / "i18n_grammar.csv");
+    ASSERT_TRUE(text.has_value());
+    std::string error;
+    const auto grammar = services::Translations::parse_grammar(*text, &error);
+    ASSERT_TRUE(grammar.has_value()) << error;
+    const auto& rows = german_rows();
+    // The base names the windows show: each kind capitalised, and "Charm",
+    // the card's and the stage's word for the Ki piece.
+    std::vector<std::string> bases{"Charm"};
+    for (std::string_view kind : sim::SimCore::ARTEN) {
+        std::string word(kind);
+        word[0] = char(std::toupper(static_cast<unsigned char>(word[0])));
+        bases.push_back(word);
+    }
+    for (const std::string& base : bases) {
+        const auto row = rows.find(base);
+        ASSERT_NE(row, rows.end()) << base;
+        EXPECT_TRUE(grammar->genders.count(row->second)) << "German base name without a gender: " << row->second;
+    }
+    std::vector<std::string> grades;
+    collect(balance(), "inventory/grades/*/name", grades);
+    EXPECT_FALSE(grades.empty());
+    for (const std::string& grade : grades) {
+        const auto row = rows.find(grade);
+        ASSERT_NE(row, rows.end()) << grade;
+        EXPECT_TRUE(grammar->stems.count(row->second)) << "German grade without a stem: " << row->second;
+    }
 }
 
 }  // namespace

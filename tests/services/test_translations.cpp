@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/folder_data_source.h"
+#include "services/piece_names.h"
 #include "services/translations.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,67 @@ TEST(Translations, MissingOrBrokenFileKeepsEnglishWithAMessage) {
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("data/i18n.csv"), std::string::npos);
     EXPECT_EQ(t.size(), 0u);
+}
+
+TEST(Translations, GrammarFileGivesGendersAndStemsAndRefusesMalformedLines) {
+    std::string error;
+    auto g = Translations::parse_grammar("de,part,form\nKlinge,noun,f\n\nUralt,adjective,Uralt\n", &error);
+    ASSERT_TRUE(g) << error;
+    Translations t;
+    t.set_grammar(std::move(*g));
+    EXPECT_EQ(t.gender("Klinge"), "f");
+    EXPECT_EQ(t.stem("Uralt"), "Uralt");
+    EXPECT_EQ(t.gender("Uralt"), "");
+    EXPECT_EQ(t.stem("Schutz"), "");
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"", "no header"}, Case{"en,de,x\n", "line 1: the header"},
+                          Case{"de,part,form\nKlinge,noun\n", "line 2: expected three fields, found 2"},
+                          Case{"de,part,form\nKlinge,noun,x\n", "not m, f or n"},
+                          Case{"de,part,form\nKlinge,verb,f\n", "unknown part"},
+                          Case{"de,part,form\n,noun,f\n", "empty word"},
+                          Case{"de,part,form\nFein,adjective,\n", "empty stem"},
+                          Case{"de,part,form\nKlinge,noun,f\nKlinge,noun,m\n", "line 3: \"Klinge\" twice"}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(Translations::parse_grammar(c.text, &error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+// The composition rule over genders and missing grammar: only a known stem
+// with a known gender takes an ending.
+TEST(Translations, PieceNameTakesTheStrongEndingOfTheNounsGender) {
+    struct Case {
+        const char* grade;
+        const char* base;
+        const char* stem;
+        const char* gender;
+        const char* want;
+        bool inflected;
+        qv::services::PieceCase role = qv::services::PieceCase::Subject;
+    };
+    const auto object = qv::services::PieceCase::Object;
+    for (const Case& c : {Case{"Uralt", "Talisman", "Uralt", "m", "Uralter Talisman", true},
+                          Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true},
+                          Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true},
+                          Case{"Meister", "Klinge", "Meisterlich", "f", "Meisterliche Klinge", true},
+                          Case{"Uralt", "Talisman", "Uralt", "", "Uralt Talisman", false},
+                          Case{"Uralt", "Talisman", "", "m", "Uralt Talisman", false},
+                          Case{"Uralt", "Talisman", "Uralt", "x", "Uralt Talisman", false},
+                          Case{"Ancient", "Charm", "", "", "Ancient Charm", false},
+                          Case{"", "Talisman", "", "m", "Talisman", false},
+                          Case{"Uralt", "Talisman", "Uralt", "m", "Uralten Talisman", true, object},
+                          Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true, object},
+                          Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true, object}}) {
+        SCOPED_TRACE(c.want);
+        const qv::services::PieceName n = qv::services::compose_piece_name(c.grade, c.base, c.stem, c.gender, c.role);
+        EXPECT_EQ(n.text(), c.want);
+        EXPECT_EQ(n.inflected, c.inflected);
+        EXPECT_EQ(n.base, c.base);
+    }
 }
 
 // Every sentence the simulation writes into the journal is stored untranslated

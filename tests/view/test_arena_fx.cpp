@@ -346,6 +346,37 @@ TEST(ArenaFxMarks, TextLanesKeepCrowdedTextsApart) {
     }
 }
 
+// A text that has just appeared grows by up to 55 % and swings 3 units about
+// its baseline until it is 0.26 s old. Laid out at any age of that pop-in, the
+// texts beside it keep clear of the box of its largest size, so the growth
+// never runs into a neighbour between two layout passes.
+TEST(ArenaFxMarks, AGrowingTextKeepsTheRoomOfItsLargestSize) {
+    const ArenaFx::PopExtent extent = [](double size) { return std::pair<double, double>{0.93 * size, 0.24 * size}; };
+    ArenaFx::PopSpace space;
+    space.ceiling = 40;
+    space.floor = 101;
+    for (const double age : {0.0, 0.1, 0.2}) {
+        std::vector<PopRecord> pops = {
+            lane_pop("2242", {300, 79}, 12, PopLane::Unit, 34, age),
+            lane_pop("1746", {306, 79}, 12, PopLane::Unit, 34, 0.5),
+            lane_pop("981", {290, 83}, 12, PopLane::Unit, 26, 0.5),
+        };
+        ArenaFx::lay_out_pops(pops, space, extent, true);
+        const PopRecord& growing = pops[0];
+        ASSERT_FALSE(growing.verdeckt);
+        ASSERT_FALSE(growing.ohne_aufpoppen) << "room for the growth at age " << age;
+        const double big = std::round(12 * 1.55), w = growing.w * big / 12;
+        const Rect largest{ArenaFx::popup_x(growing.pos.x, w), growing.pos.y - 0.93 * big - 3, w, 1.17 * big + 6};
+        for (std::size_t i = 1; i < pops.size(); ++i) {
+            if (pops[i].verdeckt) continue;
+            const Rect b = ArenaFx::pop_box(pops[i], extent, true);
+            const bool meet = largest.x - POP_GAP < b.right() && b.x < largest.right() + POP_GAP &&
+                              largest.y - POP_GAP < b.bottom() && b.y < largest.bottom() + POP_GAP;
+            EXPECT_FALSE(meet) << pops[i].text << " stands in the growth of a text " << age << " s old";
+        }
+    }
+}
+
 // Through the reactions at 480 x 220: a champion wave, a power, hits, a wipe
 // and a find while the health readout and the heal buttons show; at every
 // step of their lives no two texts meet and none meets the HUD's boxes.

@@ -96,6 +96,10 @@ public:
     static constexpr int TITLE_H = 30;
     static constexpr int FONT_PX = 14;
     static constexpr int TITLE_PX = 24;
+    // The header (plaque over navigation row) stands HEADER_TOP below every
+    // window's top, its row HEADER_GAP under the plaque.
+    static constexpr int HEADER_TOP = 16;
+    static constexpr int HEADER_GAP = 8;
     static constexpr const char* FONT_FAMILY = "DejaVu Sans";
     static constexpr const char* TITLE_FAMILY = "DejaVu Serif";
 

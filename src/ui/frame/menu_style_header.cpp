@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/menu_style.h"
@@ -241,6 +244,100 @@ private:
     QScrollArea* area_;
 };
 
+// Keeps the header at one height in every window: its top HEADER_TOP below
+// the window's top, whatever the window's own layouts leave above it. Room
+// missing goes in above the plaque, inside the header; room too much comes
+// off the top margin of the layout that holds the header.
+class HeaderPlace : public QObject {
+public:
+    HeaderPlace(QWidget* window, QWidget* head, QLayout* holder)
+        : QObject(head), window_(window), head_(head), holder_(holder) {
+        head->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+
+    // The header's top in the window as the layouts put it: a scroll area's
+    // content counts from the area's top, so scrolling changes nothing.
+    static int laid_out_top(const QWidget* w, const QWidget* window) {
+        int y = 0;
+        for (const QWidget* c = w; c != window; c = c->parentWidget()) {
+            const QWidget* p = c->parentWidget();
+            if (p == nullptr) return -1;
+            const auto* area = qobject_cast<const QScrollArea*>(p->parentWidget());
+            if (!(area != nullptr && area->viewport() == p)) y += c->y();
+        }
+        return y;
+    }
+
+    // Lays the window out now (outermost layout first), measures and
+    // corrects until the header stands where it belongs.
+    void place() {
+        pending_ = false;
+        if (!window_ || !head_ || !head_->isVisibleTo(window_)) return;
+        std::vector<QWidget*> chain;
+        for (QWidget* w = head_->parentWidget(); w != nullptr; w = w == window_ ? nullptr : w->parentWidget())
+            chain.push_back(w);
+        for (int pass = 0; pass < 4; ++pass) {
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                if ((*it)->layout()) (*it)->layout()->activate();
+            head_->layout()->activate();  // its own room above the plaque
+            const int top = laid_out_top(head_, window_);
+            if (top < 0 || !adjust(top, chain)) return;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto t = event->type();
+        const bool head_moved = watched == head_ && (t == QEvent::Move || t == QEvent::Show || t == QEvent::ParentChange);
+        const bool window_changed = watched == window_ && (t == QEvent::Resize || t == QEvent::Show || t == QEvent::LayoutRequest);
+        if ((head_moved || window_changed) && !pending_) {
+            // After the window's own layout rules have run for this change.
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
+        return false;
+    }
+
+private:
+    // One correction for a header at `top`; false when it stands right.
+    bool adjust(int top, const std::vector<QWidget*>& chain) {
+        // The header's own room above the plaque lies inside it: `top` does
+        // not move with it.
+        QLayout* own = head_->layout();
+        QMargins pad = own->contentsMargins();
+        bool changed = false;
+        const int want_pad = std::max(0, MenuStyle::HEADER_TOP - top);
+        if (pad.top() != want_pad) {
+            pad.setTop(want_pad);
+            own->setContentsMargins(pad);
+            changed = true;
+        }
+        // Too low: the top margins above it give way, the holder's first, then
+        // those of the widgets around it up to the window.
+        int excess = top - MenuStyle::HEADER_TOP;
+        auto give = [&excess, &changed](QLayout* l) {
+            if (l == nullptr || excess <= 0) return;
+            QMargins m = l->contentsMargins();
+            const int less = std::min(m.top(), excess);
+            if (less <= 0) return;
+            m.setTop(m.top() - less);
+            l->setContentsMargins(m);
+            excess -= less;
+            changed = true;
+        };
+        give(holder_);
+        for (QWidget* w : chain)
+            if (w->layout() != holder_) give(w->layout());
+        return changed;
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWidget> head_;
+    QPointer<QLayout> holder_;
+    bool pending_ = false;
+};
+
 void refresh_badges(QWidget* row) {
     const FreePoints fp = MenuStyle::free_points();
     const std::pair<const char*, int64_t> counts[] = {
@@ -346,6 +443,14 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
     if (parent == nullptr || window == nullptr) return;
     register_nav_skin(window);
 
+    // The plaque and the navigation row in one block, placed at the same
+    // height in every window.
+    auto* head = new QWidget;
+    head->setObjectName("Header");
+    auto* head_column = new QVBoxLayout(head);
+    head_column->setContentsMargins(0, 0, 0, 0);
+    head_column->setSpacing(HEADER_GAP);
+
     // Title plaque.
     auto* plaque = new BoxPanel(original_box(TITLE_PLAQUE));
     plaque->setObjectName("TitlePlaque");
@@ -363,7 +468,9 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
     MenuStyle::set_text_colour(subtitle_label, QColor("#c1afa4"));
     plaque_column->addWidget(title_label);
     plaque_column->addWidget(subtitle_label);
-    parent->addWidget(plaque);
+    head_column->addWidget(plaque);
+    parent->addWidget(head);
+    new HeaderPlace(window, head, parent);
 
     // Navigation row.
     QString current = active;
@@ -389,9 +496,9 @@ void MenuStyle::header(QBoxLayout* parent, QWidget* window, const QString& activ
         area->setWidget(row);
         row->setAutoFillBackground(false);
         area->viewport()->setAutoFillBackground(false);
-        parent->addWidget(area);
+        head_column->addWidget(area);
     } else {
-        parent->addWidget(row);
+        head_column->addWidget(row);
     }
 
     const bool has_hud = find_hud() != nullptr;

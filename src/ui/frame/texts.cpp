@@ -40,6 +40,30 @@ std::string plain(const TextArg& a) {
     return std::get<std::string>(a);
 }
 
+// The arguments of a pattern that are a "%s" directly followed by " %s":
+// the places where a grade and a base name stand together as one name.
+std::vector<bool> joined_text_pairs(std::string_view p) {
+    std::vector<bool> out;
+    std::size_t last_text_end = std::string_view::npos;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (p[i] != '%' || i + 1 >= p.size()) continue;
+        const std::size_t start = i;
+        if (p[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        if (p[i + 1] == '.') i += 2;
+        ++i;
+        if (i >= p.size()) break;
+        const bool text = p[i] == 's';
+        if (text && last_text_end != std::string_view::npos && p.substr(last_text_end, start - last_text_end) == " ")
+            out.back() = true;
+        out.push_back(false);
+        last_text_end = text ? i + 1 : std::string_view::npos;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> Texts::fill(std::string_view p, const TextArgs& args) {
@@ -97,8 +121,23 @@ std::string Texts::tr_fill(std::string_view key, const TextArgs& args) {
     const std::string translated = tr(key).toStdString();
     if (args.empty()) return translated;
     TextArgs filled = args;
-    for (TextArg& a : filled) {
-        if (auto* s = std::get_if<std::string>(&a)) *s = tr(*s).toStdString();
+    const std::vector<bool> joined = joined_text_pairs(translated);
+    for (size_t i = 0; i < filled.size(); ++i) {
+        auto* s = std::get_if<std::string>(&filled[i]);
+        if (s == nullptr) continue;
+        // A grade followed by a base name in "%s %s" is one piece's name:
+        // composed as one.
+        auto* next = i + 1 < filled.size() ? std::get_if<std::string>(&filled[i + 1]) : nullptr;
+        if (next != nullptr && !s->empty() && i < joined.size() && joined[i]) {
+            const services::PieceName name = view::piece_name(*s, *next);
+            if (name.inflected) {
+                *s = name.grade;
+                *next = name.base;
+                ++i;
+                continue;
+            }
+        }
+        *s = tr(*s).toStdString();
     }
     if (auto out = fill(translated, filled)) return *out;
     if (auto out = fill(key, filled)) return *out;

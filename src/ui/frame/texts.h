@@ -32,7 +32,9 @@ public:
     static std::optional<std::string> fill(std::string_view pattern, const TextArgs& args);
 
     // The translation of `key` filled with `args` (text arguments translated
-    // first). No arguments: the translation unchanged, placeholders included.
+    // first; a grade and a base name filled into "%s %s" go in as one
+    // piece's name, view::piece_name). No arguments: the translation
+    // unchanged, placeholders included.
     static std::string tr_fill(std::string_view key, const TextArgs& args = {});
     static QString qtr_fill(std::string_view key, const TextArgs& args = {});
 

@@ -7,6 +7,7 @@
 #include "ui/frame/tr.h"
 #include "ui/heroes/hero_windows.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -188,10 +189,9 @@ std::vector<PageEntry> UpgradesPages::finds(const view::SimPort& sim) {
     const size_t shown = std::min<size_t>(loot.size(), FUNDE_PRO_SEITE);
     for (size_t i = 0; i < shown; ++i) {
         const auto& p = loot[i];
-        const std::string kind = tr_s(kind_name(p.art));
         const std::string effect = Texts::fill("+%d%% %s", {round_i(p.bonus * 100.0), tr_s(stat_name(p.art))}).value_or("");
         PageEntry f;
-        f.title = Texts::fill("%s %s", {tr_s(p.name), kind}).value_or(kind);
+        f.title = view::piece_name(p.name, kind_name(p.art)).text();
         f.icon = p.art == "ki" ? "talisman" : p.art;
         if (!p.traeger.empty())
             f.sub = Texts::tr_fill("worn by %s", {p.traeger});

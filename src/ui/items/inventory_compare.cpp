@@ -26,6 +26,7 @@
 #include "ui/items/item_texts.h"
 #include "ui/items/sprite_strip.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -50,11 +51,12 @@ QIcon kind_icon(const std::string& kind) {
     return {};
 }
 
-// The replaced piece, "Worn Guard": its grade name and kind word, each translated.
+// The replaced piece, "Worn Guard": its grade name and kind word composed
+// in the interface language, as the object of "Replaces %s".
 std::string replaced(const std::string& verliert) {
     const size_t cut = verliert.rfind(' ');
     if (cut == std::string::npos) return qv::ui::tr(verliert).toStdString();
-    return (qv::ui::tr(verliert.substr(0, cut)) + " " + qv::ui::tr(verliert.substr(cut + 1))).toStdString();
+    return view::piece_name(verliert.substr(0, cut), verliert.substr(cut + 1), services::PieceCase::Object).text();
 }
 
 QString refusal(const std::string& grund) { return qv::ui::tr(grund.empty() ? std::string("unavailable") : grund); }

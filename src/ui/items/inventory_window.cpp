@@ -106,7 +106,8 @@ void InventoryWindow::build_widgets() {
     const int before = _layout_column->count();
     MenuStyle::header(_layout_column, this, "Inventory", qv::ui::tr("ARMORY  /  INVENTORY"),
                       qv::ui::tr("Equip your party. Forge stronger gear and combine matching items."), true);
-    if (_layout_column->count() > before) _header_plaque = _layout_column->itemAt(before)->widget();
+    if (_layout_column->count() > before && _layout_column->itemAt(before)->widget())
+        _header_plaque = _layout_column->itemAt(before)->widget()->findChild<QWidget*>("TitlePlaque");
     if (_header_plaque) {
         const QList<QLabel*> labels = _header_plaque->findChildren<QLabel*>();
         for (QLabel* l : labels) {

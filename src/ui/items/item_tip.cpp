@@ -19,6 +19,7 @@
 #include "ui/items/item_card.h"
 #include "ui/items/item_texts.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -168,7 +169,7 @@ ItemCard* ItemTip::build(view::SimPort& sim, const std::string& key, const std::
     const std::optional<sim::LootView> worn = worn_of(sim.loot(), hero_id, art);
     const QString heading =
         worn ? Texts::qtr_fill("Compared to %s",
-                               {(qv::ui::tr(worn->name) + " " + ItemCard::art_name(worn->art)).trimmed().toStdString()})
+                               {view::piece_name(worn->name, ItemCard::art_name(worn->art).toStdString()).text()})
              : qv::ui::tr("Compared to empty slot");
     card->add_line(heading, palette::qcolor(palette::GOLD));
     const std::vector<Line> lines = f.loot ? compare_lines(sim, *f.loot, worn) : compare_lines(sim, *f.stash, worn);

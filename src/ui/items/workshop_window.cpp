@@ -30,6 +30,7 @@
 #include "ui/items/reforge_reference_view.h"
 #include "ui/items/salvage_reference_view.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -118,7 +119,7 @@ QString Workshop::_equipment_caption(const sim::LootView& p) {
     QString out = "#" + QString::number(p.index + 1);
     if (p.locked) out += " · " + qv::ui::tr("Protected");
     if (!p.held.empty()) out += " · " + wearer_of(p);
-    out += " · " + qv::ui::tr(p.name) + " " + display_name(p.art);
+    out += " · " + QString::fromStdString(view::piece_name(p.name, display_name(p.art).toStdString()).text());
     return out;
 }
 

@@ -94,7 +94,7 @@ void MarketWindow::build_widgets() {
     const WindowSpec& spec = AuxWindow::spec_of(DESTINATION);
     MenuStyle::header(column, this, QString::fromUtf8(spec.active), ui::tr("MARKET / TRADING POST"),
                       ui::tr("Browse offers, manage listings and review trades."), true);
-    banner_ = column->itemAt(0) ? column->itemAt(0)->widget() : nullptr;
+    banner_ = findChild<QWidget*>("TitlePlaque");
 
     status_ = new QLabel(this);
     status_->setObjectName("MarketStatus");

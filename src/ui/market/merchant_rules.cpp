@@ -6,6 +6,7 @@
 #include "sim/det_math.h"
 #include "ui/frame/tr.h"
 #include "ui/market/market_text.h"
+#include "view/view_tr.h"
 
 namespace qv::ui::merchant {
 
@@ -20,6 +21,11 @@ std::string capitalised(const std::string& id) {
 QString kind_name(const std::string& art) {
     if (art == "ki") return tr("Charm");
     return tr(capitalised(art));
+}
+
+// The piece's grade and kind as they stand before the rest of a line.
+services::PieceName piece_words(const sim::LootView& piece, services::PieceCase role = services::PieceCase::Subject) {
+    return view::piece_name(piece.name, piece.art == "ki" ? std::string("Charm") : capitalised(piece.art), role);
 }
 
 QString bonus_text(const std::string& art, double bonus) {
@@ -49,8 +55,9 @@ Stock stock(const std::vector<sim::LootView>& loot, const QString& search) {
             if (!hay.contains(query)) continue;
         }
         StockRow row;
+        const services::PieceName name = piece_words(piece);
         row.text = filled("%s %s · %s · %d gold",
-                          {grade.toStdString(), kind.toStdString(), bonus_text(piece.art, piece.bonus).toStdString(),
+                          {name.grade, name.base, bonus_text(piece.art, piece.bonus).toStdString(),
                            piece.wert}) +
                    QStringLiteral(" · ") + tr("Bound — not tradable");
         row.index = piece.index;
@@ -68,8 +75,9 @@ Stock stock(const std::vector<sim::LootView>& loot, const QString& search) {
 }
 
 QString sale_preview(const sim::LootView& piece) {
+    const services::PieceName name = piece_words(piece, services::PieceCase::Object);
     return filled("Sell %s %s (%s) for %d gold. This piece will be removed.",
-                  {tr(piece.name).toStdString(), kind_name(piece.art).toStdString(),
+                  {name.grade, name.base,
                    bonus_text(piece.art, piece.bonus).toStdString(), piece.wert});
 }
 
@@ -132,8 +140,9 @@ std::vector<SalesRow> sales_rows(const std::vector<sim::ChronicleEntry>& journal
         if ((!one && !many) || !digits(e.args.back())) continue;
         SalesRow row;
         if (one) {
-            row.item = market_text::server_text(tr(arg_text(e.args[0]).toStdString())) + ' ' +
-                       market_text::server_text(tr(arg_text(e.args[1]).toStdString()));
+            const services::PieceName name =
+                view::piece_name(arg_text(e.args[0]).toStdString(), arg_text(e.args[1]).toStdString());
+            row.item = market_text::server_text(QString::fromStdString(name.text()));
         } else {
             row.item = filled("%s equipment pieces", {market_text::server_text(e.args[0]).toStdString()});
         }

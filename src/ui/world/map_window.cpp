@@ -74,7 +74,8 @@ void MapWindow::build_widgets() {
     const int before = _main->count();
     MenuStyle::header(_main, this, "World", qv::ui::tr("JOURNEY  /  WORLD"),
                       qv::ui::tr("Choose a destination. Defeat its guardian and advance your honour."), true);
-    if (_main->count() > before) _header_plaque = _main->itemAt(before)->widget();
+    if (_main->count() > before && _main->itemAt(before)->widget())
+        _header_plaque = _main->itemAt(before)->widget()->findChild<QWidget*>("TitlePlaque");
     if (_header_plaque) _kompakt_verbergen.push_back(_header_plaque);
 
     auto* status = new QHBoxLayout;

@@ -8,6 +8,8 @@
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "../ui_support.h"
+#include "german_catalogue.h"
+#include "view/view_tr.h"
 
 using qv::ui::TextArgs;
 using qv::ui::Texts;
@@ -110,4 +112,57 @@ TEST(Texts, LanguageSwitchReachesEveryWidget) {
     EXPECT_EQ(Texts::language(), "en");
     EXPECT_GE(top.changes + child->changes - before, 4);
     EXPECT_GE(child->changes, 2);
+}
+
+// A piece's name from its grade and base name, with the packaged catalogue and
+// its grammar: German takes the strong ending of the noun's gender, wherever
+// the two words are composed (the name alone, a line that fills them in
+// through the catalogue, a line that already holds the German words);
+// English stays as it is.
+TEST(Texts, PieceNamesAreComposedForTheLanguage) {
+    struct Case {
+        const char* grade;
+        const char* base;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {"Ancient", "Charm", "Ancient Charm", "Uralter Talisman"},
+        {"Worn", "Guard", "Worn Guard", "Abgenutzter Schutz"},
+        {"Fine", "Blade", "Fine Blade", "Feine Klinge"},
+        {"Master", "Ki", "Master Ki", "Meisterliches Ki"},
+        {"Master", "Blade", "Master Blade", "Meisterliche Klinge"},
+        {"", "Charm", "Charm", "Talisman"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(qv::view::piece_name(c.grade, c.base).text(), c.english);
+    }
+    {
+        qv::fixtures::GermanCatalogue german;
+        ASSERT_TRUE(german.loaded());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.german);
+            EXPECT_EQ(qv::view::piece_name(c.grade, c.base).text(), c.german);
+            if (*c.grade == '\0') continue;
+            const std::string want = std::string(c.german) + " gefunden";
+            EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string(c.grade), std::string(c.base)}), want);
+            const std::string de_grade = qv::ui::tr(c.grade).toStdString(), de_base = qv::ui::tr(c.base).toStdString();
+            EXPECT_EQ(Texts::tr_fill("%s %s found", {de_grade, de_base}), want);
+        }
+        // As the object of a sentence ("Ersetzt …") a masculine base name's grade ends in "-en".
+        const auto object = qv::services::PieceCase::Object;
+        EXPECT_EQ(qv::view::piece_name("Worn", "Guard", object).text(), "Abgenutzten Schutz");
+        EXPECT_EQ(qv::view::piece_name("Fine", "Blade", object).text(), "Feine Klinge");
+        // Neighbouring texts that are no grade and base name stay as they are.
+        EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("Ancient"), std::string("Gold")}), "Uralt Gold gefunden");
+        EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("12"), std::string("Charm")}), "12 Talisman gefunden");
+        // A grade and a kind in separate fields of a line are no name.
+        EXPECT_EQ(Texts::tr_fill("Current: %s · %s · +%d%% bonus", {std::string("Fine"), std::string("Ki"), int64_t{12}}),
+                  "Aktuell: Fein · Ki · +12% Bonus");
+        EXPECT_EQ(Texts::tr_fill("%s %s · +%.0f%%", {std::string("Master"), std::string("Ki"), 20.0}),
+                  "Meisterliches Ki · +20%");
+    }
+    EXPECT_EQ(Texts::tr_fill("%s %s found", {std::string("Ancient"), std::string("Charm")}), "Ancient Charm found");
+    EXPECT_EQ(qv::view::piece_name("Worn", "Guard", qv::services::PieceCase::Object).text(), "Worn Guard");
 }

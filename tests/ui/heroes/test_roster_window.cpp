@@ -15,6 +15,7 @@
 
 #include "clan_support.h"
 #include "ui/frame/aux_window_layout.h"
+#include "ui/frame/menu_style.h"
 #include "ui/frame/window_context.h"
 #include "ui/items/equipment_sets_window.h"
 #include "ui/frame/texts.h"
@@ -62,7 +63,15 @@ TEST(RosterWindow, LayoutTable) {
         EXPECT_EQ(r->_side->isAncestorOf(r->_tray), !row.tray);
         const bool compact = row.size.height() < 450;
         EXPECT_EQ(r->_layout_column->spacing(), compact ? 2 : 10);
-        EXPECT_EQ(r->_layout_column->contentsMargins().top(), compact ? 16 : 30);
+        // Above a shown heading the shared header sets the room (it stands
+        // at the same height in every window); without it the window's own.
+        if (row.heading) {
+            auto* plaque = r->findChild<QWidget*>("TitlePlaque");
+            ASSERT_NE(plaque, nullptr);
+            EXPECT_EQ(plaque->mapTo(r.w, QPoint(0, 0)).y(), qv::ui::MenuStyle::HEADER_TOP);
+        } else {
+            EXPECT_EQ(r->_layout_column->contentsMargins().top(), compact ? 16 : 30);
+        }
         EXPECT_EQ(r->_v_frame->minimumHeight(), row.tray ? 220 : 340);
         EXPECT_EQ(r->_formation->formation_stage_active(), row.side && r->_formation->height() >= 250);
     }

@@ -9,6 +9,7 @@
 
 #include "hud_support.h"
 #include "ui/frame/menu_panel.h"
+#include "ui/frame/menu_style.h"
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_openers.h"
 #include "ui/heroes/hero_windows.h"
@@ -72,7 +73,9 @@ TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {
 
 // The navigation row keeps one height in every window, built or placeholder,
 // however much room the window's own content leaves it, and its buttons are
-// never cut.
+// never cut. The header stands at one place too: its plaque and its row at
+// the same distance from the top of every window, whatever margins the
+// window's own layout has.
 TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
     HudRig r;
     r.start();
@@ -84,8 +87,10 @@ TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
     qv::ui::HeroWindows::register_openers();
     qv::ui::WorldWindows::register_openers();
     qv::ui::WindowOpeners::set_opener("market", [](QWidget* parent) -> QWidget* { return qv::ui::MarketWindow::oeffnen(parent); });
-    const char* destinations[] = {"home", "journal", "dojo", "market", "inventory", "map", "roster", "skills"};
-    std::map<std::string, int> heights;
+    const char* destinations[] = {"home",      "journal", "dojo",   "market",      "inventory",
+                                  "map",       "roster",  "skills", "progression", "workshop",
+                                  "engraving_codex"};
+    std::map<std::string, int> heights, row_tops, plaque_tops;
     for (const char* destination : destinations) {
         QWidget* window = qv::ui::WindowOpeners::oeffnen(destination, r.rig.main.get());
         ASSERT_NE(window, nullptr) << destination;
@@ -94,6 +99,10 @@ TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
         auto* area = window->findChild<QScrollArea*>("ReferenceNavigation");
         ASSERT_NE(area, nullptr) << destination;
         heights[destination] = area->height();
+        row_tops[destination] = area->mapTo(window, QPoint(0, 0)).y();
+        auto* plaque = window->findChild<QWidget*>("TitlePlaque");
+        ASSERT_NE(plaque, nullptr) << destination;
+        plaque_tops[destination] = plaque->mapTo(window, QPoint(0, 0)).y();
         for (auto* b : area->widget()->findChildren<QPushButton*>())
             EXPECT_LE(b->geometry().bottom(), area->viewport()->height() - 1) << destination;
         // A taller window leaves the row as it was.
@@ -104,4 +113,6 @@ TEST(HudHeader, TheNavigationRowHasOneHeightInEveryWindow) {
     }
     qv::ui::WindowOpeners::set_opener("market", {});  // the placeholder again for later tests
     for (const auto& [destination, h] : heights) EXPECT_EQ(h, heights.begin()->second) << destination;
+    for (const auto& [destination, y] : plaque_tops) EXPECT_EQ(y, qv::ui::MenuStyle::HEADER_TOP) << destination;
+    for (const auto& [destination, y] : row_tops) EXPECT_EQ(y, row_tops.begin()->second) << destination;
 }

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "german_catalogue.h"
 #include "hud_fake_port.h"
 #include "audio/audio.h"
 #include "services/settings.h"
@@ -237,4 +238,43 @@ TEST(HudPictures, FloatingTextsKeepClearOfThePartyHealthLine) {
         EXPECT_LE(box.right(), 480) << p.text;
     }
     EXPECT_GE(seen, 2);
+}
+
+// A find in German at the companion size: the toast and the stage's find
+// line name the piece in German with its ending ("Uralter Talisman"), whole.
+TEST(HudPictures, AFindInGermanNamesThePieceWhole) {
+    qv::fixtures::GermanCatalogue german;
+    ASSERT_TRUE(german.loaded());
+    Scene s;
+    s.port.grade_names = {"Worn", "Fine", "Master", "Ancient"};
+    s.port.signals_.loot_found.emit(3, "ki");
+    s.shot("hud_find_de.png");
+    expect_texts_fit(*s.hud, "find");
+    const auto find_line = [&]() -> const qv::view::PopRecord* {
+        for (const auto& p : s.arena->_pops)
+            if (p.text == "Uralter Talisman gefunden") return &p;
+        return nullptr;
+    };
+    const qv::view::PopRecord* line = find_line();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->verdeckt);
+    EXPECT_GE(ArenaView::popup_x(line->pos.x, line->w), 0);
+    EXPECT_LE(ArenaView::popup_x(line->pos.x, line->w) + line->w, 480);
+    const auto* toast = s.hud->toast_queue().shown();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(s.hud->_toast_text(*toast, "name"), "Uralter Talisman");
+    // The toast slid in: the stage's next step keeps the find line clear of
+    // its band (or holds it back while there is no room).
+    s.hud->toast_queue()._toasts.front().age = 2.0;
+    s.shot("hud_find_toast_de.png");  // the HUD publishes the toast's band
+    s.arena->_pops_schritt(1.0 / 60);
+    s.shot("hud_find_toast_de.png");
+    expect_texts_fit(*s.hud, "find toast");
+    line = find_line();
+    ASSERT_NE(line, nullptr);
+    const qv::view::Rect band = ArenaView::meldeband_px;
+    const double left = ArenaView::popup_x(line->pos.x, line->w), stage_top = 220 - 146;
+    const qv::view::Rect box{left, line->pos.y + stage_top - line->size, line->w, double(line->size) + 3};
+    const bool meets = box.x < band.right() && band.x < box.right() && box.y < band.bottom() && band.y < box.bottom();
+    EXPECT_TRUE(line->verdeckt || !meets);
 }

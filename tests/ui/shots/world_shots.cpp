@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "ui/world/cosmetics_window.h"
 #include "ui/world/home_window.h"
 
+#include "german_catalogue.h"
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/world/clan_view.h"
@@ -67,12 +69,21 @@ QString named(const char* name, bool german) {
 
 TEST(WorldShots, Journal) {
     fixtures::MidgameGame g;
-    auto* w = new ui::JournalWindow(*g.port);
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->resize(920, 700);
-    w->show();
-    EXPECT_TRUE(save(w, "journal.png"));
-    delete w;
+    for (const bool german : {false, true}) {
+        std::optional<fixtures::GermanCatalogue> de;
+        if (german) de.emplace();
+        auto* w = new ui::JournalWindow(*g.port);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->resize(920, 700);
+        w->show();
+        EXPECT_TRUE(save(w, named("journal.png", german)));
+        // The find of an Ancient Blade, named as the language composes it.
+        auto* search = w->findChild<QLineEdit*>("JournalSearch");
+        ASSERT_NE(search, nullptr);
+        search->setText(german ? "Uralte Klinge" : "Ancient Blade");
+        EXPECT_TRUE(save(w, named("journal_find.png", german)));
+        delete w;
+    }
 }
 
 TEST(WorldShots, ClanCrest) {
