@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "ui/frame/flow_layout.h"
+#include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
@@ -42,10 +43,14 @@ void InventoryWindow::_fusszeile(QVBoxLayout* column) {
     column->addLayout(footer);
 
     // The question, built once: a child dialog that leaves the window usable.
+    // It is a window of its own, which takes no palette from the inventory:
+    // without the shared style it shows the system's light background under
+    // the light text.
     _sell_confirmation = new QDialog(this);
     _sell_confirmation->setObjectName("InventoryBulkSaleConfirm");
     _sell_confirmation->setModal(false);
     _sell_confirmation->setFixedSize(420, 150);
+    MenuStyle::apply_to(_sell_confirmation);
     auto* q = new QVBoxLayout(_sell_confirmation);
     _sell_question = _text(QString(), palette::qcolor(items::TEXT), 14, false);
     _sell_question->setObjectName("InventoryBulkSaleQuestion");
