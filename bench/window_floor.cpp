@@ -30,24 +30,7 @@ using namespace x11_test;
 
 namespace {
 
-// User plus system CPU seconds of a process, from /proc/<pid>/stat.
-double cpu_seconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t close = text.rfind(')');  // the command name may hold spaces
-    if (close == std::string::npos) return 0.0;
-    std::istringstream rest(text.substr(close + 2));
-    std::string field;
-    double utime = 0, stime = 0;
-    for (int i = 3; rest >> field; ++i) {  // field 3 is the state
-        if (i == 14) utime = std::stod(field);
-        if (i == 15) {
-            stime = std::stod(field);
-            break;
-        }
-    }
-    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
+using qv::bench::cpu_seconds_of;
 
 double resident_mb(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -88,12 +71,12 @@ struct Pair {
 // % of one core of both processes over `seconds`, after `settle` seconds.
 Pair measure(pid_t game, pid_t floor, double settle, double seconds) {
     sleep_s(settle);
-    const double g0 = cpu_seconds(game), f0 = cpu_seconds(floor);
+    const double g0 = cpu_seconds_of(game), f0 = cpu_seconds_of(floor);
     const double gw0 = main_thread_waits(game), fw0 = main_thread_waits(floor);
     const auto t0 = std::chrono::steady_clock::now();
     sleep_s(seconds);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return {100.0 * (cpu_seconds(game) - g0) / wall, 100.0 * (cpu_seconds(floor) - f0) / wall,
+    return {100.0 * (cpu_seconds_of(game) - g0) / wall, 100.0 * (cpu_seconds_of(floor) - f0) / wall,
             (main_thread_waits(game) - gw0) / wall, (main_thread_waits(floor) - fw0) / wall};
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "ui/frame/aux_window_layout.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
@@ -133,6 +134,9 @@ void InventoryWindow::_bulk_sale_request() {
     _sell_confirmation->move(mapToGlobal(rect().center()) - QPoint(210, 75));
     _sell_confirmation->show();
     _sell_confirmation->raise();
+    // The game's windows stay above others; the question joins them, or a
+    // window manager stacks it behind the inventory that asked it.
+    AuxWindowLayout::vorne_solange_fokus(_sell_confirmation);
     _sell_yes->setFocus(Qt::OtherFocusReason);
 }
 
