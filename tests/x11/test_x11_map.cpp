@@ -105,7 +105,9 @@ TEST(MapUnderXvfb, EnterOnAReachedStageMovesTheFightAndTheChapterToggleSwapsTheT
 
     const Rect track{m.x + 190, m.y + 190, 580, 540};
     const std::vector<uint32_t> province = server.pixels(track);
-    ASSERT_TRUE(server.click(m.x + 1004, m.y + 113));
+    // "Chapter View" at the top right; the foot of the scrolled content
+    // moves with the destination panel's lines, the button stays near 100 px.
+    ASSERT_TRUE(server.click(m.x + 1004, m.y + 100));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const std::vector<uint32_t> chapters = server.pixels(track);
     shoot(server, m, renders / "xvfb_map_chapter.png");
