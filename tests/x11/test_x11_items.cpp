@@ -114,7 +114,11 @@ TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt
     }
     EXPECT_GE(frames.size(), 2u) << "the comparison portrait does not animate";
 
-    // The footer at the foot of the scrolled window: "Sell shown".
+    // The footer at the foot of the scrolled window: "Sell shown". The window
+    // is made active first: activating it gives the focus back to the control
+    // that had it, and the window scrolls that control into view.
+    ASSERT_TRUE(xdo(server, "windowactivate --sync " + std::to_string(inv)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
     ASSERT_TRUE(xdo(server, "mousemove " + std::to_string(r.x + 300) + " " + std::to_string(r.y + 400) +
                                 " click --repeat 15 --delay 30 5"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));

@@ -100,10 +100,13 @@ TEST(MapUnderXvfb, EnterOnAReachedStageMovesTheFightAndTheChapterToggleSwapsTheT
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     shoot(server, m, renders / "xvfb_map_selected.png");
     ASSERT_TRUE(server.click(m.x + 925, m.y + 720));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The destination panel takes the battle's lines and the window's
+    // content grows a moment later (its scroll pass runs every 0.1 s).
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     shoot(server, m, renders / "xvfb_map_entered.png");
 
     const Rect track{m.x + 190, m.y + 190, 580, 540};
+    shoot(server, m, renders / "xvfb_map_before_toggle.png");
     const std::vector<uint32_t> province = server.pixels(track);
     // "Chapter View" at the top right; the foot of the scrolled content
     // moves with the destination panel's lines, the button stays near 100 px.
