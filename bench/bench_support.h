@@ -47,5 +47,8 @@ std::unique_ptr<SimCore> loaded_core(const Env& env);
 double cpu_seconds(pid_t pid);
 // Its resident memory (VmRSS) in MB, from /proc/<pid>/status.
 double resident_mb(pid_t pid);
+// The share of one core (in %) that process used over the next `seconds`
+// of wall time, read from /proc before and after; the caller sleeps here.
+double core_percent_over(pid_t pid, double seconds);
 
 }  // namespace qv::bench

@@ -128,10 +128,29 @@ public:
     }
     ~Server() {
         if (conn_) xcb_disconnect(conn_);
+        // Ended by a signal it handles, the server removes its lock file and
+        // socket, so its display number is free again at once.
+        if (xvfb_ && xvfb_->running()) {
+            xvfb_->signal(SIGTERM);
+            xvfb_->wait(3000);
+        }
     }
 
 private:
     bool try_start() {
+        // QV_X11_DISPLAY=NN puts the server on display :NN instead (for a
+        // machine on which each user keeps to given display numbers).
+        if (const char* fixed = std::getenv("QV_X11_DISPLAY"); fixed && *fixed) {
+            display_ = std::string(":") + fixed;
+            xvfb_ = std::make_unique<Process>(
+                std::vector<std::string>{"Xvfb", display_, "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                         "-noreset"},
+                std::map<std::string, std::optional<std::string>>{});
+            const std::string socket = std::string("/tmp/.X11-unix/X") + fixed;
+            if (!wait_for([&] { return fs::exists(socket) || !xvfb_->running(); }, 5000) || !xvfb_->running())
+                return false;
+            return connect();
+        }
         int fds[2];
         if (::pipe(fds) != 0) return false;
         xvfb_ = std::make_unique<Process>(
@@ -145,6 +164,10 @@ private:
         ::close(fds[0]);
         if (number.empty()) return false;
         display_ = ":" + number;
+        return connect();
+    }
+
+    bool connect() {
         conn_ = xcb_connect(display_.c_str(), nullptr);
         if (xcb_connection_has_error(conn_)) {
             xcb_disconnect(conn_);

@@ -194,13 +194,17 @@ void W2WindowScrollDriver::_pass() {
     }
     QWidget* root = _window ? _window.data() : _content.data();
     for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
-        if (area == _outer) continue;
+        if (area == _outer || area->property(W2WindowScroll::OWN_SCROLL).toBool()) continue;
         if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
             area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         int needed = 0;
         if (QWidget* inner = area->widget()) {
             needed = std::max(inner->minimumHeight(), inner->minimumSizeHint().height());
             needed = std::max(needed, inner->sizeHint().height());
+            // Wrapped text takes more lines at the area's width than the
+            // size hint, which assumes a wider content, counts.
+            if (inner->hasHeightForWidth() && area->viewport()->width() > 0)
+                needed = std::max(needed, inner->heightForWidth(area->viewport()->width()));
             const QMargins frame = area->contentsMargins();
             needed += frame.top() + frame.bottom();
         }

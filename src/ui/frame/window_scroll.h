@@ -29,6 +29,10 @@ public:
     static constexpr int SCORE_PER_CHILD = 20;
     static constexpr int PASS_MS = 100;
     static constexpr int WHEEL_STEP = 60;
+    // A nested scroll area with this property set to true keeps scrolling on
+    // its own: one inside a panel of fixed size laid over the window (an
+    // inspection overlay), which the window's scrolling cannot reach.
+    static constexpr const char* OWN_SCROLL = "w2_own_scroll";
 
     // True when it wrapped; false when it declined (then nothing but the
     // modality and the transient parent changed).
@@ -52,8 +56,10 @@ public:
     QPointer<QWidget> _window;
     double _next_refresh = 0.0;
 
-    // Every nested scroll area: vertical scrolling off, minimum height grown
-    // to its content. Removes the driver when the column is gone.
+    // Every nested scroll area but those marked OWN_SCROLL: vertical
+    // scrolling off, minimum height grown to its content (at the area's
+    // width, where the content wraps its text). Removes the driver when the
+    // column is gone.
     void _pass();
     // The wheel rule for one wheel event on `target`; true when consumed.
     bool _wheel(QWidget* target, QEvent* event);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 
+#include "ui/frame/aux_window_layout.h"
 #include "ui/frame/flow_layout.h"
+#include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
@@ -42,10 +44,14 @@ void InventoryWindow::_fusszeile(QVBoxLayout* column) {
     column->addLayout(footer);
 
     // The question, built once: a child dialog that leaves the window usable.
+    // It is a window of its own, which takes no palette from the inventory:
+    // without the shared style it shows the system's light background under
+    // the light text.
     _sell_confirmation = new QDialog(this);
     _sell_confirmation->setObjectName("InventoryBulkSaleConfirm");
     _sell_confirmation->setModal(false);
     _sell_confirmation->setFixedSize(420, 150);
+    MenuStyle::apply_to(_sell_confirmation);
     auto* q = new QVBoxLayout(_sell_confirmation);
     _sell_question = _text(QString(), palette::qcolor(items::TEXT), 14, false);
     _sell_question->setObjectName("InventoryBulkSaleQuestion");
@@ -128,6 +134,9 @@ void InventoryWindow::_bulk_sale_request() {
     _sell_confirmation->move(mapToGlobal(rect().center()) - QPoint(210, 75));
     _sell_confirmation->show();
     _sell_confirmation->raise();
+    // The game's windows stay above others; the question joins them, or a
+    // window manager stacks it behind the inventory that asked it.
+    AuxWindowLayout::vorne_solange_fokus(_sell_confirmation);
     _sell_yes->setFocus(Qt::OtherFocusReason);
 }
 

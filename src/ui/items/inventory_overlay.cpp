@@ -22,6 +22,7 @@
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "ui/frame/window_scroll.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_texts.h"
 #include "view/sim_port.h"
@@ -74,6 +75,8 @@ void InventoryWindow::build_overlay() {
     _item_overlay_scroll->setWidgetResizable(true);
     _item_overlay_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _item_overlay_scroll->setFrameShape(QFrame::NoFrame);
+    // The panel has a fixed size over the window: its content scrolls here.
+    _item_overlay_scroll->setProperty(W2WindowScroll::OWN_SCROLL, true);
     _item_overlay_column->addWidget(_item_overlay_scroll, 1);
     dimmer->hide();
     connect(_item_overlay_close, &QPushButton::clicked, this, &InventoryWindow::_item_inspection_close);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 
+#include "ui/frame/aux_window_layout.h"
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/menu_style.h"
@@ -315,6 +316,9 @@ void MapWindow::open_loot_dialog() {
     _loot_dialog->move(frame.center() - QPoint(215, 170));
     _loot_dialog->show();
     _loot_dialog->raise();
+    // The game's windows stay above others; the dialog joins them, or a
+    // window manager stacks it behind the map.
+    AuxWindowLayout::vorne_solange_fokus(_loot_dialog);
 }
 
 }  // namespace qv::ui

@@ -123,6 +123,43 @@ TEST(W2WindowScroll, NestedAreasAreSwitchedOffAndOnlyGrow) {
     EXPECT_EQ(nested->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+// An area marked as scrolling on its own keeps its policy and height; a
+// wrapped text counts at the area's width, not at the width its size hint
+// assumes (a narrow column of wrapped lines was cut at its foot).
+TEST(W2WindowScroll, OwnScrollAreasAreLeftAloneAndWrappedTextCountsAtTheAreaWidth) {
+    std::unique_ptr<QWidget> window(own_window());
+    auto* column = new QVBoxLayout(window.get());
+    column->addWidget(new QLabel("top"));
+    auto* own = new QScrollArea;
+    own->setProperty(W2WindowScroll::OWN_SCROLL, true);
+    auto* own_tall = new QWidget;
+    own_tall->setMinimumHeight(420);
+    own->setWidget(own_tall);
+    column->addWidget(own);
+    auto* narrow = new QScrollArea;
+    narrow->setWidgetResizable(true);
+    narrow->setFixedWidth(160);
+    auto* text_host = new QWidget;
+    auto* text_column = new QVBoxLayout(text_host);
+    auto* text = new QLabel(QString("many words in a row ").repeated(30));
+    text->setWordWrap(true);
+    text_column->addWidget(text);
+    narrow->setWidget(text_host);
+    column->addWidget(narrow);
+    ASSERT_TRUE(W2WindowScroll::install(window.get()));
+    window->resize(400, 300);
+    window->show();
+    QTest::qWait(1);
+    auto* driver = window->findChild<W2WindowScrollDriver*>("W2WindowScrollDriver");
+    driver->_pass();
+    EXPECT_EQ(own->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_LT(own->minimumHeight(), 420);
+    const int width = narrow->viewport()->width();
+    ASSERT_GT(width, 0);
+    EXPECT_GE(narrow->minimumHeight(), text_host->heightForWidth(width));
+    EXPECT_GT(text_host->heightForWidth(width), text_host->sizeHint().height());
+}
+
 TEST(W2WindowScroll, TheWheelGoesToTheWindowAtAListsEnd) {
     std::unique_ptr<QWidget> window(own_window());
     auto* column = new QVBoxLayout(window.get());

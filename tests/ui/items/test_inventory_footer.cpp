@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -101,6 +102,12 @@ TEST_F(InventoryFooterTest, SellShownSellsTheFreeShownPiecesAfterYes) {
     EXPECT_EQ(question->windowTitle(), "Confirm sale");
     EXPECT_EQ(question->findChild<QLabel*>("InventoryBulkSaleQuestion")->text(), "Sell 1 items for 70 gold?");
     EXPECT_FALSE(question->isModal());
+    // A window of its own takes no palette from the inventory: without the
+    // shared style its light text stood on the system's light grey.
+    const QImage look = question->grab().toImage();
+    EXPECT_LT(QColor(look.pixel(4, 4)).lightness(), 60);
+    EXPECT_GT(question->findChild<QLabel*>("InventoryBulkSaleQuestion")->palette().color(QPalette::WindowText).lightness(),
+              150);
     QTest::mouseClick(question->findChild<QPushButton*>("InventoryBulkSaleYes"), Qt::LeftButton);
     EXPECT_FALSE(question->isVisible());
     EXPECT_EQ(sim.commands.back(), "sell_loot_many 6");

@@ -1,0 +1,161 @@
+// The inventory in the real program under Xvfb with a window manager
+// (openbox), over the mid-game save: the dock's Inventory button opens it; at
+// 1500 × 850 its comparison column steps the hero's portrait; "Sell shown"
+// asks in a question that stands above the inventory and reads light on dark,
+// and Yes sells every shown free piece (read back from the save the game
+// writes when it ends). Pictures go to renders/.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "x11_support.h"
+
+using namespace x11_test;
+
+namespace {
+
+// The window manager's stacking order of its clients, bottom first.
+std::vector<xcb_window_t> stacking(const Server& s) {
+    std::vector<xcb_window_t> out;
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        s.conn(), xcb_get_property(s.conn(), 0, s.root(), s.atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 256),
+        nullptr);
+    if (r) {
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+        out.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+    }
+    std::free(r);
+    return out;
+}
+
+// Under a window manager the top-level windows are its frames: the game's
+// windows are found among its clients. The last one of that title wider than
+// 10 px that shows within `ms`; 0 when none does.
+xcb_window_t wait_client(const Server& s, const std::string& title, int ms) {
+    xcb_window_t found = 0;
+    wait_for(
+        [&] {
+            for (xcb_window_t w : stacking(s))
+                if (s.name_of(w) == title && s.geometry(w).w > 10) found = w;
+            return found != 0;
+        },
+        ms);
+    return found;
+}
+
+bool client_shown(const Server& s, const std::string& title) {
+    for (xcb_window_t w : stacking(s)) {
+        if (s.name_of(w) != title) continue;
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(s.conn(), xcb_get_window_attributes(s.conn(), w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(a);
+        if (viewable) return true;
+    }
+    return false;
+}
+
+QImage part(const Server& s, const Rect& r) {
+    const std::vector<uint32_t> px = s.pixels(r);
+    QImage img(r.w, r.h, QImage::Format_RGB32);
+    if (px.empty()) return {};
+    for (int y = 0; y < r.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(r.w), size_t(r.w) * 4);
+    return img;
+}
+
+}  // namespace
+
+TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt) {
+    Server server;
+    ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+    Process wm({"openbox"}, {{"DISPLAY", server.display()}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_TRUE(wm.running()) << "openbox did not start";
+    qv::test::TempDir home;
+    const fs::path folder = home.path() / "quorvanth";
+    fs::create_directories(folder);
+    const fs::path fixture = fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json";
+    fs::copy_file(fixture, folder / "save.json");
+    const fs::path out = home.path() / "stdout.txt";
+    Process game = start_logged(server, home.path(), out);
+    const xcb_window_t w = wait_client(server, "Quorvanth", 15000);
+    ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << read_text(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const Rect g = server.geometry(w);
+    fs::create_directories(QV_RENDER_DIR);
+    const fs::path renders(QV_RENDER_DIR);
+
+    // Inventory: the fourth dock button from the right. The catch-up of the
+    // save may take the first presses, so the press is repeated a while.
+    xcb_window_t inv = 0;
+    for (int attempt = 0; attempt < 6 && inv == 0; ++attempt) {
+        ASSERT_TRUE(server.click(g.x + g.w - 18 - 18 - 3 * 39, g.y + g.h - 18));
+        inv = wait_client(server, "Quorvanth — Inventory", 3000);
+    }
+    ASSERT_NE(inv, 0u) << "no inventory; output:\n" << read_text(out);
+    ASSERT_TRUE(xdo(server, "windowsize " + std::to_string(inv) + " 1500 850"));
+    ASSERT_TRUE(xdo(server, "windowmove " + std::to_string(inv) + " 20 30"));
+    ASSERT_TRUE(wait_for([&] { return server.geometry(inv).w == 1500 && server.geometry(inv).h == 850; }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const Rect r = server.geometry(inv);
+    shoot(server, r, renders / "xvfb_inventory_1500x850.png");
+
+    // The comparison column's portrait steps at seven frames a second.
+    std::set<std::vector<uint32_t>> frames;
+    for (int i = 0; i < 6; ++i) {
+        frames.insert(server.pixels(Rect{r.x + 640, r.y + 490, 110, 200}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    }
+    EXPECT_GE(frames.size(), 2u) << "the comparison portrait does not animate";
+
+    // The footer at the foot of the scrolled window: "Sell shown". The window
+    // is made active first: activating it gives the focus back to the control
+    // that had it, and the window scrolls that control into view.
+    ASSERT_TRUE(xdo(server, "windowactivate --sync " + std::to_string(inv)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(xdo(server, "mousemove " + std::to_string(r.x + 300) + " " + std::to_string(r.y + 400) +
+                                " click --repeat 15 --delay 30 5"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    shoot(server, r, renders / "xvfb_inventory_footer.png");
+    // The window manager may take the first press to focus the window.
+    xcb_window_t question = 0;
+    for (int attempt = 0; attempt < 3 && question == 0; ++attempt) {
+        ASSERT_TRUE(server.click(r.x + 95, r.y + r.h - 35));
+        question = wait_client(server, "Confirm sale", 1500);
+    }
+    grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
+    ASSERT_NE(question, 0u) << "no question after \"Sell shown\" at " << r;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const Rect q = server.geometry(question);
+    grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
+    const std::vector<xcb_window_t> order = stacking(server);
+    const auto at = [&](xcb_window_t x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
+    EXPECT_GT(at(question), at(inv)) << "the question stands behind the inventory";
+    const QImage shown = part(server, q);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LT(QColor(shown.pixel(6, 6)).lightness(), 60) << "the question has a light background";
+
+    // Yes sells the shown free pieces.
+    ASSERT_TRUE(server.click(q.x + 335, q.y + 121));
+    EXPECT_TRUE(wait_for([&] { return !client_shown(server, "Confirm sale"); }, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    game.signal(SIGTERM);
+    ASSERT_TRUE(game.wait(15000).has_value()) << "the game did not end";
+    const auto before = nlohmann::json::parse(read_text(fixture));
+    const auto after = nlohmann::json::parse(read_text(folder / "save.json"));
+    std::set<std::string> old_uids;
+    for (const auto& l : before["loot"]) old_uids.insert(l.value("uid", std::string()));
+    int free_old = 0, worn = 0;
+    for (const auto& l : after["loot"]) {
+        if (!l.value("held", std::string()).empty()) ++worn;
+        else if (!l.value("locked", false) && old_uids.count(l.value("uid", std::string()))) ++free_old;
+    }
+    EXPECT_EQ(free_old, 0) << "free pieces of the save were left after Yes";
+    EXPECT_GT(worn, 0);
+}
