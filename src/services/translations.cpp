@@ -1,5 +1,7 @@
 #include "services/translations.h"
 
+#include <nlohmann/json.hpp>
+
 namespace qv::services {
 
 namespace {
@@ -58,21 +60,36 @@ bool read_record(std::string_view text, size_t& pos, std::vector<std::string>& f
 
 }  // namespace
 
-std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
+std::optional<std::vector<std::vector<std::string>>> Translations::records(std::string_view text, std::string* error) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    Parse out;
+    std::vector<std::vector<std::string>> out;
     size_t pos = 0;
     size_t line = 0;
     std::vector<std::string> fields;
-    auto fail = [&](const std::string& why) -> std::optional<Parse> {
-        if (error) *error = "line " + std::to_string(line) + ": " + why;
-        return std::nullopt;
-    };
     while (pos < text.size()) {
         ++line;
         std::string why;
-        if (!read_record(text, pos, fields, &why)) return fail(why);
+        if (!read_record(text, pos, fields, &why)) {
+            if (error) *error = "line " + std::to_string(line) + ": " + why;
+            return std::nullopt;
+        }
         if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
+        out.push_back(fields);
+    }
+    return out;
+}
+
+std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
+    std::optional<std::vector<std::vector<std::string>>> recs = records(text, error);
+    if (!recs) return std::nullopt;
+    Parse out;
+    size_t line = 0;
+    auto fail = [&](const std::string& why) -> std::optional<Parse> {
+        if (error) *error = "record " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
+    for (const std::vector<std::string>& fields : *recs) {
+        ++line;
         if (fields.size() != 2) return fail("expected two fields, found " + std::to_string(fields.size()));
         if (line == 1) {
             if (fields[0] != "en" || fields[1] != "de") return fail("the header must be \"en,de\"");
@@ -85,8 +102,46 @@ std::optional<Translations::Parse> Translations::parse(std::string_view text, st
     return out;
 }
 
+std::string Translations::compile(const Parse& rows, std::string_view language) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, german] : rows.german) out[key] = language == "de" ? german : key;
+    return out.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool Translations::add_compiled(std::string_view language, std::string_view json_text) {
+    const nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
+    if (!doc.is_object()) return false;
+    std::map<std::string, std::string, std::less<>> texts;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!it.value().is_string()) return false;
+        texts.emplace(it.key(), it.value().get<std::string>());
+    }
+    compiled_[std::string(language)] = std::move(texts);
+    loaded_.clear();
+    for (std::string_view l : COMPILED_LANGUAGES)
+        if (compiled_.find(l) != compiled_.end()) loaded_.emplace_back(l);
+    return true;
+}
+
+void Translations::load_compiled(const sim::DataSource& data) {
+    compiled_.clear();
+    loaded_.clear();
+    for (std::string_view language : COMPILED_LANGUAGES) {
+        const std::string path = std::string(COMPILED_DIR) + "/" + std::string(language) + ".json";
+        if (std::optional<std::string> text = data.read_text(path)) add_compiled(language, *text);
+    }
+}
+
+std::string Translations::message(std::string_view language, std::string_view key) const {
+    const auto cat = compiled_.find(language);
+    if (cat == compiled_.end()) return {};
+    const auto it = cat->second.find(key);
+    return it == cat->second.end() ? std::string() : it->second;
+}
+
 bool Translations::load(const sim::DataSource& data, sim::LogSink& log) {
     german_.clear();
+    load_compiled(data);
     std::optional<std::string> text = data.read_text(FILE_PATH);
     if (!text) {
         log.error("Translations: " + std::string(FILE_PATH) + " fehlt — alle Texte bleiben englisch");

@@ -94,7 +94,10 @@ TEST(GripTestWindow, TheRunnerPassesOnTheRealWindow) {
     qv::tools::FrameSource frames;
     qv::tools::GripRun run{c, w, frames};
     qv::tools::WaitingCheck mode = qv::tools::run_griptest_mode(
-        run, [&g](qv::tools::ToolContext&) { g.rig.wm->resize_to(WindowManager::MIN_SIZE); });
+        run, [&g]() -> qv::tools::WaitingCheck {
+            g.rig.wm->resize_to(WindowManager::MIN_SIZE);
+            co_return;
+        });
     frames.fire(1.0 / 30.0);
     ASSERT_TRUE(mode.done());
     EXPECT_EQ(c.fails, 0) << o.out.str();

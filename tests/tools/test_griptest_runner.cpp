@@ -71,7 +71,10 @@ struct GripFixture {
 
     // The whole mode: its first frame, then everything that does not wait.
     std::vector<std::string> play() {
-        WaitingCheck mode = run_griptest_mode(run, [this](ToolContext&) { ++harvests; });
+        WaitingCheck mode = run_griptest_mode(run, [this]() -> WaitingCheck {
+            ++harvests;
+            co_return;
+        });
         EXPECT_EQ(harvests, 0) << "the harvest waits for the first frame";
         EXPECT_FALSE(mode.done());
         frames.fire(1.0 / 30.0);
