@@ -397,13 +397,12 @@ void LiveTextChecks::_check_zeremonie_wird_nachgeholt(tools::ToolContext& c) {
     const auto make_hud = [&] {
         ui::HudScript::Deps deps(*d_.port, *d_.settings);
         view::SimPort* port = d_.port;
-        auto holder = std::make_shared<QPointer<ui::HudScript>>();
-        deps.clan_ceremony = [holder, port] {
-            if (*holder) ui::ClanView::show_over(*holder, *port, true);
+        // Called while the HUD starts: the newest HUD under the probe.
+        deps.clan_ceremony = [probe, port] {
+            const QList<ui::HudScript*> huds = probe->findChildren<ui::HudScript*>(Qt::FindDirectChildrenOnly);
+            if (!huds.isEmpty()) ui::ClanView::show_over(huds.last(), *port, true);
         };
-        auto* h = new ui::HudScript(std::move(deps), probe);
-        *holder = h;
-        return h;
+        return new ui::HudScript(std::move(deps), probe);
     };
     const auto has_clan_view = [](const QWidget* w) {
         return !w->findChildren<ui::ClanView*>(Qt::FindDirectChildrenOnly).isEmpty();
@@ -421,6 +420,7 @@ void LiveTextChecks::_check_zeremonie_wird_nachgeholt(tools::ToolContext& c) {
         ui::HudScript* h = make_hud();
         const int s = static_cast<int>(h->_toasts.size());
         const int w = h->_toasts_hidden;
+        if (std::getenv("QV_DEBUG_TOASTS")) for (const auto& t : h->_toasts) std::fprintf(stderr, "toast %s / %s\n", t.name.c_str(), t.hint.c_str());
         _check(c,
                strf("Zeremonie: %d Erfolge offline → %d Bänder + %d versteckt (erwartet %d + %d)", n, s, w, shown, hidden),
                s == shown && w == hidden);
@@ -438,8 +438,8 @@ void LiveTextChecks::_check_menu_uebersetzt(tools::ToolContext& c) {
     }
     std::vector<std::string> texts;
     for (const ui::MenuRow& r : h->_settings_rows()) {
-        texts.push_back(r.label);
-        texts.push_back(r.hint);
+        if (!r.frei_label) texts.push_back(r.label);
+        if (!r.frei_hint) texts.push_back(r.hint);
     }
     for (int i = 0; i < ui::HudScript::PAGE_COUNT; ++i) {
         h->_next_page();

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct CheckRun {
     tools_test::LiveGame game;
     std::ostringstream out, err;
     ToolContext c{*game.sim, out, err, {}, {}};
@@ -61,14 +61,14 @@ TEST(TextFit, AWideLineAndAGrowingNumberAreNamedAndAnEmptyHarvestFailsTwice) {
         {"Wave 12", 60, 10, 56, false, false, "en", "Menü"},       // grown: 14 chars × 8 = 112 > 60
         {"Wave 12", 60, 10, 56, true, false, "en", "HUD"},         // a growing box is passed over
     };
-    Run r;
+    CheckRun r;
     _check_clan_text_fits(r.c, lines, fake_width);
     EXPECT_EQ(r.text(),
               "  [ok] Text: jede Ansicht hat gezeichnet (HUD 2, Klan 1, Menü 1)\n"
               "  [FEHLER] Text: keine Zeile abgeschnitten (4 geprüft) — 1 zu breit: HUD[de] 'Stufe' 180>170\n"
               "  [FEHLER] Text: passt auch mit gewachsenen Zahlen (2 Zeilen mit Zahlen) — 1 sprengen später: "
               "Menü 'Wave 9.999.999' 112>60\n");
-    Run empty;
+    CheckRun empty;
     _check_clan_text_fits(empty.c, {}, fake_width);
     EXPECT_EQ(empty.text(),
               "  [FEHLER] Text: jede Ansicht hat gezeichnet () — NICHTS von: HUD, Klan, Menü\n"
@@ -87,7 +87,7 @@ TEST(TextFit, TheSourceScanCountsDirectDrawsAgainstEachAllowance) {
     // The capsule with one of its two allowed calls: the info line.
     tree.write("src/view/capsule.cpp", "canvas.text({box.x, 1}, TOP, top);\n");
     tree.write("src/.hidden/skip.cpp", "p.drawText(1, 2, s); p.drawText(1, 2, s);\n");
-    Run r;
+    CheckRun r;
     _check_kein_ungemessener_text(r.c, tree.root);
     EXPECT_EQ(r.text(),
               "  [i] Text: capsule.cpp hat nur noch 1 von 2 erlaubten ungemessenen Aufrufen — Zahl in TEXT_AUSNAHMEN senken\n"
@@ -95,10 +95,10 @@ TEST(TextFit, TheSourceScanCountsDirectDrawsAgainstEachAllowance) {
               "panel.cpp (1 von 1 ungemessen)\n");
     Tree blind("blind");
     blind.write("src/a.cpp", "int x;\n");
-    Run b;
+    CheckRun b;
     _check_kein_ungemessener_text(b.c, blind.root);
     EXPECT_EQ(b.text(), "  [FEHLER] Text: Wächter BLIND — 1 Dateien, 0 Aufrufe gefunden\n");
-    Run packaged;
+    CheckRun packaged;
     _check_kein_ungemessener_text(packaged.c, std::nullopt);
     EXPECT_EQ(packaged.text(), "  [SKIP] Text source scan: source files are unavailable in exported builds\n");
 }
@@ -150,7 +150,7 @@ TEST(ToastSources, AWideGoalHintFailsTheCombinationAndAnEmptySearchIsBlind) {
     s.band_width = [](const std::string& a, const std::string& b) { return fake_width(a, 14) + 6 + fake_width(b, 14); };
     s.measure = fake_width;
     {
-        Run r;
+        CheckRun r;
         _check_toast_quellen_fit(r.c, s);
         EXPECT_EQ(r.c.fails, 0) << r.text();
         EXPECT_NE(r.text().find("[ok] Meldeband: 6 Kombinationen aus 1 Aufrufen, 2 Namen, 2 Hinweisen und 1 Sprachen passen in 396 px"),
@@ -159,13 +159,13 @@ TEST(ToastSources, AWideGoalHintFailsTheCombinationAndAnEmptySearchIsBlind) {
     }
     s.goal_hints.push_back(std::string(36, 'w'));  // 36 × 11.2 = 403 px at 14 px
     {
-        Run r;
+        CheckRun r;
         _check_toast_quellen_fit(r.c, s);
         EXPECT_NE(r.text().find("[FEHLER] Meldeband: 9 Kombinationen"), std::string::npos) << r.text();
         EXPECT_NE(r.text().find("„Worn · " + std::string(36, 'w') + "“"), std::string::npos) << r.text();
     }
     s.calls = std::vector<ToastCall>{};
-    Run blind;
+    CheckRun blind;
     _check_toast_quellen_fit(blind.c, s);
     EXPECT_NE(blind.text().find("[FEHLER] Meldeband: Suchraum BLIND (0 Aufrufe, 2 Namen, 2 Hinweise, 1 Sprachen, 0 Kombinationen)"),
               std::string::npos)

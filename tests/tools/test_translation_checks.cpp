@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct CheckRun {
     tools_test::LiveGame game;
     std::ostringstream out, err;
     ToolContext c{*game.sim, out, err, {}, {}};
@@ -92,7 +92,11 @@ TEST(TranslationScan, SampleKeysComeFromTheLast13LinesAndNeverTheHeader) {
     };
     for (const Case& k : cases) EXPECT_EQ(de_pruefliste(k.table), k.keys) << k.table;
     std::string longer = "en,de\n\"Old\",\"alt\"\n";
-    for (int i = 0; i < 13; ++i) longer += "K" + std::to_string(i) + ",k\n";
+    for (int i = 0; i < 13; ++i) {
+        longer += 'K';
+        longer += std::to_string(i);
+        longer += ",k\n";
+    }
     EXPECT_TRUE(de_pruefliste(longer).empty()) << "a quoted key above the last 13 elements is not taken";
 }
 
@@ -102,13 +106,13 @@ TEST(TranslationChecks, CompiledCataloguesResolveTheSampleKeysAndAMissingKeyIsEm
     EXPECT_EQ(t.message("de", "Worn Blade"), "Abgenutzte Klinge");
     EXPECT_EQ(t.message("de", "Absent"), "") << "never the key";
     {
-        Run r;
+        CheckRun r;
         _pruefe_uebersetzung(r.c, t, "en,de\n\"Hold\",\"Halt\"\n");
         EXPECT_EQ(r.c.fails, 0) << r.text();
         EXPECT_NE(r.text().find("  [ok] Uebersetzung de: 1 Texte im kompilierten Stand\n"), std::string::npos) << r.text();
     }
     {
-        Run r;  // the packaged samples: two of three are missing
+        CheckRun r;  // the packaged samples: two of three are missing
         _pruefe_uebersetzung(r.c, t);
         EXPECT_NE(r.text().find("[FEHLER] Uebersetzung de: 3 Texte im kompilierten Stand — fehlen: Reinforcements!, "
                                 "Always on top"),
@@ -116,13 +120,13 @@ TEST(TranslationChecks, CompiledCataloguesResolveTheSampleKeysAndAMissingKeyIsEm
             << r.text();
     }
     {
-        Run r;  // no quoted key at the end: both languages fail at 0
+        CheckRun r;  // no quoted key at the end: both languages fail at 0
         _pruefe_uebersetzung(r.c, t, "en,de\nA,a\n");
         EXPECT_NE(r.text().find("[FEHLER] Uebersetzung de: 0 Texte"), std::string::npos) << r.text();
         EXPECT_NE(r.text().find("[FEHLER] Uebersetzung en: 0 Texte"), std::string::npos) << r.text();
     }
     {
-        Run r;
+        CheckRun r;
         _pruefe_uebersetzung(r.c, services::Translations{}, "en,de\n\"A\",\"a\"\n");
         EXPECT_EQ(r.text(), "  [FEHLER] Uebersetzung de: laedt\n  [FEHLER] Uebersetzung en: laedt\n");
     }
@@ -131,14 +135,14 @@ TEST(TranslationChecks, CompiledCataloguesResolveTheSampleKeysAndAMissingKeyIsEm
 TEST(TranslationChecks, AnUntranslatedGradeAndADuplicateKeyFail) {
     std::string csv = "en,de\n";
     for (const char* k : CHRONIK_SCHLUESSEL) csv += std::string("\"") + k + "\",\"" + k + " (de)\"\n";
-    Run ok;
+    CheckRun ok;
     _check_chronik_uebersetzt(ok.c, compiled(csv), csv);
     EXPECT_EQ(ok.c.fails, 0) << ok.text();
 
     const std::string broken = csv + "Dup,a\nDup,b\nDup,c\n";
     std::string untranslated = csv;
     untranslated.replace(untranslated.find("\"Fine (de)\""), 11, "\"Fine\"");
-    Run r;
+    CheckRun r;
     _check_chronik_uebersetzt(r.c, compiled(untranslated), broken);
     EXPECT_NE(r.text().find("[FEHLER] Chronik: Satz und Argumente sind übersetzt — fehlt: de/Fine\n"), std::string::npos)
         << r.text();
@@ -160,7 +164,7 @@ TEST(TranslationChecks, TheChronicleScanNamesAMissingSentenceAndAMissingTrLitera
     for (int i = 0; i < 21; ++i) csv += "Key " + std::to_string(i) + ",k\n";
     csv += pad + "\n\"Key 0\",\"k\"\n";
     tree.write("data/i18n.csv", csv);
-    Run r;
+    CheckRun r;
     _check_chronik_texte(r.c, compiled("en,de\n\"Key 0\",\"k\"\n"), tree.root);
     EXPECT_NE(r.text().find("[FEHLER] Chronik: alle 2 Meldungen stehen in i18n.csv — fehlt: A new sentence\n"),
               std::string::npos)
@@ -169,7 +173,7 @@ TEST(TranslationChecks, TheChronicleScanNamesAMissingSentenceAndAMissingTrLitera
               std::string::npos)
         << r.text();
     EXPECT_NE(r.text().find("[ok] Uebersetzung de: 1 Texte"), std::string::npos) << r.text();
-    Run packaged;
+    CheckRun packaged;
     _check_chronik_texte(packaged.c, compiled("en,de\n"), std::nullopt);
     EXPECT_EQ(packaged.text(), "");
 }
@@ -180,7 +184,7 @@ TEST(NumberChecks, GroupingAndPercentagesAndASecondGroupingRoutineFails) {
     tree.write("src/services/number_format.cpp", "if (i > 0 && (digits.length() - i) % 3 == 0) out += sep;\n");
     tree.write("src/ui/deep/folder/other.cpp", "// (a) % 3 == 0 in a comment\n");
     {
-        Run r;
+        CheckRun r;
         _check_zahlen_einheitlich(r.c, n.hooks(), tree.root);
         EXPECT_EQ(r.c.fails, 0) << r.text();
         EXPECT_NE(r.text().find("[ok] Zahlen: genau eine Fassung im Quellbaum (2 Dateien, gefunden in: number_format.cpp)"),
@@ -190,7 +194,7 @@ TEST(NumberChecks, GroupingAndPercentagesAndASecondGroupingRoutineFails) {
     }
     tree.write("src/ui/deep/folder/other.cpp", "if (i > 0 && (i + 3 - lead) % 3 == 0) out += ',';\n");
     {
-        Run r;
+        CheckRun r;
         _check_zahlen_einheitlich(r.c, n.hooks(), tree.root);
         EXPECT_NE(r.text().find("[FEHLER] Zahlen: genau eine Fassung im Quellbaum (2 Dateien, gefunden in: "
                                 "number_format.cpp, other.cpp)"),
@@ -198,12 +202,12 @@ TEST(NumberChecks, GroupingAndPercentagesAndASecondGroupingRoutineFails) {
             << r.text();
     }
     {
-        Run r;
+        CheckRun r;
         _check_prozent_luegt_nicht(r.c, n.hooks());
         EXPECT_EQ(r.text(), "  [ok] Prozent: 100 % erst bei 100 % (8 Fälle)\n");
         NumberTexts rounding = n.hooks();
         rounding.prozent = [](double s) { return std::to_string(static_cast<int>(s * 100 + 0.5)) + "%"; };
-        Run bad;
+        CheckRun bad;
         _check_prozent_luegt_nicht(bad.c, rounding);
         EXPECT_NE(bad.text().find("0.9999999 → 100% statt 99%"), std::string::npos) << bad.text();
     }

@@ -192,6 +192,7 @@ std::vector<PageEntry> UpgradesPages::finds(const view::SimPort& sim) {
         const std::string effect = Texts::fill("+%d%% %s", {round_i(p.bonus * 100.0), tr_s(stat_name(p.art))}).value_or("");
         PageEntry f;
         f.title = Texts::fill("%s %s", {tr_s(p.name), kind}).value_or(kind);
+        f.frei = true;  // the piece's name and its kind, filled in already
         f.icon = p.art == "ki" ? "talisman" : p.art;
         if (!p.traeger.empty())
             f.sub = Texts::tr_fill("worn by %s", {p.traeger});
