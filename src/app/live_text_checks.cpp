@@ -414,13 +414,18 @@ void LiveTextChecks::_check_zeremonie_wird_nachgeholt(tools::ToolContext& c) {
                has_clan_view(h) == opens);
         delete h;
     }
-    // The away summary is a band of its own, shown first.
-    for (const auto& [n, shown, hidden] : {std::tuple{0, 1, 0}, std::tuple{2, 1, 2}, std::tuple{5, 1, 5}}) {
+    // The bands a HUD raises at its start-up without a report (a recruit
+    // that can be afforded, a party in danger) come on top of the report's:
+    // its away summary and one band per goal, one shown, the rest waiting.
+    d_.sim->set_last_offline_report(sim::StateJson::object());
+    ui::HudScript* plain = make_hud();
+    const int own = static_cast<int>(plain->_toasts.size()) + plain->_toasts_hidden;
+    delete plain;
+    for (const auto& [n, shown, hidden] : {std::tuple{0, 1, own}, std::tuple{2, 1, own + 2}, std::tuple{5, 1, own + 5}}) {
         d_.sim->set_last_offline_report(report(0, n));
         ui::HudScript* h = make_hud();
         const int s = static_cast<int>(h->_toasts.size());
         const int w = h->_toasts_hidden;
-        if (std::getenv("QV_DEBUG_TOASTS")) for (const auto& t : h->_toasts) std::fprintf(stderr, "toast %s / %s\n", t.name.c_str(), t.hint.c_str());
         _check(c,
                strf("Zeremonie: %d Erfolge offline → %d Bänder + %d versteckt (erwartet %d + %d)", n, s, w, shown, hidden),
                s == shown && w == hidden);

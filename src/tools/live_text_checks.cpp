@@ -26,10 +26,16 @@ std::vector<std::string> first(const std::vector<std::string>& items, size_t n) 
     return {items.begin(), items.begin() + static_cast<std::ptrdiff_t>(std::min(n, items.size()))};
 }
 
-std::string replace_all(std::string s, std::string_view from, std::string_view to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-        s.replace(at, from.size(), to);
-    return s;
+std::string replace_all(const std::string& s, std::string_view from, std::string_view to) {
+    std::string out;
+    size_t start = 0;
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, start)) {
+        out.append(s, start, at - start);
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(s, start, std::string::npos);
+    return out;
 }
 
 std::string replace_first(std::string s, std::string_view from, std::string_view to) {
@@ -347,14 +353,14 @@ void _check_toast_quellen_fit(ToolContext& c, const ToastSources& s) {
         std::vector<std::string> lefts;
         for (const std::string& n : s.names) add_once(lefts, shown(n));
         for (const std::string& k : left_keys) {
-            std::string t = replace_all(shown(k), "%d", "999999999");
+            std::string t = replace_all(replace_all(shown(k), "%d", "999999999"), "%%", "%");
             t = replace_first(t, "%s", longest_name);
             t = replace_all(t, "%s", longest_grade);
             add_once(lefts, t);
         }
         std::vector<std::string> rights;
         for (const std::string& k : right_keys) {
-            std::string t = replace_all(shown(k), "%d", "999999999");
+            std::string t = replace_all(replace_all(shown(k), "%d", "999999999"), "%%", "%");
             add_once(rights, replace_all(t, "%s", longest_name));
         }
         for (const std::string& l : lefts) {

@@ -157,6 +157,17 @@ std::vector<std::string> chronicle_messages(std::string_view core_source) {
     return out;
 }
 
+namespace {
+
+// A format with no word of its own ("%s %d/%d"): nothing to translate.
+bool has_words(std::string_view text) {
+    static const std::regex placeholder(R"(%(%|\.?[0-9]*[dsif]))");
+    const std::string rest = std::regex_replace(std::string(text), placeholder, "");
+    return std::any_of(rest.begin(), rest.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); });
+}
+
+}  // namespace
+
 std::vector<std::string> translated_literals(std::string_view source) {
     const std::string text = strip_comments(source);
     std::vector<std::string> out;
@@ -164,7 +175,7 @@ std::vector<std::string> translated_literals(std::string_view source) {
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
         const size_t at = static_cast<size_t>(it->position(0) + it->length(0));
         std::string m = literal_from(text, at);
-        if (!m.empty()) out.push_back(std::move(m));
+        if (has_words(m)) out.push_back(std::move(m));
     }
     return out;
 }

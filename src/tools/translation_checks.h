@@ -38,7 +38,8 @@ std::string strip_comments(std::string_view source);
 // `note("…"` call, up to its first quote; empty literals give none.
 std::vector<std::string> chronicle_messages(std::string_view core_source);
 // The literals given directly to a translation call (tr, tr_fill,
-// qtr_fill), escapes resolved; empty literals give none.
+// qtr_fill), escapes resolved; literals without a word of their own (empty,
+// or only placeholders) give none.
 std::vector<std::string> translated_literals(std::string_view source);
 
 // The quoted keys of the catalogue file's last 13 line elements (never the header).

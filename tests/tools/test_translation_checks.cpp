@@ -74,7 +74,7 @@ TEST(TranslationScan, CommentsAreCutOutsideLiteralsAndBlockCommentsSkipped) {
     // A "//" inside a literal is no comment mark.
     EXPECT_EQ(cut_line_comment(R"(tr("https://x") // note)"), R"(tr("https://x") )");
     EXPECT_EQ(cut_line_comment("int n = 1'000; // c"), "int n = 1'000; ");
-    const std::string src = "a /* tr(\"gone\")\n tr(\"gone2\") */ tr(\"kept\")\n// tr(\"also gone\")\ntr(\"say \\\"hi\\\"\")";
+    const std::string src = "a /* tr(\"gone\")\n tr(\"gone2\") */ tr(\"kept\") tr_fill(\"%s %d/%d\")\n// tr(\"also gone\")\ntr(\"say \\\"hi\\\"\")";
     EXPECT_EQ(translated_literals(src), (std::vector<std::string>{"kept", "say \"hi\""}));
     EXPECT_EQ(chronicle_messages("core.note(\"%s joined\", a);\nnote(\"\");\n// note(\"x\")\nkeynote(\"y\")"),
               (std::vector<std::string>{"%s joined"}));

@@ -106,7 +106,7 @@ MenuRows HudMenus::settings_rows(const MenuState& s) {
     upd.icon = "page";
     upd.label = s.update_label;
     upd.value = s.update_value;
-    upd.hint = Texts::tr_fill("Updates come from %s; every download is verified with SHA-256.", {s.release_host});
+    upd.hint = Texts::tr_fill("Updates come from %s;\nevery download is verified with SHA-256.", {s.release_host});
     upd.frei_hint = true;  // filled in already
     rows.push_back(upd);
     rows.push_back(row("update_website", "page", "Download from website", "Fallback if the automatic update cannot finish"));
