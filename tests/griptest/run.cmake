@@ -10,6 +10,8 @@ file(MAKE_DIRECTORY "${WORK}/home" "${user}")
 # and with a stored window position that the drags would move.
 file(WRITE "${user}/settings.cfg" "[arena]\nwindow/position=(100, 100)\nwindow/preset=0\nlocale=\"de\"\n")
 file(WRITE "${user}/settings.cfg.bak" "[arena]\nlocale=\"en\"\n")
+# The live fixture game (tests/fixtures/live/save.json).
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/../fixtures/live/save.json" "${user}/save.json")
 file(SHA256 "${user}/settings.cfg" cfg_before)
 file(SHA256 "${user}/settings.cfg.bak" bak_before)
 execute_process(
@@ -29,6 +31,24 @@ if(out MATCHES "SELFTEST failures")
 endif()
 file(STRINGS "${WORK}/out.txt" got ENCODING UTF-8 REGEX "^(===|  \\[)")
 file(STRINGS "${EXPECTED}" want ENCODING UTF-8 REGEX "^(===|  \\[)")
+# A listed line with "#" stands for a line whose numbers vary (counts of the
+# live game or of the source tree): the printed line is compared with every
+# run of digits written as "#".
+list(LENGTH got got_n)
+list(LENGTH want want_n)
+if(got_n EQUAL want_n AND want_n GREATER 0)
+  set(masked)
+  math(EXPR last "${want_n} - 1")
+  foreach(i RANGE ${last})
+    list(GET got ${i} g)
+    list(GET want ${i} w)
+    if(w MATCHES "#")
+      string(REGEX REPLACE "[0-9]+" "#" g "${g}")
+    endif()
+    list(APPEND masked "${g}")
+  endforeach()
+  set(got "${masked}")
+endif()
 if(NOT got STREQUAL want)
   string(REPLACE ";" "\n" got_text "${got}")
   string(REPLACE ";" "\n" want_text "${want}")

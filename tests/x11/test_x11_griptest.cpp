@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <regex>
 #include <sstream>
 
 #include "x11_support.h"
@@ -28,6 +29,16 @@ void put(const fs::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
 }
 
+// A listed line with "#" stands for a line whose numbers vary: the printed
+// line is compared with every run of digits written as "#".
+std::vector<std::string> masked_like(std::vector<std::string> got, const std::vector<std::string>& want) {
+    if (got.size() != want.size()) return got;
+    static const std::regex digits("[0-9]+");
+    for (size_t i = 0; i < got.size(); ++i)
+        if (want[i].find('#') != std::string::npos) got[i] = std::regex_replace(got[i], digits, "#");
+    return got;
+}
+
 }  // namespace
 
 TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere) {
@@ -39,6 +50,7 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     const std::string bak = "[arena]\nlocale=\"en\"\n";
     put(user / "settings.cfg", cfg);
     put(user / "settings.cfg.bak", bak);
+    put(user / "save.json", read_text(fs::path(QV_SOURCE_DIR) / "tests/fixtures/live/save.json"));
     const fs::path out = home.path() / "stdout.txt";
     Process game = start_logged(server, home.path(), out, {"--griptest"}, {{"HOME", home.path().string()}});
     const std::optional<int> status = game.wait(90000);
@@ -46,7 +58,7 @@ TEST(GriptestUnderXvfb, PrintsTheLiveRunExitsZeroAndLeavesTheSettingsAsTheyWere)
     EXPECT_EQ(status, 0) << text;
     const std::vector<std::string> want = check_lines(read_text(fs::path(QV_SOURCE_DIR) / "tests/griptest/expected_lines.txt"));
     ASSERT_FALSE(want.empty());
-    EXPECT_EQ(check_lines(text), want) << text;
+    EXPECT_EQ(masked_like(check_lines(text), want), want) << text;
     EXPECT_EQ(text.find("SELFTEST failures"), std::string::npos);
     EXPECT_EQ(read_text(user / "settings.cfg"), cfg);
     EXPECT_EQ(read_text(user / "settings.cfg.bak"), bak);
