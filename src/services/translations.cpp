@@ -1,5 +1,7 @@
 #include "services/translations.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace qv::services {
@@ -60,45 +62,69 @@ bool read_record(std::string_view text, size_t& pos, std::vector<std::string>& f
 
 }  // namespace
 
-std::optional<std::vector<std::vector<std::string>>> Translations::records(std::string_view text, std::string* error) {
+namespace {
+
+struct Record {
+    size_t line;  // the line it starts on
+    std::vector<std::string> fields;
+};
+
+std::optional<std::vector<Record>> read_records(std::string_view text, std::string* error) {
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    std::vector<std::vector<std::string>> out;
+    std::vector<Record> out;
     size_t pos = 0;
-    size_t line = 0;
+    size_t line = 1;
     std::vector<std::string> fields;
     while (pos < text.size()) {
-        ++line;
+        const size_t start = pos;
+        const size_t first_line = line;
         std::string why;
         if (!read_record(text, pos, fields, &why)) {
-            if (error) *error = "line " + std::to_string(line) + ": " + why;
+            if (error) *error = "line " + std::to_string(first_line) + ": " + why;
             return std::nullopt;
         }
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                               text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
         if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
-        out.push_back(fields);
+        out.push_back({first_line, fields});
     }
     return out;
 }
 
+}  // namespace
+
+std::optional<std::vector<std::vector<std::string>>> Translations::records(std::string_view text, std::string* error) {
+    std::optional<std::vector<Record>> recs = read_records(text, error);
+    if (!recs) return std::nullopt;
+    std::vector<std::vector<std::string>> out;
+    out.reserve(recs->size());
+    for (Record& r : *recs) out.push_back(std::move(r.fields));
+    return out;
+}
+
 std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
-    std::optional<std::vector<std::vector<std::string>>> recs = records(text, error);
+    std::optional<std::vector<Record>> recs = read_records(text, error);
     if (!recs) return std::nullopt;
     Parse out;
     size_t line = 0;
+    bool header = true;
     auto fail = [&](const std::string& why) -> std::optional<Parse> {
-        if (error) *error = "record " + std::to_string(line) + ": " + why;
+        if (error) *error = "line " + std::to_string(line) + ": " + why;
         return std::nullopt;
     };
-    for (const std::vector<std::string>& fields : *recs) {
-        ++line;
+    for (const Record& r : *recs) {
+        line = r.line;
+        const std::vector<std::string>& fields = r.fields;
         if (fields.size() != 2) return fail("expected two fields, found " + std::to_string(fields.size()));
-        if (line == 1) {
+        if (header) {
+            header = false;
             if (fields[0] != "en" || fields[1] != "de") return fail("the header must be \"en,de\"");
             continue;
         }
         if (fields[0].empty()) return fail("empty English text");
         if (!out.german.emplace(fields[0], fields[1]).second) return fail("\"" + fields[0] + "\" twice");
     }
-    if (line == 0) return fail("no header");
+    if (recs->empty()) return fail("no header");
     return out;
 }
 

@@ -503,7 +503,8 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
         // It rises 4 u while it fades, staying below the play time's line.
         const double a = clamp01(_gold_delta_left / GOLD_DELTA_TIME);
         const Color c = _gold_delta > 0 ? Color{0.45, 0.9, 0.52, a} : Color{1.0, 0.35, 0.3, a};
-        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, false, 3);
+        // Its room is measured from this very text: it grows with it.
+        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, true, 3);
     }
 }
 
