@@ -116,8 +116,9 @@ void _check_clan_text_fits(ToolContext& c, const std::vector<KlanZeile>& lines, 
 int direct_text_calls(std::string_view source) {
     // The toolkit painter's text call, and the drawing layer's text
     // primitive (plain or cached).
-    // The primitive takes a position, the text and a style: three arguments.
-    static const std::regex call(std::string("drawText") + R"(\(|(\.|->)text(_cached)?\([^;]*,[^;]*,)");
+    // The primitive takes a position, the text and a style: three arguments;
+    // a widget's text getter `text()` takes none and is no draw.
+    static const std::regex call(std::string("drawText") + R"(\(|(\.|->)text(_cached)?\([^);][^;]*,[^;]*,)");
     int n = 0;
     std::istringstream lines{strip_comments(source)};
     for (std::string line; std::getline(lines, line);)

@@ -83,7 +83,9 @@ TEST(TextFit, TheSourceScanCountsDirectDrawsAgainstEachAllowance) {
     // A view's one call inside its `_txt`: allowed.
     tree.write("src/view/view.cpp",
                "double View::_txt(Canvas& canvas, Vec2 pos) {\n    canvas.text_cached(pos, s, st);\n}\n"
-               "/* canvas.text(pos, s, st); */ std::string t = label->text();\n");
+               "/* canvas.text(pos, s, st); */ std::string t = label->text();\n"
+               // Reading two fields' texts in one call's arguments is no draw.
+               "submit(name_->text().toStdString(), email_->text().toStdString(), code,\n");
     // The capsule with one of its two allowed calls: the info line.
     tree.write("src/view/capsule.cpp", "canvas.text({box.x, 1}, TOP, top);\n");
     tree.write("src/.hidden/skip.cpp", "p.drawText(1, 2, s); p.drawText(1, 2, s);\n");

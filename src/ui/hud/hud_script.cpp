@@ -496,9 +496,11 @@ void HudScript::_show_offline_report(const sim::StateJson& report) {
     if (!report.is_object() || report.empty() || has_arg("--selftest")) return;
     _refresh();
     const int64_t secs = report_whole(report, "seconds_counted");
-    _add_toast("While you were away · %dh %dmin · +%s Gold · %s foes", "", TOAST_TIME, false, false,
-               {secs / 3600, (secs % 3600) / 60, _thousands(report_whole(report, "gold")),
-                _thousands(report_whole(report, "kills"))});
+    // The yield as the name and the time away as the hint: the band's two
+    // lines each fit the smallest window with the longest numbers.
+    _add_toast("+%s Gold · %s foes", "While you were away: %dh %dmin", TOAST_TIME, false, false,
+               {_thousands(report_whole(report, "gold")), _thousands(report_whole(report, "kills"))},
+               {secs / 3600, (secs % 3600) / 60});
 }
 
 void HudScript::_on_player_level_up(int64_t, int64_t) {

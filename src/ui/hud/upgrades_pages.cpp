@@ -153,7 +153,7 @@ std::vector<PageEntry> UpgradesPages::party(const view::SimPort& sim) {
             PageEntry c;
             c.title = Texts::tr_fill(TITLES[i], {round_i(sim.card_bonus(KINDS[i]) * 100.0)});
             c.icon = "hero";
-            c.sub = Texts::tr_fill("%d card(s) waiting — %s", {h.cards, h.name});
+            c.sub = Texts::tr_fill("%s: %d card(s)", {h.name, h.cards});
             c.clickable = true;
             c.frei = true;
             c.card_slot = h.slot;

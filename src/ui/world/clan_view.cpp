@@ -197,7 +197,7 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
                              {pct, eco.honor_equipment_bonus, eco.honor_dojo_bonus}),
               avail, small, C_GREY);
     } else {
-        _text(canvas, x, y, trs("Clear the Master league → +1 Honour. Nothing is lost."), avail, small, C_GREY);
+        _text(canvas, x, y, trs("Clear the Master league for one Honour. Nothing is lost."), avail, small, C_GREY);
     }
     y += step;
 
@@ -225,8 +225,8 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
     y += step;
 
     _text(canvas, x, y,
-          Texts::fill(trs("%s foes fallen  ·  %s played"), {Texts::tausender(eco.kills_total), spielzeit(eco.playtime)})
-              .value_or(trs("%s foes fallen  ·  %s played")),
+          Texts::fill(trs("%s foes fallen · %s played"), {Texts::tausender(eco.kills_total), spielzeit(eco.playtime)})
+              .value_or(trs("%s foes fallen · %s played")),
           avail, small, C_GREY);
 
     if (!_ceremony && _hint) _text(canvas, x, H - 0.6 * small, trs("click to close"), avail, 14, C_GREY);
