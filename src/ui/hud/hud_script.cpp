@@ -692,6 +692,19 @@ void HudScript::_update_performance(double dt) {
 
 // ---- drawing ----------------------------------------------------------------------
 
+namespace {
+namespace panel {
+double _txt(view::Canvas& canvas, view::Vec2 pos, const std::string& line, const view::TextStyle& style);
+}
+
+// The performance panel's one text routine: one line in the panel's look;
+// returns the line's measured width.
+double panel::_txt(view::Canvas& canvas, view::Vec2 pos, const std::string& line, const view::TextStyle& style) {
+    canvas.text(pos, line, style);
+    return canvas.text_width(line, style.size);
+}
+}  // namespace
+
 void HudScript::draw_performance(view::Canvas& canvas) {
     if (!_performance_visible) return;
     // One text call per line (a canvas text is a single line), the panel as
@@ -714,7 +727,7 @@ void HudScript::draw_performance(view::Canvas& canvas) {
     st.size = SIZE;
     st.color = C_GOLD;
     st.width = widest;
-    for (size_t i = 0; i < lines.size(); ++i) canvas.text({15, 23 + LINE * double(i)}, lines[i], st);
+    for (size_t i = 0; i < lines.size(); ++i) panel::_txt(canvas, {15, 23 + LINE * double(i)}, lines[i], st);
 }
 
 // ---- input ------------------------------------------------------------------------
