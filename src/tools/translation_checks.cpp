@@ -146,8 +146,9 @@ std::string strip_comments(std::string_view source) {
 std::vector<std::string> chronicle_messages(std::string_view core_source) {
     const std::string text = strip_comments(core_source);
     std::vector<std::string> out;
-    // The chronicle call with a literal first argument ("note(" after a
-    // member access or at a word start).
+    // The chronicle call with a literal first argument: the name note, its
+    // opening parenthesis and a quote, after a member access or at a word
+    // start.
     static const std::regex call(R"((^|[^A-Za-z0-9_])note\(\s*")");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
         const size_t at = static_cast<size_t>(it->position(0) + it->length(0));
