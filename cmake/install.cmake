@@ -19,12 +19,23 @@ endif()
 # The program is built with the package it runs from.
 add_dependencies(quorvanth qv_package)
 
+# The compiled catalogues of the package, made from the catalogue file.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_custom_command(OUTPUT ${QV_PACKAGE_DIR}/translations/en.json ${QV_PACKAGE_DIR}/translations/de.json
+    COMMAND quorvanth-catalogues ${CMAKE_SOURCE_DIR}/data/i18n.csv ${QV_PACKAGE_DIR}/translations
+    DEPENDS quorvanth-catalogues ${CMAKE_SOURCE_DIR}/data/i18n.csv
+    COMMENT "Compiling the translation catalogues into ${QV_PACKAGE_DIR}/translations")
+  add_custom_target(qv_catalogues ALL DEPENDS ${QV_PACKAGE_DIR}/translations/en.json)
+  add_dependencies(quorvanth qv_catalogues)
+endif()
+
 if(NOT QV_WITH_TOOLKIT OR WIN32)
   return()
 endif()
 include(GNUInstallDirs)
 install(TARGETS quorvanth RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${QV_PACKAGE_DIR}/data ${QV_PACKAGE_DIR}/assets ${QV_PACKAGE_DIR}/fonts
+                  ${QV_PACKAGE_DIR}/translations
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quorvanth)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/${QV_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 set(QV_VERSION ${PROJECT_VERSION})

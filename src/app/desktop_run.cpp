@@ -79,6 +79,7 @@
 #include "app/game_root.h"
 #include "app/griptest_window.h"
 #include "tools/griptest_runner.h"
+#include "app/live_text_checks.h"
 
 namespace qv::app {
 
@@ -397,6 +398,17 @@ tools::SelftestEnv selftest_env(Started& s, const char* argv0) {
     env.foot_line_check = [root, from_source, &sim](tools::ToolContext& c) {
         _check_bilder_normiert(c, art_setup(root, from_source, sim.core()));
     };
+    // The translation and number checks over the run's catalogue and the HUD's routines.
+    services::Translations& catalogue = s.b.catalogue;
+    env.catalogue = &catalogue;
+    env.numbers.tausender = [](int64_t n, std::string_view sep) { return ui::Texts::tausender(n, sep); };
+    env.numbers.prozent = [](double share) { return ui::Texts::prozent(share); };
+    env.numbers.language = [] { return ui::Texts::language(); };
+    env.numbers.set_language = language_switch(catalogue);
+    const std::optional<fs::path> tree = env.source_root;
+    env.toast_source_check = [&catalogue, root, tree](tools::ToolContext& c) {
+        check_toast_quellen_fit(c, catalogue, root, tree);
+    };
     return env;
 }
 
@@ -453,7 +465,7 @@ int run_memory_report(tools::ToolContext& context, ToolWindow& tw) {
 
 // The live window self-check on the main loop: one frame, the harvest, the
 // runner and the replay check, then the status.
-int run_grip_check(tools::ToolContext& context, ToolWindow& tw) {
+int run_grip_check(tools::ToolContext& context, ToolWindow& tw, const std::optional<fs::path>& source_root) {
     // The sound director hears the game as in a normal run, silent: the live
     // checks judge the listeners the player's game has.
     audio::AudioEngine engine(nullptr);
@@ -468,12 +480,25 @@ int run_grip_check(tools::ToolContext& context, ToolWindow& tw) {
     tw.feed(frames);
     GripTestWindow grip_window(tw.window.get(), tw.wm);
     tools::GripRun grip_run{context, grip_window, frames};
-    // The clan-text harvest leaves the window at its smallest size; until it
-    // is built, the window is set to that size here.
-    services::WindowManager* wm = tw.wm;
-    const auto harvest = [wm](tools::ToolContext&) {
-        if (wm) wm->resize_to(services::WindowManager::MIN_SIZE);
+    // The text-fit and translation checks over the window; their harvest
+    // leaves the window at its smallest size.
+    LiveTextChecks::Deps text_deps;
+    text_deps.window = tw.window.get();
+    text_deps.wm = tw.wm;
+    text_deps.sim = &tw.s.sim;
+    text_deps.settings = &tw.s.settings;
+    text_deps.port = tw.root->port();
+    text_deps.catalogue = &tw.s.b.catalogue;
+    text_deps.set_language = language_switch(tw.s.b.catalogue);
+    text_deps.package_root = tw.s.b.root;
+    text_deps.source_root = source_root;
+    LiveTextChecks texts(text_deps);
+    std::optional<tools::WaitingCheck> harvest_run;
+    context.ops.sammle_klanzeilen = [&texts, &frames, &harvest_run](tools::ToolContext&) {
+        harvest_run.emplace(texts._sammle_klanzeilen(frames));
     };
+    context.ops.live_text_check = [&texts](tools::ToolContext& c, const char* check) { texts.run(c, check); };
+    const auto harvest = [&texts, &frames] { return texts._sammle_klanzeilen(frames); };
     tools::WaitingCheck run = tools::run_griptest_mode(grip_run, harvest);
     run.on_done([&context] { QCoreApplication::exit(context.fails > 0 ? 1 : 0); });
     return QApplication::exec();
@@ -506,7 +531,7 @@ int run_tool(Started& s, const char* argv0) {
     if (s.b.mode == tools::ToolMode::Mem) {
         status = run_memory_report(context, tw);
     } else if (s.b.mode == tools::ToolMode::Griptest) {
-        status = run_grip_check(context, tw);
+        status = run_grip_check(context, tw, env.source_root);
     } else {
         status = tools::run_tool_mode(s.b.mode, s.b.args, context);
     }

@@ -106,6 +106,8 @@ public:
     ui::HudScript* _build_view();
     view::ArenaView* arena() const { return arena_; }
     ui::HudScript* hud() const { return hud_; }
+    // The views' seam over the live game (made with the view).
+    view::LiveSimPort* port() const { return port_.get(); }
 
     // The normal start (also "--screenshot" and any argument no tool mode
     // takes): view, name responses, first-run flow, the capture.

@@ -1,5 +1,9 @@
 #include "services/translations.h"
 
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
 namespace qv::services {
 
 namespace {
@@ -58,30 +62,69 @@ bool read_record(std::string_view text, size_t& pos, std::vector<std::string>& f
 
 }  // namespace
 
-std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    Parse out;
-    size_t pos = 0;
-    size_t line = 0;
+namespace {
+
+struct Record {
+    size_t line;  // the line it starts on
     std::vector<std::string> fields;
+};
+
+std::optional<std::vector<Record>> read_records(std::string_view text, std::string* error) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    std::vector<Record> out;
+    size_t pos = 0;
+    size_t line = 1;
+    std::vector<std::string> fields;
+    while (pos < text.size()) {
+        const size_t start = pos;
+        const size_t first_line = line;
+        std::string why;
+        if (!read_record(text, pos, fields, &why)) {
+            if (error) *error = "line " + std::to_string(first_line) + ": " + why;
+            return std::nullopt;
+        }
+        line += static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(start),
+                                               text.begin() + static_cast<std::ptrdiff_t>(pos), '\n'));
+        if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
+        out.push_back({first_line, fields});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::vector<std::string>>> Translations::records(std::string_view text, std::string* error) {
+    std::optional<std::vector<Record>> recs = read_records(text, error);
+    if (!recs) return std::nullopt;
+    std::vector<std::vector<std::string>> out;
+    out.reserve(recs->size());
+    for (Record& r : *recs) out.push_back(std::move(r.fields));
+    return out;
+}
+
+std::optional<Translations::Parse> Translations::parse(std::string_view text, std::string* error) {
+    std::optional<std::vector<Record>> recs = read_records(text, error);
+    if (!recs) return std::nullopt;
+    Parse out;
+    size_t line = 0;
+    bool header = true;
     auto fail = [&](const std::string& why) -> std::optional<Parse> {
         if (error) *error = "line " + std::to_string(line) + ": " + why;
         return std::nullopt;
     };
-    while (pos < text.size()) {
-        ++line;
-        std::string why;
-        if (!read_record(text, pos, fields, &why)) return fail(why);
-        if (fields.size() == 1 && fields[0].empty()) continue;  // blank line
+    for (const Record& r : *recs) {
+        line = r.line;
+        const std::vector<std::string>& fields = r.fields;
         if (fields.size() != 2) return fail("expected two fields, found " + std::to_string(fields.size()));
-        if (line == 1) {
+        if (header) {
+            header = false;
             if (fields[0] != "en" || fields[1] != "de") return fail("the header must be \"en,de\"");
             continue;
         }
         if (fields[0].empty()) return fail("empty English text");
         if (!out.german.emplace(fields[0], fields[1]).second) return fail("\"" + fields[0] + "\" twice");
     }
-    if (line == 0) return fail("no header");
+    if (recs->empty()) return fail("no header");
     return out;
 }
 
@@ -126,9 +169,47 @@ std::optional<Translations::Grammar> Translations::parse_grammar(std::string_vie
     return out;
 }
 
+std::string Translations::compile(const Parse& rows, std::string_view language) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, german] : rows.german) out[key] = language == "de" ? german : key;
+    return out.dump(1, '\t', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool Translations::add_compiled(std::string_view language, std::string_view json_text) {
+    const nlohmann::json doc = nlohmann::json::parse(json_text, nullptr, false);
+    if (!doc.is_object()) return false;
+    std::map<std::string, std::string, std::less<>> texts;
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        if (!it.value().is_string()) return false;
+        texts.emplace(it.key(), it.value().get<std::string>());
+    }
+    compiled_[std::string(language)] = std::move(texts);
+    loaded_.clear();
+    for (std::string_view l : COMPILED_LANGUAGES)
+        if (compiled_.find(l) != compiled_.end()) loaded_.emplace_back(l);
+    return true;
+}
+
+void Translations::load_compiled(const sim::DataSource& data) {
+    compiled_.clear();
+    loaded_.clear();
+    for (std::string_view language : COMPILED_LANGUAGES) {
+        const std::string path = std::string(COMPILED_DIR) + "/" + std::string(language) + ".json";
+        if (std::optional<std::string> text = data.read_text(path)) add_compiled(language, *text);
+    }
+}
+
+std::string Translations::message(std::string_view language, std::string_view key) const {
+    const auto cat = compiled_.find(language);
+    if (cat == compiled_.end()) return {};
+    const auto it = cat->second.find(key);
+    return it == cat->second.end() ? std::string() : it->second;
+}
+
 bool Translations::load(const sim::DataSource& data, sim::LogSink& log) {
     german_.clear();
     grammar_ = {};
+    load_compiled(data);
     std::optional<std::string> text = data.read_text(FILE_PATH);
     if (!text) {
         log.error("Translations: " + std::string(FILE_PATH) + " fehlt — alle Texte bleiben englisch");

@@ -12,6 +12,7 @@
 // "word,adjective,stem" lines.
 #pragma once
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -46,6 +47,31 @@ public:
     };
     static std::optional<Grammar> parse_grammar(std::string_view text, std::string* error);
 
+
+    // The catalogue file's records as they stand, header first (blank lines
+    // dropped, duplicates kept): the one reader behind `parse` and the
+    // duplicate-key check. Nullopt (with `error` set) on an unclosed quote.
+    static std::optional<std::vector<std::vector<std::string>>> records(std::string_view text, std::string* error);
+
+    // The compiled catalogues the build makes from the catalogue file, one
+    // JSON object per language (key to text; "en" maps each key to itself).
+    static constexpr std::string_view COMPILED_DIR = "translations";
+    static constexpr std::array<std::string_view, 2> COMPILED_LANGUAGES = {"en", "de"};
+    // The compiled catalogue of a language as JSON text, from the rows.
+    static std::string compile(const Parse& rows, std::string_view language);
+    // Loads every compiled catalogue the package holds; the languages that
+    // loaded are kept in the order of COMPILED_LANGUAGES.
+    void load_compiled(const sim::DataSource& data);
+    // Reads one compiled catalogue's text; false when it is no JSON object of texts.
+    bool add_compiled(std::string_view language, std::string_view json_text);
+    const std::vector<std::string>& loaded_languages() const { return loaded_; }
+    bool has_catalogue(std::string_view language) const { return compiled_.find(language) != compiled_.end(); }
+    // The text of a key in a compiled catalogue: empty when the catalogue or
+    // the key is missing (never the key itself).
+    std::string message(std::string_view language, std::string_view key) const;
+    // The language the interface shows ("de" or "en").
+    std::string language() const { return german_on_ ? "de" : "en"; }
+
     // Reads the packaged catalogue and its grammar file. False (logged, nothing translated) when it
     // is missing or malformed.
     bool load(const sim::DataSource& data, sim::LogSink& log);
@@ -69,6 +95,8 @@ private:
     std::map<std::string, std::string, std::less<>> german_;
     Grammar grammar_;
     bool german_on_ = false;
+    std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> compiled_;
+    std::vector<std::string> loaded_;
 };
 
 }  // namespace qv::services

@@ -108,6 +108,8 @@ public:
     // ---- Offline
     // The report of the live core's last catch-up (empty before one).
     const StateJson& last_offline_report() const { return last_offline_report_; }
+    // Puts a report in its place (a self-check's prepared catch-up, and back).
+    void set_last_offline_report(StateJson report) { last_offline_report_ = std::move(report); }
 
     // ---- Commands (each logged; see the header comment on re-entrance)
     bool buy_fighter_upgrade(const std::string& hero_id, const std::string& path);

@@ -37,6 +37,15 @@ WaitingCheck at_once(const std::function<void()>& body) {
     return finished_check();
 }
 
+// A row of the text-fit and translation family: run through the program's
+// live checks when it has them, else pending.
+LiveRow text_row(GripRun& run, const char* check, const char* topic, const char* missing) {
+    LiveRow row{check, topic, missing};
+    if (run.c.ops.live_text_check)
+        row.run = [&run, check] { return at_once([&run, check] { run.c.ops.live_text_check(run.c, check); }); };
+    return row;
+}
+
 std::string size_text(GripSize s) { return strf("(%d, %d)", s.w, s.h); }
 std::string point_text(GripPoint p) { return strf("(%d, %d)", p.x, p.y); }
 
@@ -70,13 +79,13 @@ std::vector<LiveRow> grip_rows(GripRun& run) {
         live_row(run, "_check_wiederbelebung_verdrahtet", "Wiederbelebung verdrahtet", ARENA),
         live_row(run, "_check_kader_auswahl", "Kaderauswahl", WINDOWS),
         live_row(run, "_check_rekord_sichtbar", "Rekord sichtbar", WINDOWS),
-        {"_check_kein_prozentrest", "Prozentrest", TRANSLATION},
-        {"_check_menu_hints_fit", "Menühinweise", TEXT_FIT},
-        {"_check_toast_texts_fit", "Meldungstexte", TEXT_FIT},
-        {"_check_clan_text_fits", "Klantexte", TEXT_FIT},
-        {"_check_kein_ungemessener_text", "Ungemessener Text", TEXT_FIT},
-        {"_check_menu_uebersetzt", "Menü-Übersetzung", TRANSLATION},
-        {"_check_zeremonie_wird_nachgeholt", "Zeremonie nachgeholt", TEXT_FIT},
+        text_row(run, "_check_kein_prozentrest", "Prozentrest", TRANSLATION),
+        text_row(run, "_check_menu_hints_fit", "Menühinweise", TEXT_FIT),
+        text_row(run, "_check_toast_texts_fit", "Meldungstexte", TEXT_FIT),
+        text_row(run, "_check_clan_text_fits", "Klantexte", TEXT_FIT),
+        text_row(run, "_check_kein_ungemessener_text", "Ungemessener Text", TEXT_FIT),
+        text_row(run, "_check_menu_uebersetzt", "Menü-Übersetzung", TRANSLATION),
+        text_row(run, "_check_zeremonie_wird_nachgeholt", "Zeremonie nachgeholt", TEXT_FIT),
         // Prints its own banner.
         std::move(sounds),
         {"_check_fenster_bleibt_sichtbar", "Fenster", "", [&run] { return _check_fenster_bleibt_sichtbar(run); }},
@@ -98,9 +107,9 @@ std::vector<LiveRow> window_chain_rows(GripRun& run) {
         };
     }
     return {
-        {"_check_menu_height", "Menühöhe", TEXT_FIT},
+        text_row(run, "_check_menu_height", "Menühöhe", TEXT_FIT),
         live_row(run, "_check_signale_haben_zuhoerer", "Signale haben Zuhörer", ARENA),
-        {"_check_bar_fits", "Leiste passt", TEXT_FIT},
+        text_row(run, "_check_bar_fits", "Leiste passt", TEXT_FIT),
         live_row(run, "_check_ziehflaeche_frisst_keine_ziele", "Ziehfläche", ARENA),
         live_row(run, "_check_gefahr_wird_nachgeholt", "Gefahr nachgeholt", ARENA),
         live_row(run, "_check_kaderfenster_geht_auf", "Kaderfenster", WINDOWS),
@@ -108,7 +117,7 @@ std::vector<LiveRow> window_chain_rows(GripRun& run) {
         live_row(run, "_check_karte_zeigt_stufen", "Karte zeigt Stufen", WINDOWS),
         live_row(run, "_check_effekte_sind_viele", "Effekte", ARENA),
         std::move(effects),
-        {"_check_leiste_waechst_mit", "Leiste wächst mit", TEXT_FIT},
+        text_row(run, "_check_leiste_waechst_mit", "Leiste wächst mit", TEXT_FIT),
         live_row(run, "_check_beutefenster_geht_auf", "Beutefenster", WINDOWS),
         live_row(run, "_check_dojofenster", "Dojofenster", WINDOWS),
         live_row(run, "_check_kiri_marke", "Kiri-Marke", WINDOWS),
@@ -212,13 +221,16 @@ WaitingCheck _check_fenster_bleibt_sichtbar(GripRun& run) {
     run.c.out << grip_banner(run.c.fails) << "\n";
 }
 
-WaitingCheck run_griptest_mode(GripRun& run, std::function<void(ToolContext&)> harvest) {
+WaitingCheck run_griptest_mode(GripRun& run, std::function<WaitingCheck()> harvest) {
     co_await wait_for(run.frames, 0.0);
     // The checks judge the running game: the catch-up of the time away runs
     // in slices over the first frames (its bar in the status line's place,
     // the danger held clear), so they wait for its end.
     for (int i = 0; i < 3000 && run.c.sim.offline_anteil() < 1.0; ++i) co_await wait_for(run.frames, 0.0);
-    if (harvest) harvest(run.c);
+    if (harvest) {
+        WaitingCheck lines = harvest();
+        co_await AwaitEnd{run, lines};
+    }
     WaitingCheck runner = _run_grip_test(run);
     co_await AwaitEnd{run, runner};
     check_keine_eingabe_im_takt(run.c);

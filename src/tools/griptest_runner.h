@@ -96,7 +96,7 @@ WaitingCheck _check_fenster_bleibt_sichtbar(GripRun& run);
 // The whole mode after the view is built: one frame, the clan-text harvest,
 // the runner, the replay check. The exit status is the context's failure
 // count (1 when any check failed) once the returned check is done.
-WaitingCheck run_griptest_mode(GripRun& run, std::function<void(ToolContext&)> harvest);
+WaitingCheck run_griptest_mode(GripRun& run, std::function<WaitingCheck()> harvest);
 
 // "=== ANFASSER GRÜN ===" with no failure so far, else "=== <n> FEHLER ===".
 std::string grip_banner(int fails);

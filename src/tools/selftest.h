@@ -21,10 +21,12 @@
 #include "tools/build_flavours.h"
 #include "tools/sound_checks.h"
 #include "tools/tool_dispatch.h"
+#include "tools/translation_checks.h"
 
 namespace qv::services {
 class SaveGame;
 class Settings;
+class Translations;
 }
 
 namespace qv::tools {
@@ -70,6 +72,14 @@ struct SelftestEnv {
     // The title theme's check over the program's package; empty when the
     // build carries no package of sounds.
     std::function<void(ToolContext&)> title_music_check;
+    // The translation catalogue with its compiled catalogues, and the HUD's
+    // number routines with the language switch; the translation and number
+    // checks print their skip lines without them.
+    const services::Translations* catalogue = nullptr;
+    NumberTexts numbers;
+    // The toast texts against the band, from the HUD's source (measured
+    // with the views' font); empty when the HUD is not part of the build.
+    std::function<void(ToolContext&)> toast_source_check;
     // The window service's frame cap for the focus check; none without it.
     std::optional<FocusProbe> focus;
     int64_t pid = 0;

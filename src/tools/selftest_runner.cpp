@@ -324,8 +324,6 @@ void _check_stille_fehler(SelftestRun& run) {
 
 namespace {
 
-SelftestStep pending(int n, const char* topic, const char* missing) { return {n, topic, nullptr, missing}; }
-
 template <class... F>
 std::function<void(SelftestRun&)> all(F... fns) {
     return [=](SelftestRun& r) { (fns(r), ...); };
@@ -385,8 +383,8 @@ std::vector<SelftestStep> selftest_steps() {
         {13, "Formation", _check_formation_nach_klasse, ""},
         {14, "Figurenbilder", from_env(&SelftestEnv::figure_checks, "Figurenbilder", "the art asset checks"), ""},
         {15, "Taktdeckel", _check_takt_deckel, ""},
-        pending(16, "Chronik", "the translation checks"),
-        {17, "Übersetzung", nullptr, "the translation checks", true},
+        {16, "Chronik", step_chronik_texte, ""},
+        {17, "Übersetzung", step_uebersetzung_im_bau, "", true},
         {18, "Kader und Tod", all(_check_kader_dauert_monate, _check_tod_und_wiederbelebung), ""},
         {19, "Tonpegel", step_throttle, ""},
         {20, "Offline-Zeile", step_offline_line, ""},
@@ -409,13 +407,13 @@ std::vector<SelftestStep> selftest_steps() {
          from_env(&SelftestEnv::fallback_and_outline_checks, "Ersatzbild und Kontur", "the art asset checks"), ""},
         {32, "Beute und Zähler", all(_check_loot, _check_zaehler_steigen), ""},
         {33, "Autoplay", _check_autoplay, ""},
-        pending(34, "Chronik übersetzt", "the translation checks"),
+        {34, "Chronik übersetzt", step_chronik_uebersetzt, ""},
         {35, "Boss und Haltelinie", all(_check_boss_threat, _check_party_holds_line), ""},
         {36, "Gegnerbilder", from_env(&SelftestEnv::foe_sprite_check, "Gegnerbilder", "the art asset checks"), ""},
         {37, "Abdeckung", step_coverage, ""},
         {38, "Töne", step_tones, ""},
         {39, "Stille Fehler", _check_stille_fehler, ""},
-        pending(40, "Meldeband", "the text-fit checks"),
+        {40, "Meldeband", step_toast_quellen, ""},
     };
 }
 

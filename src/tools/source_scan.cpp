@@ -10,6 +10,45 @@ namespace qv::tools {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The C++ files of a folder whose names start with one of the prefixes, sorted.
+std::vector<fs::path> files_starting(const fs::path& folder, std::initializer_list<std::string_view> prefixes) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (p.extension() != ".cpp" && p.extension() != ".h") continue;
+        const std::string name = p.filename().string();
+        for (std::string_view prefix : prefixes)
+            if (name.starts_with(prefix)) {
+                files.push_back(p);
+                break;
+            }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The interface sources the translation and toast scans read: "hud" the
+// HUD files that raise toasts, "roster_window", "inventory_window",
+// "map_window" and "arena_view" their windows' and the battle view's files,
+// "main" the program's start-up and tool runs (src/app).
+std::vector<fs::path> interface_files(const fs::path& tree, std::string_view source) {
+    const fs::path ui = tree / "src" / "ui";
+    if (source == "hud")
+        return {ui / "hud" / "hud_script.cpp", ui / "hud" / "hud_dock.cpp", ui / "hud" / "hud_menus.cpp",
+                ui / "hud" / "hud_pages.cpp"};
+    if (source == "roster_window") return files_starting(ui / "heroes", {"roster_"});
+    if (source == "inventory_window") return files_starting(ui / "items", {"inventory_"});
+    if (source == "map_window") return files_starting(ui / "world", {"map_"});
+    if (source == "arena_view") return files_starting(tree / "src" / "view", {"arena_"});
+    if (source == "main") return files_starting(tree / "src" / "app", {""});
+    return {};
+}
+
+}  // namespace
+
 std::vector<fs::path> source_files(const fs::path& tree, std::string_view source) {
     std::vector<fs::path> files;
     if (source == "core") {
@@ -35,6 +74,8 @@ std::vector<fs::path> source_files(const fs::path& tree, std::string_view source
         if (files.empty()) files = {tree / "src" / "audio" / "audio.cpp"};  // missing: the text is none
     } else if (source == "settings_keys") {
         files = {tree / "src" / "services" / "settings_keys.h", tree / "src" / "services" / "settings_keys.cpp"};
+    } else if (const std::vector<fs::path> iface = interface_files(tree, source); !iface.empty()) {
+        files = iface;
     }
     return files;
 }

@@ -15,7 +15,9 @@ namespace qv::tools {
 // src/sim, "sim_core" the core's counter function and its name table,
 // "fighter" the fighter drawing of the battle view, "audio" the audio
 // director (src/audio/audio*), "settings_keys" the settings keys with their
-// defaults table. An unknown name has none.
+// defaults table; "hud" the HUD files that raise toasts, "roster_window",
+// "inventory_window", "map_window", "arena_view" and "main" the interface
+// sources of the translation scan. An unknown name has none.
 std::vector<std::filesystem::path> source_files(const std::filesystem::path& tree, std::string_view source);
 
 // The text of the named source (its files joined), none when a file is missing.

@@ -15,9 +15,12 @@ struct TextAusnahme {
     std::string_view reason;
 };
 
-inline constexpr std::array<TextAusnahme, 2> TEXT_AUSNAHMEN = {{
+inline constexpr std::array<TextAusnahme, 5> TEXT_AUSNAHMEN = {{
     {"capsule.cpp", 2, "the store image's two title lines: a fixed format looked at by hand"},
     {"trailer.cpp", 1, "the trailer's captions: English film texts drawn as they stand"},
+    {"mon.cpp", 1, "the crest contact sheet's labels: an authoring tool"},
+    {"vfx_sheet.cpp", 2, "the attack-effect contact sheet's heading and labels: an authoring tool"},
+    {"hitbox_overlay.cpp", 2, "the hitbox overlay's control names: debug labels, like the contact sheets"},
 }};
 
 }  // namespace qv::tools

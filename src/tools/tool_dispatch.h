@@ -33,6 +33,8 @@ struct ToolOps {
     Op report_memory;        // the memory report
     Op sammle_klanzeilen;    // the interface's text lines in both languages (waits)
     Op run_grip_test;        // resize-grip and window checks (waits)
+    // Runs a live text-fit or translation check by its name (returns within a frame).
+    std::function<void(ToolContext&, const char* check)> live_text_check;
     FolderOp render_trailer, render_ability_video, render_capsules;  // (wait)
     Op render_spielgefuehl_video;                                     // (waits)
     Op build_mon_sheet, build_vfx_sheet;

@@ -74,6 +74,18 @@ void afterglow(Canvas& c, Vec2 pos, double age, double rest, bool frost, double 
                bright.alpha(rest));
 }
 
+
+namespace popup {
+double _txt(Canvas& c, Vec2 base, const std::string& text, const TextStyle& look);
+}
+
+// A floating text's one draw (its glow, then its face): in the given look,
+// kept as a picture since it comes back frame after frame; returns its
+// measured width.
+double popup::_txt(Canvas& c, Vec2 base, const std::string& text, const TextStyle& look) {
+    c.text_cached(base, text, look);
+    return c.text_width(text, look.size);
+}
 }  // namespace
 
 void ArenaFx::ground_ring(Canvas& c, Vec2 p, double r, Color col, double width) {
@@ -423,14 +435,14 @@ void ArenaFx::draw_pops(Canvas& c) const {
             o.color = p.color.alpha(0);
             o.outline = 6;
             o.outline_color = {0.42, 0.2, 0.02, 0.9 * op};
-            c.text_cached(base, p.text, o);
+            popup::_txt(c, base, p.text, o);
         }
         TextStyle s;
         s.size = size;
         s.color = p.color.alpha(op);
         s.outline = st_.settings.performance ? 0 : 3;
         s.outline_color = {0.05, 0.03, 0.02, 0.9};
-        c.text_cached(base, p.text, s);
+        popup::_txt(c, base, p.text, s);
     }
 }
 

@@ -58,16 +58,6 @@ Color event_colour(const std::string& event) {
 
 void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align, double width,
                      double size, const Color& color, bool may_cut, double outline) {
-    if (width > 0) {
-        DrawnTextLine line;
-        line.text = text;
-        line.breite = width;
-        line.groesse = size;
-        line.kuerzt_sich = may_cut;
-        line.gemessen = canvas.text_width(text, size);
-        line.position = baseline;
-        letzte_zeilen.push_back(std::move(line));
-    }
     TextStyle style;
     style.size = size;
     style.color = color;
@@ -75,9 +65,23 @@ void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, Tex
     style.width = width;
     style.outline = (!_performance_mode() && outline > 0) ? outline : 0.0;
     style.outline_color = {0.06, 0.05, 0.05, 0.85};
+    _txt(canvas, baseline, text, style, may_cut);
+}
+
+void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut) {
+    if (look.width > 0) {
+        DrawnTextLine line;
+        line.text = text;
+        line.breite = look.width;
+        line.groesse = look.size;
+        line.kuerzt_sich = may_cut;
+        line.gemessen = canvas.text_width(text, look.size);
+        line.position = baseline;
+        letzte_zeilen.push_back(std::move(line));
+    }
     // The strip's lines, counters and floating texts come back frame after
     // frame: their outlined glyphs are drawn once and kept as pictures.
-    canvas.text_cached(baseline, text, style);
+    canvas.text_cached(baseline, text, look);
 }
 
 void ArenaView::_draw_bottom_fade(Canvas& canvas, double strength) {
@@ -503,7 +507,8 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
         // It rises 4 u while it fades, staying below the play time's line.
         const double a = clamp01(_gold_delta_left / GOLD_DELTA_TIME);
         const Color c = _gold_delta > 0 ? Color{0.45, 0.9, 0.52, a} : Color{1.0, 0.35, 0.3, a};
-        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, false, 3);
+        // Its room is measured from this very text: it grows with it.
+        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, true, 3);
     }
 }
 
@@ -592,7 +597,7 @@ void ArenaView::draw_pops(Canvas& canvas) {
             rim.color = {0.42, 0.2, 0.02, 0.9 * a};
             rim.outline = 6;
             rim.outline_color = {0.42, 0.2, 0.02, 1.0};
-            canvas.text_cached({x, y}, p.text, rim);
+            _txt(canvas, {x, y}, p.text, rim);
         }
         _txt(canvas, {x, y}, p.text, TextAlign::Left, -1, size, p.color.times_alpha(a), false, 3);
     }

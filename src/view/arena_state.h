@@ -216,7 +216,7 @@ public:
     // The projectile kind a hero shoots, else its class.
     std::string fernwaffe(const sim::PartySnapshot& hero) const;
     // Text with the view's outline.
-    void txt(Canvas& canvas, Vec2 baseline, const std::string& text, double width, double size,
+    void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, double width, double size,
              const Color& color, double outline = 3.0) const;
 
     static constexpr double INF = std::numeric_limits<double>::infinity();

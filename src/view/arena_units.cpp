@@ -36,7 +36,7 @@ const Color HOURGLASS = Color::hex("d9b777");
 const Color HOURGLASS_DIGITS = Color::hex("f5d48a");
 }  // namespace
 
-void ArenaState::txt(Canvas& canvas, Vec2 baseline, const std::string& text, double width,
+void ArenaState::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, double width,
                      double size, const Color& color, double outline) const {
     TextStyle style;
     style.size = size;
@@ -147,7 +147,7 @@ void ArenaState::draw_down_state(Canvas& canvas, const sim::PartySnapshot& hero,
     canvas.line(C + Vec2{-3, -4}, C + Vec2{3, 4}, HOURGLASS, 1.0);
     canvas.line(C + Vec2{3, -4}, C + Vec2{-3, 4}, HOURGLASS, 1.0);
     const double secs = std::max(0.0, std::ceil(hero.revive_in));
-    txt(canvas, C + Vec2{7, 5}, std::to_string(int64_t(secs)), 26, 12, HOURGLASS_DIGITS);
+    _txt(canvas, C + Vec2{7, 5}, std::to_string(int64_t(secs)), 26, 12, HOURGLASS_DIGITS);
 }
 
 void ArenaState::draw_grave_ghost(Canvas& canvas, Vec2 foot, double h, double age) const {

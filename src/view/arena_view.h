@@ -199,6 +199,9 @@ public:
     void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align = TextAlign::Left,
               double width = -1, double size = 16, const Color& color = Color::white(), bool may_cut = false,
               double outline = 3.0);
+    // The same in a look of the caller's own (a rim under a text): the
+    // style's width is the room; a text with room is recorded.
+    void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut = false);
     void _draw_bottom_fade(Canvas& canvas, double strength = 0.45);
     static std::string _format_playtime(double seconds);
     static std::string format_combat_counter(int64_t value);

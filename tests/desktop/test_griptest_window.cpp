@@ -86,6 +86,12 @@ TEST(GripTestWindow, DragsResizeThroughTheWindowServiceOnAnEightHundredBySixHund
     EXPECT_EQ(QPoint(stored.x, stored.y), r.topLeft());
 }
 
+// The harvest's stand-in: the window at its smallest size, no wait.
+qv::tools::WaitingCheck smallest_window(WindowManager& wm) {
+    wm.resize_to(WindowManager::MIN_SIZE);
+    co_return;
+}
+
 TEST(GripTestWindow, TheRunnerPassesOnTheRealWindow) {
     GripRig g;
     GripTestWindow w(g.rig.main.get(), g.rig.wm);
@@ -94,7 +100,7 @@ TEST(GripTestWindow, TheRunnerPassesOnTheRealWindow) {
     qv::tools::FrameSource frames;
     qv::tools::GripRun run{c, w, frames};
     qv::tools::WaitingCheck mode = qv::tools::run_griptest_mode(
-        run, [&g](qv::tools::ToolContext&) { g.rig.wm->resize_to(WindowManager::MIN_SIZE); });
+        run, [&g] { return smallest_window(*g.rig.wm); });
     frames.fire(1.0 / 30.0);
     ASSERT_TRUE(mode.done());
     EXPECT_EQ(c.fails, 0) << o.out.str();

@@ -60,6 +60,12 @@ struct FakeWindow final : GripWindow {
     }
 };
 
+// A harvest that waits for nothing: counts itself.
+WaitingCheck count_harvest(int& harvests) {
+    ++harvests;
+    co_return;
+}
+
 struct GripFixture {
     tools_test::LiveGame game;
     std::ostringstream out, err;
@@ -71,7 +77,7 @@ struct GripFixture {
 
     // The whole mode: its first frame, then everything that does not wait.
     std::vector<std::string> play() {
-        WaitingCheck mode = run_griptest_mode(run, [this](ToolContext&) { ++harvests; });
+        WaitingCheck mode = run_griptest_mode(run, [this] { return count_harvest(harvests); });
         EXPECT_EQ(harvests, 0) << "the harvest waits for the first frame";
         EXPECT_FALSE(mode.done());
         frames.fire(1.0 / 30.0);

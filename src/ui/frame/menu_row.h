@@ -27,6 +27,9 @@ struct MenuRow {
     bool dim = false;
     bool accent = false;
     bool separator = false;  // a 5-unit divider, never picked
+    // The label or hint is a text filled in already, not a catalogue key.
+    bool frei_label = false;
+    bool frei_hint = false;
 
     bool operator==(const MenuRow&) const = default;
 

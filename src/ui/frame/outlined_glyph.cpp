@@ -6,6 +6,19 @@
 
 namespace qv::ui {
 
+namespace {
+namespace glyph {
+double _txt(view::Canvas& canvas, view::Vec2 at, const std::string& s, const view::TextStyle& style);
+}
+
+// The glyph's one text routine: draws the text in the given look and
+// returns its measured width.
+double glyph::_txt(view::Canvas& canvas, view::Vec2 at, const std::string& s, const view::TextStyle& style) {
+    canvas.text_cached(at, s, style);
+    return canvas.text_width(s, style.size);
+}
+}  // namespace
+
 void GlyphLook::paint(QWidget* on, const QString& text) const {
     QPainter p(on);
     p.setOpacity(opacity);
@@ -20,11 +33,11 @@ void GlyphLook::paint(QWidget* on, const QString& text) const {
     if (shadow.x != 0 || shadow.y != 0) {
         style.color = shadow_color;
         style.outline_color = shadow_color.alpha(1.0);
-        canvas.text_cached(at + shadow, s, style);
+        glyph::_txt(canvas, at + shadow, s, style);
     }
     style.color = color;
     style.outline_color = outline_color;
-    canvas.text_cached(at, s, style);
+    glyph::_txt(canvas, at, s, style);
 }
 
 OutlinedGlyph::OutlinedGlyph(QString text, GlyphLook l, QWidget* parent)

@@ -31,6 +31,19 @@
 namespace qv::ui {
 
 namespace {
+namespace painted {
+double _txt(QPainter& p, const QRect& box, int flags, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen, laid
+// out in the box by the flags; returns the text's measured width.
+double painted::_txt(QPainter& p, const QRect& box, int flags, const QString& text) {
+    p.drawText(box, flags, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* FILLER = "hero_panel_filler";
 
@@ -221,7 +234,7 @@ void HexButton::paintEvent(QPaintEvent*) {
     if (!text().isEmpty()) {
         p.setFont(font());
         p.setPen(!isEnabled() ? QColor("#7a6a52") : (hover_ ? QColor(Qt::white) : QColor("#f0d6a2")));
-        p.drawText(rect(), Qt::AlignCenter, text());
+        painted::_txt(p, rect(), Qt::AlignCenter, text());
     }
 }
 

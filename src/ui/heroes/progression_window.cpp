@@ -36,6 +36,19 @@
 namespace qv::ui {
 
 namespace {
+namespace painted {
+double _txt(QPainter& p, QPointF baseline, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen from
+// its baseline start; returns the text's measured width.
+double painted::_txt(QPainter& p, QPointF baseline, const QString& text) {
+    p.drawText(baseline, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* C_HEAD = "#e5cfac";
 
@@ -275,7 +288,7 @@ void RuneOverview::paintEvent(QPaintEvent*) {
         const QString text = Texts::qtr_fill("%s %d/%d", {std::string(qv::ui::tr(CAPTIONS[size_t(i)]).toStdString()),
                                                          int64_t(std::max(0, ranks[size_t(i)])), int64_t(max_rank)});
         const QFontMetrics fm(caption_font);
-        p.drawText(QPointF(x + 6, y + 18), fm.elidedText(text, Qt::ElideRight, int(bw - 10)));
+        painted::_txt(p, QPointF(x + 6, y + 18), fm.elidedText(text, Qt::ElideRight, int(bw - 10)));
     }
 }
 

@@ -38,6 +38,19 @@
 namespace qv::ui {
 
 namespace {
+namespace painted {
+double _txt(QPainter& p, QPointF baseline, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen from
+// its baseline start; returns the text's measured width.
+double painted::_txt(QPainter& p, QPointF baseline, const QString& text) {
+    p.drawText(baseline, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
+namespace {
 
 constexpr const char* TR_KEY = "roster_tr_key";
 
@@ -59,7 +72,7 @@ protected:
         const QRect area = contentsRect();
         int y = area.top() + fm.ascent();
         for (const QString& line : text().split('\n')) {
-            p.drawText(area.left(), y, fm.elidedText(line, Qt::ElideRight, area.width()));
+            painted::_txt(p, QPointF(area.left(), y), fm.elidedText(line, Qt::ElideRight, area.width()));
             y += fm.lineSpacing();
         }
     }

@@ -11,6 +11,19 @@
 
 namespace qv::ui {
 
+namespace {
+namespace painted {
+double _txt(QPainter& p, const QRect& box, int flags, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen, laid
+// out in the box by the flags; returns the text's measured width.
+double painted::_txt(QPainter& p, const QRect& box, int flags, const QString& text) {
+    p.drawText(box, flags, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
 DockButton::DockButton(const std::string& icon_id, int size, QWidget* parent)
     : QAbstractButton(parent), icon_id_(icon_id), icon_(MenuStyle::dock_icon(icon_id)), icon_max_(int(size * 0.8)) {
     setMinimumSize(size, size);
@@ -74,7 +87,7 @@ void DockButton::paintEvent(QPaintEvent*) {
     if (!caption.isEmpty()) {
         p.setFont(font());
         p.setPen(isEnabled() ? palette::qcolor(palette::GOLD) : palette::qcolor(palette::DIM));
-        p.drawText(QRect(0, height() - int(text_h) - 2, width(), int(text_h)), Qt::AlignCenter, caption);
+        painted::_txt(p, QRect(0, height() - int(text_h) - 2, width(), int(text_h)), Qt::AlignCenter, caption);
     }
 }
 

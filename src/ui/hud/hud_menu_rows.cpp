@@ -82,7 +82,7 @@ MenuRows HudMenus::settings_rows(const MenuState& s) {
     name.value = s.player_name.empty() ? tr_s("Not set") : s.player_name;
     rows.push_back(name);
     MenuRow reg = row("registration", "heroes", "Connect account",
-                      "Connect your Orvellin Launcher account. The game remains fully playable with Later.");
+                      "Connect your Orvellin Launcher account.\nThe game remains fully playable with Later.");
     reg.value = s.linked ? tr_s("Connected") : s.registration_pending ? tr_s("Queued") : "";
     rows.push_back(reg);
     rows.push_back(check("sound", "sound", "Sound", !s.muted, "Blade hits, coins and the generated koto line"));
@@ -106,7 +106,8 @@ MenuRows HudMenus::settings_rows(const MenuState& s) {
     upd.icon = "page";
     upd.label = s.update_label;
     upd.value = s.update_value;
-    upd.hint = Texts::tr_fill("Updates come from %s; every download is verified with SHA-256.", {s.release_host});
+    upd.hint = Texts::tr_fill("Updates come from %s;\nevery download is verified with SHA-256.", {s.release_host});
+    upd.frei_hint = true;  // filled in already
     rows.push_back(upd);
     rows.push_back(row("update_website", "page", "Download from website", "Fallback if the automatic update cannot finish"));
     rows.push_back(MenuRow::divider());

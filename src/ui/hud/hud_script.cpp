@@ -496,9 +496,11 @@ void HudScript::_show_offline_report(const sim::StateJson& report) {
     if (!report.is_object() || report.empty() || has_arg("--selftest")) return;
     _refresh();
     const int64_t secs = report_whole(report, "seconds_counted");
-    _add_toast("While you were away · %dh %dmin · +%s Gold · %s foes", "", TOAST_TIME, false, false,
-               {secs / 3600, (secs % 3600) / 60, _thousands(report_whole(report, "gold")),
-                _thousands(report_whole(report, "kills"))});
+    // The yield as the name and the time away as the hint: the band's two
+    // lines each fit the smallest window with the longest numbers.
+    _add_toast("+%s Gold · %s foes", "While you were away: %dh %dmin", TOAST_TIME, false, false,
+               {_thousands(report_whole(report, "gold")), _thousands(report_whole(report, "kills"))},
+               {secs / 3600, (secs % 3600) / 60});
 }
 
 void HudScript::_on_player_level_up(int64_t, int64_t) {
@@ -690,6 +692,19 @@ void HudScript::_update_performance(double dt) {
 
 // ---- drawing ----------------------------------------------------------------------
 
+namespace {
+namespace panel {
+double _txt(view::Canvas& canvas, view::Vec2 pos, const std::string& line, const view::TextStyle& style);
+}
+
+// The performance panel's one text routine: one line in the panel's look;
+// returns the line's measured width.
+double panel::_txt(view::Canvas& canvas, view::Vec2 pos, const std::string& line, const view::TextStyle& style) {
+    canvas.text(pos, line, style);
+    return canvas.text_width(line, style.size);
+}
+}  // namespace
+
 void HudScript::draw_performance(view::Canvas& canvas) {
     if (!_performance_visible) return;
     // One text call per line (a canvas text is a single line), the panel as
@@ -712,7 +727,7 @@ void HudScript::draw_performance(view::Canvas& canvas) {
     st.size = SIZE;
     st.color = C_GOLD;
     st.width = widest;
-    for (size_t i = 0; i < lines.size(); ++i) canvas.text({15, 23 + LINE * double(i)}, lines[i], st);
+    for (size_t i = 0; i < lines.size(); ++i) panel::_txt(canvas, {15, 23 + LINE * double(i)}, lines[i], st);
 }
 
 // ---- input ------------------------------------------------------------------------

@@ -15,6 +15,17 @@ const Color C_DIM = Color::hex(palette::DIM);
 const Color C_DANGER = Color::hex("ff3a3a");
 const Color NAME = Color::hex("f2eee4");
 const Color STRIP_HINT = Color::hex("d6d0c2");
+
+namespace strip {
+double _txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge);
+}
+
+// The strip's dark edge under a text the recorder draws and records at the
+// same place: drawn in its own look, measured, not recorded a second time.
+double strip::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge) {
+    c.text_cached(pos, s, edge);
+    return c.text_width(s, edge.size);
+}
 }  // namespace
 
 double ToastDrawing::toast_einzeilig(view::Canvas& c, const std::string& name, const std::string& hint) {
@@ -104,7 +115,7 @@ void ToastDrawing::_draw_toast_im_streifen(view::Canvas& c, view::TextRecorder& 
         edge.outline = 2;
         edge.outline_color = Color{0, 0, 0, 1};  // faded with the fill's alpha, one cached picture
         edge.width = std::max(1.0, r.w - 6);
-        c.text_cached(pos, s, edge);
+        strip::_txt(c, pos, s, edge);
         text._txt(c, pos, s, TextAlign::Left, std::max(1.0, r.w - 6), size, col.alpha(alpha));
     };
     outlined({r.x + 6, r.y + r.h / 2 - 2}, name, name_size, name_col);

@@ -22,6 +22,13 @@ std::string th(double v) { return Texts::tausender(round_i(v)); }
 
 std::string tr_s(const std::string& key) { return qv::ui::tr(key).toStdString(); }
 
+// An equipment tier's label ("Oak II"): its material translated, its step as it stands.
+std::string tier_text(const std::string& label) {
+    const size_t space = label.rfind(' ');
+    if (space == std::string::npos) return tr_s(label);
+    return tr_s(label.substr(0, space)) + label.substr(space);
+}
+
 const char* kind_name(const std::string& art) {
     if (art == "blade") return "Blade";
     if (art == "guard") return "Guard";
@@ -63,15 +70,16 @@ std::vector<PageEntry> UpgradesPages::gear(const view::SimPort& sim) {
         const char* name = slot_name(id);
         e.title = name ? name : id;
         e.icon = id;
-        e.sub = s.is_max ? "max" : s.next_label;
+        e.sub = s.is_max ? "max" : tier_text(s.next_label);
+        e.frei_sub = !s.is_max;  // the tier's label, translated already
         e.cost = s.is_max ? -1 : s.next_cost;
-        e.tip = Texts::tr_fill("%s — currently %s (%s)", {e.title, s.label, th(s.value)}) + "\n";
+        e.tip = Texts::tr_fill("%s — currently %s (%s)", {e.title, tier_text(s.label), th(s.value)}) + "\n";
         if (s.is_max) {
             e.tip += tr_s("Maxed — more honour raises the cap");
         } else {
             const double gain = s.next_value - s.value;
             e.tip += Texts::tr_fill("Next: %s (%s)  ·  +%s  (+%d%%)",
-                                    {s.next_label, th(s.next_value), th(gain),
+                                    {tier_text(s.next_label), th(s.next_value), th(gain),
                                      round_i(gain / std::max(s.value, 0.0001) * 100.0)});
         }
         out.push_back(std::move(e));
@@ -146,7 +154,7 @@ std::vector<PageEntry> UpgradesPages::party(const view::SimPort& sim) {
             PageEntry c;
             c.title = Texts::tr_fill(TITLES[i], {round_i(sim.card_bonus(KINDS[i]) * 100.0)});
             c.icon = "hero";
-            c.sub = Texts::tr_fill("%d card(s) waiting — %s", {h.cards, h.name});
+            c.sub = Texts::tr_fill("%s: %d card(s)", {h.name, h.cards});
             c.clickable = true;
             c.frei = true;
             c.card_slot = h.slot;
@@ -192,6 +200,7 @@ std::vector<PageEntry> UpgradesPages::finds(const view::SimPort& sim) {
         const std::string effect = Texts::fill("+%d%% %s", {round_i(p.bonus * 100.0), tr_s(stat_name(p.art))}).value_or("");
         PageEntry f;
         f.title = view::piece_name(p.name, kind_name(p.art)).text();
+        f.frei = true;  // the piece's name and its kind, filled in already
         f.icon = p.art == "ki" ? "talisman" : p.art;
         if (!p.traeger.empty())
             f.sub = Texts::tr_fill("worn by %s", {p.traeger});

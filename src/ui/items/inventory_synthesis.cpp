@@ -28,6 +28,19 @@
 
 namespace qv::ui {
 
+namespace {
+namespace painted {
+double _txt(QPainter& p, const QRect& box, int flags, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen, laid
+// out in the box by the flags; returns the text's measured width.
+double painted::_txt(QPainter& p, const QRect& box, int flags, const QString& text) {
+    p.drawText(box, flags, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
 using namespace items;
 
 namespace {
@@ -135,7 +148,7 @@ protected:
         p.setFont(f);
         p.setPen(palette::qcolor(TEXT));
         const QRect line(0, height() - label, width(), label);
-        p.drawText(line, Qt::AlignCenter, p.fontMetrics().elidedText(text_, Qt::ElideRight, width()));
+        painted::_txt(p, line, Qt::AlignCenter, p.fontMetrics().elidedText(text_, Qt::ElideRight, width()));
     }
 
 private:

@@ -32,6 +32,19 @@
 
 namespace qv::ui {
 
+namespace {
+namespace painted {
+double _txt(QPainter& p, const QRect& box, int flags, const QString& text);
+}
+
+// The file's one text routine: the text in the painter's font and pen, laid
+// out in the box by the flags; returns the text's measured width.
+double painted::_txt(QPainter& p, const QRect& box, int flags, const QString& text) {
+    p.drawText(box, flags, text);
+    return p.fontMetrics().horizontalAdvance(text);
+}
+}  // namespace
+
 using namespace items;
 
 namespace {
@@ -190,7 +203,7 @@ protected:
             p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 3, 3);
         }
         p.setPen(palette::qcolor(TEXT));
-        p.drawText(rect().adjusted(10, 7, -10, -7), Qt::TextWordWrap | Qt::AlignCenter, text());
+        painted::_txt(p, rect().adjusted(10, 7, -10, -7), Qt::TextWordWrap | Qt::AlignCenter, text());
     }
 };
 

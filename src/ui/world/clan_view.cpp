@@ -126,7 +126,7 @@ std::string ClanView::spielzeit(double seconds) {
     return Texts::tr_fill("%d h %d min", {s / 3600, (s % 3600) / 60});
 }
 
-double ClanView::_text(view::Canvas& canvas, double x, double y, const std::string& given, double width, int size,
+double ClanView::_txt(view::Canvas& canvas, double x, double y, const std::string& given, double width, int size,
                        const view::Color& colour) {
     // A line wider than its room (the 480 x 220 window, a long clan name, a
     // German line) steps down a pixel at a time to FIT_MIN_SIZE, then loses
@@ -191,7 +191,7 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
     const double step = 1.65 * small;
     const double avail = W - x;
 
-    _text(canvas, x, y, Texts::tr_fill("%s Clan", {view::Mon::title(seed)}), avail, large, C_LIGHT);
+    _txt(canvas, x, y, Texts::tr_fill("%s Clan", {view::Mon::title(seed)}), avail, large, C_LIGHT);
     y += 1.15 * large;
 
     double lead = 0;
@@ -201,38 +201,38 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
             for (int64_t i = 0; i < eco.honor; ++i) stars += "★";
         else
             stars = Texts::fill("★ × %d", {eco.honor}).value_or("★");
-        lead = _text(canvas, x, y, stars, avail, small, C_GOLD);
+        lead = _txt(canvas, x, y, stars, avail, small, C_GOLD);
     } else {
-        lead = _text(canvas, x, y, trs("no honour yet"), avail, small, C_GREY);
+        lead = _txt(canvas, x, y, trs("no honour yet"), avail, small, C_GREY);
     }
     // The title's room is counted from where it starts, so it ends inside
     // the view as the lines below do.
     if (!eco.honor_title.empty())
-        _text(canvas, x + lead + 0.9 * small, y, trs(eco.honor_title), avail - lead - 0.9 * small, small, C_LIGHT);
+        _txt(canvas, x + lead + 0.9 * small, y, trs(eco.honor_title), avail - lead - 0.9 * small, small, C_LIGHT);
     y += step;
 
     if (eco.honor > 0) {
         const int64_t pct = int64_t(std::llround((eco.honor_multiplier - 1.0) * 100.0));
-        _text(canvas, x, y,
+        _txt(canvas, x, y,
               Texts::tr_fill("+%d%%   ·   Gear +%d   ·   Dojo +%d",
                              {pct, eco.honor_equipment_bonus, eco.honor_dojo_bonus}),
               avail, small, C_GREY);
     } else {
-        _text(canvas, x, y, trs("Clear the Master league → +1 Honour. Nothing is lost."), avail, small, C_GREY);
+        _txt(canvas, x, y, trs("Clear the Master league for one Honour. Nothing is lost."), avail, small, C_GREY);
     }
     y += step;
 
     const int64_t leagues = std::max<int64_t>(1, world.league_count);
     const int64_t cap = eco.honor_cap > 0 ? eco.honor_cap : 9;
     if (eco.honor >= cap)
-        _text(canvas, x, y,
+        _txt(canvas, x, y,
               Texts::fill(trs("%s — highest honour   ·   league %d of %d"),
                           {trs(eco.honor_title), world.league_index + 1, leagues})
                   .value_or(Texts::tr_fill("%s — highest honour   ·   league %d of %d",
                                            {eco.honor_title, world.league_index + 1, leagues})),
               avail, small, C_LIGHT);
     else
-        _text(canvas, x, y, Texts::tr_fill("Next honour: league %d of %d", {world.league_index + 1, leagues}), avail,
+        _txt(canvas, x, y, Texts::tr_fill("Next honour: league %d of %d", {world.league_index + 1, leagues}), avail,
               small, C_LIGHT);
     y += 0.35 * step;
 
@@ -245,12 +245,12 @@ void ClanView::draw(view::Canvas& canvas, double W, double H) {
     if (frac > 0) canvas.rect({x, y, bar_w * frac, bar_h}, C_GOLD);
     y += step;
 
-    _text(canvas, x, y,
-          Texts::fill(trs("%s foes fallen  ·  %s played"), {Texts::tausender(eco.kills_total), spielzeit(eco.playtime)})
-              .value_or(trs("%s foes fallen  ·  %s played")),
+    _txt(canvas, x, y,
+          Texts::fill(trs("%s foes fallen · %s played"), {Texts::tausender(eco.kills_total), spielzeit(eco.playtime)})
+              .value_or(trs("%s foes fallen · %s played")),
           avail, small, C_GREY);
 
-    if (!_ceremony && _hint) _text(canvas, x, H - 0.6 * small, trs("click to close"), avail, 14, C_GREY);
+    if (!_ceremony && _hint) _txt(canvas, x, H - 0.6 * small, trs("click to close"), avail, 14, C_GREY);
 }
 
 void ClanView::paintEvent(QPaintEvent*) {

@@ -76,7 +76,7 @@ private:
     bool _closing = false;
     double _elapsed = 0.0;
     QElapsedTimer _clock;
-    double _text(view::Canvas& canvas, double x, double y, const std::string& text, double width, int size,
+    double _txt(view::Canvas& canvas, double x, double y, const std::string& text, double width, int size,
                  const view::Color& colour);
 };
 

@@ -1,5 +1,7 @@
 #include "ui/world/home_window.h"
 
+#include "services/number_format.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,18 +173,7 @@ std::string HomeWindow::rank_sign(const std::string& title) {
     return it != SIGNS.end() ? it->second : "誉";
 }
 
-std::string HomeWindow::grouped(int64_t n) {
-    const bool neg = n < 0;
-    const uint64_t m = neg ? uint64_t(0) - uint64_t(n) : uint64_t(n);
-    const std::string digits = std::to_string(m);
-    std::string out = neg ? "-" : "";
-    const size_t lead = digits.size() % 3;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i + 3 - lead) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
+std::string HomeWindow::grouped(int64_t n) { return services::NumberFormat::tausender(n, ","); }
 
 std::string HomeWindow::playtime_text(double seconds) {
     const int64_t s = std::isfinite(seconds) && seconds > 0 ? int64_t(seconds) : 0;

@@ -1,5 +1,7 @@
 #include "ui/world/journal_window.h"
 
+#include "services/number_format.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -129,18 +131,7 @@ void JournalWindow::_build() {
 // ---- line texts
 
 std::string JournalWindow::grouped(int64_t n, const std::string& locale) {
-    const bool neg = n < 0;
-    // The magnitude as unsigned: the most negative number has no positive twin.
-    uint64_t m = neg ? uint64_t(0) - uint64_t(n) : uint64_t(n);
-    const std::string digits = std::to_string(m);
-    const char sep = locale.rfind("de", 0) == 0 ? '.' : ',';
-    std::string out;
-    const size_t lead = digits.size() % 3;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (i - lead) % 3 == 0) out += sep;
-        out += digits[i];
-    }
-    return neg ? "-" + out : out;
+    return services::NumberFormat::tausender(n, "", locale);
 }
 
 std::string JournalWindow::reward_line(const sim::RewardRecord& r) {

@@ -516,7 +516,7 @@ TEST(UpgradesPagesParty, OrderCardsAndTheBenchHeroIntoTheSecondSlot) {
                                                 "B", "Auto-revive"}));
     EXPECT_EQ(e[1].sub, "Lv 3 · 1 on the bench");
     EXPECT_TRUE(e[1].clickable);
-    EXPECT_EQ(e[2].sub, "2 card(s) waiting — A");
+    EXPECT_EQ(e[2].sub, "A: 2 card(s)");
     EXPECT_EQ(e[3].card_kind, "guard");
     EXPECT_EQ(e[6].sub, "0/3");
     EXPECT_EQ(e[6].cost, 50);

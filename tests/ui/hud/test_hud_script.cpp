@@ -30,7 +30,7 @@ std::vector<SignalCase> signal_cases() {
         {"achievement", [](auto& s) { s.achievement_unlocked.emit("first_blood"); }, "First Blood", false},
         {"honor_gained", [](auto& s) { s.honor_gained.emit(2); }, "Honoured", false},
         {"offline report", [](auto& s) { s.offline_progress_ready.emit({{"seconds_counted", 4000}, {"gold", 1234}}); },
-         "While you were away · %dh %dmin · +%s Gold · %s foes", false},
+         "+%s Gold · %s foes", false},
         {"card ready", [](auto& s) { s.hero_card_ready.emit(0, 2); }, "Kenji", true},
         {"card ready beyond the party", [](auto& s) { s.hero_card_ready.emit(3, 2); }, "", true},
         {"loot found", [](auto& s) { s.loot_found.emit(1, "guard"); }, "%s %s", true},
@@ -122,10 +122,11 @@ TEST(HudSignals, OfflineReportAtStartRaisesItsToastsInOrder) {
                              {"honor", 1},
                              {"achievements", {"first_blood", "second"}}};
     r.start();
-    EXPECT_EQ(r.names(), (std::vector<std::string>{"While you were away · %dh %dmin · +%s Gold · %s foes",
+    EXPECT_EQ(r.names(), (std::vector<std::string>{"+%s Gold · %s foes",
                                                    "First Blood", "second", "Honoured"}));
     EXPECT_EQ(r.hud->_toast_text(*r.hud->toast_queue().shown(), "name"),
-              "While you were away · 3h 2min · +1,234,567 Gold · 4,321 foes");
+              "+1,234,567 Gold · 4,321 foes");
+    EXPECT_EQ(r.hud->_toast_text(*r.hud->toast_queue().shown(), "hint"), "While you were away: 3h 2min");
     EXPECT_EQ(r.hud->_toasts_hidden, 3);
     EXPECT_EQ(r.ceremonies, 1);
 }

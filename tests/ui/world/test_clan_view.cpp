@@ -144,7 +144,7 @@ TEST(ClanView, LinesForHonourCapAndTotals) {
         {10, "Shogun", {"★ × 10", "Shogun", "+15%   ·   Gear +2   ·   Dojo +1", "Shogun — highest honour   ·   league 2 of 3"}},
         {9, "Daimyo", {"★★★★★★★★★", "Daimyo", "+15%   ·   Gear +2   ·   Dojo +1", "Daimyo — highest honour   ·   league 2 of 3"}},
         {8, "", {"★★★★★★★★", "+15%   ·   Gear +2   ·   Dojo +1", "Next honour: league 2 of 3"}},
-        {0, "Ashigaru", {"no honour yet", "Ashigaru", "Clear the Master league → +1 Honour. Nothing is lost.", "Next honour: league 2 of 3"}},
+        {0, "Ashigaru", {"no honour yet", "Ashigaru", "Clear the Master league for one Honour. Nothing is lost.", "Next honour: league 2 of 3"}},
     };
     for (const auto& c : cases) {
         Game g;
@@ -156,7 +156,7 @@ TEST(ClanView, LinesForHonourCapAndTotals) {
         v.draw(canvas, 1200, 700);
         std::vector<std::string> want = {view::Mon::title(7) + " Clan"};
         want.insert(want.end(), c.want.begin(), c.want.end());
-        want.push_back("1,234,567 foes fallen  ·  3 h 2 min played");
+        want.push_back("1,234,567 foes fallen · 3 h 2 min played");
         want.push_back("click to close");
         EXPECT_EQ(texts(v), want) << c.honor;
         EXPECT_GE(v.letzte_zeilen.size(), 5u);
