@@ -264,7 +264,6 @@ void _check_zaehler_steigen(SelftestRun& run) {
 }
 
 std::vector<SelftestStep> loot_chain() {
-    const auto pending = [](int n, const char* topic, const char* missing) { return SelftestStep{n, topic, nullptr, missing}; };
     return {
         {1, "Träger beim Laden", _check_traeger_beim_laden_erster_held, ""},
         {2, "Namen aus der Tabelle", _check_namen_kommen_aus_der_tabelle, ""},
