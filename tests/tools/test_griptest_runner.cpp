@@ -261,7 +261,7 @@ TEST(GripTest, LiveChecksByNameRunInTheirRowsAndAWaitingOneHoldsTheChain) {
         _check(r.c, "Symbole", true);
     });
     r.c.ops.live_checks["_check_rekord_sichtbar"] = [&r](FrameSource& f) { return waits_two_frames(f, r.c); };
-    WaitingCheck mode = run_griptest_mode(r.run, [](ToolContext&) {});
+    WaitingCheck mode = run_griptest_mode(r.run, [] { return ended_check(); });
     r.frames.fire(1.0 / 30.0);  // the harvest's frame; the record check waits
     EXPECT_FALSE(mode.done());
     EXPECT_EQ(inputs, 1);
