@@ -128,7 +128,12 @@ void _check_offline_nimmt_nichts(SelftestRun& run) {
             auto core = private_core(c.sim, 4251);
             core->fast_forward(1200.0);
             const int64_t noted = core->gold;
-            core->_last_saved_unix = t0 - minutes * 60;
+            // The absence is counted from now, not from the check's start:
+            // the earlier cases' catch-ups take real time (much more in a
+            // sanitizer build under load), which would otherwise be added
+            // to each later absence and make the gains depend on the
+            // machine's speed.
+            core->_last_saved_unix = clock.unix_seconds() - minutes * 60;
             const StateJson report = report_or_empty(core->apply_offline_progress(0));
             const int64_t delta = core->gold - noted;
             entries.push_back(strf("%dmin %+lld", minutes, static_cast<long long>(delta)));
