@@ -66,6 +66,41 @@ private:
     QWidget* main_;
 };
 
+// Fits a window placed before its window manager framed it once the frame
+// is known (the first move or resize that shows one), then leaves; it also
+// leaves after a second, so a later move by the player is never undone.
+class FrameFit : public QObject {
+public:
+    FrameFit(QWidget* window, QRect work) : QObject(window), window_(window), work_(work) {
+        QTimer::singleShot(1000, this, [this] { deleteLater(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || done_) return false;
+        if (event->type() != QEvent::Move && event->type() != QEvent::Resize) return false;
+        if (window_->frameGeometry() == window_->geometry()) return false;
+        done_ = true;
+        QPointer<QWidget> guarded(window_);
+        const QRect work = work_;
+        QTimer::singleShot(0, window_, [guarded, work] {
+            if (guarded) AuxWindowLayout::keep_inside(guarded, work);
+        });
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QRect work_;
+    bool done_ = false;
+};
+
+void fit_frame_when_known(QWidget* window, QRect work) {
+    if (window->windowHandle() == nullptr) return;
+    window->installEventFilter(new FrameFit(window, work));
+}
+
 bool is_push_button(const QWidget* w) {
     return qobject_cast<const QPushButton*>(w) != nullptr && qobject_cast<const QCommandLinkButton*>(w) == nullptr;
 }
@@ -100,6 +135,30 @@ QPoint AuxWindowLayout::unten_rechts_pos(QSize size, QRect work, int margin, int
     const int x = work.x() + work.width() - size.width() - margin;
     const int y = work.y() + work.height() - strip_height - size.height() - UNTEN_ABSTAND;
     return {std::max(x, work.x()), std::max(y, work.y())};
+}
+
+QRect AuxWindowLayout::placed(QSize wanted, QSize minimum, QMargins frame, int slot, QRect work) {
+    const QSize extra(std::max(0, frame.left() + frame.right()), std::max(0, frame.top() + frame.bottom()));
+    const QRect room(work.topLeft(), work.size() - extra);
+    const QSize size = size_for(wanted, minimum, room);
+    const QPoint frame_at = position_for(size + extra, slot, work);
+    return {frame_at + QPoint(std::max(0, frame.left()), std::max(0, frame.top())), size};
+}
+
+QRect AuxWindowLayout::inside_work_area(QRect frame, QRect client, QRect work) {
+    if (work.isEmpty()) return client;
+    const int extra_w = std::max(0, frame.width() - client.width());
+    const int extra_h = std::max(0, frame.height() - client.height());
+    const int left = client.x() - frame.x();
+    const int top = client.y() - frame.y();
+    QSize size = client.size();
+    size.setHeight(std::max(1, std::min(size.height(), work.height() - extra_h)));
+    size.setWidth(std::max(1, std::min(size.width(), work.width() - extra_w)));
+    const int fw = size.width() + extra_w;
+    const int fh = size.height() + extra_h;
+    const int fx = std::clamp(frame.x(), work.left(), std::max(work.left(), work.left() + work.width() - fw));
+    const int fy = std::clamp(frame.y(), work.top(), std::max(work.top(), work.top() + work.height() - fh));
+    return {QPoint(fx + left, fy + top), size};
 }
 
 // ---- The running interface
@@ -183,16 +242,34 @@ void AuxWindowLayout::popup_cascaded(QWidget* window, QSize wanted, int slot) {
         embed_mobile(window, main_window());
     } else {
         const QRect work = work_area();
-        const QSize size = size_for(wanted, window->minimumSize(), work);
-        window->resize(size);
+        window->resize(size_for(wanted, window->minimumSize(), work));
         window->show();
-        window->move(position_for(size, slot, work));
+        // Placed once shown, when the frame around it is known; move() takes
+        // the frame's corner.
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                               frame.right() - client.right(), frame.bottom() - client.bottom());
+        const QRect at = placed(wanted, window->minimumSize(), margins, slot, work);
+        window->resize(at.size());
+        window->move(at.topLeft() - QPoint(margins.left(), margins.top()));
+        // A frame the window manager adds later is fitted in when it comes.
+        if (margins.isNull()) fit_frame_when_known(window, work);
         if (!window->isModal()) {
             if (QWindow* handle = window->windowHandle()) handle->setTransientParent(nullptr);
             vorne_solange_fokus(window);
         }
     }
     focus_first_later(window);
+}
+
+void AuxWindowLayout::keep_inside(QWidget* window, QRect work) {
+    if (window == nullptr || !window->isWindow() || work.isEmpty()) return;
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    const QRect fitted = inside_work_area(frame, client, work);
+    if (fitted.size() != client.size()) window->resize(fitted.size());
+    if (fitted.topLeft() != client.topLeft()) window->move(fitted.topLeft() - (client.topLeft() - frame.topLeft()));
 }
 
 void AuxWindowLayout::unten_rechts(QWidget* window, int margin, int strip_height) {

@@ -10,6 +10,7 @@
 // tags on the windows only.
 #pragma once
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -47,6 +48,19 @@ public:
     // Bottom right of the work area, `strip_height` + 8 px above its bottom
     // edge, `margin` from its right edge, never beyond its top-left corner.
     static QPoint unten_rechts_pos(QSize size, QRect work, int margin, int strip_height);
+    // The window's geometry (without its frame) at the cascade slot with its
+    // frame (title bar and borders, `frame`) inside the work area's margins:
+    // the frame moved up and left first, the window shortened or narrowed
+    // (not below its minimum) only when the frame is larger than the room.
+    static QRect placed(QSize wanted, QSize minimum, QMargins frame, int slot, QRect work);
+    // The window's geometry (without its frame) that keeps the whole frame
+    // inside the work area: moved back when it stands out, shortened or
+    // narrowed only when it is larger. `frame` and `client` are as shown.
+    static QRect inside_work_area(QRect frame, QRect client, QRect work);
+
+    // A shown window moved, and shrunk if need be, so that its frame lies in
+    // the work area (inside_work_area on its own frame and geometry).
+    static void keep_inside(QWidget* window, QRect work);
 
     // ---- The running interface
     // The main window: the top-level widget that carries the window service.

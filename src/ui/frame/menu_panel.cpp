@@ -233,19 +233,7 @@ QPoint MenuPanel::platz(QRectF anchor, QPoint origin, QSize popup, QRect screen)
 }
 
 QRect MenuPanel::inside_work_area(QRect frame, QRect client, QRect work) {
-    if (work.isEmpty()) return client;
-    const int extra_w = std::max(0, frame.width() - client.width());
-    const int extra_h = std::max(0, frame.height() - client.height());
-    const int left = client.x() - frame.x();
-    const int top = client.y() - frame.y();
-    QSize size = client.size();
-    size.setHeight(std::max(1, std::min(size.height(), work.height() - extra_h)));
-    size.setWidth(std::max(1, std::min(size.width(), work.width() - extra_w)));
-    const int fw = size.width() + extra_w;
-    const int fh = size.height() + extra_h;
-    const int fx = std::clamp(frame.x(), work.left(), std::max(work.left(), work.left() + work.width() - fw));
-    const int fy = std::clamp(frame.y(), work.top(), std::max(work.top(), work.top() + work.height() - fh));
-    return {QPoint(fx + left, fy + top), size};
+    return AuxWindowLayout::inside_work_area(frame, client, work);
 }
 
 QRect MenuPanel::at_point(QPoint point, QSize popup, QRect screen) {

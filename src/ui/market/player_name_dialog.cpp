@@ -13,6 +13,7 @@
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
+#include "ui/frame/aux_window_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/tr.h"
 #include "ui/frame/window_context.h"
@@ -178,13 +179,8 @@ void PlayerNameDialog::popup_centred() {
         const QPoint centre = top->mapToGlobal(top->rect().center());
         const QRect frame = frameGeometry();
         const QPoint inset = geometry().topLeft() - frame.topLeft();
-        QPoint at = centre - QPoint(width() / 2, height() / 2) - inset;
-        if (const QScreen* screen = top->screen()) {
-            const QRect work = screen->availableGeometry();
-            at.setX(std::clamp(at.x(), work.left(), std::max(work.left(), work.right() + 1 - frame.width())));
-            at.setY(std::clamp(at.y(), work.top(), std::max(work.top(), work.bottom() + 1 - frame.height())));
-        }
-        move(at);
+        move(centre - QPoint(width() / 2, height() / 2) - inset);
+        if (const QScreen* screen = top->screen()) AuxWindowLayout::keep_inside(this, screen->availableGeometry());
     }
     raise();
     activateWindow();

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
+#include "services/number_format.h"
 #include "ui/frame/aux_window.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/texts.h"
@@ -34,14 +36,27 @@ std::string to_lower(const std::string& s) { return QString::fromStdString(s).to
 
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
+// A whole number written as digits ("2000", "-35").
+std::optional<int64_t> whole_number(const std::string& text) {
+    const size_t first = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (text.size() <= first || text.size() - first > 18) return std::nullopt;
+    for (size_t i = first; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    return std::stoll(text);
+}
+
 // The chronicle's arguments as filler arguments: texts stay texts (tr_fill
-// translates them), whole numbers and reals keep their kind.
-TextArgs args_of(const sim::StateJson& args) {
+// translates them), whole numbers and reals keep their kind, and amounts
+// the chronicle keeps as digit texts are grouped for the interface language.
+TextArgs args_of(const sim::StateJson& args, const std::string& locale) {
     TextArgs out;
     if (!args.is_array()) return out;
     for (const auto& a : args) {
-        if (a.is_string()) out.emplace_back(a.get<std::string>());
-        else if (a.is_number_integer()) out.emplace_back(a.get<int64_t>());
+        if (a.is_string()) {
+            const std::string text = a.get<std::string>();
+            const std::optional<int64_t> n = whole_number(text);
+            out.emplace_back(n ? JournalWindow::grouped(*n, locale) : text);
+        } else if (a.is_number_integer()) out.emplace_back(a.get<int64_t>());
         else if (a.is_number()) out.emplace_back(a.get<double>());
         else if (a.is_boolean()) out.emplace_back(int64_t(a.get<bool>() ? 1 : 0));
         else out.emplace_back(a.dump());
@@ -170,7 +185,7 @@ std::string_view JournalWindow::counted_form(std::string_view text, const sim::S
 }
 
 std::string JournalWindow::history_line(const sim::ChronicleEntry& e) {
-    const TextArgs args = args_of(e.args);
+    const TextArgs args = args_of(e.args, Texts::language());
     const std::string form(counted_form(e.text, e.args));
     const std::string text = args.empty() ? trs(form) : Texts::tr_fill(form, args);
     const int64_t secs = std::max<int64_t>(0, int64_t(std::max(0.0, e.t)));

@@ -53,7 +53,7 @@ public:
     static std::string completed_line(const sim::AchievementEntry& a);
     // "" without a positive amount, else "\nReward: +… Gold · +… Tamahagane".
     static std::string reward_line(const sim::RewardRecord& r);
-    // Digits in threes, "." for a German locale, else ","; "-" in front of a negative.
+    // The shared grouping (NumberFormat::tausender) for a locale: "." for German, else ",".
     static std::string grouped(int64_t n, const std::string& locale);
 
     QComboBox* _section = nullptr;

@@ -49,6 +49,38 @@ TEST(AuxWindowLayout, SizeKeepsTheMinimumAboveTheRoom) {
     EXPECT_EQ(AuxWindowLayout::size_for({100, 100}, {300, 200}, small), QSize(300, 200));
 }
 
+// With a window manager's frame (title bar and borders) the whole frame
+// stays inside the work area's margins: moved up and left first, shortened
+// or narrowed only when the frame is larger than the room.
+TEST(AuxWindowLayout, CascadedFramesStayInsideTheWorkArea) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QMargins frame(1, 22, 1, 5);
+    const QRect inner = screen.adjusted(AuxWindowLayout::RAND_SEITE, AuxWindowLayout::RAND_OBEN,
+                                        -AuxWindowLayout::RAND_SEITE, -AuxWindowLayout::RAND_UNTEN);
+    struct Case {
+        const char* window;
+        QSize wanted;
+        int slot;
+        QRect at;  // the window without its frame
+    };
+    const Case cases[] = {
+        {"home at a slot near the bottom edge", {900, 720}, 6, {726, 339, 900, 720}},
+        {"inventory", {1200, 780}, 2, {432, 214, 1200, 780}},
+        {"map", {1100, 820}, 4, {554, 239, 1100, 820}},
+        {"taller than the room: shortened", {1000, 1200}, 3, {568, 54, 1000, 1005}},
+        {"wider than the room: narrowed", {2400, 600}, 1, {13, 276, 1894, 600}},
+    };
+    for (const Case& c : cases) {
+        const QRect at = AuxWindowLayout::placed(c.wanted, QSize(300, 200), frame, c.slot, screen);
+        EXPECT_EQ(at, c.at) << c.window;
+        EXPECT_TRUE(inner.contains(at.marginsAdded(frame))) << c.window;
+    }
+    // No frame known: the plain cascade.
+    EXPECT_EQ(AuxWindowLayout::placed({920, 700}, {}, {}, 8, WORK), QRect(QPoint(788, 324), QSize(920, 700)));
+    // A minimum larger than the room wins; its frame starts at the top margin.
+    EXPECT_EQ(AuxWindowLayout::placed({1000, 1200}, {900, 1100}, frame, 2, screen), QRect(532, 54, 1000, 1100));
+}
+
 TEST(AuxWindowLayout, BottomRightAboveTheCompanionStrip) {
     EXPECT_EQ(AuxWindowLayout::unten_rechts_pos({500, 240}, WORK, 16, 220), QPoint(1404, 572));
     // Never beyond the top-left corner.
@@ -62,7 +94,11 @@ TEST(AuxWindowLayout, PopupCascadedPlacesOnTheInjectedWorkArea) {
     AuxWindowLayout::popup_cascaded(journal, {920, 700}, 8);
     EXPECT_TRUE(journal->isVisible());
     EXPECT_EQ(journal->size(), QSize(920, 700));
-    EXPECT_EQ(journal->pos(), QPoint(788, 324));
+    // The cascade slot reaches the bottom margin: the frame (the test
+    // platform draws one) ends there, not the window inside it.
+    const QRect frame = journal->frameGeometry();
+    EXPECT_EQ(frame.bottom() + 1, WORK.bottom() + 1 - AuxWindowLayout::RAND_UNTEN);
+    EXPECT_EQ(frame.left(), (WORK.width() - frame.width()) / 2 + 8 * AuxWindowLayout::SCHRITT.x());
     EXPECT_TRUE(journal->property(AuxWindowLayout::VORNE_GEKOPPELT).toBool());
 }
 

@@ -260,7 +260,8 @@ TEST(MenuStyleHeader, PlainPressReplacesInPlaceCtrlKeepsBoth) {
     QPointer<QWidget> roster = h.open("roster");
     ASSERT_TRUE(roster);
     EXPECT_EQ(roster->property(qv::ui::W2WindowScroll::KIND).toString(), "roster_window");
-    EXPECT_EQ(roster->pos(), QPoint(360, 130));
+    // Centred with its frame.
+    EXPECT_EQ(roster->frameGeometry().center(), QRect(0, 0, 1920, 1040).center());
     roster->move(200, 100);
     roster->resize(1000, 700);
     EXPECT_TRUE(HeaderRig::nav(roster, "Hero")->isChecked());

@@ -181,6 +181,32 @@ TEST(JournalWindow, RewardAmountsAreGroupedByLanguage) {
     EXPECT_EQ(JournalWindow::reward_line({1500, 0}), "\nBelohnung: +1.500 Gold");
 }
 
+// The chronicle keeps its amounts as digit texts; the line groups them for
+// the language, and leaves texts that only hold digits in part alone.
+TEST(JournalWindow, ChronicleAmountsAreGroupedByLanguage) {
+    struct Case {
+        std::string text;
+        sim::StateJson args;
+        std::string en, de;
+    };
+    const std::vector<Case> cases = {
+        {"Reward: +%s %s", {"2000", "Gold"}, "Reward: +2,000 Gold", "Belohnung: +2.000 Gold"},
+        {"Chapter reward: +%s Gold", {"1234567"}, "Chapter reward: +1,234,567 Gold",
+         "Kapitelbelohnung: +1.234.567 Gold"},
+        {"Chapter reward: +%s Gold", {"999"}, "Chapter reward: +999 Gold", "Kapitelbelohnung: +999 Gold"},
+        {"%s joined the clan", {"R2000"}, "R2000 joined the clan", "R2000 trat dem Clan bei"},
+        {"%s joined the clan", {"-"}, "- joined the clan", "- trat dem Clan bei"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalWindow::history_line(entry(0, c.text, 1, c.args)), "00:00:00  ·  " + c.en);
+    ui_test::GermanCatalogue de({{"Reward: +%s %s", "Belohnung: +%s %s"},
+                                 {"Gold", "Gold"},
+                                 {"Chapter reward: +%s Gold", "Kapitelbelohnung: +%s Gold"},
+                                 {"%s joined the clan", "%s trat dem Clan bei"}});
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalWindow::history_line(entry(0, c.text, 1, c.args)), "00:00:00  ·  " + c.de);
+}
+
 TEST(JournalWindow, NewLinesKeepTheReadersPlace) {
     FakeSimPort port;
     for (int i = 0; i < 40; ++i) port.journal.push_back(entry(i, "Wave " + std::to_string(i) + " cleared"));
