@@ -27,7 +27,9 @@ function(run_program out_var err_var status_var)
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_VARIABLE err
-    TIMEOUT 200)
+    # A ceiling, not a pace: a run ends when the program does. The trailer's
+    # 900 frames take minutes in the sanitizer build on a loaded machine.
+    TIMEOUT 900)
   set(${out_var} "${out}" PARENT_SCOPE)
   set(${err_var} "${err}" PARENT_SCOPE)
   set(${status_var} "${status}" PARENT_SCOPE)
