@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "services/save_game.h"
+#include "services/settings.h"
 #include "services/single_instance.h"
 #include "sim/json_writer.h"
 #include "tools/check_harness.h"
@@ -51,11 +52,37 @@ int64_t whole(const StateJson& record, const char* key) {
 
 // The self-check files of the save service and their ".tmp" siblings: an
 // earlier run's file must not stand in for this run's write.
+// The self-check save pair with its temporary files and the rescue copies the
+// load makes of it when a check breaks it on purpose; the player's own save
+// and its rescue copies carry other names and stay.
 void remove_selftest_files(const SelftestRun& run) {
     if (run.env.save == nullptr) return;
     const services::SaveGame& s = *run.env.save;
     std::error_code ec;
     for (const fs::path& p : {s.path(), s.backup_path(), s.tmp_path(), s.backup_tmp_path()}) fs::remove(p, ec);
+    std::vector<std::string> rescue_prefixes;
+    for (const fs::path& p : {s.path(), s.backup_path()})
+        rescue_prefixes.push_back(p.filename().string() + std::string(services::SaveGame::RESCUE_SUFFIX));
+    const fs::path folder = s.path().parent_path();
+    std::vector<fs::path> rescued;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const std::string& prefix : rescue_prefixes)
+            if (name.starts_with(prefix)) rescued.push_back(it->path());
+    }
+    for (const fs::path& p : rescued) fs::remove(p, ec);
+}
+
+// At the end of the run: the self-check files as above, the broken-save
+// file and the settings test file, so the user folder is left as it was.
+void remove_all_selftest_files(const SelftestRun& run) {
+    std::error_code ec;
+    if (run.env.save != nullptr && run.env.save->path().filename() == services::SaveGame::TEST_FILE_NAME)
+        remove_selftest_files(run);
+    if (!run.env.user_dir.empty()) fs::remove(run.env.user_dir / BROKEN_SAVE_NAME, ec);
+    const services::Settings* settings = run.env.settings;
+    if (settings != nullptr && settings->path().filename() == services::Settings::TEST_FILE_NAME)
+        for (const fs::path& p : {settings->path(), settings->tmp_path(), settings->backup_path()}) fs::remove(p, ec);
 }
 
 void step_heading(SelftestRun& run) { run.c.out << "=== Selbsttest ===\n"; }
@@ -191,6 +218,7 @@ void step_broken_save(SelftestRun& run) {
         const std::optional<StateJson> parsed = text ? plain_json(*text) : std::nullopt;
         auto core = bare_core(c.sim);
         refused = !parsed || !parsed->is_object() || !core->from_save(*parsed);
+        fs::remove(path, ec);
     } else {
         const std::optional<StateJson> parsed = plain_json("{kaputt");
         auto core = bare_core(c.sim);
@@ -430,6 +458,7 @@ void run_selftest_steps(SelftestRun& run, const std::vector<SelftestStep>& steps
 void run_selftest(ToolContext& context, SelftestEnv& env) {
     SelftestRun run{context, env, std::nullopt, StateJson::object(), nullptr};
     run_selftest_steps(run, selftest_steps());
+    remove_all_selftest_files(run);
 }
 
 }  // namespace qv::tools

@@ -39,6 +39,14 @@ foreach(name IN ITEMS save.json save.bak.json settings.cfg instance.lock)
     list(APPEND problems "the player's ${name} was written: ${written}")
   endif()
 endforeach()
+# A tool run leaves the user folder as it found it: whatever the checks
+# wrote there (their save pair, its rescue copies, the broken file, the
+# settings test file) is gone again, so the folder holds no file at all.
+file(GLOB_RECURSE left_behind LIST_DIRECTORIES false "${WORK}/data/*")
+if(left_behind)
+  string(REPLACE ";" "\n  " left_text "${left_behind}")
+  list(APPEND problems "the run left files in the user folder:\n  ${left_text}")
+endif()
 string(REGEX MATCHALL "  \\[SKIP\\] [^\n]*" skips "${out}")
 file(STRINGS "${SKIPS}" listed ENCODING UTF-8)
 set(expected)

@@ -348,12 +348,13 @@ TEST(SelftestRun, APassingRunPrintsEveryLineAndEndsWithZero) {
                 offline[0].rfind("  Offline: 7201 s abwesend", 0) == 0)
         << offline[0];
     EXPECT_EQ(tools_test::lines_with(lines, "  Loadout: ").size(), 1u);
-    // The test files are written (the backup check deletes its pair at its
-    // end, the settings check leaves its emptied file), the player's save,
-    // settings and lock are not.
+    // The run removes its own test files again (the pair, the rescue copies,
+    // the broken file, the settings file) and never writes the player's save,
+    // settings or lock: the user folder is left empty.
     EXPECT_FALSE(fs::exists(r.user / "selftest_save.json"));
-    EXPECT_TRUE(fs::exists(r.user / "selftest_settings.cfg"));
-    EXPECT_TRUE(fs::exists(r.user / "save_broken_test.json"));
+    EXPECT_FALSE(fs::exists(r.user / "selftest_settings.cfg"));
+    EXPECT_FALSE(fs::exists(r.user / "save_broken_test.json"));
+    EXPECT_TRUE(fs::is_empty(r.user));
     EXPECT_FALSE(fs::exists(r.user / "save.json"));
     EXPECT_FALSE(fs::exists(r.user / "settings.cfg"));
     EXPECT_FALSE(fs::exists(r.user / "instance.lock"));

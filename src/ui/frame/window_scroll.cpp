@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -192,6 +194,7 @@ void W2WindowScrollDriver::_pass() {
         deleteLater();
         return;
     }
+    _guard_controls();
     QWidget* root = _window ? _window.data() : _content.data();
     for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
         if (area == _outer || area->property(W2WindowScroll::OWN_SCROLL).toBool()) continue;
@@ -212,36 +215,103 @@ void W2WindowScrollDriver::_pass() {
     }
 }
 
+namespace {
+
+// The vertical bar a wheel over `w` would move, if `w` is a scroller that
+// scrolls by itself (nested plain scroll areas are switched off by the pass).
+QScrollBar* own_bar(QWidget* w) {
+    QScrollBar* bar = nullptr;
+    if (auto* area = qobject_cast<QScrollArea*>(w)) {
+        if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) bar = area->verticalScrollBar();
+    } else if (auto* scroller = qobject_cast<QAbstractScrollArea*>(w)) {
+        bar = scroller->verticalScrollBar();
+    }
+    return bar != nullptr && bar->isVisible() ? bar : nullptr;
+}
+
+// A combo box or spin box at or above `target` (below `outer`): the controls
+// whose value a stray wheel turn would change.
+QWidget* wheel_control(QWidget* target, const QWidget* outer) {
+    for (QWidget* w = target; w != nullptr && w != outer; w = w->parentWidget())
+        if (qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr) return w;
+    return nullptr;
+}
+
+bool has_focus_within(const QWidget* control) {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && (focus == control || control->isAncestorOf(focus));
+}
+
+}  // namespace
+
+void W2WindowScrollDriver::_scroll_outer(int dy) {
+    if (!_outer || dy == 0) return;
+    const double factor = std::max(1.0, std::abs(dy) / 120.0);
+    const int step = static_cast<int>(std::lround(W2WindowScroll::WHEEL_STEP * factor));
+    QScrollBar* outer_bar = _outer->verticalScrollBar();
+    outer_bar->setValue(outer_bar->value() + (dy > 0 ? -step : step));
+}
+
+void W2WindowScrollDriver::_guard_controls() {
+    if (!_content) return;
+    for (QWidget* w : _content->findChildren<QWidget*>()) {
+        if (qobject_cast<QComboBox*>(w) == nullptr && qobject_cast<QAbstractSpinBox*>(w) == nullptr) continue;
+        // Without the wheel part of the policy a wheel turn does not focus the control.
+        if (w->focusPolicy() == Qt::WheelFocus) w->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
 bool W2WindowScrollDriver::_wheel(QWidget* target, QEvent* event) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     const int dy = wheel->angleDelta().y();
     if (dy == 0 || !_outer || !_window) return false;
     const bool up = dy > 0;
     for (QWidget* w = target; w != nullptr && w != _outer; w = w->parentWidget()) {
-        QScrollBar* bar = nullptr;
-        if (auto* area = qobject_cast<QScrollArea*>(w)) {
-            if (area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff) bar = area->verticalScrollBar();
-        } else if (auto* scroller = qobject_cast<QAbstractScrollArea*>(w)) {
-            bar = scroller->verticalScrollBar();
-        }
-        if (bar == nullptr || !bar->isVisible()) continue;
+        QScrollBar* bar = own_bar(w);
+        if (bar == nullptr) continue;
         // The toolkit's maximum already excludes the page.
         const bool at_edge = up ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum();
         if (!at_edge) return false;
-        const double factor = std::max(1.0, std::abs(dy) / 120.0);
-        const int step = static_cast<int>(std::lround(W2WindowScroll::WHEEL_STEP * factor));
-        QScrollBar* outer_bar = _outer->verticalScrollBar();
-        outer_bar->setValue(outer_bar->value() + (up ? -step : step));
+        _scroll_outer(dy);
         event->accept();
         return true;
     }
     return false;
 }
 
+bool W2WindowScrollDriver::_wheel_over_control(QWidget* control, QEvent* event) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    // The wheel goes on to whatever scrolls around the control: an inner
+    // list that is not at its end scrolls itself, else the window moves.
+    for (QWidget* w = control->parentWidget(); w != nullptr && w != _outer; w = w->parentWidget()) {
+        QScrollBar* bar = own_bar(w);
+        if (bar == nullptr) continue;
+        const bool up = wheel->angleDelta().y() > 0;
+        const bool at_edge = up ? bar->value() <= bar->minimum() : bar->value() >= bar->maximum();
+        if (!at_edge) {
+            QWheelEvent passed(QPointF(), wheel->globalPosition(), wheel->pixelDelta(), wheel->angleDelta(),
+                               wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+            QApplication::sendEvent(bar, &passed);
+            event->accept();
+            return true;
+        }
+        break;
+    }
+    _scroll_outer(wheel->angleDelta().y());
+    event->accept();
+    return true;
+}
+
 bool W2WindowScrollDriver::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel || !watched->isWidgetType() || !_window) return false;
     auto* target = static_cast<QWidget*>(watched);
     if (target->window() != _window) return false;
+    if (_content && _content->isAncestorOf(target)) {
+        if (QWidget* control = wheel_control(target, _outer); control != nullptr && !has_focus_within(control)) {
+            if (control->focusPolicy() == Qt::WheelFocus) control->setFocusPolicy(Qt::StrongFocus);
+            return _wheel_over_control(control, event);
+        }
+    }
     return _wheel(target, event);
 }
 

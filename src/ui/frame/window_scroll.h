@@ -1,7 +1,9 @@
 // W2WindowScroll: puts the main column of one of the game's own windows into
 // one outer vertical scroll area, keeps every nested scroll area grown to its
 // whole content (so the window scrolls as one) and hands the mouse wheel to
-// the outer area when an inner list has reached its end.
+// the outer area when an inner list has reached its end. Combo boxes and
+// spin boxes in the column take the wheel only when they have focus; over an
+// unfocused one the wheel scrolls the window instead of changing its value.
 //
 // The window service calls install for every window that enters the
 // interface. Every window passing the first check is made non-modal and
@@ -63,6 +65,14 @@ public:
     void _pass();
     // The wheel rule for one wheel event on `target`; true when consumed.
     bool _wheel(QWidget* target, QEvent* event);
+    // A wheel turn over a combo box or spin box without focus: the control
+    // keeps its value and the wheel scrolls what is around it. True: consumed.
+    bool _wheel_over_control(QWidget* control, QEvent* event);
+    // Moves the outer area by WHEEL_STEP per notch (dy > 0: up).
+    void _scroll_outer(int dy);
+    // Combo boxes and spin boxes in the content take focus by click or Tab
+    // only, never by the wheel (Qt::StrongFocus).
+    void _guard_controls();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

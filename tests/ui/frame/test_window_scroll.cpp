@@ -1,10 +1,13 @@
 // The scroll wrapper (column search, wrapping once, the nested-scroll pass,
 // the wheel hand-off) and the flow layout.
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -191,6 +194,60 @@ TEST(W2WindowScroll, TheWheelGoesToTheWindowAtAListsEnd) {
     list_bar->setValue(0);
     send_wheel(list->viewport(), 240);  // up at the top, two notches
     EXPECT_EQ(outer_bar->value(), 40);
+}
+
+TEST(W2WindowScroll, ComboAndSpinBoxesTakeTheWheelOnlyWithFocus) {
+    std::unique_ptr<QWidget> window(own_window("market_window"));
+    auto* column = new QVBoxLayout(window.get());
+    auto* other = new QPushButton("other");
+    column->addWidget(other);
+    for (int i = 0; i < 20; ++i) column->addWidget(new QPushButton(QString::number(i)));
+    auto* combo = new QComboBox;
+    combo->addItems({"All", "Common", "Ancient"});
+    combo->setCurrentIndex(1);
+    column->addWidget(combo);
+    auto* spin = new QSpinBox;
+    spin->setRange(0, 10);
+    spin->setValue(5);
+    column->addWidget(spin);
+    for (int i = 0; i < 20; ++i) column->addWidget(new QPushButton(QString::number(i)));
+    ASSERT_TRUE(W2WindowScroll::install(window.get()));
+    window->resize(400, 300);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QApplication::processEvents();
+    other->setFocus();
+    EXPECT_EQ(combo->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(spin->focusPolicy(), Qt::StrongFocus);
+    QScrollBar* outer_bar = window->findChild<QScrollArea*>("W2WindowScroll")->verticalScrollBar();
+    ASSERT_GT(outer_bar->maximum(), 300);
+
+    // Without focus: the value stays and the window scrolls, also over the
+    // spin box's text field.
+    outer_bar->setValue(100);
+    send_wheel(combo, -120);
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(outer_bar->value(), 160);
+    send_wheel(spin->findChild<QLineEdit*>(), 120);
+    EXPECT_EQ(spin->value(), 5);
+    EXPECT_EQ(outer_bar->value(), 100);
+    EXPECT_FALSE(combo->hasFocus());
+
+    // With focus the control takes the wheel and the window stays (focus
+    // itself scrolls the control into view).
+    combo->setFocus();
+    ASSERT_TRUE(combo->hasFocus());
+    int at = outer_bar->value();
+    send_wheel(combo, -120);
+    EXPECT_EQ(combo->currentIndex(), 2);
+    EXPECT_EQ(outer_bar->value(), at);
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    at = outer_bar->value();
+    send_wheel(spin, -120);
+    EXPECT_EQ(spin->value(), 4);
+    EXPECT_EQ(outer_bar->value(), at);
 }
 
 TEST(FlowLayout, ItemsWrapAtTheWidthAndTheHeightFollows) {
