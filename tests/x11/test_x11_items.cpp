@@ -72,6 +72,7 @@ QImage part(const Server& s, const Rect& r) {
 }  // namespace
 
 TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt) {
+    QV_SKIP_WHEN_SANITIZED();
     Server server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     Process wm({"openbox"}, {{"DISPLAY", server.display()}});

@@ -61,6 +61,7 @@ TEST(MapUnderXvfb, DockMenuWorldMapOpensOneMap) {
 // the save the game writes when it ends); "Chapter View" swaps the province
 // track for the chapter list.
 TEST(MapUnderXvfb, EnterOnAReachedStageMovesTheFightAndTheChapterToggleSwapsTheTrack) {
+    QV_SKIP_WHEN_SANITIZED();
     Server server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     qv::test::TempDir home;

@@ -30,6 +30,22 @@
 // The picture helpers need QtGui; they are there for the tests that link it.
 #ifdef QT_GUI_LIB
 #include <QImage>
+
+// The sanitizer build's program runs several times slower than the release
+// one; tests whose steps are paced by fixed waits for the release program
+// say so and skip there.
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_X11_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_X11_SANITIZED 1
+#endif
+#endif
+#ifdef QV_X11_SANITIZED
+#define QV_SKIP_WHEN_SANITIZED() GTEST_SKIP() << "paced for the release program; the sanitizer build runs it too slowly"
+#else
+#define QV_SKIP_WHEN_SANITIZED() (void)0
+#endif
 #endif
 
 namespace x11_test {
