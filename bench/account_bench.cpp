@@ -23,6 +23,7 @@
 
 #include "bench_support.h"
 #include "market_rig.h"
+#include "proc_stats.h"
 #include "online/market_request.h"
 #include "services/settings_keys.h"
 #include "sim/sim_api.h"
@@ -40,12 +41,6 @@ double resident_kib() {
     long total = 0, resident = 0;
     statm >> total >> resident;
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // Every monotonic read advances one millisecond, as in the game's tests.
@@ -188,12 +183,12 @@ void BM_Drain288ToTheTestServer(benchmark::State& state) {
         qv::platform::write_file_durably(queue, full);
         rig.client.reset();
         state.ResumeTiming();
-        const double cpu0 = cpu_seconds();
+        const double cpu0 = qv::bench::own_cpu_seconds();
         QElapsedTimer wall;
         wall.start();
         MarketClient& next = rig.make();
         const bool drained = spin_until([&] { return !fs::exists(queue) && rig.idle(); }, 600000);
-        state.counters["client_cpu_s"] = cpu_seconds() - cpu0;
+        state.counters["client_cpu_s"] = qv::bench::own_cpu_seconds() - cpu0;
         state.counters["wall_s"] = double(wall.elapsed()) / 1000.0;
         state.counters["uploads"] = double(rig.server.records_of("/v1/me/replay").size());
         state.counters["pending_ids"] = double(next.pending_replays().size());

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "../tests/services/temp_dir.h"
+#include "proc_stats.h"
 #include "app/game_root.h"
 #include "platform/memory.h"
 #include "platform/folder_data_source.h"
@@ -33,13 +34,6 @@
 
 namespace {
 
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +45,7 @@ int main(int argc, char** argv) {
     const auto root_dir = qv::platform::find_package_root(argv[0]);
     qv::view::BundledFont::register_fonts(root_dir);
     qv::view::Assets::set_root(root_dir);
-    const double before_game = resident_mb();
+    const double before_game = qv::bench::own_resident_mb();
 
     qv::test::TempDir dir;
     qv::platform::FolderDataSource data(root_dir);
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
     root.normal_start();
     main.show();
     QImage picture(480, 220, QImage::Format_ARGB32_Premultiplied);
-    std::printf("resident: %.1f MB before the game, %.1f MB with the window built\n", before_game, resident_mb());
+    std::printf("resident: %.1f MB before the game, %.1f MB with the window built\n", before_game, qv::bench::own_resident_mb());
     std::fflush(stdout);
 
     const double dt = 1.0 / 30;
@@ -92,7 +86,7 @@ int main(int argc, char** argv) {
             if (second % 60 == 59) qv::tools::autobuy(sim);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const double mb = resident_mb();
+        const double mb = qv::bench::own_resident_mb();
         peak = std::max(peak, mb);
         if (h == 1) after_first = mb;
         const auto w = sim.world();
@@ -101,6 +95,6 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     std::printf("after %d game hours: resident %.1f MB, peak %.1f MB, %+.1f MB since the first hour (goal <= 80 MB, flat)\n",
-                hours, resident_mb(), peak, resident_mb() - after_first);
+                hours, qv::bench::own_resident_mb(), peak, qv::bench::own_resident_mb() - after_first);
     return 0;
 }

@@ -12,7 +12,6 @@
 //          and handing it to the X server; what the repaint costs beyond the
 //          drawing of the layers). The game is the committed mid-game save.
 // Usage: arena_timing [seconds]     (run from the build tree; default 60)
-#include <sys/resource.h>
 #include <time.h>
 
 #include <QApplication>
@@ -51,7 +50,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using bench_xvfb::process_cpu_seconds;
 
 int64_t thread_cpu_ns() {
     timespec t{};
@@ -195,14 +193,14 @@ void loop_cpu(TimingApp& app, const char* argv0, int seconds, QSize size) {
     QApplication::exec();
     app.split = {};
     const int64_t frames0 = loop.frames();
-    const double cpu0 = process_cpu_seconds();
+    const double cpu0 = qv::bench::own_cpu_seconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     loop.stop();
     const double secs = wall.elapsed() / 1000.0;
-    const double cpu = process_cpu_seconds() - cpu0;
+    const double cpu = qv::bench::own_cpu_seconds() - cpu0;
     const Split& s = app.split;
     const auto pct = [&](int64_t ns) { return 100.0 * double(ns) / 1e9 / secs; };
     const auto per = [](int64_t ns, int64_t n) { return n > 0 ? double(ns) / 1e3 / double(n) : 0.0; };

@@ -2,7 +2,6 @@
 // packaged data with a fake clock, and the committed mid-game save.
 #pragma once
 
-#include <sys/types.h>
 
 #include <memory>
 #include <optional>
@@ -41,14 +40,5 @@ std::optional<StateJson> fixture_image();
 // A fresh core with the fixture loaded; nullptr (and a message on stderr)
 // when the fixture is missing or refused.
 std::unique_ptr<SimCore> loaded_core(const Env& env);
-
-// User plus system CPU seconds of a process so far, from /proc/<pid>/stat
-// (0 when it cannot be read).
-double cpu_seconds(pid_t pid);
-// Its resident memory (VmRSS) in MB, from /proc/<pid>/status.
-double resident_mb(pid_t pid);
-// The share of one core (in %) that process used over the next `seconds`
-// of wall time, read from /proc before and after; the caller sleeps here.
-double core_percent_over(pid_t pid, double seconds);
 
 }  // namespace qv::bench

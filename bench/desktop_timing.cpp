@@ -5,7 +5,6 @@
 //   loop:  CPU of the main loop with the battle view at 30 and at 20 frames a
 //          second, in % of one core over the given seconds (default 60).
 // Usage: desktop_timing [seconds]     (run from the build tree)
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,7 +28,6 @@ using namespace x11_test;
 
 namespace {
 
-using bench_xvfb::process_cpu_seconds;
 
 void start_times(const Server& server) {
     bench_xvfb::print_start_times(server, "first shown window", "no window", [](const Server& sv) {
@@ -64,13 +62,13 @@ void loop_cpu(const Server& server, int seconds, int argc, char** argv) {
         loop.set_fps_cap(fps);
         loop.start();
         const int64_t frames0 = loop.frames();
-        const double cpu0 = process_cpu_seconds();
+        const double cpu0 = qv::bench::own_cpu_seconds();
         QElapsedTimer wall;
         wall.start();
         QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         loop.stop();
-        const double cpu = process_cpu_seconds() - cpu0;
+        const double cpu = qv::bench::own_cpu_seconds() - cpu0;
         const double secs = wall.elapsed() / 1000.0;
         std::printf("loop at %d fps with the battle view: %.2f %% of one core over %.0f s (%.1f frames/s)\n", fps,
                     100.0 * cpu / secs, secs, (loop.frames() - frames0) / secs);

@@ -16,6 +16,7 @@
 
 #include "../tests/x11/x11_support.h"
 #include "bench_support.h"
+#include "proc_stats.h"
 
 using namespace x11_test;
 

@@ -8,7 +8,6 @@
 // QT_QPA_PLATFORM=xcb). The figures go into bench/README.md.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +20,7 @@
 #include <chrono>
 
 #include "midgame_game.h"
+#include "proc_stats.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_context.h"
 #include "ui/items/equipment_sets_window.h"
@@ -154,12 +154,6 @@ void BM_PortraitCacheEveryHero(benchmark::State& state) {
     state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
 }
 
-double cpu_seconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // The shown inventory left alone while its comparison portrait animates at
 // seven frames a second: the process's CPU time over the wall time.
 void BM_AnimatingPortraitCpu(benchmark::State& state) {
@@ -169,13 +163,13 @@ void BM_AnimatingPortraitCpu(benchmark::State& state) {
     ui::InventoryWindow* w = inventory();
     double share = 0.0;
     for (auto _ : state) {
-        const double cpu0 = cpu_seconds();
+        const double cpu0 = qv::bench::own_cpu_seconds();
         QElapsedTimer wall;
         wall.start();
         QEventLoop loop;
         QTimer::singleShot(int(seconds * 1000.0), &loop, &QEventLoop::quit);
         loop.exec();
-        share = (cpu_seconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
+        share = (qv::bench::own_cpu_seconds() - cpu0) / (double(wall.elapsed()) / 1000.0);
     }
     state.counters["core_percent"] = share * 100.0;
     delete w;

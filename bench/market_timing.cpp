@@ -6,7 +6,6 @@
 // CPU from /proc in both phases, % of one core, and their difference, the
 // window's share. Reported, never judged (goal: <= 1 %).
 // Usage: market_timing [seconds]     (run from the build tree; default 60)
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +17,8 @@
 
 #include "../tests/x11/x11_support.h"
 #include "bench_support.h"
+#include "proc_stats.h"
+#include "xvfb_timing.h"
 #include "midgame_game.h"
 #include "sim/sim_api.h"
 #include "ui/frame/window_context.h"
@@ -46,14 +47,8 @@ Phase run_fight(sim::SimAPI& game, int seconds) {
     ticks.start(33);
     const int64_t gold0 = game.economy().gold;
     const int64_t kills0 = game.heartbeat_progress().value("kills", int64_t(0));
-    const double cpu0 = bench::cpu_seconds(::getpid());
-    QElapsedTimer wall;
-    wall.start();
-    QTimer::singleShot(seconds * 1000, qApp, [] { QCoreApplication::exit(0); });
-    QApplication::exec();
-    const double secs = wall.elapsed() / 1000.0;
     Phase p;
-    p.core_percent = 100.0 * (bench::cpu_seconds(::getpid()) - cpu0) / secs;
+    p.core_percent = bench_xvfb::core_percent_over(seconds);
     p.gold_gained = game.economy().gold - gold0;
     p.kills = game.heartbeat_progress().value("kills", int64_t(0)) - kills0;
     return p;
@@ -90,7 +85,7 @@ int main(int argc, char** argv) {
     w->_select(QStringLiteral("Sell gear"));
     run_fight(game, 2);  // its first passes and refreshes
     const Phase open = run_fight(game, seconds);
-    const double rss = bench::resident_mb(::getpid());
+    const double rss = bench::own_resident_mb();
     delete w;
 
     std::printf("fight alone over %d s: %.2f %% of one core (%lld kills, %lld gold)\n", seconds, alone.core_percent,

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "fake_sim_port.h"
+#include "proc_stats.h"
 #include "services/cosmetics.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
@@ -24,13 +25,6 @@
 namespace qv::view {
 
 namespace {
-
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages_total = 0, pages_resident = 0;
-    statm >> pages_total >> pages_resident;
-    return double(pages_resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 SceneryFrame frame_for(int w, double s) {
     SceneryFrame f;
@@ -100,7 +94,7 @@ BENCHMARK(BM_LoadWorldPictures)->Unit(benchmark::kMillisecond);
 // (boss waves included) with their fades run out.
 void BM_SceneryMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const double before = resident_mb();
+        const double before = qv::bench::own_resident_mb();
         double loaded = 0, cycled = 0;
         {
             Scenery scenery;
@@ -118,7 +112,7 @@ void BM_SceneryMemory(benchmark::State& state) {
             draw();
             f.wave = 2;
             draw();  // two scenes, one fading out
-            loaded = resident_mb();
+            loaded = qv::bench::own_resident_mb();
             for (int round = 0; round < 2; ++round) {
                 for (int league = 0; league < 5; ++league) {
                     for (int wave = 1; wave <= 9; ++wave) {
@@ -131,7 +125,7 @@ void BM_SceneryMemory(benchmark::State& state) {
                     }
                 }
             }
-            cycled = resident_mb();
+            cycled = qv::bench::own_resident_mb();
         }
         state.counters["rss_before_MB"] = before;
         state.counters["rss_loaded_MB"] = loaded;
@@ -193,7 +187,7 @@ BENCHMARK(BM_LiveLoadScenery)->Unit(benchmark::kMillisecond);
 
 void BM_LiveSceneryMemory(benchmark::State& state) {
     for (auto _ : state) {
-        const double before = resident_mb();
+        const double before = qv::bench::own_resident_mb();
         double loaded = 0, cycled = 0;
         {
             LiveView live(1200, 700);
@@ -209,7 +203,7 @@ void BM_LiveSceneryMemory(benchmark::State& state) {
             draw();
             live.port.world_rec.wave = 4;
             draw();  // two scenes, one fading out
-            loaded = resident_mb();
+            loaded = qv::bench::own_resident_mb();
             for (int round = 0; round < 2; ++round) {
                 for (int league = 0; league < 5; ++league) {
                     live.view->_league_index = league;
@@ -222,7 +216,7 @@ void BM_LiveSceneryMemory(benchmark::State& state) {
                     }
                 }
             }
-            cycled = resident_mb();
+            cycled = qv::bench::own_resident_mb();
             state.counters["layers_MB"] = double(live.view->scenery()->layer_bytes()) / (1024.0 * 1024.0);
         }
         state.counters["rss_before_MB"] = before;

@@ -3,14 +3,13 @@
 // condition on the display holds.
 #pragma once
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "../tests/x11/x11_support.h"
+#include "proc_stats.h"
 
 #ifdef QT_CORE_LIB
 #include <QCoreApplication>
@@ -20,24 +19,18 @@
 
 namespace bench_xvfb {
 
-inline double process_cpu_seconds() {
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 #ifdef QT_CORE_LIB
 // Runs the application's event loop for `seconds` and returns the process's
 // CPU time over them as % of one core (the wall time measured, not assumed).
 inline double core_percent_over(int seconds, double* wall_seconds = nullptr) {
-    const double cpu0 = process_cpu_seconds();
+    const double cpu0 = qv::bench::own_cpu_seconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
     const double secs = std::max(0.001, wall.elapsed() / 1000.0);
     if (wall_seconds) *wall_seconds = secs;
-    return 100.0 * (process_cpu_seconds() - cpu0) / secs;
+    return 100.0 * (qv::bench::own_cpu_seconds() - cpu0) / secs;
 }
 #endif
 
