@@ -6,7 +6,6 @@
 // Usage: details_timing [seconds]     (run from the build tree; default 60)
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +16,6 @@
 #include "xvfb_timing.h"
 #include "sim/sim_api.h"
 #include "ui/heroes/roster_window.h"
-#include "view/assets.h"
-#include "view/bundled_font.h"
 #include "view/live_sim_port.h"
 
 namespace {
@@ -29,18 +26,8 @@ using namespace qv;
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    x11_test::Server server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 0;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QThreadPool::globalInstance()->setMaxThreadCount(1);  // as the program does
-    const auto root = platform::find_package_root(argv[0]);
-    view::BundledFont::register_fonts(root);
-    view::Assets::set_root(root);
+    bench_xvfb::XvfbApp app(argc, argv);
+    if (!app.ok()) return 0;
 
     fixtures::MidgameGame fixture;
     sim::SimAPI& game = *fixture.sim;
@@ -51,7 +38,7 @@ int main(int argc, char** argv) {
     window.show();
     window._details_oeffnen(game.roster().front().hero_id);
     // Settle: the strips are decoded and cut on the first frames.
-    QTimer::singleShot(2000, &app, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(0); });
     QApplication::exec();
     double secs = 0.0;
     const double percent = bench_xvfb::core_percent_over(seconds, &secs);

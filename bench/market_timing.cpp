@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -23,8 +22,6 @@
 #include "sim/sim_api.h"
 #include "ui/frame/window_context.h"
 #include "ui/market/market_window.h"
-#include "view/assets.h"
-#include "view/bundled_font.h"
 #include "view/live_sim_port.h"
 
 namespace {
@@ -58,18 +55,8 @@ Phase run_fight(sim::SimAPI& game, int seconds) {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    x11_test::Server server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 0;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QThreadPool::globalInstance()->setMaxThreadCount(1);  // as the program does
-    const auto root = platform::find_package_root(argv[0]);
-    view::BundledFont::register_fonts(root);
-    view::Assets::set_root(root);
+    bench_xvfb::XvfbApp app(argc, argv);
+    if (!app.ok()) return 0;
 
     fixtures::MidgameGame fixture;
     sim::SimAPI& game = *fixture.sim;

@@ -9,7 +9,6 @@
 // Usage: windows_timing [seconds]     (run from the build tree; default 60)
 #include <QApplication>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -25,8 +24,6 @@
 #include "ui/world/cosmetics_window.h"
 #include "ui/world/home_window.h"
 #include "ui/world/journal_window.h"
-#include "view/assets.h"
-#include "view/bundled_font.h"
 #include "view/live_sim_port.h"
 #include "xvfb_timing.h"
 
@@ -43,18 +40,9 @@ struct Case {
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    x11_test::Server server;
-    if (!server.ok()) {
-        std::fprintf(stderr, "Xvfb did not start\n");
-        return 0;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    QThreadPool::globalInstance()->setMaxThreadCount(1);  // as the program does
-    const auto root = platform::find_package_root(argv[0]);
-    view::BundledFont::register_fonts(root);
-    view::Assets::set_root(root);
+    bench_xvfb::XvfbApp app(argc, argv);
+    if (!app.ok()) return 0;
+    const auto& root = app.root();
 
     fixtures::MidgameGame fixture;
     sim::SimAPI& game = *fixture.sim;
@@ -112,7 +100,7 @@ int main(int argc, char** argv) {
         QWidget* w = c.open();
         if (w) w->show();
         // Settle: pictures decoded, first layouts and polls done.
-        QTimer::singleShot(2000, &app, [] { QCoreApplication::exit(0); });
+        QTimer::singleShot(2000, qApp, [] { QCoreApplication::exit(0); });
         QApplication::exec();
         const int64_t kills0 = game.economy().kills_total;
         double secs = 0.0;

@@ -16,6 +16,17 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #endif
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#include <QThreadPool>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/package_root.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+#endif
 
 namespace bench_xvfb {
 
@@ -32,6 +43,36 @@ inline double core_percent_over(int seconds, double* wall_seconds = nullptr) {
     if (wall_seconds) *wall_seconds = secs;
     return 100.0 * (qv::bench::own_cpu_seconds() - cpu0) / secs;
 }
+#endif
+
+#ifdef QT_WIDGETS_LIB
+// The start of a benchmark that shows the game's windows in its own process:
+// its own Xvfb server, the application set up as the program sets it up (one
+// pool thread), and the package's fonts and pictures. `ok()` is false (and a
+// line said) when Xvfb did not start.
+class XvfbApp {
+public:
+    XvfbApp(int& argc, char** argv) {
+        if (!server_.ok()) {
+            std::fprintf(stderr, "Xvfb did not start\n");
+            return;
+        }
+        qputenv("DISPLAY", QByteArray::fromStdString(server_.display()));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        app_ = std::make_unique<QApplication>(argc, argv);
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
+        root_ = qv::platform::find_package_root(argv[0]);
+        qv::view::BundledFont::register_fonts(root_);
+        qv::view::Assets::set_root(root_);
+    }
+    bool ok() const { return app_ != nullptr; }
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    x11_test::Server server_;
+    std::unique_ptr<QApplication> app_;
+    std::filesystem::path root_;
+};
 #endif
 
 // Five starts of the game in fresh data folders; prints "start to <what>:
