@@ -159,7 +159,10 @@ void InventoryWindow::_bulk_sale_confirmed() {
         _auffrischen();
         return;
     }
+    // A sale that went through clears an earlier refusal line (the sum
+    // alone cannot tell: a piece may be worth nothing).
     sim_.sell_loot_many(indices);
+    if (sim_.loot().size() < loot.size()) feedback(QString());
     _auffrischen();
 }
 
