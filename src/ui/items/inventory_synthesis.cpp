@@ -286,7 +286,11 @@ QWidget* InventoryWindow::_synthese_bauen(const sim::LootView& piece) {
     details->setWordWrap(true);
     col->addWidget(details);
     if (offer.count < 3) {
-        QLabel* need = _text(Texts::qtr_fill("Need %d more matching pieces.", {3 - offer.count}), palette::qcolor(DIM), 14, false);
+        const int64_t missing = 3 - offer.count;
+        QLabel* need = _text(Texts::qtr_fill(missing == 1 ? std::string(view::tr_key("Need %d more matching piece."))
+                                                          : "Need %d more matching pieces.",
+                                             {missing}),
+                             palette::qcolor(DIM), 14, false);
         need->setObjectName("SynthesisNeedMore");
         col->addWidget(need);
     }

@@ -91,6 +91,9 @@ TEST_F(InventorySynthesisTest, OneMatchingPieceLeavesTwoEmptySlots) {
     EXPECT_EQ(action->text(), "Synthesize 3 × Common Blades (1 ready) → Rare");
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(text("SynthesisNeedMore"), "Need 2 more matching pieces.");
+    matching(2);
+    EXPECT_EQ(text("SynthesisNeedMore"), "Need 1 more matching piece.");
+    matching(1);
     EXPECT_EQ(live<QPushButton>(w, "InventorySynthesisAll"), nullptr);
     EXPECT_EQ(text("SynthesisResult"), "Result: Rare Blade · +12%\nConsumes 3 matching, unequipped pieces.");
     EXPECT_EQ(live<QLabel>(w, "SynthesisResultIcon")->toolTip(), "Preview: Rare Blade · +12%");
