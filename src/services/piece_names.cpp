@@ -13,7 +13,11 @@ PieceName compose_piece_name(std::string_view grade, std::string_view base, std:
     PieceName out{std::string(grade), std::string(base), false};
     if (grade.empty() || stem.empty()) return out;
     const char* masculine = role == PieceCase::Object ? "en" : "er";
-    const char* ending = gender == "m" ? masculine : gender == "f" ? "e" : gender == "n" ? "es" : nullptr;
+    const char* ending = role == PieceCase::Plural ? "e"
+                         : gender == "m"           ? masculine
+                         : gender == "f"           ? "e"
+                         : gender == "n"           ? "es"
+                                                   : nullptr;
     if (ending == nullptr) return out;
     out.grade = std::string(stem) + ending;
     out.inflected = true;

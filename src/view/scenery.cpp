@@ -213,16 +213,25 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
     const double scale = std::fabs(canvas.transform().scale.y);
     const int device_w = int(std::lround(w * scale)), device_h = int(std::lround(height * scale));
     const std::size_t layout_count = layouts && layouts->is_array() ? layouts->size() : 0;
+    // The copies meet on whole device pixels: edges at a fractional pixel
+    // were each drawn part-covered, and the window showed through the seam
+    // as a thin dark line that moved with the scroll.
+    const Transform t = canvas.transform();
+    const auto snapped = [&t](double cx) {
+        if (t.scale.x == 0) return cx;
+        return (std::round(t.offset.x + cx * t.scale.x) - t.offset.x) / t.scale.x;
+    };
     while (x < f.right) {
         const bool odd = std::fmod(std::fabs(n), 2.0) == 1.0;
         const Texture tex = layer.at(device_w, device_h, odd, colour);
         if (!tex) return;
-        canvas.texture_rect(tex, {x, top, w, height}, {0, 0, double(tex->width()), double(tex->height())},
+        const double left = snapped(x), width = snapped(x + w) - left;
+        canvas.texture_rect(tex, {left, top, width, height}, {0, 0, double(tex->width()), double(tex->height())},
                             Color::white(colour.a));
         // Above the picture, up to the window's top: its top row drawn
         // taller, so the sky goes on without a seam.
         if (f.sky_to < top)
-            canvas.texture_rect(tex, {x, f.sky_to, w, top - f.sky_to + 0.5}, {0, 0, double(tex->width()), 1.0},
+            canvas.texture_rect(tex, {left, f.sky_to, width, top - f.sky_to + 0.5}, {0, 0, double(tex->width()), 1.0},
                                 Color::white(colour.a));
         if (layout_count > 0) {
             const auto idx = std::size_t(positive_mod(int64_t(std::fmod(n, double(layout_count))), int64_t(layout_count)));

@@ -116,6 +116,7 @@ TEST(Translations, PieceNameTakesTheStrongEndingOfTheNounsGender) {
         qv::services::PieceCase role = qv::services::PieceCase::Subject;
     };
     const auto object = qv::services::PieceCase::Object;
+    const auto plural = qv::services::PieceCase::Plural;
     for (const Case& c : {Case{"Uralt", "Talisman", "Uralt", "m", "Uralter Talisman", true},
                           Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true},
                           Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true},
@@ -127,7 +128,11 @@ TEST(Translations, PieceNameTakesTheStrongEndingOfTheNounsGender) {
                           Case{"", "Talisman", "", "m", "Talisman", false},
                           Case{"Uralt", "Talisman", "Uralt", "m", "Uralten Talisman", true, object},
                           Case{"Fein", "Klinge", "Fein", "f", "Feine Klinge", true, object},
-                          Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true, object}}) {
+                          Case{"Alt", "Amulett", "Alt", "n", "Altes Amulett", true, object},
+                          // The plural takes "-e" whatever the gender, known or not.
+                          Case{"Uralt", "Talismane", "Uralt", "", "Uralte Talismane", true, plural},
+                          Case{"Meister", "Ki", "Meisterlich", "n", "Meisterliche Ki", true, plural},
+                          Case{"Ancient", "Blades", "", "", "Ancient Blades", false, plural}}) {
         SCOPED_TRACE(c.want);
         const qv::services::PieceName n = qv::services::compose_piece_name(c.grade, c.base, c.stem, c.gender, c.role);
         EXPECT_EQ(n.text(), c.want);

@@ -108,7 +108,13 @@ TEST_F(SceneryTest, TilesMirrorOddNumbersAndAlternateTheirLayouts) {
     const qint64 plain = layer.at(wp, 205, false, Color::white())->cacheKey();
     const qint64 mirror = layer.at(wp, 205, true, Color::white())->cacheKey();
     EXPECT_EQ(tex[0]->texture, mirror);
-    EXPECT_NEAR(tex[0]->dst.x, -w, 1e-9);
+    // The copies stand on whole pixels (the recording canvas draws 1:1) and
+    // meet edge to edge: a copy ending at a fractional pixel left a seam.
+    EXPECT_EQ(tex[0]->dst.x, std::round(-w));
+    for (size_t i = 0; i + 2 < tex.size(); i += 2) {
+        EXPECT_EQ(tex[i]->dst.x + tex[i]->dst.w, tex[i + 2]->dst.x) << i;
+        EXPECT_EQ(tex[i + 2]->dst.x, std::round(tex[i + 2]->dst.x)) << i;
+    }
     EXPECT_EQ(tex[2]->texture, plain);
     EXPECT_EQ(tex[4]->texture, mirror);
     EXPECT_EQ(tex[6]->texture, plain);

@@ -272,7 +272,7 @@ void MasteryReferenceView::refresh() {
     const std::string portrait_id = h ? _hero_id : std::string();
     if (portrait_id != _portrait_id) {
         _portrait_id = portrait_id;
-        _portrait->setToolTip(h ? QString::fromStdString(h->name) : QString());
+        _portrait->setToolTip(h ? qv::ui::tr(h->name) : QString());
         load_portrait();
     }
     // 5.-7. Links and figures

@@ -269,7 +269,7 @@ void EquipmentSetsWindow::refresh() {
         const QSignalBlocker b(hero_box_);
         hero_box_->clear();
         for (const sim::PartySnapshot& h : recipients) {
-            QString name = QString::fromStdString(h.name);
+            QString name = qv::ui::tr(h.name);
             if (h.slot < 0) name += " · " + qv::ui::tr("Reserve");
             hero_box_->addItem(name, QString::fromStdString(h.hero_id));
         }

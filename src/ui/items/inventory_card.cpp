@@ -230,7 +230,8 @@ void InventoryWindow::card_lock(const sim::LootView& shown) {
 
 void InventoryWindow::card_sell(const sim::LootView& shown) {
     if (!_item_current(shown.index, shown)) return;
-    sim_.sell_loot(shown.index);
+    // A sale that went through clears an earlier refusal line.
+    if (sim_.sell_loot(shown.index)) feedback(QString());
     _auffrischen();
 }
 

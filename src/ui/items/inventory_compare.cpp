@@ -67,8 +67,12 @@ QString refusal(const std::string& grund) { return qv::ui::tr(grund.empty() ? st
 
 QString InventoryWindow::_zahl(double value) {
     const double whole = std::round(value);
-    if (std::abs(value - whole) <= 0.05) return QString::number(int64_t(whole));
-    return QString::number(value, 'f', 2);
+    if (std::abs(value - whole) <= 0.05) return QString::fromStdString(Texts::tausender(int64_t(whole)));
+    // Two decimals, the whole part grouped and the decimal mark of the language.
+    const int64_t cents = std::llround(std::abs(value) * 100.0);
+    const QString sign = value < 0 ? "-" : "";
+    return sign + QString::fromStdString(Texts::tausender(cents / 100)) + (Texts::language() == "de" ? "," : ".") +
+           QString("%1").arg(int(cents % 100), 2, 10, QChar('0'));
 }
 
 QString InventoryWindow::_vergleich_wert(const std::string& key, double value, bool change) {
@@ -167,7 +171,7 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     _vg.picker->setMinimumHeight(36);
     int chosen = 0;
     for (size_t i = 0; i < heroes.size(); ++i) {
-        QString name = QString::fromStdString(heroes[i].name);
+        QString name = qv::ui::tr(heroes[i].name);
         if (heroes[i].slot < 0) name += " · " + qv::ui::tr("Reserve");
         _vg.picker->addItem(name);
         if (heroes[i].hero_id == _vergleich_held) chosen = int(i);
@@ -190,7 +194,7 @@ void InventoryWindow::_vergleich_bauen(QVBoxLayout* column, const sim::LootView&
     for (int64_t s = 0; s < slots; ++s) {
         const auto it = std::find_if(party.begin(), party.end(), [&](const sim::PartySnapshot& h) { return h.slot == s; });
         const bool filled = it != party.end();
-        QPushButton* b = _knopf(QString::number(s + 1) + "\n" + (filled ? QString::fromStdString(it->name) : qv::ui::tr("Empty")),
+        QPushButton* b = _knopf(QString::number(s + 1) + "\n" + (filled ? qv::ui::tr(it->name) : qv::ui::tr("Empty")),
                                 QString("ComparePartySlot_%1").arg(s));
         b->setEnabled(filled);
         if (filled) {
@@ -325,7 +329,7 @@ void InventoryWindow::vergleich_update() {
     if (!_vg.picker || !_vg.portrait || _vg.heroes.empty()) return;
     const int at = std::clamp(_vg.picker->currentIndex(), 0, int(_vg.heroes.size()) - 1);
     const sim::PartySnapshot& hero = _vg.heroes[size_t(at)];
-    const QString hero_name = QString::fromStdString(hero.name);
+    const QString hero_name = qv::ui::tr(hero.name);
     // 1. Portrait.
     _vg.frames = &_vergleich_idle_frames(hero.hero_id);
     _vg.frame = 0;
@@ -337,7 +341,9 @@ void InventoryWindow::vergleich_update() {
     _vergleich_held = hero.hero_id;
     // 3. Summary.
     if (const auto d = sim_.hero_details(hero.hero_id))
-        _vg.summary->setText(Texts::qtr_fill("Level %d · XP %d / %d", {d->level, d->xp, d->xp_needed}) + "\n" +
+        _vg.summary->setText(Texts::qtr_fill("Level %d · XP %s / %s",
+                                             {d->level, Texts::tausender(d->xp), Texts::tausender(d->xp_needed)}) +
+                             "\n" +
                              Texts::qtr_fill("Health: %s / %s · Damage: %s",
                                              {_zahl(d->hp).toStdString(), _zahl(d->hp_max).toStdString(),
                                               _zahl(d->damage).toStdString()}));

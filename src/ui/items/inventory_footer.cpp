@@ -130,7 +130,8 @@ void InventoryWindow::_bulk_sale_request() {
         }
     if (_pending_bulk_uids.empty()) return;
     _sell_question->setText(
-        Texts::qtr_fill("Sell %d items for %d gold?", {int64_t(_pending_bulk_uids.size()), _pending_bulk_total}));
+        Texts::qtr_fill("Sell %d items for %s gold?",
+                        {int64_t(_pending_bulk_uids.size()), Texts::tausender(_pending_bulk_total)}));
     _sell_confirmation->move(mapToGlobal(rect().center()) - QPoint(210, 75));
     _sell_confirmation->show();
     _sell_confirmation->raise();
@@ -159,7 +160,10 @@ void InventoryWindow::_bulk_sale_confirmed() {
         _auffrischen();
         return;
     }
+    // A sale that went through clears an earlier refusal line (the sum
+    // alone cannot tell: a piece may be worth nothing).
     sim_.sell_loot_many(indices);
+    if (sim_.loot().size() < loot.size()) feedback(QString());
     _auffrischen();
 }
 

@@ -365,11 +365,11 @@ void InventoryWindow::_sold_bauen() {
                              grade_colour(e.grad), 14, false);
         text->setWordWrap(true);
         row->addWidget(text, 1, Qt::AlignVCenter);
-        QPushButton* buy = _knopf(Texts::qtr_fill("Buy back · %d gold", {e.price}),
+        QPushButton* buy = _knopf(Texts::qtr_fill("Buy back · %s gold", {Texts::tausender(e.price)}),
                                   QString("InventoryBuyBack_%1").arg(e.index));
         buy->setEnabled(!full && gold >= e.price);
         buy->setToolTip(full ? qv::ui::tr("Inventory is full")
-                        : gold < e.price ? Texts::qtr_fill("Needs %d gold", {e.price})
+                        : gold < e.price ? Texts::qtr_fill("Needs %s gold", {Texts::tausender(e.price)})
                                          : qv::ui::tr("Return this item to the inventory"));
         const int64_t index = e.index;
         connect(buy, &QPushButton::clicked, this, [this, index] { _buy_back(index); });

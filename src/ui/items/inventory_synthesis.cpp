@@ -19,12 +19,14 @@
 
 #include "ui/frame/menu_style.h"
 #include "ui/frame/palette.h"
+#include "ui/frame/text_fit.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
 #include "ui/items/inventory_window.h"
 #include "ui/items/item_texts.h"
 #include "view/assets.h"
 #include "view/sim_port.h"
+#include "view/view_tr.h"
 
 namespace qv::ui {
 
@@ -238,16 +240,21 @@ QWidget* InventoryWindow::_synthese_bauen(const sim::LootView& piece) {
     result->setWordWrap(true);
     col->addWidget(result);
 
-    const QString ingredient_grade = ingredients.empty() || ingredients.front().name.empty()
-                                         ? Texts::qtr_fill("Grade %d", {offer.grad})
-                                         : grade_of(ingredients.front());
+    const std::string ingredient_grade = ingredients.empty() || ingredients.front().name.empty()
+                                             ? Texts::tr_fill("Grade %d", {offer.grad})
+                                             : ingredients.front().name;
+    // Three pieces: the kind's plural, the grade agreeing with it (composed
+    // here, so the filler takes both words as they stand).
+    const services::PieceName ingredients_name =
+        view::piece_name(ingredient_grade, kind_plural(offer.art), services::PieceCase::Plural);
     QPushButton* action = _knopf(Texts::qtr_fill("Synthesize 3 × %s %s (%d ready) → %s",
-                                                 {ingredient_grade.toStdString(), kind.toStdString(), offer.count,
+                                                 {ingredients_name.grade, ingredients_name.base, offer.count,
                                                   target.toStdString()}),
                                  "InventorySynthesisAction");
     if (const view::Texture t = MenuStyle::icon("forge")) action->setIcon(QIcon(QPixmap::fromImage(*t)));
     action->setEnabled(offer.count >= 3);
     action->setToolTip(qv::ui::tr("Combines three unassigned matching pieces into one higher grade piece."));
+    TextFit::install(action, 14, 11);
     connect(action, &QPushButton::clicked, this, [this, offer, ingredients, grade = piece.grad] {
         synth_combine(offer, ingredients, grade);
     });
@@ -279,7 +286,11 @@ QWidget* InventoryWindow::_synthese_bauen(const sim::LootView& piece) {
     details->setWordWrap(true);
     col->addWidget(details);
     if (offer.count < 3) {
-        QLabel* need = _text(Texts::qtr_fill("Need %d more matching pieces.", {3 - offer.count}), palette::qcolor(DIM), 14, false);
+        const int64_t missing = 3 - offer.count;
+        QLabel* need = _text(Texts::qtr_fill(missing == 1 ? std::string(view::tr_key("Need %d more matching piece."))
+                                                          : "Need %d more matching pieces.",
+                                             {missing}),
+                             palette::qcolor(DIM), 14, false);
         need->setObjectName("SynthesisNeedMore");
         col->addWidget(need);
     }

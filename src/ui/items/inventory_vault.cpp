@@ -514,7 +514,7 @@ void InventoryWindow::_material_held_bauen(const std::vector<sim::PartySnapshot>
         for (int slot = 0; slot < 4; ++slot) {
             const auto it = std::find_if(party.begin(), party.end(), [&](const sim::PartySnapshot& h) { return h.slot == slot; });
             const bool filled = it != party.end();
-            const QString name = filled ? QString::fromStdString(it->name) : qv::ui::tr("Empty");
+            const QString name = filled ? qv::ui::tr(it->name) : qv::ui::tr("Empty");
             QPushButton* b = _knopf(QString::number(slot + 1) + "\n" + name, QString("MaterialFormationSlot_%1").arg(slot));
             b->setCheckable(true);
             b->setMinimumSize(82, 64);

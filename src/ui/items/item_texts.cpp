@@ -7,6 +7,7 @@
 #include "ui/frame/palette.h"
 #include "ui/frame/texts.h"
 #include "ui/frame/tr.h"
+#include "view/view_tr.h"
 
 namespace qv::ui::items {
 
@@ -43,6 +44,13 @@ std::string item_key(const std::string& uid, int64_t index) {
 }
 
 QString kind_word(const std::string& kind) { return title_case(kind); }
+
+std::string kind_plural(const std::string& kind) {
+    if (kind == "blade") return std::string(view::tr_key("Blades"));
+    if (kind == "guard") return std::string(view::tr_key("Guards"));
+    if (kind == "ki") return "Ki";
+    return kind_word(kind).toStdString();
+}
 
 QString stat_line(std::string_view format, double value) {
     return Texts::qtr_fill(format, {signed_percent(value).toStdString()});

@@ -70,6 +70,9 @@ std::string item_key(const std::string& uid, int64_t index);
 inline std::string item_key(const sim::LootView& piece) { return item_key(piece.uid, piece.index); }
 // "Blade", "Guard", "Ki" (the inventory's words; the card says "Charm").
 QString kind_word(const std::string& kind);
+// The English plural of the inventory's word ("Blades", "Guards", "Ki"), a
+// catalogue key; the singular word for an unknown kind.
+std::string kind_plural(const std::string& kind);
 // The format filled with the signed value, translated ("%s%%" for a stat without one).
 QString stat_line(std::string_view format, double value);
 // The merged stat formats of gems, engravings and inscriptions.

@@ -175,7 +175,7 @@ void Workshop::_update_decoration() {
     const QString name = display_name(_gem_choice);
     const QString text = owned > 0 ? (filled ? Texts::qtr_fill("Replace with %s · destroys old gem", {name.toStdString()})
                                              : Texts::qtr_fill("Insert %s", {name.toStdString()}))
-                                   : Texts::qtr_fill("Buy & insert · %d gold", {gem->second.cost});
+                                   : Texts::qtr_fill("Buy & insert · %s gold", {Texts::tausender(gem->second.cost)});
     if (filled && p->gems[size_t(_socket_choice)] == _gem_choice)
         set_action(text, false, qv::ui::tr("This gem is already set in this socket."));
     else if (owned <= 0 && sim_.economy().gold < gem->second.cost)
@@ -226,9 +226,10 @@ void Workshop::_build_socket_box(const sim::LootView* p, const sim::GemCatalog& 
     col->addWidget(line_label(qv::ui::tr("GEMS"), "e5cfac", 15));
     for (const auto& [id, gem] : gems) {
         const auto owned = stock.find(id);
-        QPushButton* b = _wrap_toggle(Texts::qtr_fill("%s · %s · owned %d · buy %d gold",
+        QPushButton* b = _wrap_toggle(Texts::qtr_fill("%s · %s · owned %d · buy %s gold",
                                                 {display_name(id).toStdString(), gem_effect(gem).toStdString(),
-                                                 owned == stock.end() ? int64_t{0} : owned->second, gem.cost}),
+                                                 owned == stock.end() ? int64_t{0} : owned->second,
+                                                 Texts::tausender(gem.cost)}),
                                 QString::fromStdString("WorkshopGem_" + id));
         b->setChecked(id == _gem_choice);
         connect(b, &QPushButton::clicked, this, [this, gem_id = id] {

@@ -218,7 +218,7 @@ void Workshop::_update_engraving() {
     if (!current.empty() && current != _engraving_choice)
         after += "\n" + Texts::qtr_fill(text.at("replaces"), {display_name(current).toStdString()});
     _after->setText(after);
-    _cost->setText(t("cost") + "\n" + Texts::qtr_fill("%d Tamahagane · Available: %d", {cost, shards}) + "\n" + why);
+    _cost->setText(t("cost") + "\n" + Texts::qtr_fill("%s Tamahagane · Available: %s", {Texts::tausender(cost), Texts::tausender(shards)}) + "\n" + why);
     set_action(Texts::qtr_fill(text.at("action_cost"), {cost}), reason.empty(), why);
 }
 

@@ -52,8 +52,8 @@ void Workshop::_update_upgrade() {
                         : gold < o.preis ? "Not enough gold."
                                          : "Ready to upgrade.";
     const QString state_line = state ? qv::ui::tr(state) : Texts::qtr_fill("Reach league %d to unlock.", {o.liga + 1});
-    QString text = Texts::qtr_fill("Result: %s · +%.0f%% bonus\nCost: %d gold · Available: %d\n%s",
-                                   {qv::ui::tr(o.name).toStdString(), o.bonus * 100.0, o.preis, gold,
+    QString text = Texts::qtr_fill("Result: %s · +%.0f%% bonus\nCost: %s gold · Available: %s\n%s",
+                                   {qv::ui::tr(o.name).toStdString(), o.bonus * 100.0, Texts::tausender(o.preis), Texts::tausender(gold),
                                     state_line.toStdString()});
     if (const auto effect = sim_.forge_effect_preview(p->index)) {
         const bool ki = effect->stat == "ki_rate";
@@ -213,8 +213,8 @@ void Workshop::_update_reforge() {
                                                     : "Ready to reforge.";
     const QString reason_text = qv::ui::tr(why);
     _reference->set_reforge(heading + "\n" + _affix_lines(*p), options,
-                            Texts::qtr_fill("Cost: %d gold · Available: %d", {cost, gold}) + "\n" + reason_text);
-    set_action(Texts::qtr_fill("Reforge · %d gold", {cost}), reason.empty(),
+                            Texts::qtr_fill("Cost: %s gold · Available: %s", {Texts::tausender(cost), Texts::tausender(gold)}) + "\n" + reason_text);
+    set_action(Texts::qtr_fill("Reforge · %s gold", {Texts::tausender(cost)}), reason.empty(),
                reason.empty() ? qv::ui::tr("Rerolls all effects. The owner stays assigned.") : reason_text);
 }
 

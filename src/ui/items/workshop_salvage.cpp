@@ -197,11 +197,11 @@ void Workshop::_update_salvage() {
         indices.push_back(p.index);
     }
     if (reason.empty() && indices.size() > 1 && sim_.salvage_selection_full(indices)) reason = "materials_full";
-    QString yields = Texts::qtr_fill("+%d Tamahagane · You have %d", {total, shards_now});
+    QString yields = Texts::qtr_fill("+%s Tamahagane · You have %s", {Texts::tausender(total), Texts::tausender(shards_now)});
     if (gems > 0) yields += "\n" + Texts::qtr_fill("Gems returned: %d", {gems});
     if (engraved > 0) yields += "\n" + Texts::qtr_fill("Engravings lost: %d", {engraved});
     if (inscribed > 0) yields += "\n" + Texts::qtr_fill("Inscriptions lost: %d", {inscribed});
-    _salvage_view->set_estimate(yields, Texts::qtr_fill("Selling instead: %d gold", {value}));
+    _salvage_view->set_estimate(yields, Texts::qtr_fill("Selling instead: %s gold", {Texts::tausender(value)}));
     const QString text = indices.size() == 1
                              ? Texts::qtr_fill("Salvage · +%d Tamahagane", {total})
                              : Texts::qtr_fill("Salvage (%d) · +%d Tamahagane", {int64_t(indices.size()), total});
@@ -311,7 +311,7 @@ void Workshop::_update_convert() {
                                    : reason == "protected"             ? "Unlock this item before converting."
                                    : reason == "not enough tamahagane" ? "Not enough Tamahagane. Salvage equipment to gain more."
                                                                        : "Grade, effects, gems and engraving stay.");
-    const QString price = Texts::qtr_fill("%d Tamahagane · Available: %d", {cost, shards});
+    const QString price = Texts::qtr_fill("%s Tamahagane · Available: %s", {Texts::tausender(cost), Texts::tausender(shards)});
     if (_convert_target.empty()) {
         set_action(qv::ui::tr("Choose a new type"), false,
                    reason == "assigned" || reason == "protected" ? why : qv::ui::tr("Choose the new type above."));

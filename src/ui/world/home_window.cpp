@@ -68,6 +68,11 @@ HomeWindow::HomeWindow(view::SimPort& sim, online::UpdateClient* update, QWidget
     AuxWindow::init(this, "home", {610, 460});
     setProperty(W2WindowScroll::KIND, KIND);
     _build();
+    // The page scroller wraps the main column while the body is still empty:
+    // once filled, a section's own column (the next steps) scored above it,
+    // was wrapped instead, went with the first rebuild, and the body was
+    // squeezed into the window.
+    W2WindowScroll::install(this);
     built_ = true;
     refresh();
     _portrait_timer = new QTimer(this);
@@ -75,7 +80,6 @@ HomeWindow::HomeWindow(view::SimPort& sim, online::UpdateClient* update, QWidget
     _portrait_timer->setInterval(PORTRAIT_MS);
     connect(_portrait_timer, &QTimer::timeout, this, &HomeWindow::_advance_portraits);
     _portrait_timer->start();
-    W2WindowScroll::install(this);
 }
 
 HomeWindow* HomeWindow::oeffnen(QWidget*, view::SimPort& sim, online::UpdateClient* update) {

@@ -163,7 +163,8 @@ void MapWindow::hero_step(int step) {
 void MapWindow::_hero_refresh() {
     if (!_hero_panel || !_hero_picker) return;
     const std::vector<sim::PartySnapshot> party = sim_.party();
-    QJsonArray choices;
+    // The language is part of the snapshot: the names are shown translated.
+    QJsonArray choices{QString::fromStdString(Texts::language())};
     for (const sim::PartySnapshot& h : party)
         choices.append(QJsonArray{QString::fromStdString(h.hero_id), QString::fromStdString(h.name)});
     const std::string snapshot = QJsonDocument(choices).toJson(QJsonDocument::Compact).toStdString();
@@ -172,7 +173,7 @@ void MapWindow::_hero_refresh() {
         const QSignalBlocker quiet(_hero_picker);
         _hero_picker->clear();
         for (const sim::PartySnapshot& h : party)
-            _hero_picker->addItem(QString::fromStdString(h.name), QString::fromStdString(h.hero_id));
+            _hero_picker->addItem(qv::ui::tr(h.name), QString::fromStdString(h.hero_id));
     }
     bool known = false;
     for (const sim::PartySnapshot& h : party) known = known || h.hero_id == _hero_id;
@@ -187,12 +188,14 @@ void MapWindow::_hero_refresh() {
     _hero_details->setEnabled(hero.has_value());
     _hero_details->setToolTip(hero ? Texts::qtr_fill("Open details for %s", {hero->name})
                                    : qv::ui::tr("No active fighter"));
-    _hero_name->setText(hero ? QString::fromStdString(hero->name) : qv::ui::tr("No active fighter"));
+    _hero_name->setText(hero ? qv::ui::tr(hero->name) : qv::ui::tr("No active fighter"));
     _hero_stats->setText(
-        hero ? Texts::qtr_fill("Level %d · XP %d / %d", {hero->level, hero->xp, hero->xp_needed}) + "\n" +
-                   Texts::qtr_fill("Health %d / %d · Damage %d",
-                                   {int64_t(std::llround(hero->hp)), int64_t(std::llround(hero->hp_max)),
-                                    int64_t(std::llround(hero->damage))})
+        hero ? Texts::qtr_fill("Level %d · XP %s / %s",
+                               {hero->level, Texts::tausender(hero->xp), Texts::tausender(hero->xp_needed)}) +
+                   "\n" +
+                   Texts::qtr_fill("Health %s / %s · Damage %s",
+                                   {Texts::tausender(std::llround(hero->hp)), Texts::tausender(std::llround(hero->hp_max)),
+                                    Texts::tausender(std::llround(hero->damage))})
              : qv::ui::tr("No active fighter data"));
 
     const std::vector<sim::LootView> loot = sim_.loot();

@@ -199,9 +199,10 @@ void MapWindow::refresh_league(int64_t l, const sim::WorldSnapshot& world) {
 
 QString MapWindow::_chapter_reward_text(int64_t liga) const {
     const view::ChapterReward r = sim_.chapter_reward(liga);
-    if (r.claimed) return Texts::qtr_fill("Chapter reward · Claimed · %d Gold", {r.value});
-    if (r.claimable) return Texts::qtr_fill("Chapter reward · Ready · %d Gold", {r.value});
-    return Texts::qtr_fill("Chapter reward · Locked · %d Gold", {r.value});
+    const std::string gold = Texts::tausender(r.value);
+    if (r.claimed) return Texts::qtr_fill("Chapter reward · Claimed · %s Gold", {gold});
+    if (r.claimable) return Texts::qtr_fill("Chapter reward · Ready · %s Gold", {gold});
+    return Texts::qtr_fill("Chapter reward · Locked · %s Gold", {gold});
 }
 
 void MapWindow::_refresh_chapter_reward(QLabel* status, QPushButton* claim, int64_t liga) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
+#include "../ui_support.h"
 #include "ui/items/inventory_window.h"
 
 using namespace qv;
@@ -101,6 +102,26 @@ TEST(InventoryCompareNumbers, WholeNumbersTwoDecimalsAndKiPercent) {
     EXPECT_EQ(InventoryWindow::_vergleich_wert("ki_rate", 0.01, false), "1.00%");
     EXPECT_EQ(InventoryWindow::_vergleich_wert("ki_rate", 0.01, true), "1.00 pp");
     EXPECT_EQ(InventoryWindow::_vergleich_wert("damage", 12.25, true), "12.25");
+    // Grouped by the language, with its decimal mark.
+    EXPECT_EQ(InventoryWindow::_zahl(12345), "12,345");
+    EXPECT_EQ(InventoryWindow::_zahl(-1234.5), "-1,234.50");
+    ui_test::GermanCatalogue de({});
+    EXPECT_EQ(InventoryWindow::_zahl(12345), "12.345");
+    EXPECT_EQ(InventoryWindow::_zahl(1234.25), "1.234,25");
+}
+
+// Hero names are shown through the catalogue: the picker, the party slots
+// and the summary never mix English names into a German window.
+TEST_F(InventoryCompareTest, HeroNamesAreTranslated) {
+    sim.party_list[0].name = "Crimson Ronin";
+    sim.loot_list = {piece(0, "blade")};
+    ui_test::GermanCatalogue de({{"Crimson Ronin", "Karmesin-Ronin"}, {"Equip: %s", "Anlegen: %s"}});
+    open(0, "aki");
+    auto* picker = live<QComboBox>(w, "CompareHero");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->itemText(0), "Karmesin-Ronin");
+    EXPECT_EQ(button("ComparePartySlot_0")->text(), "1\nKarmesin-Ronin");
+    EXPECT_EQ(button("CompareEquip")->text(), "Anlegen: Karmesin-Ronin");
 }
 
 TEST_F(InventoryCompareTest, NoFighterLeavesOnlyTheTitleAndALine) {

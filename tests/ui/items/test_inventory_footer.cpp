@@ -150,6 +150,12 @@ TEST_F(InventoryFooterTest, AChangeBetweenQuestionAndAnswerSellsNothing) {
         EXPECT_TRUE(sim.commands.empty());
         EXPECT_EQ(feedback(), changed);
     }
+    // A later sale that goes through clears the refusal line.
+    only_blades();
+    QTest::mouseClick(button("InventorySellShown"), Qt::LeftButton);
+    QTest::mouseClick(w->sell_confirmation()->findChild<QPushButton*>("InventoryBulkSaleYes"), Qt::LeftButton);
+    ASSERT_FALSE(sim.commands.empty());
+    EXPECT_EQ(feedback(), "");
 }
 
 TEST_F(InventoryFooterTest, SellShownIsOffOnTheSoldAndMaterialsTabs) {

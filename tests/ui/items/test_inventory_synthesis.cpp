@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
+#include "../ui_support.h"
 #include "ui/items/inventory_window.h"
 
 using namespace qv;
@@ -87,9 +88,12 @@ TEST_F(InventorySynthesisTest, OneMatchingPieceLeavesTwoEmptySlots) {
     EXPECT_NE(live<QPushButton>(w, "InspectIngredient1"), nullptr);
     EXPECT_EQ(live<QPushButton>(w, "InspectIngredient2"), nullptr);
     QPushButton* action = live<QPushButton>(w, "InventorySynthesisAction");
-    EXPECT_EQ(action->text(), "Synthesize 3 × Common Blade (1 ready) → Rare");
+    EXPECT_EQ(action->text(), "Synthesize 3 × Common Blades (1 ready) → Rare");
     EXPECT_FALSE(action->isEnabled());
     EXPECT_EQ(text("SynthesisNeedMore"), "Need 2 more matching pieces.");
+    matching(2);
+    EXPECT_EQ(text("SynthesisNeedMore"), "Need 1 more matching piece.");
+    matching(1);
     EXPECT_EQ(live<QPushButton>(w, "InventorySynthesisAll"), nullptr);
     EXPECT_EQ(text("SynthesisResult"), "Result: Rare Blade · +12%\nConsumes 3 matching, unequipped pieces.");
     EXPECT_EQ(live<QLabel>(w, "SynthesisResultIcon")->toolTip(), "Preview: Rare Blade · +12%");
@@ -101,6 +105,44 @@ TEST_F(InventorySynthesisTest, OneMatchingPieceLeavesTwoEmptySlots) {
     w->resize(1200, 900);
     QTest::qWait(1);
     EXPECT_EQ(live<QWidget>(w, "SynthesisRing")->heightForWidth(100), 240);
+}
+
+// Three pieces are named in the plural: in German the grade agrees with the
+// plural noun whatever its gender ("Feine Klingen", "Feine Schutze").
+TEST_F(InventorySynthesisTest, TheIngredientsAreNamedInThePlural) {
+    ui_test::GermanCatalogue de({{"Synthesize 3 × %s %s (%d ready) → %s", "3 × %s %s verschmelzen (%d bereit) → %s"},
+                                 {"Common", "Fein"},
+                                 {"Rare", "Selten"},
+                                 {"Blades", "Klingen"},
+                                 {"Guards", "Schutze"}});
+    services::Translations::Grammar grammar;
+    grammar.genders = {{"Klinge", "f"}, {"Schutz", "m"}};
+    grammar.stems = {{"Fein", "Fein"}};
+    de.catalogue.set_grammar(grammar);
+    for (const auto& [kind, caption] : {std::pair<std::string, QString>{"blade", "3 × Feine Klingen verschmelzen (3 bereit) → Selten"},
+                                        {"guard", "3 × Feine Schutze verschmelzen (3 bereit) → Selten"}}) {
+        matching(3);
+        sim.synthesis_offers.begin()->second.art = kind;
+        w->_auffrischen();
+        QTest::qWait(1);
+        EXPECT_EQ(live<QPushButton>(w, "InventorySynthesisAction")->text(), caption) << kind;
+    }
+}
+
+// The caption is fitted to its button: a narrow card steps the font down or
+// cuts the caption, and the whole caption stays in the tooltip.
+TEST_F(InventorySynthesisTest, TheCaptionFitsItsButton) {
+    matching(3);
+    const QString full = "Synthesize 3 × Common Blades (3 ready) → Rare";
+    for (const int width : {1200, 760}) {
+        w->resize(width, 780);
+        QTest::qWait(1);
+        QPushButton* action = live<QPushButton>(w, "InventorySynthesisAction");
+        ASSERT_NE(action, nullptr);
+        const int room = action->width() - action->iconSize().width() - 6;
+        EXPECT_LE(QFontMetrics(action->font()).horizontalAdvance(action->text()), room) << width;
+        EXPECT_TRUE(action->text() == full || action->toolTip().startsWith(full)) << width;
+    }
 }
 
 TEST_F(InventorySynthesisTest, SynthesizeAllByTheReadyCountAndTheStashChoice) {

@@ -204,6 +204,20 @@ TEST_F(InventoryWindowTest, FiltersEmptyStatesAndUnknownTab) {
     EXPECT_EQ(shown_indices(*w), (std::vector<int64_t>{1}));
 }
 
+TEST_F(InventoryWindowTest, ASaleThatGoesThroughClearsTheRefusalLine) {
+    w->set_auswahl(2);
+    w->_auffrischen();
+    sim.loot_list[2].bonus = 0.99;  // the card now shows a stale piece
+    named<QPushButton>(w, "InventorySell")->click();
+    EXPECT_EQ(InventoryProbe::feedback(*w)->text(), "Inventory changed. Review the selected item before continuing.");
+    w->set_auswahl(2);
+    w->_auffrischen();
+    named<QPushButton>(w, "InventorySell")->click();
+    EXPECT_EQ(sim.commands.back(), "sell_loot 2");
+    EXPECT_EQ(sim.loot_list.size(), 2u);
+    EXPECT_EQ(InventoryProbe::feedback(*w)->text(), "");
+}
+
 TEST_F(InventoryWindowTest, SelectionFollowsItsUidAndCardActions) {
     w->set_auswahl(2);
     w->_auffrischen();

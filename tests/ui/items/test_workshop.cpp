@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
+#include "../ui_support.h"
 #include "midgame_game.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/texts.h"
@@ -196,6 +197,23 @@ TEST_F(WorkshopTest, SalvageTilesKeepTheSelection) {
     w->_mode("Upgrade");
     EXPECT_FALSE(w->salvage_grid());
     EXPECT_EQ(w->_list->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// Prices and stocks are grouped by the language, in the preview as in the
+// action's caption.
+TEST_F(WorkshopTest, LargeFiguresAreGroupedByTheLanguage) {
+    sim.economy_rec.gold = 2631023;
+    sim.forge_offers[2] = {1, "Rare", 0.12, 2, false, 1250000};
+    open();
+    w->_select(2);
+    EXPECT_EQ(w->preview_text(),
+              "Result: Rare · +12% bonus\nCost: 1,250,000 gold · Available: 2,631,023\nReach league 3 to unlock.");
+    ui_test::GermanCatalogue de({{"Result: %s · +%.0f%% bonus\nCost: %s gold · Available: %s\n%s",
+                                  "Ergebnis: %s · +%.0f%% Bonus\nKosten: %s Gold · Verfügbar: %s\n%s"},
+                                 {"Rare", "Selten"}});
+    w->refresh();
+    EXPECT_TRUE(w->preview_text().startsWith("Ergebnis: Selten · +12% Bonus\nKosten: 1.250.000 Gold · Verfügbar: 2.631.023"))
+        << w->preview_text().toStdString();
 }
 
 TEST_F(WorkshopTest, UpgradePreviewStatesAndGuards) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -365,4 +366,48 @@ TEST(HomeWindow, OpenerKeepsOneWindowAndRebuilds) {
     EXPECT_EQ(HomeWindow::oeffnen(nullptr, port), first);
     EXPECT_EQ(first->_rebuilds, built + 1);
     delete first;
+}
+
+// Nothing is squeezed below its own height: at the sizes the window opens
+// at (its own and the wardrobe's place it may take over), the chips and the
+// party cards stand whole, and the window scrolls what does not fit.
+TEST(HomeWindow, ChipsAndCardsStandWholeAtTheOpeningSizes) {
+    FakeSimPort port;
+    port.party_list = {hero(0, "ronin", "Aki"), hero(1, "monk", "Bo", true), hero(2, "archer", "Cy"),
+                       hero(3, "knight", "Di")};
+    for (const QSize size : {QSize(1050, 720), QSize(980, 840), QSize(980, 600)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        auto w = window(port);
+        w->resize(size);
+        w->show();
+        settle();
+        for (QFrame* chip : w->findChildren<QFrame*>()) {
+            if (!chip->objectName().startsWith("HomeChip_")) continue;
+            EXPECT_GE(chip->height(), chip->minimumSizeHint().height()) << chip->objectName().toStdString();
+            const QRect in_row = chip->geometry();
+            EXPECT_LE(in_row.bottom(), chip->parentWidget()->height() - 1) << chip->objectName().toStdString();
+        }
+        for (int slot = 0; slot < 4; ++slot) {
+            auto* card = w->findChild<QFrame*>(QStringLiteral("HomeCard_%1").arg(slot));
+            ASSERT_NE(card, nullptr);
+            EXPECT_GE(card->height(), 200) << slot;
+            EXPECT_LE(card->geometry().bottom(), card->parentWidget()->height() - 1) << slot;
+        }
+        // The body's parts one below the other, none over the next.
+        auto* body = w->findChild<QWidget*>("HomeBody");
+        ASSERT_NE(body, nullptr);
+        auto* grid = qobject_cast<QGridLayout*>(body->layout());
+        ASSERT_NE(grid, nullptr);
+        QWidget* above = nullptr;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QLayoutItem* item = grid->itemAtPosition(row, 0);
+            QWidget* part = item ? item->widget() : nullptr;
+            if (part == nullptr) continue;
+            EXPECT_GE(part->height(), part->minimumSizeHint().height()) << part->objectName().toStdString();
+            if (above) {
+                EXPECT_GT(part->y(), above->geometry().bottom()) << part->objectName().toStdString();
+            }
+            above = part;
+        }
+    }
 }

@@ -279,6 +279,39 @@ TEST(MapWindow, ChapterRewardClaimTurnsIntoClaimed) {
     EXPECT_EQ(MapProbe::reward(*w, 0)->text(), "Chapter reward · Claimed · 500 Gold");
 }
 
+// Large figures follow the language's grouping; hero names are shown
+// through the catalogue, in the picker as in the name line.
+TEST(MapWindow, GroupedFiguresAndTranslatedHeroNames) {
+    Game g;
+    g.at(1, 1, 10);
+    g.port.chapter_rewards[0] = {2000000, false, true};
+    auto& a = g.port.add_hero(0, "ronin", "ronin", 8);
+    a.name = "Crimson Ronin";
+    a.level = 40;
+    a.xp = 12345;
+    a.xp_needed = 250000;
+    a.hp = 7609;
+    a.hp_max = 12000;
+    a.damage = 1500;
+    auto w = window(g, {1500, 900});
+    w->show();
+    EXPECT_EQ(MapProbe::reward(*w, 0)->text(), "Chapter reward · Ready · 2,000,000 Gold");
+    EXPECT_EQ(MapProbe::hero_stats(*w)->text(), "Level 40 · XP 12,345 / 250,000\nHealth 7,609 / 12,000 · Damage 1,500");
+    {
+        ui_test::GermanCatalogue de({{"Chapter reward · Ready · %s Gold", "Kapitelbelohnung · Bereit · %s Gold"},
+                                     {"Level %d · XP %s / %s", "Stufe %d · EP %s / %s"},
+                                     {"Health %s / %s · Damage %s", "Leben %s / %s · Schaden %s"},
+                                     {"Crimson Ronin", "Karmesin-Ronin"}});
+        w->_auffrischen();
+        EXPECT_EQ(MapProbe::reward(*w, 0)->text(), "Kapitelbelohnung · Bereit · 2.000.000 Gold");
+        EXPECT_EQ(MapProbe::hero_stats(*w)->text(), "Stufe 40 · EP 12.345 / 250.000\nLeben 7.609 / 12.000 · Schaden 1.500");
+        EXPECT_EQ(MapProbe::hero_name(*w)->text(), "Karmesin-Ronin");
+        EXPECT_EQ(MapProbe::picker(*w)->itemText(0), "Karmesin-Ronin");
+    }
+    w->_auffrischen();
+    EXPECT_EQ(MapProbe::picker(*w)->itemText(0), "Crimson Ronin");
+}
+
 TEST(MapWindow, DestinationCurrentReachedLockedAndEnter) {
     Game g;
     g.at(0, 4, 5);
