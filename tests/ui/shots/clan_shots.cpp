@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "sim/sim_api.h"
+#include "../heroes/dojo_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
 #include "ui/heroes/progression_window.h"
@@ -64,7 +65,7 @@ TEST(ClanShots, WritesThePictures) {
     ui::W2WindowScroll::install(dojo);
     dojo->show();
     QApplication::processEvents();
-    dojo->set_hover(1);
+    ui::DojoWindowProbe::set_hover(dojo, 1);
     EXPECT_TRUE(save(dojo, "dojo.png"));
     delete dojo;
 }
