@@ -18,6 +18,7 @@
 #include "ui/hud/defeat_notice.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
+#include "../heroes/mastery_probe.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/heroes/skills_window.h"
 #include "view/assets.h"
@@ -152,8 +153,8 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
 
     // Raise a mastery node once a point is earned.
     ui::MasteryReferenceView mastery(*g.port);
-    ASSERT_FALSE(mastery._rows.empty());
-    auto& [node_id, node_row] = *mastery._rows.begin();
+    ASSERT_FALSE(ui::MasteryViewProbe::rows(mastery).empty());
+    auto& [node_id, node_row] = *ui::MasteryViewProbe::rows(mastery).begin();
     if (g.port->mastery().points_free == 0) {
         mastery.refresh();
         EXPECT_FALSE(node_row.raise->isEnabled());
