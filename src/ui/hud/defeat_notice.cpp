@@ -209,8 +209,8 @@ void DefeatNotice::open_path(const std::string& hero_id, const std::string& kind
         // to his selector one frame later.
         const auto focus = [target, hero_id, kind, rank] {
             if (!target) return;
-            const auto row = target->_rows.find(hero_id);
-            if (row == target->_rows.end()) return;
+            const auto row = target->rows().find(hero_id);
+            if (row == target->rows().end()) return;
             const auto path = row->second.gold_paths.find(kind);
             if (path == row->second.gold_paths.end() || path->second.buttons.empty()) return;
             const auto& buttons = path->second.buttons;

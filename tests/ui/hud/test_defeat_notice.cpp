@@ -15,6 +15,7 @@
 #include "../../desktop/desktop_support.h"
 #include "../heroes/skills_support.h"
 #include "ui/hud/defeat_notice.h"
+#include "../heroes/skills_probe.h"
 #include "ui/heroes/skills_window.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST(DefeatOffer, PressFocusesTheNextRankOfThePath) {
         ASSERT_NE(skills, nullptr);
         skills->activateWindow();
         settle();
-        EXPECT_EQ(skills->_selected, "crimson_ronin");
+        EXPECT_EQ(qv::ui::SkillsWindowProbe::selected(skills), "crimson_ronin");
         QWidget* focused = skills->focusWidget();
         ASSERT_NE(focused, nullptr);
         EXPECT_EQ(focused->objectName(), QString::fromStdString("GoldUpgrade_" + kind + "_3"));

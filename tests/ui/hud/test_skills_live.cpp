@@ -20,6 +20,7 @@
 #include "ui/heroes/hero_windows.h"
 #include "../heroes/mastery_probe.h"
 #include "ui/heroes/mastery_reference_view.h"
+#include "../heroes/skills_probe.h"
 #include "ui/heroes/skills_window.h"
 #include "view/assets.h"
 #include "midgame_game.h"
@@ -92,7 +93,7 @@ TEST(SkillsLive, AWipeShowsTheNoticeWhoseButtonOpensTheSkillsWindow) {
     EXPECT_TRUE(node._notice.isNull());
     ui::SkillsWindow* skills = ui::SkillsWindow::find_open();
     ASSERT_NE(skills, nullptr);
-    EXPECT_EQ(skills->_rows.size(), 1u);
+    EXPECT_EQ(qv::ui::SkillsWindowProbe::rows(skills).size(), 1u);
     EXPECT_EQ(g.inputs_in_tick(), 0);
 }
 
@@ -123,7 +124,7 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
 
     // Buy the focused rank.
     skills->refresh();
-    auto& row = skills->_rows["crimson_ronin"];
+    auto& row = qv::ui::SkillsWindowProbe::rows(skills)["crimson_ronin"];
     QPushButton* rank1 = row.gold_paths["attack"].buttons[0];
     ASSERT_TRUE(rank1->isEnabled());
     const int64_t gold = g.port->economy().gold;
@@ -139,7 +140,7 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
     ASSERT_TRUE(row.choices["blade"]->isEnabled());
     QTest::mouseClick(row.choices["blade"], Qt::LeftButton);
     EXPECT_EQ(g.port->hero_details("crimson_ronin")->card_blade, before.card_blade + 1);
-    EXPECT_EQ(skills->_status->text(), "Training applied to Crimson Ronin.");
+    EXPECT_EQ(qv::ui::SkillsWindowProbe::status(skills)->text(), "Training applied to Crimson Ronin.");
 
     // Set slot I to another skill of the pool.
     const std::optional<sim::SkillSlotsInfo> info = g.port->skill_slots_info("crimson_ronin");
