@@ -12,6 +12,7 @@
 #include "../heroes/dojo_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/starter_window.h"
