@@ -21,6 +21,7 @@
 #include "tools/tool_text.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/dojo_window.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/starter_window.h"
 #include "ui/hud/hud_script.h"
@@ -212,7 +213,7 @@ tools::WaitingCheck _check_kader_auswahl(ToolContext& c, tools::FrameSource& fra
     k.gold = 100'000'000'000;
     k.stat_inputs_changed();
     w->_auffrischen();
-    QPointer<QPushButton> button = w->_details_waehlen;
+    QPointer<QPushButton> button = w->_ueberlagerung->choose_button();
     if (!button) {
         _check(c, "Kader: die Grossansicht hat einen Auswahlknopf", false);
         finish();
@@ -236,7 +237,7 @@ tools::WaitingCheck _check_kader_auswahl(ToolContext& c, tools::FrameSource& fra
         k.stat_inputs_changed();
         w->_details_oeffnen(other);
         w->_auffrischen();
-        button = w->_details_waehlen;
+        button = w->_ueberlagerung->choose_button();
         _check(c, "Kader: ohne Gold sichtbar, aber gesperrt", button && button->isVisible() && !button->isEnabled());
     }
     finish();
@@ -557,20 +558,20 @@ void _check_grossansicht_blaettert(ToolContext& c) {
     const std::string F = roster.front().hero_id;
     w->_details_oeffnen(F);
     _check(c, "Grossansicht: nach dem Klick ist sie offen", w->_ueberlagerung && w->_ueberlagerung->isVisible());
-    _check(c, strf("Grossansicht: sie zeigt die angeklickte Figur (%s)", w->_details_id.c_str()), w->_details_id == F);
+    _check(c, strf("Grossansicht: sie zeigt die angeklickte Figur (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
     w->_details_blaettern(+1);
-    const std::string next = w->_details_id;
+    const std::string next = w->_ueberlagerung->details_id();
     _check(c, strf("Grossansicht: nach rechts blaettern wechselt die Figur (%s -> %s)", F.c_str(), next.c_str()), next != F);
     w->_details_blaettern(-1);
-    _check(c, strf("Grossansicht: nach links kommt dieselbe wieder (%s)", w->_details_id.c_str()), w->_details_id == F);
+    _check(c, strf("Grossansicht: nach links kommt dieselbe wieder (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
     std::set<std::string> seen;
     for (std::size_t i = 0; i < roster.size(); ++i) {
-        seen.insert(w->_details_id);
+        seen.insert(w->_ueberlagerung->details_id());
         w->_details_blaettern(+1);
     }
     _check(c, strf("Grossansicht: eine volle Runde zeigt jede Figur genau einmal (%d von %d)", int(seen.size()), int(roster.size())),
            seen.size() == roster.size());
-    _check(c, strf("Grossansicht: nach der vollen Runde steht wieder die erste (%s)", w->_details_id.c_str()), w->_details_id == F);
+    _check(c, strf("Grossansicht: nach der vollen Runde steht wieder die erste (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
     destroy_all("Clan");
 }
 

@@ -39,16 +39,6 @@ struct HeroTitle {
     std::string title;
 };
 
-// A league's chapter reward as the core judges it now: the gold it pays,
-// whether it was claimed, and whether it can be claimed (not claimed, the
-// league's boss beaten, the value above 0).
-struct ChapterRewardState {
-    int64_t value = 0;
-    bool claimed = false;
-    bool claimable = false;
-    bool operator==(const ChapterRewardState&) const = default;
-};
-
 class CoreDoor;
 
 class SimAPI : public SimSignals, private CoreHost {

@@ -233,13 +233,16 @@ constexpr auto SYNERGY_FIELDS = std::make_tuple(
     field("active", &ElementSynergy::active), field("heroes", &ElementSynergy::heroes),
     field("min_heroes", &ElementSynergy::min_heroes), field("min_rank", &ElementSynergy::min_rank),
     field("bonus", &ElementSynergy::bonus), field("effect", &ElementSynergy::effect));
+constexpr auto CHAPTER_REWARD_FIELDS = std::make_tuple(field("value", &ChapterRewardState::value),
+                                                       field("claimed", &ChapterRewardState::claimed),
+                                                       field("claimable", &ChapterRewardState::claimable));
 
 static_assert(fields::distinct_keys(STARTER_FIELDS) && fields::distinct_keys(RANK_FIELDS) &&
               fields::distinct_keys(ELEMENT_TREE_FIELDS) && fields::distinct_keys(MASTERY_FIELDS) &&
               fields::distinct_keys(SKILL_TIER_FIELDS) && fields::distinct_keys(SKILL_SLOT_FIELDS) &&
               fields::distinct_keys(SKILL_SLOTS_FIELDS) && fields::distinct_keys(SLOT_RESULT_FIELDS) &&
               fields::distinct_keys(POWER_ATTACK_FIELDS) && fields::distinct_keys(GEM_FIELDS) &&
-              fields::distinct_keys(SYNERGY_FIELDS));
+              fields::distinct_keys(SYNERGY_FIELDS) && fields::distinct_keys(CHAPTER_REWARD_FIELDS));
 
 }  // namespace
 
@@ -258,6 +261,7 @@ QV_RECORD_MAPPING(SkillSlotResult, SLOT_RESULT_FIELDS)
 QV_RECORD_MAPPING(PowerAttackInfo, POWER_ATTACK_FIELDS)
 QV_RECORD_MAPPING(GemOffer, GEM_FIELDS)
 QV_RECORD_MAPPING(ElementSynergy, SYNERGY_FIELDS)
+QV_RECORD_MAPPING(ChapterRewardState, CHAPTER_REWARD_FIELDS)
 
 #undef QV_RECORD_MAPPING
 

@@ -2,8 +2,8 @@
 // party, the economy, the world, the equipment and the dojo, the roster, the
 // open goals, and the offers and gates of training, fighter upgrades and
 // recruiting, the element and mastery trees, the skill tiers and slots, the
-// power attacks, the gem catalogue and the element synergies, and the starter
-// heroes of a new game. Each is built afresh from the state on every call, so changing
+// power attacks, the gem catalogue and the element synergies, the starter
+// heroes of a new game, and a league's chapter reward. Each is built afresh from the state on every call, so changing
 // one changes nothing in the game. Each has one JSON mapping (to_json).
 #pragma once
 
@@ -413,6 +413,17 @@ struct ElementSynergy {
 };
 using ElementSynergies = std::map<std::string, ElementSynergy>;  // branch id, sorted
 
+// A league's chapter reward as the core judges it now: the gold it pays,
+// whether it was claimed, and whether it can be claimed (not claimed, the
+// league's boss beaten, the value above 0).
+struct ChapterRewardState {
+    int64_t value = 0;
+    bool claimed = false;
+    bool claimable = false;
+
+    bool operator==(const ChapterRewardState&) const = default;
+};
+
 // ---- JSON mapping -------------------------------------------------------------
 void to_json(StateJson& j, const RewardRecord& r);
 void to_json(StateJson& j, const GoalEntry& r);
@@ -437,6 +448,7 @@ void to_json(StateJson& j, const SkillSlotResult& r);
 void to_json(StateJson& j, const PowerAttackInfo& r);
 void to_json(StateJson& j, const GemOffer& r);
 void to_json(StateJson& j, const ElementSynergy& r);
+void to_json(StateJson& j, const ChapterRewardState& r);
 // The way back for the records above (false for a value of another shape;
 // absent keys keep the member's default).
 bool read_record(const StateJson& j, StarterHero& out);
@@ -450,6 +462,7 @@ bool read_record(const StateJson& j, SkillSlotResult& out);
 bool read_record(const StateJson& j, PowerAttackInfo& out);
 bool read_record(const StateJson& j, GemOffer& out);
 bool read_record(const StateJson& j, ElementSynergy& out);
+bool read_record(const StateJson& j, ChapterRewardState& out);
 // The loadout keeps the data's order of its maps, so it maps to ordered JSON.
 Json loadout_json(const Loadout& r);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/sim_api.h"
+#include "sim/snapshot_records.h"
 
 namespace qv::view {
 

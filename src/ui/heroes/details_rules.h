@@ -1,7 +1,7 @@
 // The hero details overlay's rules that need no widget: the browse step,
 // the layout table by window size, the piece shown first, the equipment
 // summary, the info text with its status line, the title text, the stats
-// texts and the preview's frame counter. The overlay (roster_details*.cpp)
+// texts and the preview's frame counter. The overlay (hero_details*.cpp)
 // applies them; the tests check them directly.
 #pragma once
 

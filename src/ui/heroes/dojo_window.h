@@ -92,6 +92,15 @@ public:
     static std::vector<QPointF> centres(int n, double w, double h);
     static QString _kurz(int64_t n);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // The path picture draws through the window and reports hover, steps and clicks.
+    friend class DojoPath;
+    friend struct DojoWindowProbe;
+
     std::vector<view::DrawnTextLine> letzte_zeilen;
     std::vector<DrawnTextCall> letzte_textaufrufe;
     QRectF letzter_tooltip_kasten;
@@ -107,11 +116,6 @@ public:
     void step(int delta);
     void set_hover(int index);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void build_widgets();
     void wire();
     void _repaint_path();

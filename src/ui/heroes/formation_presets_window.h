@@ -48,6 +48,16 @@ public:
     void refresh();
     // The selected slot, 0 to 2.
     int slot() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend struct FormationPresetsProbe;
+
     // The three actions on the selected slot, as their buttons do.
     void _save();
     void _clear();
@@ -69,13 +79,6 @@ public:
     QPointer<QPushButton> _open_heroes, _save_button, _clear_button, _apply_button;
     QPointer<QTimer> _timer;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void build_widgets();
     void wire();
     void _open_roster();

@@ -321,6 +321,13 @@ void MasteryReferenceView::_sync_portrait_timer() {
     }
 }
 
+void MasteryReferenceView::show_fighter(const std::string& hero_id) {
+    _hero_id = hero_id;
+    _choices.clear();
+}
+
+QWidget* MasteryReferenceView::picker() const { return _hero; }
+
 void MasteryReferenceView::_advance_portrait() {
     if (!isVisible() || _portrait_frames.size() < 2) return;
     _portrait_index = (_portrait_index + 1) % int(_portrait_frames.size());

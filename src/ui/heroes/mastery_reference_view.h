@@ -46,6 +46,23 @@ public:
     static QString effect_word(const std::string& effect);
     // Steps the picker by -1 or +1, wrapping; false when it cannot step.
     bool step_fighter(int delta);
+    // The fighter shown, empty for none.
+    const std::string& hero_id() const { return _hero_id; }
+    // Points the view at a fighter: the picker is rebuilt with him selected
+    // at the next refresh.
+    void show_fighter(const std::string& hero_id);
+    // The fighter picker, for a caller that hands it the focus.
+    QWidget* picker() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct MasteryViewProbe;
+
     void _advance_portrait();
 
     std::string _hero_id;
@@ -67,13 +84,6 @@ public:
     QPointer<QTimer> _timer, _portrait_timer;
     QBoxLayout* _regions = nullptr;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void _refresh_mastery();
     void _sync_portrait_timer();
     void load_portrait();

@@ -770,7 +770,7 @@ void ProgressionWindow::_refresh_elements() {
     const QString choices = QString::fromStdString(list.dump());
     if (choices != _element_choices) {
         _element_choices = choices;
-        if (_element_hero_id.empty() && _mastery) _element_hero_id = _mastery->_hero_id;
+        if (_element_hero_id.empty() && _mastery) _element_hero_id = _mastery->hero_id();
         const QSignalBlocker block(_fighter);
         _fighter->clear();
         for (const sim::PartySnapshot& f : fighters) {
@@ -895,14 +895,13 @@ void ProgressionWindow::_refresh_synergies() {
 bool ProgressionWindow::preview_mastery_fighter(const std::string& hero_id) {
     const std::vector<sim::PartySnapshot> fighters = sim_.training_fighters();
     if (std::none_of(fighters.begin(), fighters.end(), [&](const auto& f) { return f.hero_id == hero_id; })) return false;
-    _mastery->_hero_id = hero_id;
-    _mastery->_choices.clear();
+    _mastery->show_fighter(hero_id);
     _select("Mastery");
     QPointer<ProgressionWindow> self(this);
     QTimer::singleShot(0, this, [self] {
-        if (!self || !self->_mastery || !self->_mastery->_hero) return;
-        self->_mastery->_hero->setFocus(Qt::OtherFocusReason);
-        self->_content_scroll->ensureWidgetVisible(self->_mastery->_hero);
+        if (!self || !self->_mastery || !self->_mastery->picker()) return;
+        self->_mastery->picker()->setFocus(Qt::OtherFocusReason);
+        self->_content_scroll->ensureWidgetVisible(self->_mastery->picker());
     });
     return true;
 }

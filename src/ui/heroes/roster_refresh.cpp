@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "sim/loot_records.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/heroes/roster_window.h"
@@ -92,10 +93,10 @@ void RosterWindow::_auffrischen() {
             set_card_state(it->second, e, eco, party);
     // 10. The open details
     if (details_shown()) {
-        _details_party_auffrischen();
-        _details_gear_auffrischen();
+        _ueberlagerung->_details_party_auffrischen();
+        _ueberlagerung->_details_gear_auffrischen();
     }
-    _details_knopf_auffrischen();
+    if (_ueberlagerung) _ueberlagerung->_details_knopf_auffrischen();
     // 11.-12. Filter and preview
     _filtern();
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);
@@ -331,7 +332,7 @@ void RosterWindow::_tick() {
     if (!isVisible()) return;
     // The shown overlay takes the place of the preview and strip animations.
     if (details_shown()) {
-        _details_gear_auffrischen();
+        _ueberlagerung->_details_gear_auffrischen();
         return;
     }
     if (!_vorschau_id.empty()) _vorschau_zeigen(_vorschau_id);

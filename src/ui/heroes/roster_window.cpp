@@ -25,6 +25,7 @@
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/heroes/formation_presets_window.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/menu_style.h"
 #include "ui/items/sprite_strip.h"
@@ -207,7 +208,7 @@ RosterWindow::RosterWindow(view::SimPort& sim) : sim_(sim) {
     build_widgets();
     wire();
     refresh();
-    // The hero details overlay builds and wires itself (roster_details.cpp).
+    // The hero details overlay builds and wires itself (hero_details.cpp).
     _details_bauen();
     languages_ready_ = true;
 }
@@ -217,6 +218,7 @@ RosterWindow::~RosterWindow() {
     // The children go after this part of the object: no application-wide
     // handler (focus changes, the key filter) may reach it while they do.
     QObject::disconnect(qApp, nullptr, this, nullptr);
+    if (_ueberlagerung) QObject::disconnect(qApp, nullptr, _ueberlagerung, nullptr);
     qApp->removeEventFilter(this);
 }
 
@@ -662,7 +664,7 @@ void RosterWindow::resizeEvent(QResizeEvent* event) {
     if (_layout_column) _spalten_anpassen();
     if (_ueberlagerung) {
         _ueberlagerung->setGeometry(rect());
-        _details_layout();
+        _ueberlagerung->_details_layout();
     }
 }
 
@@ -684,7 +686,7 @@ void RosterWindow::changeEvent(QEvent* event) {
     // Rebuilt after the language event has reached every control.
     QTimer::singleShot(0, this, [this] {
         _equipment_tray_auffrischen();
-        if (details_shown()) _details_anzeigen();
+        if (details_shown()) _ueberlagerung->_details_anzeigen();
     });
 }
 
@@ -896,7 +898,8 @@ std::map<std::string, QPushButton*> RosterWindow::_ausruestungsplaetze(QWidget* 
         b->setIconSize(QSize(24, 24));
         const std::string k = key;
         connect(b, &QPushButton::clicked, this, [this, k, details] {
-            const std::string hero = details ? _details_id : _vorschau_id;
+            const std::string hero =
+                details ? (_ueberlagerung ? _ueberlagerung->details_id() : std::string()) : _vorschau_id;
             if (k == "blade" || k == "guard" || k == "ki") {
                 _ausruestung_oeffnen(hero, k);
             } else if (!hero.empty() && sim_.hero_details(hero)) {
@@ -973,6 +976,68 @@ QString RosterWindow::_kurz(int64_t n) { return HeroWindows::_kurz(n); }
 int RosterWindow::party_max() const {
     const int64_t m = sim_.economy().party_max;
     return m > 0 ? int(m) : 4;
+}
+
+// ---- Hero details overlay
+
+void RosterWindow::_details_bauen() {
+    if (_ueberlagerung) return;
+    _ueberlagerung = new HeroDetails(*this, sim_);
+    // The overlay's keys and the window's back press, before the controls see them.
+    qApp->installEventFilter(this);
+}
+
+bool RosterWindow::details_shown() const { return _ueberlagerung && _ueberlagerung->details_shown(); }
+
+void RosterWindow::_details_oeffnen(const std::string& hero_id) {
+    if (_ueberlagerung) _ueberlagerung->_details_oeffnen(hero_id);
+}
+
+void RosterWindow::_details_blaettern(int step) {
+    if (_ueberlagerung) _ueberlagerung->_details_blaettern(step);
+}
+
+void RosterWindow::_details_view(const std::string& name) {
+    if (_ueberlagerung) _ueberlagerung->_details_view(name);
+}
+
+void RosterWindow::_select(const QString& what) {
+    if (what == "Formation") show_formation();
+    // "Details:<hero id>": the details overlay on that hero.
+    if (what.startsWith("Details:")) _details_oeffnen(what.mid(8).toStdString());
+}
+
+void RosterWindow::show_formation() {
+    if (details_shown()) _ueberlagerung->_details_schliessen();
+    QTimer::singleShot(0, this, [this] {
+        if (_formation)
+            for (QPushButton* b : _formation->buttons)
+                if (b->isVisible() && b->isEnabled()) {
+                    b->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        if (_suche) _suche->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool RosterWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        // Once per press: at the widget that has the focus (or the window).
+        if (w && w->window() == this && (w == QApplication::focusWidget() || (QApplication::focusWidget() == nullptr && w == this))) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            // With the overlay hidden a back press closes the window.
+            if (!details_shown()) {
+                if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+                    close();
+                    return true;
+                }
+            } else if (_ueberlagerung->_details_key(key)) {
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qv::ui

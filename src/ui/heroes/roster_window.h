@@ -8,14 +8,14 @@
 //
 // It reads the game's views through the port and changes the game only by
 // its commands; every press handler is connected to a user action, and the
-// refreshes set states under signal blockers. The hero details overlay lies
-// over the whole window while it shows one hero; the item windows it hands
-// heroes to are not built yet: their openers are recorders (hero_windows.h).
+// refreshes set states under signal blockers. The hero details overlay
+// (HeroDetails, hero_details.h) lies over the whole window while it shows
+// one hero.
 //
 // roster_window.cpp: opening, build, layout pass, preview column, footer.
 // roster_cards.cpp: the cards, their states and the card action.
 // roster_refresh.cpp: the refresh, formation strip, filter pass, tray, timer.
-// roster_details.cpp, roster_details_values.cpp: the hero details overlay.
+// hero_details.cpp, hero_details_values.cpp: the hero details overlay.
 #pragma once
 
 #include <QImage>
@@ -58,8 +58,7 @@ namespace qv::ui {
 
 class BoxPanel;
 class FlowLayout;
-class HeroPanel;
-class ItemCard;
+class HeroDetails;
 
 // A panel whose style box can change (the card skins by state).
 class SkinPanel : public QWidget {
@@ -111,6 +110,10 @@ private:
 };
 
 class RosterWindow : public QWidget, public WindowDestination {
+    // The overlay builds with the window's button and label builders and
+    // reaches its cards, preview and openers.
+    friend class HeroDetails;
+
 public:
     // "Formation": the formation stage, its first usable slot focused
     // (the inventory's "Edit formation" reaches it by destination);
@@ -192,7 +195,6 @@ public:
     void _ton_beschriften();
     void _vorschau_zeigen(const std::string& hero_id);
     void _auswahl_zeigen(const std::string& hero_id);
-    void _details_oeffnen(const std::string& hero_id);
     void _ausruestung_oeffnen(const std::string& hero_id = "", const std::string& kind = "");
     void _formation_presets_open();
     void _spalten_anpassen();
@@ -269,97 +271,18 @@ public:
     std::map<std::string, QPushButton*> _ausruestungsplaetze(QWidget* parent, bool details);
     void _plaetze_auffrischen(const std::map<std::string, QPushButton*>& slots, const std::string& hero_id);
 
-    // ---- Hero details overlay (roster_details.cpp: structure, opening,
-    //      browsing, views, layout, focus and keys; roster_details_values.cpp:
-    //      texts, stats, bars, buttons and the animation preview)
-    QPointer<QWidget> _ueberlagerung;
-    std::string _details_id;
-    int _details_index = -1;
-    QPointer<QPushButton> _details_waehlen;
-    std::map<std::string, QPushButton*> _details_views;
-    std::string _details_view_name = "Overview";
-    std::string _card_uid, _card_kind;
-    bool _details_new_layout = true;
-    bool _details_show_descriptions = false;
-    QPointer<QWidget> _details_return_focus, _details_focus;
-    bool _details_focus_pending = false;
-    std::map<std::string, QLabel*> _details_stat_groups;
-    std::vector<QPushButton*> _details_party_slots;
-    std::map<std::string, QPushButton*> _details_slots;
-    // Controls
-    QPointer<SkinPanel> _details_panel;
-    QVBoxLayout* _details_panel_column = nullptr;
-    QPointer<QLabel> _details_title;
-    QPointer<QPushButton> _details_revive, _details_prev, _details_next, _details_close;
-    QPointer<QPushButton> _details_skill_points, _details_desc_toggle;
-    QPointer<QLabel> _details_progress;
-    QPointer<QWidget> _details_body;
-    QHBoxLayout* _details_body_row = nullptr;
-    QPointer<QScrollArea> _details_scroll;
-    QVBoxLayout* _details_column = nullptr;
-    QPointer<QWidget> _details_hero_frame;
-    HeroPanel* _hero_panel = nullptr;
-    QPointer<QWidget> _details_portrait;
-    QPointer<PictureLabel> _details_picture;
-    QPointer<QPushButton> _details_portrait_equipment;
-    QPointer<ItemCard> _details_card;
-    QPointer<QWidget> _details_slots_host;
-    QPointer<QLabel> _details_info, _details_party_block, _details_title_text;
-    QPointer<QWidget> _details_stats_panel;
-    QGridLayout* _details_stats_grid = nullptr;
-    QPointer<QWidget> _details_stats_grid_host;
-    QPointer<QLabel> _details_descriptions;
-    QPointer<QProgressBar> _details_health, _details_xp;
-    QPointer<QPushButton> _details_summary;
-    QPointer<QWidget> _details_action_row;
-    std::map<std::string, QPushButton*> _details_action_buttons;
-    QPointer<QLabel> _details_frame_label;
-    QPointer<QWidget> _details_bottom_row;
-    double _details_ratio = 1.5;
-    bool _details_built = false;
-    // The info text as its nine parts (the status line last).
-    details::InfoText _details_info_parts;
-    // Animation preview
-    std::string _details_art = "idle";
-    std::vector<QImage> _details_frames;
-    int _details_frame_index = 0;
-    std::map<std::string, std::vector<QImage>> _details_bogen_cache;
-    QPointer<QTimer> _details_timer;
-
+    // ---- Hero details overlay (hero_details.h): built once with the window,
+    //      shown over it while it shows one hero
+    QPointer<HeroDetails> _ueberlagerung;
     void _details_bauen();
-    void _details_schliessen();
-    void show_formation();
-    void _details_blaettern(int step);
-    void _details_anzeigen();
-    void _details_item_vorwahl();
-    void _details_gear_auffrischen();
-    void _details_panel_auffrischen();
-    void _details_karte_zeigen();
-    void _details_item_waehlen(const std::string& key, const std::string& kind);
-    void _details_karte_aktion(const QString& kind, int index);
-    std::optional<sim::LootView> _loot_nach_uid(const std::string& key) const;
-    void _details_view(const std::string& name);
-    void _details_descriptions_toggle();
-    void _details_party_auffrischen();
-    void _details_party_waehlen(int index);
-    void _details_layout();
-    void _details_focus_restore();
-    QWidget* _details_first_focus(bool reversed = false) const;
-    bool _details_key(QKeyEvent* event);
-    void _details_slot_gewaehlt(const std::string& kind);
-    void _details_werkstatt(const std::string& mode);
-    void _details_runen();
-    // Values (the info text, party block, stats, title, bars, buttons)
-    void _details_build_info(const sim::RosterEntry& entry);
-    void _details_stats_refresh();
-    QString _title_text() const;
-    void _details_bars_refresh();
-    void _details_knopf_auffrischen();
-    std::vector<QImage> _bilder_bogen(const std::string& hero_id, const std::string& action);
-    void _details_art_waehlen(const std::string& action);
-    void _details_naechstes_bild();
-    std::map<std::string, std::vector<QImage>> _details_bright_cache;
     bool details_shown() const;
+    // Open, browse and switch the view of the overlay (other windows and the
+    // self-checks reach the overlay through these).
+    void _details_oeffnen(const std::string& hero_id);
+    void _details_blaettern(int step);
+    void _details_view(const std::string& name);
+    // Closes the overlay if shown and focuses the first usable formation slot.
+    void show_formation();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

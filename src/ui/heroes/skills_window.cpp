@@ -25,6 +25,7 @@
 #include "ui/frame/flow_layout.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/frame/menu_style.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/items/sprite_strip.h"
@@ -762,8 +763,8 @@ void SkillsWindow::open_details(const std::string& hero_id) {
     if (roster == nullptr) return;
     roster->_details_oeffnen(hero_id);
     roster->_details_view("Detailed Stats");
-    if (auto it = roster->_details_views.find("Detailed Stats"); it != roster->_details_views.end() && it->second)
-        it->second->setFocus(Qt::OtherFocusReason);
+    if (roster->_ueberlagerung)
+        if (QPushButton* view = roster->_ueberlagerung->view_button("Detailed Stats")) view->setFocus(Qt::OtherFocusReason);
 }
 
 void SkillsWindow::_act(const std::string& hero_id, const std::string& action) {

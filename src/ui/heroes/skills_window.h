@@ -151,7 +151,19 @@ public:
     // One tick of the 7 fps portrait timer.
     void advance_frame();
 
-    // ---- State other parts and tests read
+    // The pages by hero id; the defeat notice's offer focuses a rank button
+    // of a gold path through it.
+    const std::map<std::string, SkillsRow>& rows() const { return _rows; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend struct SkillsWindowProbe;
+
+    // ---- State (the tests read it through the probe)
     std::map<std::string, SkillsRow> _rows;
     std::map<std::string, QPushButton*> _selectors;
     std::string _selected;
@@ -176,12 +188,6 @@ public:
     int _attack_index = 0;
     int refresh_count = 0;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void build_frame();
     void build_pages(const std::vector<sim::PartySnapshot>& list);
     void build_page(const sim::PartySnapshot& f);

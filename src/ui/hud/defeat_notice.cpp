@@ -20,6 +20,9 @@ namespace qv::ui {
 
 namespace {
 
+// The path ("attack" or "health") an offer button opens.
+constexpr const char* PATH_KIND = "upgrade_path";
+
 // The number texts of these windows read in English in every language.
 QString english(std::string_view pattern, const TextArgs& args) {
     const auto out = Texts::fill(pattern, args);
@@ -38,13 +41,19 @@ QWidget* aux_window(const QString& title) {
 
 DefeatNotice::DefeatNotice(view::SimPort& sim, QObject* parent) : QObject(parent), sim_(sim) {
     setObjectName("defeat_notice");
-    connections_.push_back(
-        sim_.sim_signals().party_defeated.connect_scoped([this](const sim::WipeReport& r) { _show_defeat(r); }));
     _timer = new QTimer(this);
     _timer->setObjectName("DefeatOfferTimer");
     _timer->setInterval(CHECK_MS);
-    connect(_timer, &QTimer::timeout, this, [this] { _offer_upgrades(); });
+    wire();
     _timer->start();
+}
+
+// The node's own connections: every wipe shows a notice, every check period
+// looks for an offer. The two windows wire their buttons as they are built.
+void DefeatNotice::wire() {
+    connections_.push_back(
+        sim_.sim_signals().party_defeated.connect_scoped([this](const sim::WipeReport& r) { _show_defeat(r); }));
+    connect(_timer, &QTimer::timeout, this, &DefeatNotice::_offer_upgrades);
 }
 
 DefeatNotice::~DefeatNotice() {
@@ -90,11 +99,6 @@ void DefeatNotice::_show_defeat(const sim::WipeReport& r) {
     auto* button = new QPushButton(qv::ui::tr("Fighter upgrades"));
     button->setObjectName("DefeatNoticeUpgrades");
     button->setMinimumHeight(40);
-    QPointer<QWidget> self(w);
-    connect(button, &QPushButton::clicked, w, [self] {
-        SkillsWindow::oeffnen(AuxWindowLayout::main_window());
-        if (self) self->close();
-    });
     col->addWidget(button);
     col->addStretch(1);
     _notice = w;
@@ -105,10 +109,24 @@ void DefeatNotice::_show_defeat(const sim::WipeReport& r) {
     auto* life = new QTimer(w);
     life->setObjectName("DefeatNoticeLife");
     life->setSingleShot(true);
-    connect(life, &QTimer::timeout, w, [self] {
-        if (self) self->close();
-    });
+    wire_notice(button, life);
     life->start(notice_ms);
+}
+
+// The notice's button and its life timer; both are children of the notice,
+// so their connections end with it.
+void DefeatNotice::wire_notice(QPushButton* upgrades, QTimer* life) {
+    connect(upgrades, &QPushButton::clicked, this, &DefeatNotice::_notice_upgrades_pressed);
+    connect(life, &QTimer::timeout, this, &DefeatNotice::_notice_expired);
+}
+
+void DefeatNotice::_notice_upgrades_pressed() {
+    SkillsWindow::oeffnen(AuxWindowLayout::main_window());
+    if (_notice) _notice->close();
+}
+
+void DefeatNotice::_notice_expired() {
+    if (_notice) _notice->close();
 }
 
 void DefeatNotice::_offer_upgrades() {
@@ -137,20 +155,21 @@ void DefeatNotice::_offer_upgrades() {
     text->setTextFormat(Qt::PlainText);
     col->addWidget(text);
     _offer_buttons.clear();
+    _offer_hero = hero.hero_id;
     for (const char* kind : {"attack", "health"}) {
         const auto offer = sim_.fighter_upgrade_offer(hero.hero_id, kind);
         if (!offer) continue;
         auto* b = new QPushButton(offer_caption(offer->name, offer->gain_percent, offer->cost));
         b->setObjectName(QString("UpgradeOffer_") + kind);
+        b->setProperty(PATH_KIND, kind);
         b->setMinimumHeight(44);
         b->setEnabled(offer->available);
-        const std::string id = hero.hero_id, k = kind;
-        connect(b, &QPushButton::clicked, this, [this, id, k] { open_path(id, k); });
         col->addWidget(b);
         _offer_buttons.push_back(b);
     }
     col->addStretch(1);
     _offer = w;
+    wire_offer();
     AuxWindowLayout::popup_cascaded(w, QSize(470, 250), 2);
     AuxWindowLayout::unten_rechts(w);
     if (!w->isVisible()) w->show();
@@ -166,6 +185,20 @@ void DefeatNotice::_offer_upgrades() {
     }
 }
 
+// The offer's path buttons, by the path each one carries.
+void DefeatNotice::wire_offer() {
+    for (QPushButton* b : _offer_buttons) {
+        if (b->property(PATH_KIND).toString() == "attack")
+            connect(b, &QPushButton::clicked, this, &DefeatNotice::_attack_path_pressed);
+        else
+            connect(b, &QPushButton::clicked, this, &DefeatNotice::_health_path_pressed);
+    }
+}
+
+void DefeatNotice::_attack_path_pressed() { open_path(_offer_hero, "attack"); }
+
+void DefeatNotice::_health_path_pressed() { open_path(_offer_hero, "health"); }
+
 void DefeatNotice::open_path(const std::string& hero_id, const std::string& kind) {
     SkillsWindow* skills = SkillsWindow::oeffnen(AuxWindowLayout::main_window());
     if (skills && skills->preview_hero(hero_id)) {
@@ -176,8 +209,8 @@ void DefeatNotice::open_path(const std::string& hero_id, const std::string& kind
         // to his selector one frame later.
         const auto focus = [target, hero_id, kind, rank] {
             if (!target) return;
-            const auto row = target->_rows.find(hero_id);
-            if (row == target->_rows.end()) return;
+            const auto row = target->rows().find(hero_id);
+            if (row == target->rows().end()) return;
             const auto path = row->second.gold_paths.find(kind);
             if (path == row->second.gold_paths.end() || path->second.buttons.empty()) return;
             const auto& buttons = path->second.buttons;

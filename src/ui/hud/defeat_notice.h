@@ -58,7 +58,22 @@ public:
     std::vector<QPushButton*> _offer_buttons;
 
 private:
+    void wire();
+    void wire_notice(QPushButton* upgrades, QTimer* life);
+    void wire_offer();
+
+    // ---- Slots
+    // The notice's "Fighter upgrades": the skills window, the notice closed.
+    void _notice_upgrades_pressed();
+    // The notice's life is over.
+    void _notice_expired();
+    // The offer's two paths: the skills window on the offered fighter's path.
+    void _attack_path_pressed();
+    void _health_path_pressed();
+
     void open_path(const std::string& hero_id, const std::string& kind);
+    // The fighter the shown offer is for.
+    std::string _offer_hero;
     view::SimPort& sim_;
     std::vector<sim::ScopedConnection> connections_;
 };

@@ -17,6 +17,7 @@
 #include "ui/heroes/roster_window.h"
 #include "view/assets.h"
 #include "midgame_game.h"
+#include "presets_probe.h"
 #include "view/live_sim_port.h"
 
 namespace {
@@ -77,14 +78,14 @@ TEST(ClanLive, RecruitDeployPresetsAndDojo) {
     auto* presets = new ui::FormationPresetsWindow(*g.port);
     presets->setAttribute(Qt::WA_DeleteOnClose, false);
     presets->show();
-    QTest::mouseClick(presets->_save_button, Qt::LeftButton);
-    EXPECT_EQ(presets->_picker->itemText(0), "Formation 1 · Current");
+    QTest::mouseClick(qv::ui::FormationPresetsProbe::save_button(presets), Qt::LeftButton);
+    EXPECT_EQ(qv::ui::FormationPresetsProbe::picker(presets)->itemText(0), "Formation 1 · Current");
     QTest::mouseClick(clan->_formation->buttons[0], Qt::LeftButton);
     QTest::mouseClick(clan->_karten.at(leaving).knopf, Qt::LeftButton);
     ASSERT_NE(g.party_ids(), saved);
-    EXPECT_EQ(presets->_picker->itemText(0), "Formation 1");  // the window followed formation_changed
-    QTest::mouseClick(presets->_apply_button, Qt::LeftButton);
-    EXPECT_EQ(presets->_feedback->text(), "Formation applied.");
+    EXPECT_EQ(qv::ui::FormationPresetsProbe::picker(presets)->itemText(0), "Formation 1");  // the window followed formation_changed
+    QTest::mouseClick(qv::ui::FormationPresetsProbe::apply_button(presets), Qt::LeftButton);
+    EXPECT_EQ(qv::ui::FormationPresetsProbe::feedback(presets)->text(), "Formation applied.");
     EXPECT_EQ(g.party_ids(), saved);
     EXPECT_EQ(clan->_karten.at(leaving).knopf->text(), "To the front");
 

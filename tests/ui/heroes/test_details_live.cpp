@@ -14,6 +14,7 @@
 #include "view/assets.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
+#include "details_probe.h"
 
 namespace {
 
@@ -48,40 +49,40 @@ TEST(DetailsLive, EquipLockStoreAndElements) {
     QApplication::processEvents();
     clan->_details_oeffnen(hero);
     ASSERT_TRUE(clan->_ueberlagerung->isVisible());
-    ASSERT_EQ(clan->_details_id, hero);
+    ASSERT_EQ(qv::ui::HeroDetailsProbe::id(clan), hero);
     // Pick the loose piece in the panel's grid and equip it through the card.
     QPushButton* cell = clan->findChild<QPushButton*>(QString::fromStdString("HeroLoot_" + uid));
     ASSERT_NE(cell, nullptr);
     cell->click();
-    ASSERT_EQ(clan->_card_uid, uid);
-    clan->_details_card->_equip->click();
+    ASSERT_EQ(qv::ui::HeroDetailsProbe::card_uid(clan), uid);
+    qv::ui::HeroDetailsProbe::card(clan)->_equip->click();
     ASSERT_EQ(g.piece(uid)->held, hero);
     // Take it off again, lock it (the stash then refuses it), unlock and store it.
-    clan->_details_item_waehlen(uid, "");
-    clan->_details_card->_equip->click();
+    qv::ui::HeroDetailsProbe::item_waehlen(clan, uid, "");
+    qv::ui::HeroDetailsProbe::card(clan)->_equip->click();
     ASSERT_TRUE(g.piece(uid)->held.empty());
-    clan->_details_item_waehlen(uid, "");
-    clan->_details_card->_lock->click();
+    qv::ui::HeroDetailsProbe::item_waehlen(clan, uid, "");
+    qv::ui::HeroDetailsProbe::card(clan)->_lock->click();
     EXPECT_TRUE(g.piece(uid)->locked);
-    EXPECT_FALSE(clan->_details_card->_stash->isEnabled());
-    clan->_details_card->_lock->click();
+    EXPECT_FALSE(qv::ui::HeroDetailsProbe::card(clan)->_stash->isEnabled());
+    qv::ui::HeroDetailsProbe::card(clan)->_lock->click();
     EXPECT_FALSE(g.piece(uid)->locked);
     // A full stash refuses it with its reason; one taken out makes room.
     if (g.sim->store_refusal(g.piece(uid)->index, uid) == "stash full") {
-        clan->_details_gear_auffrischen();
-        EXPECT_FALSE(clan->_details_card->_stash->isEnabled());
-        EXPECT_EQ(clan->_details_card->_stash->toolTip(), "The stash is full.");
+        qv::ui::HeroDetailsProbe::of(clan)->_details_gear_auffrischen();
+        EXPECT_FALSE(qv::ui::HeroDetailsProbe::card(clan)->_stash->isEnabled());
+        EXPECT_EQ(qv::ui::HeroDetailsProbe::card(clan)->_stash->toolTip(), "The stash is full.");
         const auto stash = g.sim->stash();
         ASSERT_FALSE(stash.empty());
         ASSERT_TRUE(g.sim->sell_from_stash(stash.front().index, stash.front().uid));
-        clan->_details_gear_auffrischen();
+        qv::ui::HeroDetailsProbe::of(clan)->_details_gear_auffrischen();
     }
-    ASSERT_TRUE(clan->_details_card->_stash->isEnabled());
+    ASSERT_TRUE(qv::ui::HeroDetailsProbe::card(clan)->_stash->isEnabled());
     const size_t before = g.sim->loot().size();
-    clan->_details_card->_stash->click();
+    qv::ui::HeroDetailsProbe::card(clan)->_stash->click();
     EXPECT_FALSE(g.piece(uid).has_value());
     EXPECT_EQ(g.sim->loot().size(), before - 1);
-    EXPECT_TRUE(clan->_card_uid.empty());
+    EXPECT_TRUE(qv::ui::HeroDetailsProbe::card_uid(clan).empty());
 
     // The element tree: raise a rank where a point is free, then reset it.
     auto* runes = new ui::ProgressionWindow(*g.port);

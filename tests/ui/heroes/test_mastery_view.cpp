@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "mastery_probe.h"
 #include "skills_support.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/heroes/progression_window.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using qv::ui::MasteryReferenceView;
+using Probe = qv::ui::MasteryViewProbe;
 using skills_test::Skills;
 
 qv::sim::RankEntry node(int64_t rank, int64_t max, double per, const char* effect) {
@@ -47,28 +49,28 @@ TEST(MasteryView, PointsRowsReasonsAndSummary) {
     Skills s;
     script(s, 20, 1);
     MasteryReferenceView v(s.port);
-    EXPECT_EQ(v._points->text(), "Mastery points: 1 free · 2 earned · next point in 10 level-ups");
-    EXPECT_EQ(v._requirements->text(), "RANK REQUIREMENTS\n1 point per rank · 1 point per 10 fighter level-ups");
-    ASSERT_EQ(v._rows.size(), 2u);
-    EXPECT_EQ(v._rows["crit_chance"].text->text(), "Crit Chance · Rank 1/5\n+0.5% crit chance per rank");
+    EXPECT_EQ(Probe::points(v)->text(), "Mastery points: 1 free · 2 earned · next point in 10 level-ups");
+    EXPECT_EQ(Probe::requirements(v)->text(), "RANK REQUIREMENTS\n1 point per rank · 1 point per 10 fighter level-ups");
+    ASSERT_EQ(Probe::rows(v).size(), 2u);
+    EXPECT_EQ(Probe::rows(v)["crit_chance"].text->text(), "Crit Chance · Rank 1/5\n+0.5% crit chance per rank");
     // A maxed node says so even with a free point.
-    EXPECT_FALSE(v._rows["damage_mult"].raise->isEnabled());
-    EXPECT_EQ(v._rows["damage_mult"].raise->toolTip(), "Rank maxed");
-    EXPECT_TRUE(v._rows["crit_chance"].raise->isEnabled());
-    EXPECT_EQ(v._rows["crit_chance"].raise->toolTip(), "Spend 1 mastery point");
-    EXPECT_EQ(v._perks->text(), "All fighters: +0.5% crit chance · +10% damage");
-    QTest::mouseClick(v._rows["crit_chance"].raise, Qt::LeftButton);
+    EXPECT_FALSE(Probe::rows(v)["damage_mult"].raise->isEnabled());
+    EXPECT_EQ(Probe::rows(v)["damage_mult"].raise->toolTip(), "Rank maxed");
+    EXPECT_TRUE(Probe::rows(v)["crit_chance"].raise->isEnabled());
+    EXPECT_EQ(Probe::rows(v)["crit_chance"].raise->toolTip(), "Spend 1 mastery point");
+    EXPECT_EQ(Probe::perks(v)->text(), "All fighters: +0.5% crit chance · +10% damage");
+    QTest::mouseClick(Probe::rows(v)["crit_chance"].raise, Qt::LeftButton);
     EXPECT_EQ(s.port.commands.back(), "raise_mastery crit_chance");
-    EXPECT_EQ(v._rows["crit_chance"].text->text(), "Crit Chance · Rank 2/5\n+0.5% crit chance per rank");
-    EXPECT_FALSE(v._rows["crit_chance"].raise->isEnabled());
-    EXPECT_EQ(v._rows["crit_chance"].raise->toolTip(), "No free mastery point");
+    EXPECT_EQ(Probe::rows(v)["crit_chance"].text->text(), "Crit Chance · Rank 2/5\n+0.5% crit chance per rank");
+    EXPECT_FALSE(Probe::rows(v)["crit_chance"].raise->isEnabled());
+    EXPECT_EQ(Probe::rows(v)["crit_chance"].raise->toolTip(), "No free mastery point");
     // A node that comes later has no row but counts in the summary.
     s.port.mastery_rec.nodes["vigour"] = node(2, 5, 0.03, "hp_mult");
     s.port.mastery_rec.level_ups = 27;
     v.refresh();
-    EXPECT_EQ(v._rows.count("vigour"), 0u);
-    EXPECT_EQ(v._perks->text(), "All fighters: +1% crit chance · +10% damage · +6% health");
-    EXPECT_EQ(v._points->text(), "Mastery points: 0 free · 2 earned · next point in 3 level-ups");
+    EXPECT_EQ(Probe::rows(v).count("vigour"), 0u);
+    EXPECT_EQ(Probe::perks(v)->text(), "All fighters: +1% crit chance · +10% damage · +6% health");
+    EXPECT_EQ(Probe::points(v)->text(), "Mastery points: 0 free · 2 earned · next point in 3 level-ups");
 }
 
 TEST(MasteryView, NoFighters) {
@@ -78,13 +80,13 @@ TEST(MasteryView, NoFighters) {
     s.port.bench_list.clear();
     MasteryReferenceView v(s.port);
     v.show();
-    EXPECT_EQ(v._hero->count(), 0);
-    EXPECT_EQ(v._hero_id, "");
-    EXPECT_EQ(v._stats->text(), "No fighter available");
-    EXPECT_EQ(v._equipment->text(), "CURRENT EQUIPMENT\nNo fighter selected");
-    EXPECT_FALSE(v._open_training->isEnabled());
-    EXPECT_FALSE(v._open_inventory->isEnabled());
-    EXPECT_TRUE(v._portrait_missing->isVisibleTo(&v));
+    EXPECT_EQ(Probe::hero(v)->count(), 0);
+    EXPECT_EQ(v.hero_id(), "");
+    EXPECT_EQ(Probe::stats(v)->text(), "No fighter available");
+    EXPECT_EQ(Probe::equipment(v)->text(), "CURRENT EQUIPMENT\nNo fighter selected");
+    EXPECT_FALSE(Probe::open_training(v)->isEnabled());
+    EXPECT_FALSE(Probe::open_inventory(v)->isEnabled());
+    EXPECT_TRUE(Probe::portrait_missing(v)->isVisibleTo(&v));
 }
 
 TEST(MasteryView, FighterPanelPickerWrapAndLinks) {
@@ -101,31 +103,31 @@ TEST(MasteryView, FighterPanelPickerWrapAndLinks) {
     MasteryReferenceView v(s.port);
     v.show();
     QApplication::processEvents();
-    ASSERT_EQ(v._hero->count(), 3);
-    EXPECT_EQ(v._hero->itemText(2), "azure_knight · Reserve");
-    EXPECT_EQ(v._hero_id, "crimson_ronin");
-    EXPECT_EQ(v._stats->text(), "Level: 12\nXP: 40 / 100\nEarned training points: 2");
-    EXPECT_EQ(v._equipment->text(), "CURRENT EQUIPMENT\nBlade: Empty\nGuard: Epic · +20%\nCharm: Empty");
-    EXPECT_FALSE(v._portrait_missing->isVisibleTo(&v));
-    EXPECT_GE(v._portrait_frames.size(), 2u);
-    EXPECT_TRUE(v._portrait_timer->isActive());
+    ASSERT_EQ(Probe::hero(v)->count(), 3);
+    EXPECT_EQ(Probe::hero(v)->itemText(2), "azure_knight · Reserve");
+    EXPECT_EQ(v.hero_id(), "crimson_ronin");
+    EXPECT_EQ(Probe::stats(v)->text(), "Level: 12\nXP: 40 / 100\nEarned training points: 2");
+    EXPECT_EQ(Probe::equipment(v)->text(), "CURRENT EQUIPMENT\nBlade: Empty\nGuard: Epic · +20%\nCharm: Empty");
+    EXPECT_FALSE(Probe::portrait_missing(v)->isVisibleTo(&v));
+    EXPECT_GE(Probe::portrait_frames(v).size(), 2u);
+    EXPECT_TRUE(Probe::portrait_timer(v)->isActive());
     // Left from the first wraps to the last, Right from the last to the first.
-    v._hero->setFocus();
+    Probe::hero(v)->setFocus();
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-    QApplication::sendEvent(v._hero, &left);
-    EXPECT_EQ(v._hero_id, "azure_knight");
+    QApplication::sendEvent(Probe::hero(v), &left);
+    EXPECT_EQ(v.hero_id(), "azure_knight");
     QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
-    QApplication::sendEvent(v._hero, &right);
-    EXPECT_EQ(v._hero_id, "crimson_ronin");
+    QApplication::sendEvent(Probe::hero(v), &right);
+    EXPECT_EQ(v.hero_id(), "crimson_ronin");
     // The periodic refresh keeps the choice.
-    v._hero->setCurrentIndex(1);
-    v._hero->activated(1);
+    Probe::hero(v)->setCurrentIndex(1);
+    Probe::hero(v)->activated(1);
     v.refresh();
-    EXPECT_EQ(v._hero_id, "blossom_ghost");
-    EXPECT_EQ(v._hero->currentIndex(), 1);
+    EXPECT_EQ(v.hero_id(), "blossom_ghost");
+    EXPECT_EQ(Probe::hero(v)->currentIndex(), 1);
     // The inventory link: the first worn piece, else the unassigned list.
-    v._hero_id = "crimson_ronin";
-    QTest::mouseClick(v._open_inventory, Qt::LeftButton);
+    Probe::set_hero_id(v, "crimson_ronin");
+    QTest::mouseClick(Probe::open_inventory(v), Qt::LeftButton);
     const auto& inv = qv::ui::HeroWindows::stand_ins().inventory;
     EXPECT_EQ(inv._vergleich_held, "crimson_ronin");
     EXPECT_EQ(inv._auswahl, 0);
@@ -144,19 +146,19 @@ TEST(MasteryView, StacksBelow620AndBackClosesTheProgressionWindow) {
     v.resize(610, 900);
     v.show();
     QApplication::processEvents();
-    EXPECT_EQ(v._regions->direction(), QBoxLayout::TopToBottom);
+    EXPECT_EQ(Probe::regions(v)->direction(), QBoxLayout::TopToBottom);
     v.resize(1200, 700);
     QApplication::processEvents();
     EXPECT_EQ(v.width(), 1200);
-    EXPECT_EQ(v._regions->direction(), QBoxLayout::LeftToRight);
+    EXPECT_EQ(Probe::regions(v)->direction(), QBoxLayout::LeftToRight);
 
     QPointer<qv::ui::ProgressionWindow> w = new qv::ui::ProgressionWindow(s.port);
     w->show();
     QApplication::processEvents();
     ASSERT_TRUE(w->_mastery);
     EXPECT_TRUE(w->preview_mastery_fighter("blossom_ghost"));
-    EXPECT_EQ(w->_mastery->_hero_id, "blossom_ghost");
-    QTest::mouseClick(w->_mastery->_back, Qt::LeftButton);
+    EXPECT_EQ(w->_mastery->hero_id(), "blossom_ghost");
+    QTest::mouseClick(Probe::back(*w->_mastery), Qt::LeftButton);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "clan_support.h"
+#include "dojo_probe.h"
+#include "presets_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
 
@@ -15,7 +17,9 @@ namespace {
 
 using clan_test::Clan;
 using qv::ui::DojoWindowScript;
+using DojoProbe = qv::ui::DojoWindowProbe;
 using qv::ui::FormationPresetsWindow;
+using PresetsProbe = qv::ui::FormationPresetsProbe;
 
 struct OpenPresets {
     FormationPresetsWindow* w;
@@ -33,32 +37,32 @@ TEST(FormationPresets, FreshGameSaveAndCurrentSuffix) {
     Clan c;
     OpenPresets p(c.port);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(p->_picker->itemText(i), QString("Formation %1 · Empty").arg(i + 1));
-    EXPECT_EQ(p->_members->text(), "Empty formation slot.");
-    EXPECT_FALSE(p->_clear_button->isEnabled());
-    EXPECT_FALSE(p->_apply_button->isEnabled());
-    EXPECT_FALSE(p->_open_heroes->isVisibleTo(p.w));
-    QTest::mouseClick(p->_save_button, Qt::LeftButton);
+        EXPECT_EQ(PresetsProbe::picker(p.w)->itemText(i), QString("Formation %1 · Empty").arg(i + 1));
+    EXPECT_EQ(PresetsProbe::members(p.w)->text(), "Empty formation slot.");
+    EXPECT_FALSE(PresetsProbe::clear_button(p.w)->isEnabled());
+    EXPECT_FALSE(PresetsProbe::apply_button(p.w)->isEnabled());
+    EXPECT_FALSE(PresetsProbe::open_heroes(p.w)->isVisibleTo(p.w));
+    QTest::mouseClick(PresetsProbe::save_button(p.w), Qt::LeftButton);
     EXPECT_EQ(c.port.commands.back(), "save_formation 0");
-    EXPECT_EQ(p->_feedback->text(), "Formation saved.");
-    EXPECT_EQ(p->_picker->itemText(0), "Formation 1 · Current");
-    EXPECT_EQ(p->_members->text(), "Saved party order:\ncrimson_ronin → blossom_ghost");
-    EXPECT_TRUE(p->_apply_button->isEnabled());
-    EXPECT_EQ(p->_portrait_row->count(), 2);
+    EXPECT_EQ(PresetsProbe::feedback(p.w)->text(), "Formation saved.");
+    EXPECT_EQ(PresetsProbe::picker(p.w)->itemText(0), "Formation 1 · Current");
+    EXPECT_EQ(PresetsProbe::members(p.w)->text(), "Saved party order:\ncrimson_ronin → blossom_ghost");
+    EXPECT_TRUE(PresetsProbe::apply_button(p.w)->isEnabled());
+    EXPECT_EQ(PresetsProbe::portrait_row(p.w)->count(), 2);
     // The party's order changes: the suffix goes.
     std::swap(c.port.party_list[0], c.port.party_list[1]);
     c.port.renumber();
     c.port.signals_.formation_changed.emit();
-    EXPECT_EQ(p->_picker->itemText(0), "Formation 1");
+    EXPECT_EQ(PresetsProbe::picker(p.w)->itemText(0), "Formation 1");
     // Apply puts the stored order back.
-    QTest::mouseClick(p->_apply_button, Qt::LeftButton);
-    EXPECT_EQ(p->_feedback->text(), "Formation applied.");
+    QTest::mouseClick(PresetsProbe::apply_button(p.w), Qt::LeftButton);
+    EXPECT_EQ(PresetsProbe::feedback(p.w)->text(), "Formation applied.");
     EXPECT_EQ(c.port.party_list[0].hero_id, "crimson_ronin");
     // Clear it, and clearing again says it is empty.
-    QTest::mouseClick(p->_clear_button, Qt::LeftButton);
-    EXPECT_EQ(p->_feedback->text(), "Saved formation cleared. Active party unchanged.");
-    p->_clear();
-    EXPECT_EQ(p->_feedback->text(), "This formation slot is already empty.");
+    QTest::mouseClick(PresetsProbe::clear_button(p.w), Qt::LeftButton);
+    EXPECT_EQ(PresetsProbe::feedback(p.w)->text(), "Saved formation cleared. Active party unchanged.");
+    PresetsProbe::clear(p.w);
+    EXPECT_EQ(PresetsProbe::feedback(p.w)->text(), "This formation slot is already empty.");
 }
 
 TEST(FormationPresets, EdgeCases) {
@@ -66,32 +70,32 @@ TEST(FormationPresets, EdgeCases) {
     // Four stored against a party of two; one stored fighter the hero list lacks.
     c.port.presets["0"] = {"crimson_ronin", "blossom_ghost", "azure_knight", "ghost_of_old"};
     OpenPresets p(c.port);
-    EXPECT_FALSE(p->_apply_button->isEnabled());
-    EXPECT_EQ(p->_apply_button->toolTip(), "Formation unavailable. Check party size and unlocked fighters.");
-    EXPECT_TRUE(p->_members->text().endsWith("→ Unavailable fighter"));
-    const auto gear = p->_portraits->findChildren<QPushButton*>("FormationEquipment_blade");
+    EXPECT_FALSE(PresetsProbe::apply_button(p.w)->isEnabled());
+    EXPECT_EQ(PresetsProbe::apply_button(p.w)->toolTip(), "Formation unavailable. Check party size and unlocked fighters.");
+    EXPECT_TRUE(PresetsProbe::members(p.w)->text().endsWith("→ Unavailable fighter"));
+    const auto gear = PresetsProbe::portraits(p.w)->findChildren<QPushButton*>("FormationEquipment_blade");
     ASSERT_EQ(gear.size(), 4);
     EXPECT_FALSE(gear[3]->isEnabled());
     EXPECT_EQ(gear[3]->toolTip(), "Blade · Unavailable fighter");
     // Every stored fighter out: enabled, but the apply is refused.
     c.port.presets["1"] = {"crimson_ronin", "blossom_ghost"};
     for (auto& h : c.port.party_list) h.is_out = true;
-    p->_picker->setCurrentIndex(1);
+    PresetsProbe::picker(p.w)->setCurrentIndex(1);
     p->refresh();
-    EXPECT_TRUE(p->_apply_button->isEnabled());
-    QTest::mouseClick(p->_apply_button, Qt::LeftButton);
-    EXPECT_EQ(p->_feedback->text(), "Formation unavailable. Party size or unlocked fighters changed.");
+    EXPECT_TRUE(PresetsProbe::apply_button(p.w)->isEnabled());
+    QTest::mouseClick(PresetsProbe::apply_button(p.w), Qt::LeftButton);
+    EXPECT_EQ(PresetsProbe::feedback(p.w)->text(), "Formation unavailable. Party size or unlocked fighters changed.");
     // An empty party.
     c.port.party_list.clear();
     c.port.renumber();
-    p->_picker->setCurrentIndex(2);
+    PresetsProbe::picker(p.w)->setCurrentIndex(2);
     p->refresh();
-    EXPECT_FALSE(p->_save_button->isEnabled());
-    EXPECT_TRUE(p->_open_heroes->isVisibleTo(p.w));
-    EXPECT_EQ(p->_picker->itemText(2), "Formation 3 · Empty");
-    p->_picker->setCurrentIndex(1);
+    EXPECT_FALSE(PresetsProbe::save_button(p.w)->isEnabled());
+    EXPECT_TRUE(PresetsProbe::open_heroes(p.w)->isVisibleTo(p.w));
+    EXPECT_EQ(PresetsProbe::picker(p.w)->itemText(2), "Formation 3 · Empty");
+    PresetsProbe::picker(p.w)->setCurrentIndex(1);
     p->refresh();
-    EXPECT_TRUE(p->_members->text().endsWith("No active party. Open Heroes to deploy fighters."));
+    EXPECT_TRUE(PresetsProbe::members(p.w)->text().endsWith("No active party. Open Heroes to deploy fighters."));
 }
 
 TEST(FormationPresets, GearButtonsFocusAndPicker) {
@@ -101,7 +105,7 @@ TEST(FormationPresets, GearButtonsFocusAndPicker) {
     OpenPresets p(c.port);
     p.w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.w));
-    auto blades = p->_portraits->findChildren<QPushButton*>("FormationEquipment_blade");
+    auto blades = PresetsProbe::portraits(p.w)->findChildren<QPushButton*>("FormationEquipment_blade");
     ASSERT_EQ(blades.size(), 2);
     QPushButton* worn = blades[0]->property("karte") == "crimson_ronin/blade" ? blades[0] : blades[1];
     EXPECT_TRUE(worn->text().isEmpty());
@@ -114,7 +118,7 @@ TEST(FormationPresets, GearButtonsFocusAndPicker) {
                      "_auswahl 0", "_filter_setzen all"}));
     // loot_changed while the second member's guard button has the focus.
     QPushButton* guard = nullptr;
-    for (QPushButton* b : p->_portraits->findChildren<QPushButton*>())
+    for (QPushButton* b : PresetsProbe::portraits(p.w)->findChildren<QPushButton*>())
         if (b->property("karte") == "blossom_ghost/guard") guard = b;
     ASSERT_NE(guard, nullptr);
     guard->setFocus();
@@ -122,14 +126,15 @@ TEST(FormationPresets, GearButtonsFocusAndPicker) {
     ASSERT_NE(QApplication::focusWidget(), nullptr);
     EXPECT_EQ(QApplication::focusWidget()->property("karte").toString(), "blossom_ghost/guard");
     // Left and right step the picker, wrapping.
-    p->_picker->setFocus();
-    QTest::keyClick(p->_picker, Qt::Key_Left);
+    PresetsProbe::picker(p.w)->setFocus();
+    QTest::keyClick(PresetsProbe::picker(p.w), Qt::Key_Left);
     EXPECT_EQ(p->slot(), 2);
-    QTest::keyClick(p->_picker, Qt::Key_Right);
+    QTest::keyClick(PresetsProbe::picker(p.w), Qt::Key_Right);
     EXPECT_EQ(p->slot(), 0);
     // Animated portraits: the timer runs only with two or more frames.
-    EXPECT_EQ(p->_timer->isActive(), !p->_portrait_nodes.empty() &&
-                                          p->_frames_for(p->_portrait_nodes.front().second).size() >= 2);
+    const auto& nodes = PresetsProbe::portrait_nodes(p.w);
+    EXPECT_EQ(PresetsProbe::timer(p.w)->isActive(),
+              !nodes.empty() && PresetsProbe::frames_for(p.w, nodes.front().second).size() >= 2);
 }
 
 TEST(FormationPresets, SecondOpenFocusesTheSameWindow) {
@@ -165,8 +170,9 @@ struct OpenDojo {
     ~OpenDojo() { delete w; }
     DojoWindowScript* operator->() const { return w; }
     void draw() {
-        QImage img(w->_pfad->size(), QImage::Format_ARGB32_Premultiplied);
-        w->_pfad->render(&img);
+        QWidget* path = DojoProbe::path(w);
+        QImage img(path->size(), QImage::Format_ARGB32_Premultiplied);
+        path->render(&img);
     }
 };
 
@@ -197,26 +203,26 @@ TEST(DojoWindow, StationsClicksAndRecords) {
     EXPECT_TRUE(d->klick_station("halle"));
     EXPECT_EQ(c.port.dojo_rec["halle"].level, 2);
     d.draw();
-    EXPECT_EQ(d->letzte_zeilen.size(), 3u * 5u);
-    for (const auto& l : d->letzte_zeilen) {
+    EXPECT_EQ(DojoProbe::lines(d.w).size(), 3u * 5u);
+    for (const auto& l : DojoProbe::lines(d.w)) {
         EXPECT_DOUBLE_EQ(l.breite, 120.0);
         EXPECT_FALSE(l.mitwachsend);
         EXPECT_LE(l.gemessen, l.breite) << l.text;
     }
-    EXPECT_TRUE(d->letzter_tooltip_kasten.isEmpty());
+    EXPECT_TRUE(DojoProbe::tooltip_box(d.w).isEmpty());
     // A building at its maximum: "Max" and two lines in the box.
     c.port.dojo_rec["schrein"].is_max = true;
-    d->set_hover(2);
+    DojoProbe::set_hover(d.w, 2);
     d.draw();
     bool max_line = false;
-    for (const auto& l : d->letzte_zeilen) max_line = max_line || l.text == "Max";
+    for (const auto& l : DojoProbe::lines(d.w)) max_line = max_line || l.text == "Max";
     EXPECT_TRUE(max_line);
-    EXPECT_DOUBLE_EQ(d->letzter_tooltip_kasten.height(), 22.0 * 2 + 10);
-    EXPECT_GT(d->letzter_tooltip_kasten.left(), d->stationen()[2].mitte.x());
+    EXPECT_DOUBLE_EQ(DojoProbe::tooltip_box(d.w).height(), 22.0 * 2 + 10);
+    EXPECT_GT(DojoProbe::tooltip_box(d.w).left(), d->stationen()[2].mitte.x());
     // The last station's box would cross the right edge: it flips to the left.
-    d->set_hover(4);
+    DojoProbe::set_hover(d.w, 4);
     d.draw();
-    EXPECT_DOUBLE_EQ(d->letzter_tooltip_kasten.right(), d->stationen()[4].mitte.x() - 32.0);
+    EXPECT_DOUBLE_EQ(DojoProbe::tooltip_box(d.w).right(), d->stationen()[4].mitte.x() - 32.0);
 }
 
 TEST(DojoWindow, KeysAndPointer) {
@@ -224,23 +230,23 @@ TEST(DojoWindow, KeysAndPointer) {
     five_buildings(c);
     c.port.economy_rec.gold = 10000;
     OpenDojo d(c.port);
-    QWidget* pfad = d->_pfad;
+    QWidget* pfad = DojoProbe::path(d.w);
     QTest::keyClick(pfad, Qt::Key_Return);
     EXPECT_TRUE(c.port.commands.empty());  // nothing highlighted yet
     QTest::keyClick(pfad, Qt::Key_Right);
-    EXPECT_EQ(d->_hover, 0);
+    EXPECT_EQ(DojoProbe::hover(d.w), 0);
     QTest::keyClick(pfad, Qt::Key_Left);
-    EXPECT_EQ(d->_hover, 4);  // wraps
-    d->_hover = -1;
+    EXPECT_EQ(DojoProbe::hover(d.w), 4);  // wraps
+    DojoProbe::clear_hover(d.w);
     QTest::keyClick(pfad, Qt::Key_Up);
-    EXPECT_EQ(d->_hover, 4);
+    EXPECT_EQ(DojoProbe::hover(d.w), 4);
     QTest::keyClick(pfad, Qt::Key_Space);
     EXPECT_EQ(c.port.commands.back(), "upgrade_dojo tor");
     // A click on a station buys it; one beside every station does nothing.
     const QPoint on = d->stationen()[1].mitte.toPoint() + QPoint(3, 3);
     QTest::mouseClick(pfad, Qt::LeftButton, {}, on);
     EXPECT_EQ(c.port.commands.back(), "upgrade_dojo schmiede");
-    EXPECT_EQ(d->_hover, 1);
+    EXPECT_EQ(DojoProbe::hover(d.w), 1);
     const size_t before = c.port.commands.size();
     QTest::mouseClick(pfad, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(c.port.commands.size(), before);
@@ -254,7 +260,7 @@ TEST(DojoWindow, OneBuilding) {
     OpenDojo d(c.port);
     ASSERT_EQ(d->stationen().size(), 1u);
     EXPECT_DOUBLE_EQ(d->stationen()[0].mitte.x(), 80.0);
-    EXPECT_DOUBLE_EQ(d->stationen()[0].mitte.y(), d->_pfad->height() - 105.0);
+    EXPECT_DOUBLE_EQ(d->stationen()[0].mitte.y(), DojoProbe::path(d.w)->height() - 105.0);
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST(ProgressionWindow, UnknownInputsAndMissingBranch) {
     EXPECT_FALSE(p->preview_mastery_fighter("nobody"));
     EXPECT_EQ(p->_section, "Mastery");
     EXPECT_TRUE(p->preview_mastery_fighter("crimson_ronin"));
-    EXPECT_EQ(p->_mastery->_hero_id, "crimson_ronin");
+    EXPECT_EQ(p->_mastery->hero_id(), "crimson_ronin");
     // A branch the data lacks: its button, row and node chain go.
     g.elements().branches.erase("lightning");
     p->_select("Runes");

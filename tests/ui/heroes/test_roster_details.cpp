@@ -16,6 +16,7 @@
 
 #include "../../view/strip_fixture.h"
 #include "clan_support.h"
+#include "details_probe.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/heroes/hero_panel.h"
 #include "ui/frame/aux_window_layout.h"
@@ -32,6 +33,7 @@ using clan_test::Clan;
 using clan_test::OpenRoster;
 using qv::ui::HeroPanel;
 using qv::ui::RosterWindow;
+using DetailsProbe = qv::ui::HeroDetailsProbe;
 namespace details = qv::ui::details;
 
 bool shown(QWidget* w, QWidget* window) { return w && w->isVisibleTo(window); }
@@ -152,30 +154,30 @@ TEST(RosterDetails, OpenCloseAndBrowse) {
     auto& r = d.r;
     ASSERT_TRUE(r->_ueberlagerung);
     EXPECT_FALSE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_details_index, -1);
+    EXPECT_EQ(DetailsProbe::index(r.w), -1);
     // +1 before any opening shows the first (the overlay stays hidden).
     r->_details_blaettern(1);
-    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     EXPECT_FALSE(r->_ueberlagerung->isVisible());
     // The preview button opens the overlay on the hero.
     r->_vorschau_zeigen("blossom_ghost");
     r.find<QPushButton>("HeroPreviewDetails")->click();
     EXPECT_TRUE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
     r->_details_oeffnen("crimson_ronin");
     r->_details_blaettern(1);
-    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
     r->_details_blaettern(-1);
-    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     // -1 from the first: the last.
     r->_details_blaettern(-1);
-    EXPECT_EQ(r->_details_id, "orvellin");
+    EXPECT_EQ(DetailsProbe::id(r.w), "orvellin");
     // Roster-size steps show each hero once and end on the first.
     r->_details_oeffnen("crimson_ronin");
     std::vector<std::string> seen;
     for (size_t i = 0; i < d.roster_ids().size(); ++i) {
         r->_details_blaettern(1);
-        seen.push_back(r->_details_id);
+        seen.push_back(DetailsProbe::id(r.w));
     }
     EXPECT_EQ(seen.back(), "crimson_ronin");
     std::vector<std::string> sorted = seen, ids = d.roster_ids();
@@ -186,9 +188,9 @@ TEST(RosterDetails, OpenCloseAndBrowse) {
     r->_details_oeffnen("azure_knight");
     r->_details_oeffnen("nobody");
     EXPECT_TRUE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_details_id, "azure_knight");
+    EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
     r->_details_blaettern(1);
-    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     // Close hides it; browsing still works hidden.
     d.button("RosterDetailsClose")->click();
     EXPECT_FALSE(r->_ueberlagerung->isVisible());
@@ -196,13 +198,13 @@ TEST(RosterDetails, OpenCloseAndBrowse) {
     d.c.port.economy_rec.gold = 2000;
     r->_auffrischen();
     r->_details_oeffnen("dust_scout");
-    EXPECT_TRUE(r->_details_waehlen->isVisible());
-    EXPECT_TRUE(r->_details_waehlen->isEnabled());
-    EXPECT_EQ(r->_details_waehlen->text(), "Recruit new fighter — 1.5k gold");
+    EXPECT_TRUE(DetailsProbe::waehlen(r.w)->isVisible());
+    EXPECT_TRUE(DetailsProbe::waehlen(r.w)->isEnabled());
+    EXPECT_EQ(DetailsProbe::waehlen(r.w)->text(), "Recruit new fighter — 1.5k gold");
     d.c.port.economy_rec.gold = 0;
     r->_auffrischen();
-    EXPECT_TRUE(r->_details_waehlen->isVisible());
-    EXPECT_FALSE(r->_details_waehlen->isEnabled());
+    EXPECT_TRUE(DetailsProbe::waehlen(r.w)->isVisible());
+    EXPECT_FALSE(DetailsProbe::waehlen(r.w)->isEnabled());
 }
 
 TEST(RosterDetails, CardClickOpensBelow1100) {
@@ -210,8 +212,8 @@ TEST(RosterDetails, CardClickOpensBelow1100) {
     auto& r = d.r;
     r.find<QPushButton>("HeroInspect_azure_knight")->click();
     EXPECT_TRUE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_details_id, "azure_knight");
-    r->_details_schliessen();
+    EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
+    DetailsProbe::of(r.w)->_details_schliessen();
     r->resize(1100, 780);
     QApplication::processEvents();
     r.find<QPushButton>("HeroInspect_blossom_ghost")->click();
@@ -232,22 +234,22 @@ TEST(RosterDetails, KeysAndFocusTrap) {
     ASSERT_TRUE(first && r->_ueberlagerung->isAncestorOf(first));
     // Right and Left browse.
     QTest::keyClick(first, Qt::Key_Right);
-    EXPECT_EQ(r->_details_id, "blossom_ghost");
+    EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-    EXPECT_EQ(r->_details_id, "crimson_ronin");
+    EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     // F in Overview and Ctrl+F pass; F in Detailed Stats toggles the descriptions.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
-    EXPECT_FALSE(r->_details_show_descriptions);
+    EXPECT_FALSE(DetailsProbe::show_descriptions(r.w));
     r->_details_view("Detailed Stats");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-    EXPECT_FALSE(r->_details_show_descriptions);
+    EXPECT_FALSE(DetailsProbe::show_descriptions(r.w));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F);
-    EXPECT_TRUE(r->_details_show_descriptions);
-    EXPECT_TRUE(r->_details_descriptions->isVisible());
-    EXPECT_EQ(r->_details_desc_toggle->text(), "Hide descriptions");
+    EXPECT_TRUE(DetailsProbe::show_descriptions(r.w));
+    EXPECT_TRUE(DetailsProbe::descriptions(r.w)->isVisible());
+    EXPECT_EQ(DetailsProbe::desc_toggle(r.w)->text(), "Hide descriptions");
     // Tab from the last focusable control wraps to the first.
-    QWidget* last = r->_details_first_focus(true);
-    QWidget* head = r->_details_first_focus(false);
+    QWidget* last = DetailsProbe::first_focus(r.w, true);
+    QWidget* head = DetailsProbe::first_focus(r.w, false);
     ASSERT_TRUE(last && head && last != head);
     last->setFocus();
     QTest::keyClick(last, Qt::Key_Tab);
@@ -271,35 +273,35 @@ TEST(RosterDetails, LayoutAppliedBySize) {
     Details d({1000, 720});
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_TRUE(r->_details_new_layout);
-    EXPECT_EQ(r->_details_scroll->minimumWidth(), 300);
-    EXPECT_EQ(r->_details_portrait->minimumSize(), QSize(160, 160));
-    EXPECT_EQ(r->_details_body_row->spacing(), 8);
-    EXPECT_EQ(r->_details_panel_column->contentsMargins().left(), 10);
-    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
-    EXPECT_FALSE(shown(r->_details_slots_host, r.w));
-    EXPECT_FALSE(shown(r->_details_bottom_row, r.w));
+    EXPECT_TRUE(DetailsProbe::new_layout(r.w));
+    EXPECT_EQ(DetailsProbe::scroll(r.w)->minimumWidth(), 300);
+    EXPECT_EQ(DetailsProbe::portrait(r.w)->minimumSize(), QSize(160, 160));
+    EXPECT_EQ(DetailsProbe::body_row(r.w)->spacing(), 8);
+    EXPECT_EQ(DetailsProbe::panel_column(r.w)->contentsMargins().left(), 10);
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
+    EXPECT_FALSE(shown(DetailsProbe::slots_host(r.w), r.w));
+    EXPECT_FALSE(shown(DetailsProbe::bottom_row(r.w), r.w));
     // Compact: the figure row joins the body row, the frame tops the data column.
     r->resize(760, 500);
     QApplication::processEvents();
-    EXPECT_FALSE(r->_details_new_layout);
-    EXPECT_FALSE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
-    EXPECT_EQ(r->_details_column->indexOf(r->_details_hero_frame), 0);
-    EXPECT_GE(r->_details_column->indexOf(r->_hero_panel->lower), 0);
-    EXPECT_TRUE(shown(r->_details_slots_host, r.w));
-    EXPECT_TRUE(shown(r->_details_bottom_row, r.w));
-    EXPECT_TRUE(shown(r->_details_portrait_equipment, r.w));
-    EXPECT_FALSE(shown(r->_hero_panel->header, r.w));
-    EXPECT_TRUE(shown(r->_hero_panel->party_row, r.w));
+    EXPECT_FALSE(DetailsProbe::new_layout(r.w));
+    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
+    EXPECT_EQ(DetailsProbe::column(r.w)->indexOf(DetailsProbe::hero_frame(r.w)), 0);
+    EXPECT_GE(DetailsProbe::column(r.w)->indexOf(DetailsProbe::hero_panel(r.w)->lower), 0);
+    EXPECT_TRUE(shown(DetailsProbe::slots_host(r.w), r.w));
+    EXPECT_TRUE(shown(DetailsProbe::bottom_row(r.w), r.w));
+    EXPECT_TRUE(shown(DetailsProbe::portrait_equipment(r.w), r.w));
+    EXPECT_FALSE(shown(DetailsProbe::hero_panel(r.w)->header, r.w));
+    EXPECT_TRUE(shown(DetailsProbe::hero_panel(r.w)->party_row, r.w));
     // Back to full: everything returns.
     r->resize(1200, 780);
     QApplication::processEvents();
-    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->figure_row));
-    EXPECT_TRUE(r->_hero_panel->isAncestorOf(r->_hero_panel->lower));
-    EXPECT_TRUE(r->_details_body->isAncestorOf(r->_details_hero_frame));
-    EXPECT_EQ(r->_hero_panel->tab_buttons["inventory"]->minimumWidth(), 204);
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->lower));
+    EXPECT_TRUE(DetailsProbe::body(r.w)->isAncestorOf(DetailsProbe::hero_frame(r.w)));
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->tab_buttons["inventory"]->minimumWidth(), 204);
     r->_details_view("Detailed Stats");
-    EXPECT_EQ(r->_hero_panel->tab_buttons["inventory"]->minimumWidth(), 187);
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->tab_buttons["inventory"]->minimumWidth(), 187);
 }
 
 TEST(RosterDetails, PreselectionAndCardActions) {
@@ -312,49 +314,49 @@ TEST(RosterDetails, PreselectionAndCardActions) {
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
     // Guard and ki worn: the guard on the card.
-    EXPECT_EQ(r->_card_uid, "g1");
-    EXPECT_TRUE(r->_details_card->isVisible());
-    EXPECT_TRUE(r->_details_card->showing_piece());
+    EXPECT_EQ(DetailsProbe::card_uid(r.w), "g1");
+    EXPECT_TRUE(DetailsProbe::card(r.w)->isVisible());
+    EXPECT_TRUE(DetailsProbe::card(r.w)->showing_piece());
     // Pick the loose blade through the panel's grid; equip it through the card.
     r.find<QPushButton>("HeroLoot_b9")->click();
-    EXPECT_EQ(r->_card_uid, "b9");
-    r->_details_card->_equip->click();
+    EXPECT_EQ(DetailsProbe::card_uid(r.w), "b9");
+    DetailsProbe::card(r.w)->_equip->click();
     EXPECT_EQ(c.port.commands.back(), "equip_loot 2 crimson_ronin");
     EXPECT_EQ(c.port.loot_list[2].held, "crimson_ronin");
     // Lock and unlock it, then the worn piece cannot be stored: unequip first.
-    r->_details_card->_lock->click();
+    DetailsProbe::card(r.w)->_lock->click();
     EXPECT_EQ(c.port.commands.back(), "set_loot_locked 2 1");
-    r->_details_card->_lock->click();
+    DetailsProbe::card(r.w)->_lock->click();
     EXPECT_EQ(c.port.commands.back(), "set_loot_locked 2 0");
-    r->_details_card->_equip->click();
+    DetailsProbe::card(r.w)->_equip->click();
     EXPECT_EQ(c.port.commands.back(), "unequip_loot 2");
     // Storing a picked loose piece leaves the general hint.
-    r->_details_card->_stash->click();
+    DetailsProbe::card(r.w)->_stash->click();
     EXPECT_EQ(c.port.commands.back(), "store_loot 2 b9");
-    EXPECT_TRUE(r->_card_uid.empty());
-    EXPECT_FALSE(r->_details_card->showing_piece());
-    EXPECT_TRUE(r->_details_card->text().contains("Select an equipment slot or an inventory piece"));
+    EXPECT_TRUE(DetailsProbe::card_uid(r.w).empty());
+    EXPECT_FALSE(DetailsProbe::card(r.w)->showing_piece());
+    EXPECT_TRUE(DetailsProbe::card(r.w)->text().contains("Select an equipment slot or an inventory piece"));
     // "#3" -> HeroLoot_i2 after the store moved it to index 2.
     EXPECT_TRUE(r.find<QPushButton>("HeroLoot_i2"));
     // Inspect hands the piece to the inventory, compared with the wearer.
-    r->_details_item_waehlen("k1", "");
-    r->_details_card->_inspect->click();
+    DetailsProbe::item_waehlen(r.w, "k1", "");
+    DetailsProbe::card(r.w)->_inspect->click();
     const auto& inv = qv::ui::HeroWindows::stand_ins().inventory;
     EXPECT_EQ(inv._vergleich_held, "crimson_ronin");
     EXPECT_EQ(inv._auswahl, 1);
     EXPECT_EQ(inv._filter, "all");
     // An empty ring slot offers "Choose equipment".
     r.find<QPushButton>("HeroRingSlot_blade")->click();
-    EXPECT_EQ(r->_card_kind, "blade");
-    EXPECT_TRUE(r->_details_card->_choose->isVisibleTo(r->_details_card));
-    EXPECT_TRUE(r->_hero_panel->ring_slots["blade"]->selected());
-    EXPECT_FALSE(r->_hero_panel->ring_slots["guard"]->selected());
+    EXPECT_EQ(DetailsProbe::card_kind(r.w), "blade");
+    EXPECT_TRUE(DetailsProbe::card(r.w)->_choose->isVisibleTo(DetailsProbe::card(r.w)));
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->ring_slots["blade"]->selected());
+    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->ring_slots["guard"]->selected());
     // A refused command changes nothing.
     c.port.refuse_commands = true;
     r.find<QPushButton>("HeroRingSlot_guard")->click();
-    r->_details_card->_equip->click();
+    DetailsProbe::card(r.w)->_equip->click();
     EXPECT_EQ(c.port.loot_list[0].held, "crimson_ronin");
-    EXPECT_EQ(r->_card_uid, "g1");
+    EXPECT_EQ(DetailsProbe::card_uid(r.w), "g1");
 }
 
 TEST(RosterDetails, CompactHidesCardUntilPick) {
@@ -362,13 +364,13 @@ TEST(RosterDetails, CompactHidesCardUntilPick) {
     d.c.piece("g1", "guard", "crimson_ronin");
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_TRUE(r->_card_uid.empty());
-    EXPECT_FALSE(shown(r->_details_card, r.w));
-    r->_details_slots["guard"]->isVisible();
-    r->_details_slot_gewaehlt("guard");
-    EXPECT_TRUE(shown(r->_details_card, r.w));
+    EXPECT_TRUE(DetailsProbe::card_uid(r.w).empty());
+    EXPECT_FALSE(shown(DetailsProbe::card(r.w), r.w));
+    DetailsProbe::slot_buttons(r.w)["guard"]->isVisible();
+    DetailsProbe::slot_gewaehlt(r.w, "guard");
+    EXPECT_TRUE(shown(DetailsProbe::card(r.w), r.w));
     r->_details_view("Title");
-    EXPECT_FALSE(shown(r->_details_card, r.w));
+    EXPECT_FALSE(shown(DetailsProbe::card(r.w), r.w));
 }
 
 TEST(RosterDetails, PartySlotsViewsAndValues) {
@@ -381,57 +383,57 @@ TEST(RosterDetails, PartySlotsViewsAndValues) {
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
     // Party slots: pressed for the shown hero, empty slots disabled.
-    EXPECT_TRUE(r->_details_party_slots[0]->isChecked());
-    EXPECT_EQ(r->_details_party_slots[1]->text(), "2\nblossom_ghost");
-    EXPECT_FALSE(r->_details_party_slots[2]->isEnabled());
+    EXPECT_TRUE(DetailsProbe::party_slots(r.w)[0]->isChecked());
+    EXPECT_EQ(DetailsProbe::party_slots(r.w)[1]->text(), "2\nblossom_ghost");
+    EXPECT_FALSE(DetailsProbe::party_slots(r.w)[2]->isEnabled());
     // A name too wide even at the smaller font is cut with an ellipsis; the tooltip keeps it.
     const std::string long_name = "Crimson Ronin of the Long Road";
     c.port.party_list[1].name = long_name;
-    r->_details_party_auffrischen();
-    QPushButton* second = r->_details_party_slots[1];
+    DetailsProbe::of(r.w)->_details_party_auffrischen();
+    QPushButton* second = DetailsProbe::party_slots(r.w)[1];
     const QString shown_name = second->text().section('\n', 1);
     EXPECT_TRUE(second->text().startsWith("2\n"));
     EXPECT_TRUE(shown_name.endsWith(QChar(0x2026))) << shown_name.toStdString();
     EXPECT_LE(QFontMetrics(second->font()).horizontalAdvance(shown_name), std::max(second->width(), second->minimumWidth()) - 23);
     EXPECT_TRUE(second->toolTip().contains(QString::fromStdString(long_name)));
-    r->_details_party_slots[1]->click();
-    EXPECT_EQ(r->_details_id, "blossom_ghost");
-    EXPECT_TRUE(r->_details_party_slots[1]->isChecked());
-    EXPECT_FALSE(r->_details_party_slots[0]->isChecked());
+    DetailsProbe::party_slots(r.w)[1]->click();
+    EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
+    EXPECT_TRUE(DetailsProbe::party_slots(r.w)[1]->isChecked());
+    EXPECT_FALSE(DetailsProbe::party_slots(r.w)[0]->isChecked());
     r->_details_oeffnen("crimson_ronin");
     // Views survive closing and reopening.
     r->_details_view("Detailed Stats");
-    EXPECT_TRUE(r->_details_views["Detailed Stats"]->isChecked());
-    EXPECT_FALSE(r->_details_views["Overview"]->isChecked());
-    EXPECT_TRUE(r->_details_stat_groups["Offense"]->text().contains("Critical hit chance: 100.00 %"));
-    EXPECT_TRUE(shown(r->_details_health, r.w));
-    EXPECT_EQ(r->_details_health->maximum(), 120);
-    EXPECT_EQ(r->_details_health->value(), 80);
-    r->_details_schliessen();
+    EXPECT_TRUE(DetailsProbe::views(r.w)["Detailed Stats"]->isChecked());
+    EXPECT_FALSE(DetailsProbe::views(r.w)["Overview"]->isChecked());
+    EXPECT_TRUE(DetailsProbe::stat_groups(r.w)["Offense"]->text().contains("Critical hit chance: 100.00 %"));
+    EXPECT_TRUE(shown(DetailsProbe::health(r.w), r.w));
+    EXPECT_EQ(DetailsProbe::health(r.w)->maximum(), 120);
+    EXPECT_EQ(DetailsProbe::health(r.w)->value(), 80);
+    DetailsProbe::of(r.w)->_details_schliessen();
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_TRUE(r->_details_views["Detailed Stats"]->isChecked());
+    EXPECT_TRUE(DetailsProbe::views(r.w)["Detailed Stats"]->isChecked());
     r->_details_view("Title");
-    EXPECT_TRUE(r->_details_title_text->text().contains("Fighter title: Novice (level 5)"));
-    EXPECT_TRUE(r->_details_title_text->text().endsWith("Next: Adept at level 10"));
+    EXPECT_TRUE(DetailsProbe::title_text(r.w)->text().contains("Fighter title: Novice (level 5)"));
+    EXPECT_TRUE(DetailsProbe::title_text(r.w)->text().endsWith("Next: Adept at level 10"));
     // A locked hero: unavailable values, no bars, the title asks for a recruit.
     r->_details_oeffnen("dust_scout");
-    EXPECT_TRUE(r->_details_title_text->text().endsWith("Fighter title · Unlock this fighter first."));
-    EXPECT_FALSE(shown(r->_details_health, r.w));
-    EXPECT_TRUE(r->_details_stat_groups["Defense"]->text().startsWith("Unavailable"));
-    EXPECT_FALSE(r->_hero_panel->ring_slots["blade"]->isEnabled());
-    EXPECT_EQ(r->_hero_panel->header->text(), "Spearman · Locked");
+    EXPECT_TRUE(DetailsProbe::title_text(r.w)->text().endsWith("Fighter title · Unlock this fighter first."));
+    EXPECT_FALSE(shown(DetailsProbe::health(r.w), r.w));
+    EXPECT_TRUE(DetailsProbe::stat_groups(r.w)["Defense"]->text().startsWith("Unavailable"));
+    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->ring_slots["blade"]->isEnabled());
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->header->text(), "Spearman · Locked");
 }
 
 TEST(RosterDetails, LanguageChangeShowsTheHeroAgain) {
     Details d;
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    ASSERT_TRUE(r->_details_info->text().startsWith("Class: Swordsman"));
+    ASSERT_TRUE(DetailsProbe::info(r.w)->text().startsWith("Class: Swordsman"));
     {
         ui_test::GermanCatalogue german({{"Class: %s", "Klasse: %s"}, {"Swordsman", "Schwertkämpfer"}});
         QApplication::processEvents();
-        EXPECT_TRUE(r->_details_info->text().startsWith("Klasse: Schwertkämpfer")) << r->_details_info->text().toStdString();
-        EXPECT_EQ(r->_details_id, "crimson_ronin");
+        EXPECT_TRUE(DetailsProbe::info(r.w)->text().startsWith("Klasse: Schwertkämpfer")) << DetailsProbe::info(r.w)->text().toStdString();
+        EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     }
 }
 
@@ -443,13 +445,13 @@ TEST(RosterDetails, StatusLineAfterRecruitInGerman) {
     Details d;
     auto& r = d.r;
     r->_details_oeffnen("dust_scout");
-    EXPECT_TRUE(r->_details_info->text().endsWith("\nStand: Gesperrt")) << r->_details_info->text().toStdString();
+    EXPECT_TRUE(DetailsProbe::info(r.w)->text().endsWith("\nStand: Gesperrt")) << DetailsProbe::info(r.w)->text().toStdString();
     d.c.port.economy_rec.gold = 5000;
     r->_auffrischen();
-    r->_details_waehlen->click();
+    DetailsProbe::waehlen(r.w)->click();
     EXPECT_EQ(d.c.port.commands.back(), "unlock_hero dust_scout");
-    r->_details_gear_auffrischen();
-    const QString info = r->_details_info->text();
+    DetailsProbe::of(r.w)->_details_gear_auffrischen();
+    const QString info = DetailsProbe::info(r.w)->text();
     EXPECT_TRUE(info.endsWith("\nStand: In der Gruppe")) << info.toStdString();
     EXPECT_EQ(info.count("Stand: "), 1);
     EXPECT_EQ(info.count('\n'), 8);
@@ -462,21 +464,21 @@ TEST(RosterDetails, ReviveReusesTheShownPrice) {
     c.port.revive_succeeds = true;
     auto& r = d.r;
     r->_details_oeffnen("blossom_ghost");
-    ASSERT_TRUE(r->_details_revive->isVisible());
-    EXPECT_EQ(r->_details_revive->text(), "Revive · 300 gold");
+    ASSERT_TRUE(DetailsProbe::revive(r.w)->isVisible());
+    EXPECT_EQ(DetailsProbe::revive(r.w)->text(), "Revive · 300 gold");
     // A changed price pays nothing; the button shows the new one.
     c.port.economy_rec.next_revive_cost = 450;
-    r->_details_revive->click();
+    DetailsProbe::revive(r.w)->click();
     EXPECT_TRUE(c.port.revive_calls.empty());
-    EXPECT_EQ(r->_details_revive->text(), "Revive · 450 gold");
-    r->_details_revive->click();
+    EXPECT_EQ(DetailsProbe::revive(r.w)->text(), "Revive · 450 gold");
+    DetailsProbe::revive(r.w)->click();
     EXPECT_EQ(c.port.revive_calls, std::vector<int64_t>{1});
     // Out of gold: disabled with the need.
     c.port.party_list[1].is_out = true;
     c.port.economy_rec.gold = 100;
     r->_auffrischen();
-    EXPECT_FALSE(r->_details_revive->isEnabled());
-    EXPECT_EQ(r->_details_revive->toolTip(), "Needs 450 gold");
+    EXPECT_FALSE(DetailsProbe::revive(r.w)->isEnabled());
+    EXPECT_EQ(DetailsProbe::revive(r.w)->toolTip(), "Needs 450 gold");
 }
 
 TEST(RosterDetails, AnimationPreviewSteppedByHand) {
@@ -499,34 +501,34 @@ TEST(RosterDetails, AnimationPreviewSteppedByHand) {
     qv::ui::SpriteStrip::forget();
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_EQ(r->_details_art, "attack");
-    EXPECT_FALSE(r->_details_action_buttons["idle"]->isEnabled());
-    EXPECT_EQ(r->_details_action_buttons["idle"]->toolTip(), "No Idle animation available for this fighter.");
-    EXPECT_TRUE(r->_details_action_buttons["hit"]->isEnabled());
-    EXPECT_EQ(r->_details_frame_label->text(), "Attack · frame 1/3");
+    EXPECT_EQ(DetailsProbe::art(r.w), "attack");
+    EXPECT_FALSE(DetailsProbe::action_buttons(r.w)["idle"]->isEnabled());
+    EXPECT_EQ(DetailsProbe::action_buttons(r.w)["idle"]->toolTip(), "No Idle animation available for this fighter.");
+    EXPECT_TRUE(DetailsProbe::action_buttons(r.w)["hit"]->isEnabled());
+    EXPECT_EQ(DetailsProbe::frame_label(r.w)->text(), "Attack · frame 1/3");
     r->_details_blaettern(1);
-    EXPECT_EQ(r->_details_id, "blossom_ghost");
-    EXPECT_EQ(r->_details_art, "idle");
-    EXPECT_FALSE(r->_details_action_buttons["walk"]->isEnabled());
-    EXPECT_FALSE(r->_details_action_buttons["hit"]->isEnabled());
-    EXPECT_TRUE(r->_details_timer->isActive());
-    EXPECT_EQ(r->_details_timer->interval(), 140);
-    QStringList labels{r->_details_frame_label->text()};
+    EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
+    EXPECT_EQ(DetailsProbe::art(r.w), "idle");
+    EXPECT_FALSE(DetailsProbe::action_buttons(r.w)["walk"]->isEnabled());
+    EXPECT_FALSE(DetailsProbe::action_buttons(r.w)["hit"]->isEnabled());
+    EXPECT_TRUE(DetailsProbe::timer(r.w)->isActive());
+    EXPECT_EQ(DetailsProbe::timer(r.w)->interval(), 140);
+    QStringList labels{DetailsProbe::frame_label(r.w)->text()};
     for (int i = 0; i < 4; ++i) {
-        r->_details_naechstes_bild();
-        labels << r->_details_frame_label->text();
+        DetailsProbe::naechstes_bild(r.w);
+        labels << DetailsProbe::frame_label(r.w)->text();
     }
     EXPECT_EQ(labels, (QStringList{"Idle · frame 1/4", "Idle · frame 2/4", "Idle · frame 3/4", "Idle · frame 4/4",
                                    "Idle · frame 1/4"}));
     // No strip at all.
     r->_details_oeffnen("azure_knight");
-    EXPECT_EQ(r->_details_frame_label->text(), "No sprite available");
-    EXPECT_FALSE(r->_details_timer->isActive());
-    EXPECT_TRUE(r->_details_picture->image().isNull());
+    EXPECT_EQ(DetailsProbe::frame_label(r.w)->text(), "No sprite available");
+    EXPECT_FALSE(DetailsProbe::timer(r.w)->isActive());
+    EXPECT_TRUE(DetailsProbe::picture(r.w)->image().isNull());
     // Closing stops the timer.
     r->_details_oeffnen("crimson_ronin");
-    r->_details_schliessen();
-    EXPECT_FALSE(r->_details_timer->isActive());
+    DetailsProbe::of(r.w)->_details_schliessen();
+    EXPECT_FALSE(DetailsProbe::timer(r.w)->isActive());
 }
 
 // ---- The hero panel
@@ -561,14 +563,14 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
     c.port.gem_counts["ruby"] = 2;
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    HeroPanel* p = r->_hero_panel;
+    HeroPanel* p = DetailsProbe::hero_panel(r.w);
     const int cols = HeroPanel::columns_for(p->tab_scroll->viewport()->width());
     EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
     EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
     // Toggling a lock rebuilds with the same count, still filled up.
     const std::string before = p->_loot_sig;
     c.port.loot_list[0].locked = true;
-    r->_details_gear_auffrischen();
+    DetailsProbe::of(r.w)->_details_gear_auffrischen();
     EXPECT_NE(p->_loot_sig, before);
     EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
     EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
@@ -592,7 +594,7 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
     // Unchanged rows rebuild nothing.
     const std::string msig = p->_material_sig;
     QPointer<QWidget> kept = cells[0];
-    r->_details_gear_auffrischen();
+    DetailsProbe::of(r.w)->_details_gear_auffrischen();
     EXPECT_EQ(p->_material_sig, msig);
     EXPECT_TRUE(kept);
 }
@@ -609,18 +611,18 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
                      {"wind", {0, 5, 0.0, ""}}};
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · Frost");
-    EXPECT_EQ(r->_hero_panel->class_button->text(), "?");
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->element_button->toolTip(), "Runes · Frost");
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->class_button->text(), "?");
     r->_details_oeffnen("blossom_ghost");
-    EXPECT_EQ(r->_hero_panel->element_button->toolTip(), "Runes · no element ranks yet");
+    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->element_button->toolTip(), "Runes · no element ranks yet");
     // The element emblem opens the runes on the hero (the cosmetics button's
     // wardrobe is tested with the wardrobe).
     r->_details_oeffnen("crimson_ronin");
-    r->_hero_panel->element_button->click();
+    DetailsProbe::hero_panel(r.w)->element_button->click();
     const auto& calls = qv::ui::HeroWindows::stand_ins().calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "progression.runes crimson_ronin"), calls.end());
     r->_details_oeffnen("dust_scout");
-    r->_hero_panel->element_button->click();
+    DetailsProbe::hero_panel(r.w)->element_button->click();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
     // A workshop action with a piece on the card opens the one workshop in
     // that mode with the piece selected.
@@ -629,7 +631,7 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     qv::ui::WindowContextScope scope(std::move(context));
     c.piece("w1", "blade", "");
     r->_details_oeffnen("crimson_ronin");
-    r->_details_item_waehlen("w1", "");
+    DetailsProbe::item_waehlen(r.w, "w1", "");
     r.find<QPushButton>("HeroAction_Reforge")->click();
     auto* workshop = qv::ui::AuxWindowLayout::find_open<qv::ui::Workshop>();
     ASSERT_NE(workshop, nullptr);
@@ -650,7 +652,7 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     // The materials' Tamahagane cell opens Engraving, a gem cell Decoration.
     c.port.gems["ruby"].cost = 50;
     c.port.gem_counts["ruby"] = 2;
-    r->_details_gear_auffrischen();
+    DetailsProbe::of(r.w)->_details_gear_auffrischen();
     for (const auto& [cell, mode] : {std::pair{"HeroMaterial_tamahagane", "Engraving"}, {"HeroMaterial_ruby", "Decoration"}}) {
         auto* b = r.find<QPushButton>(cell);
         ASSERT_NE(b, nullptr) << cell;

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "skills_probe.h"
 #include "skills_support.h"
 #include "../ui_support.h"
 #include "ui/frame/lock_mark.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using qv::ui::SkillsWindow;
+using SkillsProbe = qv::ui::SkillsWindowProbe;
 using skills_test::Skills;
 
 struct Open {
@@ -98,7 +100,7 @@ TEST(SkillsAct, ChecksBeforeEachCommandAndReportsTheOutcome) {
         Open o(s.port);
         s.port.commands.clear();
         o->_act(c.hero, c.action);
-        EXPECT_EQ(o->_status->text(), c.status);
+        EXPECT_EQ(SkillsProbe::status(o.w)->text(), c.status);
         if (c.command.empty()) {
             EXPECT_EQ(count_of(s.port.commands, "train_hero") + count_of(s.port.commands, "release_power") +
                           count_of(s.port.commands, "revive_hero"),
@@ -115,14 +117,14 @@ TEST(SkillsAct, ChangedRevivePriceIsNeverPaid) {
     s.hero("crimson_ronin").is_out = s.hero("crimson_ronin").is_down = true;
     s.port.revive_succeeds = true;
     Open o(s.port);
-    QPushButton* revive = o->_rows["crimson_ronin"].revive;
+    QPushButton* revive = SkillsProbe::rows(o.w)["crimson_ronin"].revive;
     EXPECT_TRUE(revive->isVisibleTo(o.w));
     EXPECT_EQ(revive->text(), "Revive · 300 gold");
     s.port.economy_rec.next_revive_cost = 400;
     QTest::mouseClick(revive, Qt::LeftButton);
     EXPECT_EQ(count_of(s.port.commands, "revive_hero"), 0);
     EXPECT_EQ(s.port.economy_rec.gold, 500);
-    EXPECT_EQ(o->_status->text(), "Revive cost changed. Review the new cost before continuing.");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Revive cost changed. Review the new cost before continuing.");
     EXPECT_EQ(revive->text(), "Revive · 400 gold");
     EXPECT_EQ(revive->property("quoted_cost").toLongLong(), 400);
 }
@@ -133,12 +135,12 @@ TEST(SkillsAct, PausedReleaseStaysEnabledAndGetsTheGenericRefusal) {
     s.port.foe_list.resize(1);
     s.port.paused = true;
     Open o(s.port);
-    QPushButton* release = o->_rows["crimson_ronin"].release;
+    QPushButton* release = SkillsProbe::rows(o.w)["crimson_ronin"].release;
     EXPECT_TRUE(release->isEnabled());
     EXPECT_EQ(release->text(), "Release ability");
     QTest::mouseClick(release, Qt::LeftButton);
-    EXPECT_EQ(o->_status->text(), "Action unavailable for crimson_ronin. The current state has been refreshed.");
-    EXPECT_EQ(o->_attack_hero, "");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Action unavailable for crimson_ronin. The current state has been refreshed.");
+    EXPECT_EQ(SkillsProbe::attack_hero(o.w), "");
 }
 
 // ---- Gold paths
@@ -147,7 +149,7 @@ TEST(SkillsGoldPaths, RanksInTwoLinesOnlyTheNextEnabled) {
     Skills s;
     s.port.offers["crimson_ronin"]["attack"].rank = 3;
     Open o(s.port);
-    const auto& path = o->_rows["crimson_ronin"].gold_paths["attack"];
+    const auto& path = SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["attack"];
     ASSERT_EQ(path.buttons.size(), 8u);
     EXPECT_EQ(path.buttons[4]->objectName(), "GoldUpgrade_attack_5");
     // Two lines of four, joined by three dashes each.
@@ -157,7 +159,7 @@ TEST(SkillsGoldPaths, RanksInTwoLinesOnlyTheNextEnabled) {
     }
     EXPECT_GT(path.buttons[4]->y(), path.buttons[0]->y());
     EXPECT_EQ(path.buttons[4]->x(), path.buttons[0]->x());
-    EXPECT_EQ(o->_rows["crimson_ronin"].panel->findChildren<QLabel*>("GoldDash").size(), 4 * 6);
+    EXPECT_EQ(SkillsProbe::rows(o.w)["crimson_ronin"].panel->findChildren<QLabel*>("GoldDash").size(), 4 * 6);
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         QPushButton* b = path.buttons[i];
@@ -176,20 +178,20 @@ TEST(SkillsGoldPaths, RanksInTwoLinesOnlyTheNextEnabled) {
     }
     EXPECT_EQ(path.preview->text(), "attack path  ·  10.00 → 11.29 damage  ·  +13%\n100 gold  ·  You have 500");
     // The ability path shows its values as percentages.
-    EXPECT_TRUE(o->_rows["crimson_ronin"].gold_paths["ability"].preview->text().contains("1000.00 → 1129.00 % Ki/hit"));
+    EXPECT_TRUE(SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["ability"].preview->text().contains("1000.00 → 1129.00 % Ki/hit"));
 }
 
 TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     Skills s;
     Open o(s.port);
-    auto& path = o->_rows["crimson_ronin"].gold_paths["health"];
+    auto& path = SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["health"];
     // A stale press (a rank that is not the next) sends nothing.
     o->_press_gold_rank("crimson_ronin", "health", 2);
     EXPECT_EQ(count_of(s.port.commands, "buy_fighter_upgrade"), 0);
     QTest::mouseClick(path.buttons[0], Qt::LeftButton);
     EXPECT_EQ(s.port.commands.back(), "buy_fighter_upgrade crimson_ronin health");
     EXPECT_EQ(s.port.economy_rec.gold, 400);
-    EXPECT_EQ(o->_status->text(), "Upgrade purchased.");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Upgrade purchased.");
     EXPECT_EQ(path.buttons[0]->text(), "✓ 1");
     // A double press of rank 1 is ignored.
     o->_press_gold_rank("crimson_ronin", "health", 1);
@@ -201,7 +203,7 @@ TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     EXPECT_EQ(path.buttons[1]->toolTip(), "Buy rank 2 for 200 gold: +13% health");
     // A refused purchase says so.
     o->_press_gold_rank("crimson_ronin", "health", 2);
-    EXPECT_EQ(o->_status->text(), "Upgrade unavailable. Check your gold.");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Upgrade unavailable. Check your gold.");
     // Fully upgraded.
     s.port.offers["crimson_ronin"]["health"].rank = 8;
     o->refresh();
@@ -223,7 +225,7 @@ TEST(SkillsTraining, TierCellsAndTrainingGates) {
     s.hero("crimson_ronin").cards = 1;
     s.hero("blossom_ghost").level = 5;
     Open o(s.port);
-    auto& row = o->_rows["crimson_ronin"];
+    auto& row = SkillsProbe::rows(o.w)["crimson_ronin"];
     ASSERT_EQ(row.tiers.size(), 3u);
     EXPECT_EQ(row.tiers[0].label->text(), "Novice Lv. 1-9");
     EXPECT_EQ(row.tiers[2].label->text(), "Master Lv. 20+");
@@ -243,7 +245,7 @@ TEST(SkillsTraining, TierCellsAndTrainingGates) {
     EXPECT_FALSE(row.choices["guard"]->isEnabled());
     EXPECT_EQ(row.choices["guard"]->toolTip(), "Locked: rank 4 needs hero level 10 (Adept tier).");
     EXPECT_EQ(row.choices["blade"]->text(), "Damage +0%");
-    auto& other = o->_rows["blossom_ghost"];
+    auto& other = SkillsProbe::rows(o.w)["blossom_ghost"];
     EXPECT_FALSE(other.choices["ki"]->isEnabled());
     EXPECT_EQ(other.choices["ki"]->toolTip(), "No training point to spend. A fighter earns one every few levels.");
     EXPECT_EQ(other.tiers[0].panel->property("current").toBool(), true);
@@ -252,7 +254,7 @@ TEST(SkillsTraining, TierCellsAndTrainingGates) {
 TEST(SkillsSlots, EntriesDuplicatesLooksAndNoCommandsFromRefreshes) {
     Skills s;
     Open o(s.port);
-    auto& row = o->_rows["crimson_ronin"];
+    auto& row = SkillsProbe::rows(o.w)["crimson_ronin"];
     ASSERT_EQ(row.slots.size(), 3u);
     // Slot I never offers "Empty"; II and III do.
     EXPECT_EQ(row.slots[0].option->count(), 3);
@@ -272,7 +274,7 @@ TEST(SkillsSlots, EntriesDuplicatesLooksAndNoCommandsFromRefreshes) {
     // A duplicate in slot II is refused and the slot kept.
     row.slots[1].option->activated(row.slots[1].option->findData(QString("iai")));
     EXPECT_EQ(s.port.commands.back(), "set_skill_slot crimson_ronin 1 iai");
-    EXPECT_EQ(o->_status->text(), "Already in another slot.");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Already in another slot.");
     EXPECT_EQ(row.slots[1].option->currentText(), "Empty");
     // A valid choice is stored.
     row.slots[1].option->activated(row.slots[1].option->findData(QString("nagi")));
@@ -288,7 +290,7 @@ TEST(SkillsSlots, EntriesDuplicatesLooksAndNoCommandsFromRefreshes) {
 TEST(SkillsSlots, NarrowWindowStacksTheSlots) {
     Skills s;
     Open o(s.port, QSize(760, 600));
-    auto& row = o->_rows["crimson_ronin"];
+    auto& row = SkillsProbe::rows(o.w)["crimson_ronin"];
     QApplication::processEvents();
     EXPECT_EQ(row.slot_columns, 1);
     EXPECT_GT(row.slots[1].panel->y(), row.slots[0].panel->y());
@@ -307,50 +309,50 @@ TEST(SkillsPages, BenchOnlyPartyAndTheReserveBox) {
     s.port.bench_list.back().slot = -1;
     s.port.party_list.clear();
     Open o(s.port);
-    EXPECT_TRUE(o->_selectors.empty());
-    ASSERT_TRUE(o->_empty);
-    EXPECT_EQ(o->_empty->text(), "No fighters deployed.\nEnable Include reserve fighters to train your reserves,\nor "
+    EXPECT_TRUE(SkillsProbe::selectors(o.w).empty());
+    ASSERT_TRUE(SkillsProbe::empty(o.w));
+    EXPECT_EQ(SkillsProbe::empty(o.w)->text(), "No fighters deployed.\nEnable Include reserve fighters to train your reserves,\nor "
                                  "open Heroes to deploy a fighter.");
-    EXPECT_FALSE(o->_selector_column->isVisibleTo(o.w));
-    o->_include_reserve->setChecked(true);
-    ASSERT_EQ(o->_selectors.size(), 2u);
-    EXPECT_EQ(o->_selectors["azure_knight"]->toolTip(), "azure_knight · Reserve");
-    EXPECT_EQ(o->_selected, "azure_knight");
-    EXPECT_EQ(o->_status->text(), "Reserve training for azure_knight.");
-    auto& row = o->_rows["azure_knight"];
+    EXPECT_FALSE(SkillsProbe::selector_column(o.w)->isVisibleTo(o.w));
+    SkillsProbe::include_reserve(o.w)->setChecked(true);
+    ASSERT_EQ(SkillsProbe::selectors(o.w).size(), 2u);
+    EXPECT_EQ(SkillsProbe::selectors(o.w)["azure_knight"]->toolTip(), "azure_knight · Reserve");
+    EXPECT_EQ(SkillsProbe::selected(o.w), "azure_knight");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Reserve training for azure_knight.");
+    auto& row = SkillsProbe::rows(o.w)["azure_knight"];
     EXPECT_EQ(row.release->text(), "Deploy fighter to use ability");
     EXPECT_FALSE(row.release->isEnabled());
     EXPECT_FALSE(row.revive->isVisibleTo(o.w));
     // No fighters at all.
     s.port.bench_list.clear();
     o->refresh();
-    EXPECT_EQ(o->_empty->text(), "No fighters in your party.\nOpen Heroes to recruit and deploy a fighter.");
+    EXPECT_EQ(SkillsProbe::empty(o.w)->text(), "No fighters in your party.\nOpen Heroes to recruit and deploy a fighter.");
 }
 
 TEST(SkillsPages, HealsNeedAnInjuredLivingFighter) {
     Skills s;
     s.port.economy_rec.gold = 100000;
     Open o(s.port);
-    EXPECT_EQ(o->_recovery[0]->text(), "Mend weakest to full · 45 gold");
-    EXPECT_EQ(o->_recovery[1]->text(), "Heal party +60% health · 30 gold");
-    EXPECT_FALSE(o->_recovery[0]->isEnabled());
-    EXPECT_FALSE(o->_recovery[1]->isEnabled());
+    EXPECT_EQ(SkillsProbe::recovery(o.w)[0]->text(), "Mend weakest to full · 45 gold");
+    EXPECT_EQ(SkillsProbe::recovery(o.w)[1]->text(), "Heal party +60% health · 30 gold");
+    EXPECT_FALSE(SkillsProbe::recovery(o.w)[0]->isEnabled());
+    EXPECT_FALSE(SkillsProbe::recovery(o.w)[1]->isEnabled());
     // A downed fighter does not count; a living injured one does.
     s.hero("crimson_ronin").hp = 10;
     s.hero("crimson_ronin").is_down = true;
     o->refresh();
-    EXPECT_FALSE(o->_recovery[1]->isEnabled());
+    EXPECT_FALSE(SkillsProbe::recovery(o.w)[1]->isEnabled());
     s.hero("blossom_ghost").hp = 60;
     o->refresh();
-    EXPECT_TRUE(o->_recovery[0]->isEnabled());
-    QTest::mouseClick(o->_recovery[1], Qt::LeftButton);
+    EXPECT_TRUE(SkillsProbe::recovery(o.w)[0]->isEnabled());
+    QTest::mouseClick(SkillsProbe::recovery(o.w)[1], Qt::LeftButton);
     EXPECT_EQ(s.port.commands.back(), "use_heal_wave");
-    EXPECT_EQ(o->_status->text(), "Recovery used. Permanent upgrades are below.");
+    EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Recovery used. Permanent upgrades are below.");
     // Gold below the group heal's price disables it alone.
     s.port.economy_rec.gold = 40;
     o->refresh();
-    EXPECT_FALSE(o->_recovery[0]->isEnabled());
-    EXPECT_TRUE(o->_recovery[1]->isEnabled());
+    EXPECT_FALSE(SkillsProbe::recovery(o.w)[0]->isEnabled());
+    EXPECT_TRUE(SkillsProbe::recovery(o.w)[1]->isEnabled());
 }
 
 TEST(SkillsPages, LayoutByWindowSize) {
@@ -364,9 +366,9 @@ TEST(SkillsPages, LayoutByWindowSize) {
                           Case{{1500, 700}, "reference", true}}) {
         SCOPED_TRACE(c.layout);
         Open o(s.port, c.size);
-        auto& row = o->_rows["crimson_ronin"];
+        auto& row = SkillsProbe::rows(o.w)["crimson_ronin"];
         EXPECT_EQ(row.layout, c.layout);
-        EXPECT_EQ(o->_plaque->isVisibleTo(o.w), c.plaque);
+        EXPECT_EQ(SkillsProbe::plaque(o.w)->isVisibleTo(o.w), c.plaque);
         const bool narrow = QString(c.layout) == "narrow";
         EXPECT_EQ(row.state->parentWidget(), narrow ? row.column : row.panel);
         EXPECT_EQ(row.ability_icon->isVisibleTo(o.w), !narrow);
@@ -390,7 +392,7 @@ TEST(SkillsPages, StatusValuesAndEquipment) {
     blade.held = "crimson_ronin";
     s.port.loot_list = {blade};
     Open o(s.port);
-    auto& row = o->_rows["crimson_ronin"];
+    auto& row = SkillsProbe::rows(o.w)["crimson_ronin"];
     EXPECT_EQ(row.stat_values["Health"]->text(), "120 / 120");
     EXPECT_EQ(row.stat_values["Attack interval"]->text(), "1.20 s");
     EXPECT_EQ(row.stat_values["Ki / hit"]->text(), "5.00%");
@@ -420,18 +422,18 @@ TEST(SkillsPages, PreviewHeroAndSelectors) {
     Skills s;
     Open o(s.port);
     EXPECT_FALSE(o->preview_hero("nobody"));
-    EXPECT_EQ(o->_selected, "crimson_ronin");
-    EXPECT_FALSE(o->_include_reserve->isChecked());
+    EXPECT_EQ(SkillsProbe::selected(o.w), "crimson_ronin");
+    EXPECT_FALSE(SkillsProbe::include_reserve(o.w)->isChecked());
     EXPECT_TRUE(o->preview_hero("azure_knight"));
-    EXPECT_TRUE(o->_include_reserve->isChecked());
-    EXPECT_EQ(o->_selected, "azure_knight");
-    EXPECT_TRUE(o->_rows["azure_knight"].panel->isVisibleTo(o.w));
-    EXPECT_FALSE(o->_rows["crimson_ronin"].panel->isVisibleTo(o.w));
-    EXPECT_TRUE(o->_selectors["azure_knight"]->isChecked());
+    EXPECT_TRUE(SkillsProbe::include_reserve(o.w)->isChecked());
+    EXPECT_EQ(SkillsProbe::selected(o.w), "azure_knight");
+    EXPECT_TRUE(SkillsProbe::rows(o.w)["azure_knight"].panel->isVisibleTo(o.w));
+    EXPECT_FALSE(SkillsProbe::rows(o.w)["crimson_ronin"].panel->isVisibleTo(o.w));
+    EXPECT_TRUE(SkillsProbe::selectors(o.w)["azure_knight"]->isChecked());
     // A selected fighter who leaves the list hands the selection on.
     s.port.bench_list.clear();
     o->refresh();
-    EXPECT_EQ(o->_selected, "crimson_ronin");
+    EXPECT_EQ(SkillsProbe::selected(o.w), "crimson_ronin");
 }
 
 TEST(SkillsPages, ReleaseButtonSaysWhyItWaits) {
@@ -459,7 +461,7 @@ TEST(SkillsPages, ReleaseButtonSaysWhyItWaits) {
         Skills s;
         c.setup(s.hero("crimson_ronin"), s);
         Open o(s.port);
-        QPushButton* release = o->_rows["crimson_ronin"].release;
+        QPushButton* release = SkillsProbe::rows(o.w)["crimson_ronin"].release;
         EXPECT_EQ(release->text(), c.text);
         EXPECT_EQ(release->isEnabled(), c.enabled);
         EXPECT_EQ(release->toolTip(), c.enabled ? QString() : "Not ready yet: " + c.text);
@@ -472,7 +474,7 @@ TEST(SkillsPages, DeathsLineAndTheHeaderShowSkillsAsCurrent) {
     s.port.world_rec.wave_deaths = 2;
     s.port.world_rec.attempt_gold = 75;
     Open o(s.port);
-    EXPECT_EQ(o->_deaths->text(), "Deaths: 4 · This wave: 2 · At risk: 75 gold");
+    EXPECT_EQ(SkillsProbe::deaths(o.w)->text(), "Deaths: 4 · This wave: 2 · At risk: 75 gold");
     EXPECT_EQ(o->windowTitle(), "Quorvanth — Skills & training");
     QPushButton* nav = o->findChild<QPushButton*>("ReferenceNavSkills");
     ASSERT_NE(nav, nullptr);
@@ -492,7 +494,7 @@ TEST(SkillsPages, LanguageChangeRebuildsThePagesAndKeepsTheSelection) {
     Open o(s.port);
     ASSERT_TRUE(o->preview_hero("blossom_ghost"));
     o->_act("blossom_ghost", "release");  // an action's message
-    QPushButton* old_selector = o->_selectors["blossom_ghost"];
+    QPushButton* old_selector = SkillsProbe::selectors(o.w)["blossom_ghost"];
     QPointer<QPushButton> watch(old_selector);
     {
         ui_test::GermanCatalogue de({{"Include reserve fighters", "Reservekämpfer einbeziehen"},
@@ -500,14 +502,14 @@ TEST(SkillsPages, LanguageChangeRebuildsThePagesAndKeepsTheSelection) {
                                      {"Release ability", "Fähigkeit entfesseln"}});
         QApplication::processEvents();
         QApplication::processEvents();
-        EXPECT_EQ(o->_include_reserve->text(), "Reservekämpfer einbeziehen");
+        EXPECT_EQ(SkillsProbe::include_reserve(o.w)->text(), "Reservekämpfer einbeziehen");
         EXPECT_FALSE(watch) << "the pages are rebuilt";
-        EXPECT_EQ(o->_selected, "blossom_ghost");
-        EXPECT_EQ(o->_status->text(), "Training und Fähigkeiten für blossom_ghost.");
+        EXPECT_EQ(SkillsProbe::selected(o.w), "blossom_ghost");
+        EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Training und Fähigkeiten für blossom_ghost.");
     }
     QApplication::processEvents();
     QApplication::processEvents();
-    EXPECT_EQ(o->_include_reserve->text(), "Include reserve fighters");
+    EXPECT_EQ(SkillsProbe::include_reserve(o.w)->text(), "Include reserve fighters");
 }
 
 TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
@@ -518,16 +520,16 @@ TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
     const size_t attack = qv::ui::SpriteStrip::frames("crimson_ronin", "attack").size();
     ASSERT_GT(attack, 1u);
     o->_act("crimson_ronin", "release");
-    EXPECT_EQ(o->_attack_hero, "crimson_ronin");
-    EXPECT_TRUE(o->_frame_timer->isActive());
-    EXPECT_EQ(o->_frame_timer->interval(), 1000 / 7);
+    EXPECT_EQ(SkillsProbe::attack_hero(o.w), "crimson_ronin");
+    EXPECT_TRUE(SkillsProbe::frame_timer(o.w)->isActive());
+    EXPECT_EQ(SkillsProbe::frame_timer(o.w)->interval(), 1000 / 7);
     for (size_t i = 1; i < attack; ++i) {
         o->advance_frame();
-        EXPECT_EQ(o->_attack_index, int(i));
+        EXPECT_EQ(SkillsProbe::attack_index(o.w), int(i));
     }
     o->advance_frame();
-    EXPECT_EQ(o->_attack_hero, "");
-    EXPECT_EQ(o->_idle_index, 0);
+    EXPECT_EQ(SkillsProbe::attack_hero(o.w), "");
+    EXPECT_EQ(SkillsProbe::idle_index(o.w), 0);
 }
 
 TEST(SkillsPages, EquipmentSetsOpensTheOneSetsWindowOnTheRowsHero) {

@@ -8,9 +8,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "../../desktop/desktop_support.h"
 #include "../heroes/skills_support.h"
 #include "ui/hud/defeat_notice.h"
+#include "../heroes/skills_probe.h"
 #include "ui/heroes/skills_window.h"
 
 namespace {
@@ -136,24 +141,30 @@ TEST(DefeatOffer, GatingByLeagueWaveGoldAndOncePerWave) {
 }
 
 TEST(DefeatOffer, PressFocusesTheNextRankOfThePath) {
-    Skills s;
-    s.port.offers["crimson_ronin"]["attack"].rank = 2;
-    DefeatNotice node(s.port);
-    s.port.world_rec.wave = 3;
-    node._offer_upgrades();
-    ASSERT_TRUE(node._offer);
-    QTest::mouseClick(node._offer_buttons[0], Qt::LeftButton);
-    settle();
-    EXPECT_FALSE(node._offer);
-    qv::ui::SkillsWindow* skills = qv::ui::SkillsWindow::find_open();
-    ASSERT_NE(skills, nullptr);
-    skills->activateWindow();
-    settle();
-    EXPECT_EQ(skills->_selected, "crimson_ronin");
-    QWidget* focused = skills->focusWidget();
-    ASSERT_NE(focused, nullptr);
-    EXPECT_EQ(focused->objectName(), "GoldUpgrade_attack_3");
-    delete skills;
+    // Each button opens its own path: a swapped wiring lands on the other one.
+    for (const auto& [index, kind] : std::vector<std::pair<size_t, std::string>>{{0, "attack"}, {1, "health"}}) {
+        SCOPED_TRACE(kind);
+        Skills s;
+        s.port.offers["crimson_ronin"]["attack"].rank = 2;
+        s.port.offers["crimson_ronin"]["health"].rank = 2;
+        DefeatNotice node(s.port);
+        s.port.world_rec.wave = 3;
+        node._offer_upgrades();
+        ASSERT_TRUE(node._offer);
+        ASSERT_EQ(node._offer_buttons.size(), 2u);
+        QTest::mouseClick(node._offer_buttons[index], Qt::LeftButton);
+        settle();
+        EXPECT_FALSE(node._offer);
+        qv::ui::SkillsWindow* skills = qv::ui::SkillsWindow::find_open();
+        ASSERT_NE(skills, nullptr);
+        skills->activateWindow();
+        settle();
+        EXPECT_EQ(qv::ui::SkillsWindowProbe::selected(skills), "crimson_ronin");
+        QWidget* focused = skills->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QString::fromStdString("GoldUpgrade_" + kind + "_3"));
+        delete skills;
+    }
 }
 
 // The offer over a shown notice on the main window's work area, with the

@@ -18,7 +18,9 @@
 #include "ui/hud/defeat_notice.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/hero_windows.h"
+#include "../heroes/mastery_probe.h"
 #include "ui/heroes/mastery_reference_view.h"
+#include "../heroes/skills_probe.h"
 #include "ui/heroes/skills_window.h"
 #include "view/assets.h"
 #include "midgame_game.h"
@@ -91,7 +93,7 @@ TEST(SkillsLive, AWipeShowsTheNoticeWhoseButtonOpensTheSkillsWindow) {
     EXPECT_TRUE(node._notice.isNull());
     ui::SkillsWindow* skills = ui::SkillsWindow::find_open();
     ASSERT_NE(skills, nullptr);
-    EXPECT_EQ(skills->_rows.size(), 1u);
+    EXPECT_EQ(qv::ui::SkillsWindowProbe::rows(skills).size(), 1u);
     EXPECT_EQ(g.inputs_in_tick(), 0);
 }
 
@@ -122,7 +124,7 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
 
     // Buy the focused rank.
     skills->refresh();
-    auto& row = skills->_rows["crimson_ronin"];
+    auto& row = qv::ui::SkillsWindowProbe::rows(skills)["crimson_ronin"];
     QPushButton* rank1 = row.gold_paths["attack"].buttons[0];
     ASSERT_TRUE(rank1->isEnabled());
     const int64_t gold = g.port->economy().gold;
@@ -138,7 +140,7 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
     ASSERT_TRUE(row.choices["blade"]->isEnabled());
     QTest::mouseClick(row.choices["blade"], Qt::LeftButton);
     EXPECT_EQ(g.port->hero_details("crimson_ronin")->card_blade, before.card_blade + 1);
-    EXPECT_EQ(skills->_status->text(), "Training applied to Crimson Ronin.");
+    EXPECT_EQ(qv::ui::SkillsWindowProbe::status(skills)->text(), "Training applied to Crimson Ronin.");
 
     // Set slot I to another skill of the pool.
     const std::optional<sim::SkillSlotsInfo> info = g.port->skill_slots_info("crimson_ronin");
@@ -152,8 +154,8 @@ TEST(SkillsLive, TheOfferLeadsToTheGoldRanksAndTheCommandsWork) {
 
     // Raise a mastery node once a point is earned.
     ui::MasteryReferenceView mastery(*g.port);
-    ASSERT_FALSE(mastery._rows.empty());
-    auto& [node_id, node_row] = *mastery._rows.begin();
+    ASSERT_FALSE(ui::MasteryViewProbe::rows(mastery).empty());
+    auto& [node_id, node_row] = *ui::MasteryViewProbe::rows(mastery).begin();
     if (g.port->mastery().points_free == 0) {
         mastery.refresh();
         EXPECT_FALSE(node_row.raise->isEnabled());

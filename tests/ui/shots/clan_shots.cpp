@@ -9,8 +9,10 @@
 #include <QTest>
 
 #include "sim/sim_api.h"
+#include "../heroes/dojo_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
+#include "ui/heroes/hero_details.h"
 #include "ui/heroes/progression_window.h"
 #include "ui/heroes/roster_window.h"
 #include "ui/heroes/starter_window.h"
@@ -64,7 +66,7 @@ TEST(ClanShots, WritesThePictures) {
     ui::W2WindowScroll::install(dojo);
     dojo->show();
     QApplication::processEvents();
-    dojo->set_hover(1);
+    ui::DojoWindowProbe::set_hover(dojo, 1);
     EXPECT_TRUE(save(dojo, "dojo.png"));
     delete dojo;
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <optional>
 
+#include "../heroes/skills_probe.h"
 #include "../heroes/skills_support.h"
 #include "sim/sim_api.h"
 #include "ui/hud/defeat_notice.h"
@@ -55,9 +56,9 @@ TEST(SkillsShots, WritesTheSkillsPictures) {
         ui::W2WindowScroll::install(w);
         w->show();
         w->refresh();
-        ASSERT_FALSE(w->_rows.empty());
+        ASSERT_FALSE(qv::ui::SkillsWindowProbe::rows(w).empty());
         const std::string name = "skills_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
-        EXPECT_EQ(w->_rows.begin()->second.layout, size.width() == 1500 ? "reference" : "wide");
+        EXPECT_EQ(qv::ui::SkillsWindowProbe::rows(w).begin()->second.layout, size.width() == 1500 ? "reference" : "wide");
         EXPECT_TRUE(save(settled(w), name.c_str())) << name;
         delete w;
     }

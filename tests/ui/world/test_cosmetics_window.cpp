@@ -27,6 +27,7 @@
 #include "ui/world/cosmetics_window.h"
 #include "ui/world/world_windows.h"
 #include "view/assets.h"
+#include "../heroes/details_probe.h"
 
 using namespace qv;
 using namespace qv::ui;
@@ -261,7 +262,7 @@ TEST(WardrobeWindow, HeroDetailsOpenItOnTheirHero) {
     {
         clan_test::OpenRoster r(c.port, {1200, 780});
         r->_details_oeffnen("crimson_ronin");
-        r->_hero_panel->cosmetics_button->click();
+        qv::ui::HeroDetailsProbe::hero_panel(r.w)->cosmetics_button->click();
         auto* w = AuxWindowLayout::find_open<WardrobeWindow>();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->hero_id(), "crimson_ronin");

@@ -1,6 +1,8 @@
 // What the hero details overlay shows about its hero: the info text with
 // its status line, the detailed stats, the title text, the health and XP
 // bars, the choose and revive buttons and the per-action animation preview.
+#include "ui/heroes/hero_details.h"
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,23 +30,23 @@ std::string capital(const std::string& s) {
 
 }  // namespace
 
-void RosterWindow::_details_build_info(const sim::RosterEntry& e) {
+void HeroDetails::_details_build_info(const sim::RosterEntry& e) {
     const sim::PowerAttackInfo power = sim_.power_attack_info(e.hero_id, e.class_id);
     details::InfoText& t = _details_info_parts;
-    t.parts[0] = Texts::qtr_fill("Class: %s", {_klassenname(e.class_id).toStdString()});
+    t.parts[0] = Texts::qtr_fill("Class: %s", {roster_._klassenname(e.class_id).toStdString()});
     t.parts[1] = Texts::qtr_fill("Ability: %s", {power.name});
     t.parts[2] = qv::ui::tr(power.hint);
     t.parts[3] = QString();
     t.parts[4] = qv::ui::tr(e.flavour);
     t.parts[5] = QString();
-    t.parts[6] = Texts::qtr_fill("Favours: %s", {_gebaeudename(e.favours).toStdString()});
-    t.parts[7] = Texts::qtr_fill("Cost: %s gold", {_kurz(e.unlock_cost).toStdString()});
+    t.parts[6] = Texts::qtr_fill("Favours: %s", {roster_._gebaeudename(e.favours).toStdString()});
+    t.parts[7] = Texts::qtr_fill("Cost: %s gold", {RosterWindow::_kurz(e.unlock_cost).toStdString()});
     t.parts[8] = details::status_line(e.in_party, e.unlocked);
     if (const auto hero = sim_.hero_details(e.hero_id)) t.renew_status(hero->slot >= 0);
     _details_info->setText(t.text());
 }
 
-void RosterWindow::_details_stats_refresh() {
+void HeroDetails::_details_stats_refresh() {
     // 1. Defaults
     QString progress = qv::ui::tr("Progression unavailable");
     QString descriptions = qv::ui::tr("Unlock this fighter to view and explain live stats.");
@@ -64,7 +66,7 @@ void RosterWindow::_details_stats_refresh() {
             "Health shows current and maximum life. Element ranks are raised in Runes. Utility shows equipped "
             "engraving bonuses.");
         // 4. Offense
-        values["Offense"] = QStringList{Texts::qtr_fill("Damage: %s", {_kurz(r(d->damage)).toStdString()}),
+        values["Offense"] = QStringList{Texts::qtr_fill("Damage: %s", {RosterWindow::_kurz(r(d->damage)).toStdString()}),
                                         Texts::qtr_fill("Attack interval: %.2f s", {d->attack_speed}),
                                         Texts::qtr_fill("Ki / hit: %.2f%%", {d->ki_rate * 100.0}),
                                         details::crit_line(sim_.hero_crit_chance(_details_id))}
@@ -72,7 +74,8 @@ void RosterWindow::_details_stats_refresh() {
         tips["Offense"] = qv::ui::tr(
             "Attack interval is the time between basic attacks. Ki / hit is the charge gained per hit.");
         // 5. Defense
-        values["Defense"] = Texts::qtr_fill("Health: %s / %s", {_kurz(r(d->hp)).toStdString(), _kurz(r(d->hp_max)).toStdString()});
+        values["Defense"] = Texts::qtr_fill(
+            "Health: %s / %s", {RosterWindow::_kurz(r(d->hp)).toStdString(), RosterWindow::_kurz(r(d->hp_max)).toStdString()});
         // 6. The branches in the data's order
         QStringList elemental;
         const sim::ElementTree e = sim_.elements(_details_id);
@@ -93,14 +96,14 @@ void RosterWindow::_details_stats_refresh() {
     }
 }
 
-QString RosterWindow::_title_text() const {
+QString HeroDetails::_title_text() const {
     const std::optional<sim::PartySnapshot> d = sim_.hero_details(_details_id);
     std::vector<details::TitleStep> steps;
     for (const auto& [level, title] : sim_.hero_titles()) steps.push_back({level, title});
     return details::title_text(sim_.economy().honor_title, d.has_value(), d ? d->level : 0, steps);
 }
 
-void RosterWindow::_details_bars_refresh() {
+void HeroDetails::_details_bars_refresh() {
     _details_health->hide();
     _details_xp->hide();
     const std::optional<sim::PartySnapshot> d = sim_.hero_details(_details_id);
@@ -116,10 +119,10 @@ void RosterWindow::_details_bars_refresh() {
     _details_xp->show();
 }
 
-void RosterWindow::_details_knopf_auffrischen() {
+void HeroDetails::_details_knopf_auffrischen() {
     if (!_details_waehlen) return;
-    const auto k = _karten.find(_details_id);
-    if (_details_id.empty() || k == _karten.end() || !k->second.knopf) {
+    const auto k = roster_._karten.find(_details_id);
+    if (_details_id.empty() || k == roster_._karten.end() || !k->second.knopf) {
         _details_waehlen->hide();
         return;
     }
@@ -127,12 +130,12 @@ void RosterWindow::_details_knopf_auffrischen() {
     _details_waehlen->setText(k->second.knopf->text());
     _details_waehlen->setEnabled(k->second.knopf->isEnabled());
     _details_waehlen->setToolTip(k->second.knopf->toolTip());
-    _update_revive_button(_details_revive, _details_id);
+    roster_._update_revive_button(_details_revive, _details_id);
 }
 
 // ---- Animation preview
 
-std::vector<QImage> RosterWindow::_bilder_bogen(const std::string& hero_id, const std::string& action) {
+std::vector<QImage> HeroDetails::_bilder_bogen(const std::string& hero_id, const std::string& action) {
     const std::string key = hero_id + ":" + action;
     if (const auto it = _details_bogen_cache.find(key); it != _details_bogen_cache.end()) return it->second;
     std::vector<QImage> frames = SpriteStrip::frames(hero_id, action, SpriteStrip::DETAILS);
@@ -140,7 +143,7 @@ std::vector<QImage> RosterWindow::_bilder_bogen(const std::string& hero_id, cons
     return frames;
 }
 
-void RosterWindow::_details_art_waehlen(const std::string& action) {
+void HeroDetails::_details_art_waehlen(const std::string& action) {
     const int index = details::preview_action_index(action);
     if (index < 0) return;
     for (const auto& [a, label] : details::PREVIEW_ACTIONS) {
@@ -169,7 +172,7 @@ void RosterWindow::_details_art_waehlen(const std::string& action) {
     _details_timer->start();
 }
 
-void RosterWindow::_details_naechstes_bild() {
+void HeroDetails::_details_naechstes_bild() {
     if (!details_shown() || _details_frames.empty()) return;
     _details_frame_index = (_details_frame_index + 1) % int(_details_frames.size());
     _details_picture->set_image(_details_frames[size_t(_details_frame_index)]);

@@ -1,13 +1,16 @@
-// The clan window's hero details overlay: its structure, opening and
-// closing, browsing, views, the layout by window size, the item card and
+// The clan window's hero details overlay: its structure and wiring, opening
+// and closing, browsing, views, the layout by window size, the item card and
 // its actions, the party slot buttons, the hero panel's requests, the focus
 // trap and the keys.
+#include "ui/heroes/hero_details.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainterPath>
 #include <QPainter>
 #include <QProgressBar>
@@ -16,8 +19,10 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "ui/frame/box_panel.h"
 #include "ui/frame/flow_layout.h"
@@ -42,24 +47,6 @@ constexpr const char* PARCHMENT = "assets/ui/market_blank_original.png";
 constexpr QRect PARCHMENT_REGION{780, 150, 220, 130};
 constexpr QRect PANEL_BOX{1184, 146, 208, 48};
 constexpr QRect EQUIPMENT_BOX{974, 146, 208, 48};
-
-// The overlay's layer: a dark veil over the whole window that takes every
-// mouse event, so nothing of the roster below can be clicked.
-class DetailsLayer : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgbF(0.015f, 0.015f, 0.02f, 0.94f));
-    }
-    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent* e) override { e->accept(); }
-    void wheelEvent(QWheelEvent* e) override { e->accept(); }
-};
 
 // A picture cut from a sheet, scaled to cover its rectangle and cropped.
 class CoverPicture : public QWidget {
@@ -141,17 +128,37 @@ bool focusable(const QWidget* w) {
 
 }  // namespace
 
-bool RosterWindow::details_shown() const { return _ueberlagerung && !_ueberlagerung->isHidden(); }
-
 // ---- Build
 
-void RosterWindow::_details_bauen() {
-    if (_details_built) return;
-    auto* layer = new DetailsLayer(this);
-    layer->setObjectName("RosterDetailsOverlay");
-    layer->setGeometry(rect());
-    _ueberlagerung = layer;
-    auto* centre = new QVBoxLayout(layer);
+HeroDetails::HeroDetails(RosterWindow& roster, view::SimPort& sim) : QWidget(&roster), roster_(roster), sim_(sim) {
+    setObjectName("RosterDetailsOverlay");
+    setGeometry(roster_.rect());
+    build_widgets();
+    wire();
+    refresh();
+}
+
+void HeroDetails::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgbF(0.015f, 0.015f, 0.02f, 0.94f));
+}
+
+// The veil takes every mouse event, so nothing of the roster below can be clicked.
+void HeroDetails::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void HeroDetails::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
+void HeroDetails::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void HeroDetails::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
+void HeroDetails::wheelEvent(QWheelEvent* e) { e->accept(); }
+
+QPushButton* HeroDetails::choose_button() const { return _details_waehlen; }
+
+QPushButton* HeroDetails::view_button(const std::string& name) const {
+    const auto it = _details_views.find(name);
+    return it == _details_views.end() ? nullptr : it->second;
+}
+
+void HeroDetails::build_widgets() {
+    auto* centre = new QVBoxLayout(this);
     centre->setContentsMargins(0, 0, 0, 0);
     _details_panel = new SkinPanel;
     _details_panel->setObjectName("RosterDetailsPanel");
@@ -160,82 +167,83 @@ void RosterWindow::_details_bauen() {
     _details_panel_column = new QVBoxLayout(_details_panel);
     _details_panel_column->setContentsMargins(18, 18, 18, 18);
     _details_panel_column->setSpacing(10);
+    build_head();
+    build_views();
+    build_body();
+    build_bottom_row();
+    _details_timer = new QTimer(this);
+    _details_timer->setInterval(140);
+}
 
-    // Head row
+// "< Previous", the title, the revive button, "Next >" and "Close".
+void HeroDetails::build_head() {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    _details_prev = _knopf(qv::ui::tr("< Previous"));
+    _details_prev = roster_._knopf(qv::ui::tr("< Previous"));
     _details_prev->setObjectName("RosterDetailsPrevious");
     _details_prev->setProperty(TR_KEY, "< Previous");
     _details_prev->setMinimumWidth(94);
-    connect(_details_prev, &QPushButton::clicked, this, [this] { _details_blaettern(-1); });
     head->addWidget(_details_prev);
-    _details_title = _text(qv::ui::tr("Fighter"), C_TEXT, 20);
+    _details_title = roster_._text(qv::ui::tr("Fighter"), RosterWindow::C_TEXT, 20);
     _details_title->setObjectName("RosterDetailsTitle");
     _details_title->setAlignment(Qt::AlignCenter);
     _details_title->setMinimumSize(190, 28);
     head->addWidget(_details_title, 1);
-    _details_revive = _knopf("");
+    _details_revive = roster_._knopf("");
     _details_revive->setObjectName("RosterDetailsRevive");
     _details_revive->setMinimumWidth(150);
     _details_revive->setFont(MenuStyle::font(12));
     _details_revive->hide();
-    connect(_details_revive, &QPushButton::clicked, this, [this] {
-        if (!_details_id.empty()) _revive_hero(_details_id, _details_revive);
-    });
     head->addWidget(_details_revive);
-    _details_next = _knopf(qv::ui::tr("Next >"));
+    _details_next = roster_._knopf(qv::ui::tr("Next >"));
     _details_next->setObjectName("RosterDetailsNext");
     _details_next->setProperty(TR_KEY, "Next >");
-    connect(_details_next, &QPushButton::clicked, this, [this] { _details_blaettern(1); });
     head->addWidget(_details_next);
-    _details_close = _knopf(qv::ui::tr("Close"));
+    _details_close = roster_._knopf(qv::ui::tr("Close"));
     _details_close->setObjectName("RosterDetailsClose");
     _details_close->setProperty(TR_KEY, "Close");
-    connect(_details_close, &QPushButton::clicked, this, [this] { _details_schliessen(); });
     head->addWidget(_details_close);
     _details_panel_column->addLayout(head);
+}
 
-    // View row
+// The view toggles, "Skill Points", the descriptions toggle and the progress line.
+void HeroDetails::build_views() {
     auto* views = new QWidget;
     views->setObjectName("RosterDetailsViews");
     auto* vf = new FlowLayout(views, 8, 6);
     vf->setContentsMargins(0, 0, 0, 0);
     const auto view_toggle = [this, vf](const char* name) {
-        auto* b = _knopf(qv::ui::tr(name));
+        auto* b = roster_._knopf(qv::ui::tr(name));
         b->setObjectName(QString("RosterDetailsView_") + QString(name).remove(' '));
         b->setProperty(TR_KEY, name);
         b->setCheckable(true);
         b->setMinimumWidth(116);
-        const std::string v = name;
-        connect(b, &QPushButton::clicked, this, [this, v] { _details_view(v); });
         vf->addWidget(b);
         _details_views[name] = b;
     };
     view_toggle("Overview");
     view_toggle("Detailed Stats");
-    _details_skill_points = _knopf(qv::ui::tr("Skill Points"));
+    _details_skill_points = roster_._knopf(qv::ui::tr("Skill Points"));
     _details_skill_points->setObjectName("HeroSkillPointsNavigation");
     _details_skill_points->setProperty(TR_KEY, "Skill Points");
-    connect(_details_skill_points, &QPushButton::clicked, this, [this] {
-        if (const auto it = _details_slots.find("training"); it != _details_slots.end()) it->second->click();
-    });
     vf->addWidget(_details_skill_points);
     view_toggle("Title");
-    _details_desc_toggle = _knopf(qv::ui::tr("Show descriptions"));
+    _details_desc_toggle = roster_._knopf(qv::ui::tr("Show descriptions"));
     _details_desc_toggle->setObjectName("HeroStatDescriptionsToggle");
     _details_desc_toggle->setToolTip(qv::ui::tr("F · Show or hide stat descriptions"));
-    connect(_details_desc_toggle, &QPushButton::clicked, this, [this] { _details_descriptions_toggle(); });
     vf->addWidget(_details_desc_toggle);
     _details_panel_column->addWidget(views);
 
-    _details_progress = _text("", C_TEXT, 14);
+    _details_progress = roster_._text("", RosterWindow::C_TEXT, 14);
     _details_progress->setObjectName("HeroDetailsProgress");
     _details_progress->setWordWrap(true);
     _details_progress->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _details_panel_column->addWidget(_details_progress);
+}
 
-    // Body row
+// The body row: the scroll area with the data column, and the hero frame
+// with the hero panel, its portrait and its party slot buttons.
+void HeroDetails::build_body() {
     _details_body = new QWidget;
     _details_body->setObjectName("HeroDetailsBody");
     _details_body_row = new QHBoxLayout(_details_body);
@@ -272,7 +280,15 @@ void RosterWindow::_details_bauen() {
     _details_body_row->addWidget(frame, 15);
     _details_body_row->setStretch(0, 10);
 
-    // Portrait in the figure row, between the ring columns
+    build_portrait();
+    build_party_slots();
+    build_data_column();
+    _details_panel_column->addWidget(_details_body, 1);
+}
+
+// The portrait in the figure row, between the ring columns, over its
+// scenery and with the equipment button at its corner.
+void HeroDetails::build_portrait() {
     auto* portrait = new PortraitHost;
     portrait->setObjectName("HeroDetailsPortrait");
     portrait->setMinimumWidth(330);
@@ -293,10 +309,9 @@ void RosterWindow::_details_bauen() {
     {
         ButtonLooks looks;
         looks.normal = looks.hover = looks.pressed = looks.hover_pressed = looks.disabled = MenuStyle::original_box(EQUIPMENT_BOX);
-        if (const Theme* theme = MenuStyle::theme_of(this)) const_cast<Theme*>(theme)->skins.emplace_back("details_equipment", looks);
+        if (const Theme* theme = MenuStyle::theme_of(&roster_)) const_cast<Theme*>(theme)->skins.emplace_back("details_equipment", looks);
         equip->setProperty(MenuStyle::SKIN, "details_equipment");
     }
-    connect(equip, &QPushButton::clicked, this, [this] { _ausruestung_oeffnen(_details_id); });
     portrait->equipment = equip;
     _details_portrait = portrait;
     _details_picture = portrait->picture;
@@ -306,8 +321,10 @@ void RosterWindow::_details_bauen() {
         _hero_panel->figure_layout->removeItem(gap);
         delete gap;
     }
+}
 
-    // Party slot buttons, then the emblems
+// The party slot buttons, then the hero panel's emblems.
+void HeroDetails::build_party_slots() {
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(qv::ui::tr("Empty"));
         b->setObjectName(QString("HeroDetailsPartySlot_%1").arg(i));
@@ -315,86 +332,38 @@ void RosterWindow::_details_bauen() {
         b->setMinimumSize(116, 72);
         b->setIconSize(QSize(42, 42));
         b->setFont(MenuStyle::font(14));
-        connect(b, &QPushButton::clicked, this, [this, i] { _details_party_waehlen(i); });
         _hero_panel->party_layout->addWidget(b);
         _details_party_slots.push_back(b);
     }
     _hero_panel->emblems_bauen();
+}
 
-    // Data column: item card, slot buttons, texts, stats, bars, summary, preview, choose
+// The data column: item card, slot buttons, texts, stats, bars, summary,
+// preview actions, frame label and the choose button.
+void HeroDetails::build_data_column() {
     _details_card = new ItemCard(nullptr, &sim_);
-    connect(_details_card, &ItemCard::action_requested, this,
-            [this](const QString& kind, int index) { _details_karte_aktion(kind, index); });
     _details_column->addWidget(_details_card);
     _details_slots_host = new QWidget;
-    _details_slots = _ausruestungsplaetze(_details_slots_host, true);
+    _details_slots = roster_._ausruestungsplaetze(_details_slots_host, true);
     _details_column->addWidget(_details_slots_host);
-    _details_info = _text("", C_TEXT, 14);
+    _details_info = roster_._text("", RosterWindow::C_TEXT, 14);
     _details_info->setObjectName("HeroDetailsInfo");
     _details_info->setWordWrap(true);
     _details_info->setMinimumSize(210, 152);
     _details_info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _details_column->addWidget(_details_info);
-    _details_party_block = _text("", C_GOLD, 14);
+    _details_party_block = roster_._text("", RosterWindow::C_GOLD, 14);
     _details_party_block->setObjectName("HeroDetailsPartyBlock");
     _details_party_block->setWordWrap(true);
     _details_party_block->setMinimumSize(210, 54);
     _details_party_block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _details_column->addWidget(_details_party_block);
-    _details_title_text = _text("", C_GOLD, 14);
+    _details_title_text = roster_._text("", RosterWindow::C_GOLD, 14);
     _details_title_text->setObjectName("HeroProfileStatus");
     _details_title_text->setWordWrap(true);
     _details_title_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     _details_column->addWidget(_details_title_text);
-    // Stats panel on parchment
-    {
-        StyleBox parchment;
-        if (const view::Texture sheet = view::Assets::load(PARCHMENT)) {
-            parchment.kind = StyleBox::Kind::TEXTURE;
-            parchment.texture = std::make_shared<const QImage>(sheet->copy(PARCHMENT_REGION));
-            parchment.slice = QMargins(12, 12, 12, 12);
-            parchment.region = PARCHMENT_REGION;
-        } else {
-            parchment = MenuStyle::box(QColor("#d9c7a0"), QColor("#8c6f3f"));
-        }
-        auto* stats = new BoxPanel(parchment.with_content(QMargins(12, 12, 12, 12)));
-        stats->setObjectName("HeroDetailsStatsPanel");
-        auto* sc = new QVBoxLayout(stats);
-        sc->setContentsMargins(12, 12, 12, 12);
-        sc->setSpacing(10);
-        _details_stats_grid_host = new QWidget;
-        _details_stats_grid_host->setObjectName("HeroDetailedStats");
-        _details_stats_grid = new QGridLayout(_details_stats_grid_host);
-        _details_stats_grid->setContentsMargins(0, 0, 0, 0);
-        _details_stats_grid->setSpacing(16);
-        int i = 0;
-        for (const char* group : {"Offense", "Defense", "Elemental", "Utility"}) {
-            auto* box = new QWidget;
-            box->setObjectName(QString("HeroStatGroup_") + group);
-            auto* bc = new QVBoxLayout(box);
-            bc->setContentsMargins(0, 0, 0, 0);
-            bc->setSpacing(4);
-            auto* heading = _text(qv::ui::tr(group).toUpper(), "#4c2919", 14);
-            bc->addWidget(heading);
-            auto* value = _text(qv::ui::tr("Unavailable"), "#241c15", 14);
-            value->setWordWrap(true);
-            value->setMinimumWidth(210);
-            value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-            bc->addWidget(value);
-            _details_stats_grid->addWidget(box, i / 2, i % 2);
-            _details_stat_groups[group] = value;
-            ++i;
-        }
-        sc->addWidget(_details_stats_grid_host);
-        _details_descriptions = _text("", "#241c15", 14);
-        _details_descriptions->setObjectName("HeroStatDescriptions");
-        _details_descriptions->setWordWrap(true);
-        _details_descriptions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        _details_descriptions->hide();
-        sc->addWidget(_details_descriptions);
-        _details_stats_panel = stats;
-        _details_column->addWidget(stats);
-    }
+    build_stats_panel();
     _details_health = new DetailsBar("Health", QColor("#b8524a"));
     _details_health->setObjectName("HeroDetailsHealth");
     _details_health->hide();
@@ -403,106 +372,203 @@ void RosterWindow::_details_bauen() {
     _details_xp->setObjectName("HeroDetailsExperience");
     _details_xp->hide();
     _details_column->addWidget(_details_xp);
-    _details_summary = _knopf(qv::ui::tr("Inspect equipment"));
+    _details_summary = roster_._knopf(qv::ui::tr("Inspect equipment"));
     _details_summary->setObjectName("HeroDetailsEquipment");
     _details_summary->setIconSize(QSize(32, 32));
     _details_summary->setMinimumHeight(40);
-    connect(_details_summary, &QPushButton::clicked, this, [this] { _ausruestung_oeffnen(_details_id); });
     _details_column->addWidget(_details_summary);
     _details_action_row = new QWidget;
     _details_action_row->setObjectName("HeroDetailsActions");
     auto* af = new FlowLayout(_details_action_row, 6, 6);
     af->setContentsMargins(0, 0, 0, 0);
     for (const auto& [action, label] : details::PREVIEW_ACTIONS) {
-        auto* b = _knopf(qv::ui::tr(label));
+        auto* b = roster_._knopf(qv::ui::tr(label));
         b->setObjectName(QString("HeroDetailsAction_") + action);
         b->setProperty(TR_KEY, label);
         b->setMinimumWidth(72);
-        const std::string a = action;
-        connect(b, &QPushButton::clicked, this, [this, a] { _details_art_waehlen(a); });
         af->addWidget(b);
         _details_action_buttons[action] = b;
     }
     _details_column->addWidget(_details_action_row);
-    _details_frame_label = _text("", C_DIM, 14);
+    _details_frame_label = roster_._text("", RosterWindow::C_DIM, 14);
     _details_frame_label->setObjectName("HeroDetailsFrame");
     _details_frame_label->setMinimumSize(210, 22);
     _details_column->addWidget(_details_frame_label);
-    _details_waehlen = _knopf("");
+    _details_waehlen = roster_._knopf("");
     _details_waehlen->setObjectName("RosterDetailsChoose");
     _details_waehlen->setMinimumSize(210, 38);
-    connect(_details_waehlen, &QPushButton::clicked, this, [this] {
-        if (!_details_id.empty()) _waehlen(_details_id);
-    });
     _details_column->addWidget(_details_waehlen);
     _details_column->addStretch(1);
-    _details_panel_column->addWidget(_details_body, 1);
+}
 
-    // Bottom row (compact only)
+// The stats panel on parchment: the four groups and the description text.
+void HeroDetails::build_stats_panel() {
+    StyleBox parchment;
+    if (const view::Texture sheet = view::Assets::load(PARCHMENT)) {
+        parchment.kind = StyleBox::Kind::TEXTURE;
+        parchment.texture = std::make_shared<const QImage>(sheet->copy(PARCHMENT_REGION));
+        parchment.slice = QMargins(12, 12, 12, 12);
+        parchment.region = PARCHMENT_REGION;
+    } else {
+        parchment = MenuStyle::box(QColor("#d9c7a0"), QColor("#8c6f3f"));
+    }
+    auto* stats = new BoxPanel(parchment.with_content(QMargins(12, 12, 12, 12)));
+    stats->setObjectName("HeroDetailsStatsPanel");
+    auto* sc = new QVBoxLayout(stats);
+    sc->setContentsMargins(12, 12, 12, 12);
+    sc->setSpacing(10);
+    _details_stats_grid_host = new QWidget;
+    _details_stats_grid_host->setObjectName("HeroDetailedStats");
+    _details_stats_grid = new QGridLayout(_details_stats_grid_host);
+    _details_stats_grid->setContentsMargins(0, 0, 0, 0);
+    _details_stats_grid->setSpacing(16);
+    int i = 0;
+    for (const char* group : {"Offense", "Defense", "Elemental", "Utility"}) {
+        auto* box = new QWidget;
+        box->setObjectName(QString("HeroStatGroup_") + group);
+        auto* bc = new QVBoxLayout(box);
+        bc->setContentsMargins(0, 0, 0, 0);
+        bc->setSpacing(4);
+        auto* heading = roster_._text(qv::ui::tr(group).toUpper(), "#4c2919", 14);
+        bc->addWidget(heading);
+        auto* value = roster_._text(qv::ui::tr("Unavailable"), "#241c15", 14);
+        value->setWordWrap(true);
+        value->setMinimumWidth(210);
+        value->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        bc->addWidget(value);
+        _details_stats_grid->addWidget(box, i / 2, i % 2);
+        _details_stat_groups[group] = value;
+        ++i;
+    }
+    sc->addWidget(_details_stats_grid_host);
+    _details_descriptions = roster_._text("", "#241c15", 14);
+    _details_descriptions->setObjectName("HeroStatDescriptions");
+    _details_descriptions->setWordWrap(true);
+    _details_descriptions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    _details_descriptions->hide();
+    sc->addWidget(_details_descriptions);
+    _details_stats_panel = stats;
+    _details_column->addWidget(stats);
+}
+
+// "< Previous fighter" and "Next fighter >" (compact layout only).
+void HeroDetails::build_bottom_row() {
     _details_bottom_row = new QWidget;
     _details_bottom_row->setObjectName("RosterDetailsBottom");
     auto* br = new QHBoxLayout(_details_bottom_row);
     br->setContentsMargins(0, 0, 0, 0);
     br->setSpacing(10);
     br->addStretch(1);
-    auto* prev = _knopf(qv::ui::tr("< Previous fighter"));
-    prev->setObjectName("RosterDetailsPreviousFighter");
-    prev->setProperty(TR_KEY, "< Previous fighter");
-    connect(prev, &QPushButton::clicked, this, [this] { _details_blaettern(-1); });
-    br->addWidget(prev);
-    auto* next = _knopf(qv::ui::tr("Next fighter >"));
-    next->setObjectName("RosterDetailsNextFighter");
-    next->setProperty(TR_KEY, "Next fighter >");
-    connect(next, &QPushButton::clicked, this, [this] { _details_blaettern(1); });
-    br->addWidget(next);
+    _details_prev_fighter = roster_._knopf(qv::ui::tr("< Previous fighter"));
+    _details_prev_fighter->setObjectName("RosterDetailsPreviousFighter");
+    _details_prev_fighter->setProperty(TR_KEY, "< Previous fighter");
+    br->addWidget(_details_prev_fighter);
+    _details_next_fighter = roster_._knopf(qv::ui::tr("Next fighter >"));
+    _details_next_fighter->setObjectName("RosterDetailsNextFighter");
+    _details_next_fighter->setProperty(TR_KEY, "Next fighter >");
+    br->addWidget(_details_next_fighter);
     br->addStretch(1);
     _details_panel_column->addWidget(_details_bottom_row);
+}
 
+void HeroDetails::wire() {
+    // Head row, views and the bottom row
+    connect(_details_prev, &QPushButton::clicked, this, &HeroDetails::_previous_pressed);
+    connect(_details_next, &QPushButton::clicked, this, &HeroDetails::_next_pressed);
+    connect(_details_revive, &QPushButton::clicked, this, &HeroDetails::_revive_pressed);
+    connect(_details_close, &QPushButton::clicked, this, &HeroDetails::_details_schliessen);
+    for (const auto& [name, b] : _details_views)
+        connect(b, &QPushButton::clicked, this, [this, v = name] { _details_view(v); });
+    connect(_details_skill_points, &QPushButton::clicked, this, &HeroDetails::_skill_points_pressed);
+    connect(_details_desc_toggle, &QPushButton::clicked, this, &HeroDetails::_details_descriptions_toggle);
+    connect(_details_prev_fighter, &QPushButton::clicked, this, &HeroDetails::_previous_pressed);
+    connect(_details_next_fighter, &QPushButton::clicked, this, &HeroDetails::_next_pressed);
+    // Portrait, party slots and the data column
+    connect(_details_portrait_equipment, &QPushButton::clicked, this, &HeroDetails::_equipment_pressed);
+    for (size_t i = 0; i < _details_party_slots.size(); ++i)
+        connect(_details_party_slots[i], &QPushButton::clicked, this, [this, i] { _details_party_waehlen(int(i)); });
+    connect(_details_card, &ItemCard::action_requested, this, &HeroDetails::_details_karte_aktion);
+    connect(_details_summary, &QPushButton::clicked, this, &HeroDetails::_equipment_pressed);
+    for (const auto& [action, b] : _details_action_buttons)
+        connect(b, &QPushButton::clicked, this, [this, a = action] { _details_art_waehlen(a); });
+    connect(_details_waehlen, &QPushButton::clicked, this, &HeroDetails::_choose_pressed);
     // The hero panel's requests
-    connect(_hero_panel, &HeroPanel::slot_pressed, this, [this](const QString& k) { _details_slot_gewaehlt(k.toStdString()); });
-    connect(_hero_panel, &HeroPanel::item_pressed, this, [this](const QString& k) { _details_item_waehlen(k.toStdString(), ""); });
-    connect(_hero_panel, &HeroPanel::workshop_pressed, this, [this](const QString& m) { _details_werkstatt(m.toStdString()); });
-    connect(_hero_panel, &HeroPanel::sets_pressed, this, [this] {
-        if (const auto it = _details_slots.find("sets"); it != _details_slots.end()) it->second->click();
-    });
-    connect(_hero_panel, &HeroPanel::skills_pressed, this, [this] {
-        if (const auto it = _details_slots.find("training"); it != _details_slots.end()) it->second->click();
-    });
-    connect(_hero_panel, &HeroPanel::runes_pressed, this, [this] { _details_runen(); });
-    connect(_hero_panel, &HeroPanel::formation_pressed, this, [this] { show_formation(); });
-    connect(_hero_panel, &HeroPanel::presets_pressed, this, [this] { _formation_presets_open(); });
-    connect(_hero_panel, &HeroPanel::cosmetics_pressed, this,
-            [this] { HeroWindows::cosmetics_open(this, _details_id); });
+    connect(_hero_panel, &HeroPanel::slot_pressed, this, &HeroDetails::_hero_slot_pressed);
+    connect(_hero_panel, &HeroPanel::item_pressed, this, &HeroDetails::_hero_item_pressed);
+    connect(_hero_panel, &HeroPanel::workshop_pressed, this, &HeroDetails::_hero_workshop_pressed);
+    connect(_hero_panel, &HeroPanel::sets_pressed, this, &HeroDetails::_sets_pressed);
+    connect(_hero_panel, &HeroPanel::skills_pressed, this, &HeroDetails::_skill_points_pressed);
+    connect(_hero_panel, &HeroPanel::runes_pressed, this, &HeroDetails::_details_runen);
+    connect(_hero_panel, &HeroPanel::formation_pressed, this, &HeroDetails::_formation_pressed);
+    connect(_hero_panel, &HeroPanel::presets_pressed, this, &HeroDetails::_presets_pressed);
+    connect(_hero_panel, &HeroPanel::cosmetics_pressed, this, &HeroDetails::_cosmetics_pressed);
+    // Animation preview and the focus trap
+    connect(_details_timer, &QTimer::timeout, this, &HeroDetails::_details_naechstes_bild);
+    connect(qApp, &QApplication::focusChanged, this, &HeroDetails::_focus_changed);
+}
 
-    _details_timer = new QTimer(this);
-    _details_timer->setInterval(140);
-    connect(_details_timer, &QTimer::timeout, this, [this] { _details_naechstes_bild(); });
-
-    // Focus trap and keys
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (!details_shown()) return;
-        if (now && now->window() != this) return;
-        if (now && _ueberlagerung->isAncestorOf(now)) {
-            _details_focus = now;
-            return;
-        }
-        if (_details_focus_pending) return;
-        _details_focus_pending = true;
-        QTimer::singleShot(0, this, [this] { _details_focus_restore(); });
-    });
-    qApp->installEventFilter(this);
-
+void HeroDetails::refresh() {
     _details_view("Overview");
     _details_built = true;
     _details_layout();
-    layer->hide();
+    hide();
+}
+
+// ---- Slots
+
+void HeroDetails::_previous_pressed() { _details_blaettern(-1); }
+
+void HeroDetails::_next_pressed() { _details_blaettern(1); }
+
+void HeroDetails::_revive_pressed() {
+    if (!_details_id.empty()) roster_._revive_hero(_details_id, _details_revive);
+}
+
+void HeroDetails::_choose_pressed() {
+    if (!_details_id.empty()) roster_._waehlen(_details_id);
+}
+
+// "Skill Points" and the hero panel's skills request press the "Training" slot button.
+void HeroDetails::_skill_points_pressed() {
+    if (const auto it = _details_slots.find("training"); it != _details_slots.end()) it->second->click();
+}
+
+void HeroDetails::_sets_pressed() {
+    if (const auto it = _details_slots.find("sets"); it != _details_slots.end()) it->second->click();
+}
+
+void HeroDetails::_equipment_pressed() { roster_._ausruestung_oeffnen(_details_id); }
+
+void HeroDetails::_presets_pressed() { roster_._formation_presets_open(); }
+
+void HeroDetails::_formation_pressed() { roster_.show_formation(); }
+
+void HeroDetails::_cosmetics_pressed() { HeroWindows::cosmetics_open(&roster_, _details_id); }
+
+void HeroDetails::_hero_slot_pressed(const QString& kind) { _details_slot_gewaehlt(kind.toStdString()); }
+
+void HeroDetails::_hero_item_pressed(const QString& key) { _details_item_waehlen(key.toStdString(), ""); }
+
+void HeroDetails::_hero_workshop_pressed(const QString& mode) { _details_werkstatt(mode.toStdString()); }
+
+// The focus trap: a control inside the overlay is remembered; a change to
+// one outside it (or to none) is undone at the end of the frame.
+void HeroDetails::_focus_changed(QWidget*, QWidget* now) {
+    if (!details_shown()) return;
+    if (now && now->window() != window()) return;
+    if (now && isAncestorOf(now)) {
+        _details_focus = now;
+        return;
+    }
+    if (_details_focus_pending) return;
+    _details_focus_pending = true;
+    QTimer::singleShot(0, this, [this] { _details_focus_restore(); });
 }
 
 // ---- Opening, closing, browsing
 
-void RosterWindow::_details_oeffnen(const std::string& hero_id) {
-    if (!_ueberlagerung) return;
-    _vorschau_zeigen(hero_id);
+void HeroDetails::_details_oeffnen(const std::string& hero_id) {
+    roster_._vorschau_zeigen(hero_id);
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     int index = -1;
     for (size_t i = 0; i < roster.size(); ++i)
@@ -513,52 +579,32 @@ void RosterWindow::_details_oeffnen(const std::string& hero_id) {
     }
     if (!details_shown()) _details_return_focus = QApplication::focusWidget();
     _details_index = index;
-    _ueberlagerung->setGeometry(rect());
-    _ueberlagerung->show();
-    _ueberlagerung->raise();
+    setGeometry(roster_.rect());
+    show();
+    raise();
     _details_layout();
     _details_anzeigen();
     if (const auto it = _details_views.find(_details_view_name); it != _details_views.end())
         it->second->setFocus(Qt::OtherFocusReason);
 }
 
-void RosterWindow::_details_schliessen() {
-    if (!_ueberlagerung) return;
-    _ueberlagerung->hide();
-    _spalten_anpassen();
+void HeroDetails::_details_schliessen() {
+    hide();
+    roster_._spalten_anpassen();
     _details_layout();
     if (_details_timer) _details_timer->stop();
     if (_details_return_focus && _details_return_focus->isVisible()) _details_return_focus->setFocus(Qt::OtherFocusReason);
     _details_return_focus = nullptr;
 }
 
-void RosterWindow::_select(const QString& what) {
-    if (what == "Formation") show_formation();
-    // "Details:<hero id>": the details overlay on that hero.
-    if (what.startsWith("Details:")) _details_oeffnen(what.mid(8).toStdString());
-}
-
-void RosterWindow::show_formation() {
-    if (details_shown()) _details_schliessen();
-    QTimer::singleShot(0, this, [this] {
-        if (_formation)
-            for (QPushButton* b : _formation->buttons)
-                if (b->isVisible() && b->isEnabled()) {
-                    b->setFocus(Qt::OtherFocusReason);
-                    return;
-                }
-        if (_suche) _suche->setFocus(Qt::OtherFocusReason);
-    });
-}
-
-void RosterWindow::_details_blaettern(int step) {
+void HeroDetails::_details_blaettern(int step) {
     const int size = int(sim_.roster().size());
     if (size == 0) return;
     _details_index = details::browse_index(_details_index, step, size);
     _details_anzeigen();
 }
 
-void RosterWindow::_details_anzeigen() {
+void HeroDetails::_details_anzeigen() {
     const std::vector<sim::RosterEntry> roster = sim_.roster();
     // 1. The hero at the index
     if (_details_index < 0 || _details_index >= int(roster.size())) return;
@@ -574,7 +620,7 @@ void RosterWindow::_details_anzeigen() {
     // 5. Title, info and party lines
     _details_title->setText(qv::ui::tr(entry.name));
     _details_build_info(entry);
-    _details_party_block->setText(_details_truppeninfo(_details_id));
+    _details_party_block->setText(roster_._details_truppeninfo(_details_id));
     _details_knopf_auffrischen();
     // 6. Preview strips by action
     _details_frames.clear();
@@ -601,20 +647,20 @@ void RosterWindow::_details_anzeigen() {
 
 // ---- Live refresh, card and selection
 
-void RosterWindow::_details_item_vorwahl() {
+void HeroDetails::_details_item_vorwahl() {
     _card_uid.clear();
     _card_kind.clear();
     _card_uid = details::preselect(sim_.loot(), _details_id, _details_new_layout, sim_.hero_details(_details_id).has_value());
 }
 
-void RosterWindow::_details_gear_auffrischen() {
+void HeroDetails::_details_gear_auffrischen() {
     if (_details_id.empty() || !_details_built) return;
     const std::optional<sim::PartySnapshot> hero = sim_.hero_details(_details_id);
     // 1. Title text
     if (_details_view_name == "Title") _details_title_text->setText(_title_text());
     // 2. Stats and slots
     _details_stats_refresh();
-    _plaetze_auffrischen(_details_slots, _details_id);
+    roster_._plaetze_auffrischen(_details_slots, _details_id);
     if (const auto it = _details_slots.find("training"); it != _details_slots.end()) {
         _details_skill_points->setEnabled(it->second->isEnabled());
         _details_skill_points->setToolTip(it->second->toolTip());
@@ -634,7 +680,7 @@ void RosterWindow::_details_gear_auffrischen() {
     _details_portrait_equipment->setEnabled(hero.has_value());
     _details_portrait_equipment->setToolTip(Texts::qtr_fill("Equipment: %s", {hint.toStdString()}));
     // 5. Party block, and the status line of a recruited hero
-    _details_party_block->setText(_details_truppeninfo(_details_id));
+    _details_party_block->setText(roster_._details_truppeninfo(_details_id));
     if (hero) {
         _details_info_parts.renew_status(hero->slot >= 0);
         _details_info->setText(_details_info_parts.text());
@@ -645,11 +691,11 @@ void RosterWindow::_details_gear_auffrischen() {
     _details_bars_refresh();
 }
 
-std::optional<sim::LootView> RosterWindow::_loot_nach_uid(const std::string& key) const {
+std::optional<sim::LootView> HeroDetails::_loot_nach_uid(const std::string& key) const {
     return details::loot_by_key(sim_.loot(), key);
 }
 
-void RosterWindow::_details_panel_auffrischen() {
+void HeroDetails::_details_panel_auffrischen() {
     const bool recruited = sim_.hero_details(_details_id).has_value();
     std::optional<sim::LootView> piece = _loot_nach_uid(_card_uid);
     if (!piece) _card_uid.clear();
@@ -665,28 +711,28 @@ void RosterWindow::_details_panel_auffrischen() {
     _details_karte_zeigen();
 }
 
-void RosterWindow::_details_karte_zeigen() {
+void HeroDetails::_details_karte_zeigen() {
     if (!_details_card) return;
     const bool overview = _details_view_name == "Overview";
     const bool picked = !_card_uid.empty() || !_card_kind.empty();
     _details_card->setVisible(overview && (_details_new_layout || picked));
 }
 
-void RosterWindow::_details_item_waehlen(const std::string& key, const std::string& kind) {
+void HeroDetails::_details_item_waehlen(const std::string& key, const std::string& kind) {
     _card_uid = key;
     _card_kind = kind;
     _details_panel_auffrischen();
 }
 
-void RosterWindow::_details_slot_gewaehlt(const std::string& kind) {
+void HeroDetails::_details_slot_gewaehlt(const std::string& kind) {
     if (!sim_.hero_details(_details_id)) return;
     if (const auto worn = details::worn_of(sim_.loot(), _details_id, kind)) _details_item_waehlen(ItemCard::key(*worn), kind);
     else _details_item_waehlen("", kind);
 }
 
-void RosterWindow::_details_karte_aktion(const QString& kind, int) {
+void HeroDetails::_details_karte_aktion(const QString& kind, int) {
     if (kind == "choose") {
-        _ausruestung_oeffnen(_details_id, _card_kind);
+        roster_._ausruestung_oeffnen(_details_id, _card_kind);
         return;
     }
     const std::optional<sim::LootView> piece = _loot_nach_uid(_card_uid);
@@ -700,26 +746,26 @@ void RosterWindow::_details_karte_aktion(const QString& kind, int) {
     } else if (kind == "stash") {
         sim_.store_loot(piece->index, piece->uid);
     } else if (kind == "inventory") {
-        HeroWindows::show_gear_of(sim_, this, piece->held.empty() ? _details_id : piece->held, "", piece->index);
+        HeroWindows::show_gear_of(sim_, &roster_, piece->held.empty() ? _details_id : piece->held, "", piece->index);
     } else {
         return;
     }
     _details_gear_auffrischen();
 }
 
-void RosterWindow::_details_werkstatt(const std::string& mode) {
+void HeroDetails::_details_werkstatt(const std::string& mode) {
     const auto piece = _loot_nach_uid(_card_uid);
-    HeroWindows::workshop_open(this, mode, piece ? piece->index : -1);
+    HeroWindows::workshop_open(&roster_, mode, piece ? piece->index : -1);
 }
 
-void RosterWindow::_details_runen() {
+void HeroDetails::_details_runen() {
     if (!sim_.hero_details(_details_id)) return;
-    HeroWindows::progression_runes(this, _details_id);
+    HeroWindows::progression_runes(&roster_, _details_id);
 }
 
 // ---- Views
 
-void RosterWindow::_details_view(const std::string& name) {
+void HeroDetails::_details_view(const std::string& name) {
     if (!_details_views.count(name)) return;
     _details_view_name = name;
     const bool overview = name == "Overview", stats = name == "Detailed Stats", title = name == "Title";
@@ -747,17 +793,17 @@ void RosterWindow::_details_view(const std::string& name) {
     _details_karte_zeigen();
 }
 
-void RosterWindow::_details_descriptions_toggle() {
+void HeroDetails::_details_descriptions_toggle() {
     _details_show_descriptions = !_details_show_descriptions;
     _details_desc_toggle->setText(qv::ui::tr(_details_show_descriptions ? "Hide descriptions" : "Show descriptions"));
-    _details_descriptions->setVisible(_details_stats_grid_host->isVisibleTo(_ueberlagerung) && _details_show_descriptions);
+    _details_descriptions->setVisible(_details_stats_grid_host->isVisibleTo(this) && _details_show_descriptions);
 }
 
 // ---- Party slot buttons
 
-void RosterWindow::_details_party_auffrischen() {
+void HeroDetails::_details_party_auffrischen() {
     const std::vector<sim::PartySnapshot> party = sim_.party();
-    const int pmax = party_max();
+    const int pmax = roster_.party_max();
     // The name's room: the text starts 21 px in, beside the figure.
     const auto room_of = [](const QPushButton* b) { return std::max(24, std::max(b->width(), b->minimumWidth()) - 23); };
     const auto name_of = [&party](size_t i) {
@@ -779,7 +825,7 @@ void RosterWindow::_details_party_auffrischen() {
         const bool occupied = i < party.size();
         const std::string id = occupied ? party[i].hero_id : std::string();
         b->setProperty("hero_id", QString::fromStdString(id));
-        const QImage img = occupied ? portrait_look(id, false) : QImage();
+        const QImage img = occupied ? roster_.portrait_look(id, false) : QImage();
         b->setIcon(img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
         const std::string name = name_of(i);
         // Still too wide at the smaller font: an ellipsis; the tooltip keeps the whole name.
@@ -793,7 +839,7 @@ void RosterWindow::_details_party_auffrischen() {
     }
 }
 
-void RosterWindow::_details_party_waehlen(int index) {
+void HeroDetails::_details_party_waehlen(int index) {
     if (index < 0 || index >= int(_details_party_slots.size())) return;
     const std::string id = _details_party_slots[size_t(index)]->property("hero_id").toString().toStdString();
     if (id.empty()) return;
@@ -802,9 +848,9 @@ void RosterWindow::_details_party_waehlen(int index) {
 
 // ---- Layout
 
-void RosterWindow::_details_layout() {
+void HeroDetails::_details_layout() {
     if (!_details_built || !_details_panel) return;
-    const details::Layout l = details::layout(width(), height(), _details_ratio);
+    const details::Layout l = details::layout(roster_.width(), roster_.height(), _details_ratio);
     _details_new_layout = l.full;
     _details_panel->setFixedSize(l.panel_min);
     // Stats grid columns
@@ -872,9 +918,8 @@ void RosterWindow::_details_layout() {
 
 // ---- Focus and keys
 
-QWidget* RosterWindow::_details_first_focus(bool reversed) const {
-    if (!_ueberlagerung) return nullptr;
-    const QList<QWidget*> all = _ueberlagerung->findChildren<QWidget*>();
+QWidget* HeroDetails::_details_first_focus(bool reversed) const {
+    const QList<QWidget*> all = findChildren<QWidget*>();
     QWidget* found = nullptr;
     for (QWidget* w : all) {
         if (!focusable(w)) continue;
@@ -884,11 +929,11 @@ QWidget* RosterWindow::_details_first_focus(bool reversed) const {
     return found;
 }
 
-void RosterWindow::_details_focus_restore() {
+void HeroDetails::_details_focus_restore() {
     _details_focus_pending = false;
     if (!details_shown()) return;
     QWidget* target = nullptr;
-    if (_details_focus && _ueberlagerung->isAncestorOf(_details_focus) && focusable(_details_focus)) target = _details_focus;
+    if (_details_focus && isAncestorOf(_details_focus) && focusable(_details_focus)) target = _details_focus;
     if (!target) target = _details_first_focus();
     if (!target) return;
     target->setFocus(Qt::OtherFocusReason);
@@ -900,15 +945,8 @@ void RosterWindow::_details_focus_restore() {
     }
 }
 
-bool RosterWindow::_details_key(QKeyEvent* event) {
-    const bool back = event->key() == Qt::Key_Escape && !event->isAutoRepeat();
-    if (!details_shown()) {
-        if (back) {
-            close();
-            return true;
-        }
-        return false;
-    }
+bool HeroDetails::_details_key(QKeyEvent* event) {
+    if (!details_shown()) return false;
     if (event->isAutoRepeat()) return false;
     const Qt::KeyboardModifiers mods = event->modifiers();
     switch (event->key()) {
@@ -918,7 +956,7 @@ bool RosterWindow::_details_key(QKeyEvent* event) {
             // The overlay's controls in tree order (the order the panel reads
             // in, also for cells its grids rebuilt later), wrapping at the ends.
             std::vector<QWidget*> order;
-            for (QWidget* w : _ueberlagerung->findChildren<QWidget*>())
+            for (QWidget* w : findChildren<QWidget*>())
                 if (focusable(w)) order.push_back(w);
             QWidget* target = nullptr;
             const auto at = std::find(order.begin(), order.end(), QApplication::focusWidget());
@@ -957,16 +995,6 @@ bool RosterWindow::_details_key(QKeyEvent* event) {
         default:
             return false;
     }
-}
-
-bool RosterWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto* w = qobject_cast<QWidget*>(watched);
-        // Once per press: at the widget that has the focus (or the window).
-        if (w && w->window() == this && (w == QApplication::focusWidget() || (QApplication::focusWidget() == nullptr && w == this)))
-            if (_details_key(static_cast<QKeyEvent*>(event))) return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qv::ui
