@@ -16,6 +16,8 @@ file(WRITE "${user}/settings.cfg" "[arena]\nwindow/position=(100, 100)\nlocale=\
 file(SHA256 "${user}/settings.cfg" cfg_before)
 set(problems)
 
+# Each run has a generous ceiling: the live self-check plays its fights in
+# real time, and a sanitizer build on a loaded machine runs them slowly.
 function(run_program out_var status_var)
   execute_process(
     COMMAND env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen
@@ -23,7 +25,7 @@ function(run_program out_var status_var)
     RESULT_VARIABLE status
     OUTPUT_VARIABLE out
     ERROR_QUIET
-    TIMEOUT 120)
+    TIMEOUT 600)
   set(${out_var} "${out}" PARENT_SCOPE)
   set(${status_var} "${status}" PARENT_SCOPE)
 endfunction()
@@ -70,7 +72,7 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_QUIET
-  TIMEOUT 120)
+  TIMEOUT 600)
 if(NOT status STREQUAL "0" OR
    NOT out MATCHES "ANIMATION_ROUND2_CAPTURE build=release viewport=480x140 fighters=3\nANIMATION_ROUND2_DONE yorra=[a-z_0-9]* tessul=[a-z_0-9]* foe=[a-z_0-9]*\n")
   list(APPEND problems "quorvanth-animcap: status ${status}, output:\n${out}")
