@@ -61,12 +61,29 @@ bool client_shown(const Server& s, const std::string& title) {
     return false;
 }
 
-QImage part(const Server& s, const Rect& r) {
-    const std::vector<uint32_t> px = s.pixels(r);
-    QImage img(r.w, r.h, QImage::Format_RGB32);
-    if (px.empty()) return {};
-    for (int y = 0; y < r.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(r.w), size_t(r.w) * 4);
-    return img;
+// The screen row through the middle of "Sell shown", the footer's first
+// button (gold, 30 to 160 px in from the window's left edge), within the
+// window's lowest 100 px: the lowest band of gold rows at least 12 px tall
+// (the window's gold frame lies below it, thinner); 0 when there is none.
+int sell_button_y(const Server& s, const Rect& r) {
+    const Rect band{r.x + 30, r.y + r.h - 100, 130, 100};
+    const QImage img = picture(s, band);
+    if (img.isNull()) return 0;
+    int run = 0;
+    for (int y = img.height() - 1; y >= 0; --y) {
+        int gold = 0;
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            gold += qRed(p) > 150 && qGreen(p) > 100 && qBlue(p) < 130 && qRed(p) > qBlue(p) + 60;
+        }
+        if (gold > img.width() / 3) {
+            ++run;
+        } else {
+            if (run >= 12) return band.y + y + 1 + run / 2;
+            run = 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -76,7 +93,7 @@ TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     Process wm({"openbox"}, {{"DISPLAY", server.display()}});
     ASSERT_TRUE(wait_window_manager(server)) << "openbox did not take the screen";
-    MidgameGame run(server);
+    MidgameProgram run(server);
     const xcb_window_t w = wait_client(server, "Quorvanth", START_MS);
     ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << run.output();
     ASSERT_TRUE(wait_caught_up(run.out)) << "the save did not catch up; output:\n" << run.output();
@@ -122,21 +139,36 @@ TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt
     ASSERT_TRUE(wait_changed(server, r, before_wheel) && wait_settled(server, still))
         << "the wheel did not scroll the inventory";
     shoot(server, r, renders / "xvfb_inventory_footer.png");
-    // The window manager may take the first press to focus the window.
+    // The comparison's health line wraps as the fight changes its numbers,
+    // so the footer may stand a line lower or higher: the press goes to the
+    // middle of the gold button found at the window's foot. A window the
+    // game opens meanwhile (a defeat) takes the focus, and the inventory
+    // scrolls back to its focused control when it gets it again; a press the
+    // window manager took to focus the window is lost. So each try scrolls
+    // to the foot again first.
+    const auto to_the_foot = [&] {
+        xdo(server, "mousemove " + std::to_string(r.x + 300) + " " + std::to_string(r.y + 400) +
+                        " click --repeat 15 --delay 30 5");
+        wait_settled(server, still);
+    };
     xcb_window_t question = 0;
-    for (int attempt = 0; attempt < 3 && question == 0; ++attempt) {
-        ASSERT_TRUE(server.click(r.x + 95, r.y + r.h - 35));
-        question = wait_client(server, "Confirm sale", attempt == 0 ? 3000 : STEP_MS);
+    int sell_y = 0;
+    for (int attempt = 0; attempt < 5 && question == 0; ++attempt) {
+        if (attempt > 0) to_the_foot();
+        sell_y = sell_button_y(server, r);
+        if (sell_y == 0) continue;
+        ASSERT_TRUE(server.click(r.x + 95, sell_y));
+        question = wait_client(server, "Confirm sale", STEP_MS);
     }
     grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
-    ASSERT_NE(question, 0u) << "no question after \"Sell shown\" at " << r;
+    ASSERT_NE(question, 0u) << "no question after \"Sell shown\" in " << r << " at y " << sell_y;
     const Rect q = server.geometry(question);
     ASSERT_TRUE(wait_settled(server, q)) << "the question did not settle";
     grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
     const std::vector<xcb_window_t> order = stacking(server);
     const auto at = [&](xcb_window_t x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
     EXPECT_GT(at(question), at(inv)) << "the question stands behind the inventory";
-    const QImage shown = part(server, q);
+    const QImage shown = picture(server, q);
     ASSERT_FALSE(shown.isNull());
     EXPECT_LT(QColor(shown.pixel(6, 6)).lightness(), 60) << "the question has a light background";
 
@@ -145,7 +177,7 @@ TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt
     EXPECT_TRUE(wait_for([&] { return !client_shown(server, "Confirm sale"); }, STEP_MS));
     run.game->signal(SIGTERM);
     ASSERT_TRUE(run.game->wait(START_MS).has_value()) << "the game did not end";
-    const auto before = nlohmann::json::parse(read_text(MidgameGame::fixture()));
+    const auto before = nlohmann::json::parse(read_text(MidgameProgram::fixture()));
     const auto after = nlohmann::json::parse(read_text(run.folder / "save.json"));
     std::set<std::string> old_uids;
     for (const auto& l : before["loot"]) old_uids.insert(l.value("uid", std::string()));

@@ -17,32 +17,26 @@ namespace {
 // dock's menu.
 struct MapWalk {
     Server server;
-    std::unique_ptr<MidgameGame> run;
+    std::unique_ptr<MidgameProgram> run;
     Rect g;
     fs::path renders{QV_RENDER_DIR};
     // The menu's row that opened the map.
     int row_y = 0;
     xcb_window_t map = 0;
-    // The screen above the window with the menu open.
-    Rect above;
-    std::vector<uint32_t> menu_shown;
 
     // Menu: the second dock button from the right. The menu opens above the
-    // dock at the right of the screen (the screen there changes), "World map"
-    // its sixth row, or its seventh where the build adds the beta row.
-    void pick_world_map(int y) {
-        above = Rect{g.x, g.y - 400, g.w, 400};
-        const std::vector<uint32_t> closed = server.pixels(above);
-        ASSERT_TRUE(server.click(g.x + g.w - 18 - 39 - 18, g.y + g.h - 18));
-        ASSERT_TRUE(wait_repainted(server, above, closed)) << "the menu did not open; output:\n" << run->output();
-        menu_shown = server.pixels(above);
+    // dock at the right of the screen, "World map" its sixth row, or its
+    // seventh where the build adds the beta row. True when the menu opened
+    // and the pick closed it.
+    bool pick_world_map(int y) {
+        if (!menu_after(server, g, [&] { server.click(g.x + g.w - 18 - 39 - 18, g.y + g.h - 18); })) return false;
         grab_screen(server).save(QString::fromStdString((renders / "xvfb_map_menu.png").string()));
-        ASSERT_TRUE(server.click(1428, y));
+        return menu_after(server, g, [&] { server.click(1428, y); });
     }
 
     void open() {
         ASSERT_TRUE(server.ok()) << "Xvfb did not start";
-        run = std::make_unique<MidgameGame>(server);
+        run = std::make_unique<MidgameProgram>(server);
         const xcb_window_t w = wait_window(server, "Quorvanth", START_MS);
         ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << run->output();
         ASSERT_TRUE(wait_caught_up(run->out)) << "the save did not catch up; output:\n" << run->output();
@@ -52,7 +46,7 @@ struct MapWalk {
         // Escape, and the other row.
         for (int attempt = 0; attempt < 4 && map == 0; ++attempt) {
             row_y = attempt % 2 == 0 ? 665 : 698;
-            ASSERT_NO_FATAL_FAILURE(pick_world_map(row_y));
+            pick_world_map(row_y);
             map = wait_window(server, "Quorvanth — Map", attempt < 2 ? 5000 : STEP_MS);
             if (map == 0) server.key("Escape");
         }
@@ -67,10 +61,9 @@ TEST(MapUnderXvfb, DockMenuWorldMapOpensOneMap) {
     MapWalk walk;
     ASSERT_NO_FATAL_FAILURE(walk.open());
     shoot(walk.server, walk.server.geometry(walk.map), walk.renders / "xvfb_map_window.png");
-    // A second pick, on the row that worked, raises the same map; the menu
-    // closes once the program has taken the pick.
-    ASSERT_NO_FATAL_FAILURE(walk.pick_world_map(walk.row_y));
-    ASSERT_TRUE(wait_repainted(walk.server, walk.above, walk.menu_shown)) << "the menu stayed open";
+    // A second pick, on the row that worked, raises the same map (the menu
+    // has closed: the program has taken the pick).
+    ASSERT_TRUE(walk.pick_world_map(walk.row_y)) << "the second pick did not take; output:\n" << walk.run->output();
     EXPECT_EQ(walk.server.windows_named("Quorvanth — Map").size(), 1u);
 }
 

@@ -10,6 +10,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,9 @@ using Clock = std::chrono::steady_clock;
 // Ceilings of the waits on the program. The waits end as soon as what they
 // wait for happens; the ceilings only bound a step that never comes, and
 // stand far above what the sanitizer build takes on a loaded machine.
-inline constexpr int START_MS = 60000;  // a start: the first window, a catch-up, the end
-inline constexpr int STEP_MS = 20000;   // a step: a window shown or gone, a repaint
+inline constexpr int START_MS = 60000;      // a start: the first window; the end
+inline constexpr int CATCH_UP_MS = 300000;  // the catch-up of eight hours of a loaded save
+inline constexpr int STEP_MS = 20000;       // a step: a window shown or gone, a repaint
 
 // Polls `ready` every 20 ms for at most `ms`.
 inline bool wait_for(const std::function<bool()>& ready, int ms) {
@@ -371,6 +373,23 @@ inline bool wait_gone(const Server& s, const std::string& title, int ms = STEP_M
     return wait_for([&] { return s.windows_named(title).empty(); }, ms);
 }
 
+// Waits until the keyboard focus lies in the window `w` (or a window in it).
+inline bool wait_focus(const Server& s, xcb_window_t w, int ms = STEP_MS) {
+    return wait_for(
+        [&] {
+            xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(s.conn(), xcb_get_input_focus(s.conn()), nullptr);
+            xcb_window_t at = f ? f->focus : xcb_window_t(XCB_NONE);
+            std::free(f);
+            while (at != XCB_NONE && at != s.root() && at != w) {
+                xcb_query_tree_reply_t* t = xcb_query_tree_reply(s.conn(), xcb_query_tree(s.conn(), at), nullptr);
+                at = t ? t->parent : xcb_window_t(XCB_NONE);
+                std::free(t);
+            }
+            return at == w;
+        },
+        ms);
+}
+
 // Waits until a window manager has taken the screen: it names its check
 // window on the root window.
 inline bool wait_window_manager(const Server& s, int ms = STEP_MS) {
@@ -436,6 +455,42 @@ inline bool wait_repainted(const Server& s, const Rect& r, const std::vector<uin
     return wait_changed(s, r, before, ms) && wait_settled(s, r, 500, ms);
 }
 
+// The screen above the companion window `g` (in the screen's bottom right
+// corner), where its menus open.
+inline Rect above(const Rect& g) { return Rect{g.x, std::max(0, g.y - 400), g.w, std::min(400, g.y)}; }
+
+// Runs `act` (a press or keys) and waits until the screen above the
+// companion window `g` changed and settled: a menu opened, changed or closed.
+inline bool menu_after(const Server& s, const Rect& g, const std::function<void()>& act, int ms = STEP_MS) {
+    const std::vector<uint32_t> before = s.pixels(above(g));
+    act();
+    return wait_repainted(s, above(g), before, ms);
+}
+
+// Waits until the program has set the window's click area: its input shape
+// is no longer the whole window. The program sets it once its HUD is laid out.
+inline bool wait_click_area(const Server& s, xcb_window_t w, int ms = START_MS) {
+    return wait_for(
+        [&] {
+            const Rect g = s.geometry(w);
+            const std::vector<Rect> shape = s.input_shape(w);
+            return !shape.empty() && shape != std::vector<Rect>{Rect{0, 0, g.w, g.h}};
+        },
+        ms);
+}
+
+// Waits until the window shows a picture: its pixels are no longer all of
+// one colour, as they are before its first paint. For a window with an
+// animation, which never settles.
+inline bool wait_painted(const Server& s, xcb_window_t w, int ms = STEP_MS) {
+    return wait_for(
+        [&] {
+            const std::vector<uint32_t> px = s.pixels(s.geometry(w));
+            return !px.empty() && std::find_if(px.begin(), px.end(), [&](uint32_t p) { return p != px[0]; }) != px.end();
+        },
+        ms);
+}
+
 // Waits until the file holds a match of `pattern`: a line the program
 // printed into its output file, a value it wrote.
 inline bool wait_text(const fs::path& file, const std::regex& pattern, int ms = STEP_MS) {
@@ -446,7 +501,7 @@ inline bool wait_text(const fs::path& file, const std::regex& pattern, int ms = 
 // has caught up the time it was away: the HUD's report of the catch-up logs
 // its yield, "HUD: +<gold> Gold · <foes> foes". The fight and the HUD's
 // presses start after it.
-inline bool wait_caught_up(const fs::path& out, int ms = START_MS) {
+inline bool wait_caught_up(const fs::path& out, int ms = CATCH_UP_MS) {
     static const std::regex report("HUD: \\+[^\\n]+ Gold · [^\\n]+ foes");
     return wait_text(out, report, ms);
 }
@@ -459,6 +514,15 @@ inline QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
     QImage img(g.w, g.h, QImage::Format_RGB32);
     for (int y = 0; y < g.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(g.w), size_t(g.w) * 4);
     img.save(QString::fromStdString(file.string()));
+    return img;
+}
+
+// A part of the screen as a picture.
+inline QImage picture(const Server& s, const Rect& r) {
+    const std::vector<uint32_t> px = s.pixels(r);
+    if (px.empty()) return {};
+    QImage img(r.w, r.h, QImage::Format_RGB32);
+    for (int y = 0; y < r.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(r.w), size_t(r.w) * 4);
     return img;
 }
 
@@ -531,9 +595,10 @@ struct Game {
     }
 };
 
+#ifdef QV_SOURCE_DIR
 // The program over a fresh copy of the mid-game save (bench/fixtures) in a
 // user data folder of its own, its output line by line in `out`.
-struct MidgameGame {
+struct MidgameProgram {
     qv::test::TempDir home;
     const fs::path folder = home.path() / "quorvanth";
     const fs::path out = home.path() / "stdout.txt";
@@ -541,12 +606,13 @@ struct MidgameGame {
 
     static fs::path fixture() { return fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json"; }
 
-    explicit MidgameGame(const Server& server) {
+    explicit MidgameProgram(const Server& server) {
         fs::create_directories(folder);
         fs::copy_file(fixture(), folder / "save.json");
         game.reset(new Process(start_logged(server, home.path(), out)));
     }
     std::string output() const { return read_text(out); }
 };
+#endif
 
 }  // namespace x11_test
