@@ -103,7 +103,7 @@ int red_pixels(const QImage& img, QRect r) {
 // "Quorvanth — Home".
 TEST(WorldWindowsUnderXvfb, QuickMenuHomeRowOpensHome) {
     Session s;
-    ASSERT_TRUE(s.start()) << "the game window did not appear; output:\n" << s.output();
+    ASSERT_TRUE(s.start()) << "no game window, or the save did not catch up; output:\n" << s.output();
     const auto quick_menu = [&] {
         return s.menu_after([&] {
             xdo(s.server, "mousemove " + std::to_string(s.g.x + s.g.w / 2 - 60) + " " +
@@ -127,7 +127,7 @@ TEST(WorldWindowsUnderXvfb, QuickMenuHomeRowOpensHome) {
 // the journal.
 TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
     Session s;
-    ASSERT_TRUE(s.start()) << "the game window did not appear; output:\n" << s.output();
+    ASSERT_TRUE(s.start()) << "no game window, or the save did not catch up; output:\n" << s.output();
     const auto hub = [&] { return s.open_hub(); };
     // Party & goals, Open Beta, Heroes, Gear, Skills, World map, Dojo,
     // Leaderboard, Cosmetics: the eighth below the first.
@@ -141,8 +141,7 @@ TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
     s.server.click(wg.x + wg.w / 2, wg.y + 40);
     ASSERT_TRUE(wait_focus(s.server, wardrobe)) << "the click did not give the wardrobe the keys";
     s.server.key("Escape");
-    ASSERT_TRUE(wait_for([&] { return s.server.windows_named("Cosmetics").empty(); }, 3000))
-        << "Escape did not close the wardrobe";
+    ASSERT_TRUE(wait_gone(s.server, "Cosmetics")) << "Escape did not close the wardrobe";
     // Then Party upgrades and Battle history.
     const xcb_window_t journal = s.pick_until(hub, {10}, "Quorvanth — Journal");
     ASSERT_NE(journal, 0u) << "no journal; output:\n" << s.output();
@@ -154,7 +153,7 @@ TEST(WorldWindowsUnderXvfb, HubOpensTheWardrobeAndTheJournal) {
 // whole HUD (its dark card over the fight); a click closes it.
 TEST(WorldWindowsUnderXvfb, UpgradesMenuLaysTheCrestOverTheHudAndAClickClosesIt) {
     Session s;
-    ASSERT_TRUE(s.start()) << "the game window did not appear; output:\n" << s.output();
+    ASSERT_TRUE(s.start()) << "no game window, or the save did not catch up; output:\n" << s.output();
     const QRect all(0, 0, s.g.w, s.g.h);
     const QRgb card = qRgb(0x0b, 0x0a, 0x09);
     const int total = s.g.w * s.g.h;
@@ -189,7 +188,7 @@ TEST(WorldWindowsUnderXvfb, UpgradesMenuLaysTheCrestOverTheHudAndAClickClosesIt)
 // the first of its seven mode buttons is the active (red) one.
 TEST(WorldWindowsUnderXvfb, InventoryFooterWorkshopOpensTheWorkshopInUpgrade) {
     Session s;
-    ASSERT_TRUE(s.start()) << "the game window did not appear; output:\n" << s.output();
+    ASSERT_TRUE(s.start()) << "no game window, or the save did not catch up; output:\n" << s.output();
     xcb_window_t workshop = 0;
     for (int attempt = 0; attempt < 4 && workshop == 0; ++attempt) {
         if (s.server.windows_named("Quorvanth — Inventory").empty()) s.press_dock(3);
