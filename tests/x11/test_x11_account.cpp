@@ -88,65 +88,64 @@ TEST(AccountUnderXvfb, LinkProfileAccountSaveLogOutAndTheNewProcessShowsTheConne
                                 {{"TMPDIR", tmp.string()}, {"LANG", "en_US.UTF-8"}, {"BROWSER", "true"},
                                  {"PATH", "/usr/bin:/bin"}, {"ORVEL_LAUNCHER_JWT", "old-account-token"}});
     EndRestarted end_restarted{data_home, game.pid()};
-    const xcb_window_t main = wait_window(server, "Quorvanth", 20000);
+    const xcb_window_t main = wait_window(server, "Quorvanth", START_MS);
     ASSERT_NE(main, 0u) << "the game window did not appear; output:\n" << read_text(out);
-    ASSERT_TRUE(wait_for([&] { return !market.state()["devices"].empty(); }, 20000)) << read_text(out);
+    ASSERT_TRUE(wait_for([&] { return !market.state()["devices"].empty(); }, START_MS)) << read_text(out);
 
     // 1. The prompt's connect page; its "Connect account" button has the focus.
     const char* TITLE = "Connect your Orvellin account";
-    xcb_window_t dialog = wait_window(server, TITLE, 15000);
+    xcb_window_t dialog = wait_window(server, TITLE, STEP_MS);
     ASSERT_NE(dialog, 0u) << "no account prompt; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wait_settled(server, server.geometry(dialog))) << "the account prompt did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_connect_page.png");
     xdo(server, "windowfocus --sync " + std::to_string(dialog));
     xdo(server, "key space");
-    ASSERT_TRUE(wait_for([&] { return recorded(market.records(), "GET", "/v1/me/launcher/link-claim"); }, 15000))
+    ASSERT_TRUE(wait_for([&] { return recorded(market.records(), "GET", "/v1/me/launcher/link-claim"); }, STEP_MS))
         << "no link claim; output:\n" << read_text(out);
 
     // 2. Linked: the account save is offered; "Load account save" is the box's default.
-    const xcb_window_t found = wait_window(server, "Account save found", 15000);
+    const xcb_window_t found = wait_window(server, "Account save found", STEP_MS);
     ASSERT_NE(found, 0u) << "no account save offered; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(wait_settled(server, server.geometry(found))) << "the offer did not settle";
     shoot(server, server.geometry(found), renders / "xvfb_account_save_found.png");
     xdo(server, "windowfocus --sync " + std::to_string(found));
     xdo(server, "key Return");
-    ASSERT_TRUE(wait_for([&] { return server.windows_named("Account save found").empty(); }, 5000));
+    ASSERT_TRUE(wait_gone(server, "Account save found"));
 
     // 3. The profile page: a name, the country of the locale, "Save profile".
-    dialog = wait_window(server, TITLE, 5000);
+    dialog = wait_window(server, TITLE, STEP_MS);
     ASSERT_NE(dialog, 0u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wait_settled(server, server.geometry(dialog))) << "the profile page did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_profile_page.png");
     xdo(server, "windowfocus --sync " + std::to_string(dialog));
     xdo(server, "type --delay 20 Kenji");
     ASSERT_TRUE(click_in(server, dialog, -SAVE_BUTTON_DX, -SAVE_BUTTON_DY));
-    ASSERT_TRUE(wait_for([&] { return recorded(market.records(), "PATCH", "/v1/me/profile"); }, 15000))
+    ASSERT_TRUE(wait_for([&] { return recorded(market.records(), "PATCH", "/v1/me/profile"); }, STEP_MS))
         << "no profile sent; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(wait_settled(server, server.geometry(dialog))) << "the saved profile page did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_profile_saved.png");
     EXPECT_NE(market.state()["profile"].dump().find("Kenji"), std::string::npos) << market.state()["profile"].dump();
     xdo(server, "key Escape");
-    ASSERT_TRUE(wait_for([&] { return server.windows_named(TITLE).empty(); }, 5000));
+    ASSERT_TRUE(wait_gone(server, TITLE));
 
     // 4. The fight of the loaded save; the context menu's "Log out" (the row above Quit).
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const Rect g = server.geometry(main);
     shoot(server, g, renders / "xvfb_account_loaded_fight.png");
     xdo(server, "mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2));
-    xdo(server, "click 3");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(menu_after(server, g, [&] { xdo(server, "click 3"); })) << "no context menu";
     shoot(server, Rect{0, 0, 1920, 1080}, renders / "xvfb_account_context_menu.png");
     xdo(server, "key End");
     xdo(server, "key Up");
     xdo(server, "key Return");
-    const xcb_window_t confirm = wait_window(server, "Log out", 5000);
+    const xcb_window_t confirm = wait_window(server, "Log out", STEP_MS);
     ASSERT_NE(confirm, 0u) << "no log-out question; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(wait_settled(server, server.geometry(confirm))) << "the log-out question did not settle";
     shoot(server, server.geometry(confirm), renders / "xvfb_account_logout_question.png");
     ASSERT_TRUE(click_in(server, confirm, -CONFIRM_BUTTON_DX, -CONFIRM_BUTTON_DY));
 
     // 5. The old process ends on its own once the account save is uploaded.
-    const std::optional<int> status = game.wait(30000);
+    const std::optional<int> status = game.wait(START_MS);
     ASSERT_TRUE(status.has_value()) << "the game did not end; output:\n" << read_text(out);
     EXPECT_EQ(*status, 0);
     const J uploaded = market.state()["save"];
@@ -154,11 +153,11 @@ TEST(AccountUnderXvfb, LinkProfileAccountSaveLogOutAndTheNewProcessShowsTheConne
     EXPECT_GE(uploaded.value("kills", 0), account_save["kills"].get<int>());
 
     // 6. The new process: a new device (the old key is gone) and the connect page.
-    ASSERT_TRUE(wait_for([&] { return market.state()["devices"].size() >= 2; }, 30000))
+    ASSERT_TRUE(wait_for([&] { return market.state()["devices"].size() >= 2; }, START_MS))
         << "no new device; output:\n" << read_text(out);
-    dialog = wait_window(server, TITLE, 20000);
+    dialog = wait_window(server, TITLE, START_MS);
     ASSERT_NE(dialog, 0u) << "the restarted game showed no account prompt; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(wait_settled(server, server.geometry(dialog))) << "the restarted game's prompt did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_after_logout.png");
     const std::vector<pid_t> restarted = restarted_games(data_home, game.pid());
     ASSERT_EQ(restarted.size(), 1u);

@@ -26,21 +26,26 @@ TEST(GameUnderACompositor, TheUnpaintedBandShowsTheDesktop) {
                 if (server.geometry(c).w > 10) w = c;
             return w != 0;
         },
-        15000))
+        START_MS))
         << "the game window did not appear";
     const Rect at = server.geometry(w);
-    // A few frames for the first paints to reach the compositor.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     // The upper band of the companion (its top 10 px, across the middle),
-    // where nothing of the scene is painted, read from the screen.
+    // where nothing of the scene is painted, read from the screen once the
+    // first paints have reached the compositor.
     const Rect band{at.x + at.w / 4, at.y + 2, at.w / 2, 8};
-    const std::vector<uint32_t> px = server.pixels(band);
-    ASSERT_EQ(px.size(), size_t(band.w * band.h));
+    std::vector<uint32_t> px;
     int desktop = 0, black = 0;
-    for (uint32_t p : px) {
-        if ((p & 0xffffffu) == DESKTOP) ++desktop;
-        if ((p & 0xffffffu) == 0u) ++black;
-    }
+    const auto count = [&] {
+        px = server.pixels(band);
+        desktop = black = 0;
+        for (uint32_t p : px) {
+            if ((p & 0xffffffu) == DESKTOP) ++desktop;
+            if ((p & 0xffffffu) == 0u) ++black;
+        }
+        return black == 0 && desktop > int(px.size()) * 9 / 10;
+    };
+    wait_for(count, STEP_MS);
+    ASSERT_EQ(px.size(), size_t(band.w * band.h));
     EXPECT_EQ(black, 0) << "black pixels in the unpainted band";
     EXPECT_GT(desktop, int(px.size()) * 9 / 10) << "the band does not show the desktop's colour";
 }

@@ -111,12 +111,12 @@ TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
     // Any option makes a tool run: the game starts normally but writes no save
     // ("--language" changes nothing outside a capture).
     Process game = start_logged(server, home.path(), out, {"--language"}, {{"HOME", home.path().string()}});
-    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    const xcb_window_t w = wait_window(server, "Quorvanth", START_MS);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     const Rect before = server.geometry(w);
     ASSERT_EQ(before.w, 480);
     ASSERT_EQ(before.h, 220);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(wait_click_area(server, w)) << "the window's click area was not set";
     // Press on the grip (the 12-px corner), six moves, release.
     const int x = before.x + before.w - 6;
     const int y = before.y + before.h - 6;
@@ -132,14 +132,14 @@ TEST(GripUnderXvfb, DraggingTheCornerWithThePointerResizesTheGameWindow) {
             after = server.geometry(w);
             return after.w == 660 && after.h == 310;
         },
-        3000))
+        STEP_MS))
         << after << "\n" << read_text(out);
     EXPECT_EQ(after.x, before.x);
     EXPECT_EQ(after.y, before.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(wait_painted(server, w)) << "the window shows nothing at its new size";
     fs::create_directories(QV_RENDER_DIR);
     const QImage shot = shoot(server, server.geometry(w), fs::path(QV_RENDER_DIR) / "griptest_xvfb_660x310.png");
     EXPECT_FALSE(shot.isNull());
     game.signal(SIGTERM);
-    EXPECT_TRUE(game.wait(15000).has_value());
+    EXPECT_TRUE(game.wait(START_MS).has_value());
 }

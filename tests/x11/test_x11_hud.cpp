@@ -37,16 +37,16 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     const fs::path out = home.path() / "stdout.txt";
     // Line-buffered output, so the HUD's toast lines arrive as they happen.
     Process game = start_logged(server, home.path(), out);
-    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    const xcb_window_t w = wait_window(server, "Quorvanth", START_MS);
     ASSERT_NE(w, 0u) << "the game window did not appear";
     Rect g = server.geometry(w);
     ASSERT_EQ(g.w, 480);
 
-    // 1. The start prompt in the middle of the window.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // 1. The start prompt in the middle of the window, once the HUD is laid out.
+    ASSERT_TRUE(wait_click_area(server, w)) << "the window's click area was not set";
     ASSERT_TRUE(server.click(g.x + g.w / 2, g.y + g.h / 2));
     // 2. The player's name.
-    const xcb_window_t name = wait_window(server, "Choose your player name", 5000);
+    const xcb_window_t name = wait_window(server, "Choose your player name", STEP_MS);
     ASSERT_NE(name, 0u) << "no name dialog; output:\n" << read_text(out);
     const Rect ng = server.geometry(name);
     xdo(server, "mousemove " + std::to_string(ng.x + ng.w / 2) + " " + std::to_string(ng.y + ng.h / 2));
@@ -54,10 +54,10 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     // The suggested name is selected and "Save name" has the focus: Enter takes it.
     xdo(server, "key Return");
     // 3. The first fighter: the Deploy button at the foot of the first card.
-    const xcb_window_t starter = wait_window(server, "Choose your first fighter", 5000);
+    const xcb_window_t starter = wait_window(server, "Choose your first fighter", STEP_MS);
     ASSERT_NE(starter, 0u) << "no starter window; output:\n" << read_text(out);
     const Rect sg = server.geometry(starter);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_painted(server, starter)) << "the starter window shows nothing";
     ASSERT_TRUE(server.click(sg.x + sg.w / 6, sg.y + sg.h - 40));
 
     // 4. A wave toast within a minute.
@@ -67,7 +67,7 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
 
     // 5. The drag: back at the small size in its corner, 6 px leave the
     //    window where it is, 40 px move it.
-    ASSERT_TRUE(wait_for([&] { return server.geometry(w).w == 480; }, 5000));
+    ASSERT_TRUE(wait_for([&] { return server.geometry(w).w == 480; }, STEP_MS));
     g = server.geometry(w);
     // A point of the bare HUD surface: above the bottom band (its add-fighter
     // slots and dock take their own presses) and inside the click area.
@@ -78,13 +78,13 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
         for (int step = 1; step <= 4; ++step)
             xdo(server, "mousemove " + std::to_string(px - dx * step / 4) + " " + std::to_string(py));
         xdo(server, "mouseup 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
+    // The program takes the two drags in turn: had the 6 px moved the window,
+    // the 40 px would leave it 46 px to the left.
     drag(6);
-    EXPECT_EQ(server.geometry(w).x, g.x) << "a 6-px drag moved the window";
     drag(40);
-    EXPECT_TRUE(wait_for([&] { return server.geometry(w).x == g.x - 40; }, 2000))
-        << "a 40-px drag left the window at x " << server.geometry(w).x << " (from " << g.x << ")";
+    EXPECT_TRUE(wait_for([&] { return server.geometry(w).x == g.x - 40; }, STEP_MS))
+        << "the 6-px and 40-px drags left the window at x " << server.geometry(w).x << " (from " << g.x << ")";
     g = server.geometry(w);
 
     // 6. F9: the hitbox overlay tints the window's click area green.
@@ -97,11 +97,11 @@ TEST(HudUnderXvfb, FirstRunWaveToastDragAndHitboxOverlay) {
     xdo(server, "mousemove " + std::to_string(g.x + 200) + " " + std::to_string(g.y + 150));
     xdo(server, "windowfocus --sync " + std::to_string(w));
     xdo(server, "key F9");
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const QRect band(g.x + 150, g.y + 100, 150, 40);
+    wait_for([&] { return greenness(grab_screen(server), band) > greenness(a, band) + 10; }, STEP_MS);
     const QImage b = grab_screen(server);
     ASSERT_FALSE(b.isNull()) << "the screen could not be read";
     b.save(QString::fromStdString(after.string()));
-    const QRect band(g.x + 150, g.y + 100, 150, 40);
     EXPECT_GT(greenness(b, band), greenness(a, band) + 10) << "no green overlay after F9";
     ::kill(game.pid(), SIGTERM);
 }

@@ -61,95 +61,124 @@ bool client_shown(const Server& s, const std::string& title) {
     return false;
 }
 
-QImage part(const Server& s, const Rect& r) {
-    const std::vector<uint32_t> px = s.pixels(r);
-    QImage img(r.w, r.h, QImage::Format_RGB32);
-    if (px.empty()) return {};
-    for (int y = 0; y < r.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(r.w), size_t(r.w) * 4);
-    return img;
+// The screen row through the middle of "Sell shown", the footer's first
+// button (gold, 30 to 160 px in from the window's left edge), within the
+// window's lowest 100 px: the lowest band of gold rows at least 12 px tall
+// (the window's gold frame lies below it, thinner); 0 when there is none.
+int sell_button_y(const Server& s, const Rect& r) {
+    const Rect band{r.x + 30, r.y + r.h - 100, 130, 100};
+    const QImage img = picture(s, band);
+    if (img.isNull()) return 0;
+    int run = 0;
+    for (int y = img.height() - 1; y >= 0; --y) {
+        int gold = 0;
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            gold += qRed(p) > 150 && qGreen(p) > 100 && qBlue(p) < 130 && qRed(p) > qBlue(p) + 60;
+        }
+        if (gold > img.width() / 3) {
+            ++run;
+        } else {
+            if (run >= 12) return band.y + y + 1 + run / 2;
+            run = 0;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
 
 TEST(ItemsUnderXvfb, InventoryAt1500AnimatesTheComparisonAndSellShownAsksAboveIt) {
-    QV_SKIP_WHEN_SANITIZED();
     Server server;
     ASSERT_TRUE(server.ok()) << "Xvfb did not start";
     Process wm({"openbox"}, {{"DISPLAY", server.display()}});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_TRUE(wm.running()) << "openbox did not start";
-    qv::test::TempDir home;
-    const fs::path folder = home.path() / "quorvanth";
-    fs::create_directories(folder);
-    const fs::path fixture = fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json";
-    fs::copy_file(fixture, folder / "save.json");
-    const fs::path out = home.path() / "stdout.txt";
-    Process game = start_logged(server, home.path(), out);
-    const xcb_window_t w = wait_client(server, "Quorvanth", 15000);
-    ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << read_text(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(wait_window_manager(server)) << "openbox did not take the screen";
+    MidgameProgram run(server);
+    const xcb_window_t w = wait_client(server, "Quorvanth", START_MS);
+    ASSERT_NE(w, 0u) << "the game window did not appear; output:\n" << run.output();
+    ASSERT_TRUE(wait_caught_up(run.out)) << "the save did not catch up; output:\n" << run.output();
     const Rect g = server.geometry(w);
     fs::create_directories(QV_RENDER_DIR);
     const fs::path renders(QV_RENDER_DIR);
 
-    // Inventory: the fourth dock button from the right. The catch-up of the
-    // save may take the first presses, so the press is repeated a while.
+    // Inventory: the fourth dock button from the right. A press the program
+    // did not take is repeated.
     xcb_window_t inv = 0;
-    for (int attempt = 0; attempt < 6 && inv == 0; ++attempt) {
+    for (int attempt = 0; attempt < 4 && inv == 0; ++attempt) {
         ASSERT_TRUE(server.click(g.x + g.w - 18 - 18 - 3 * 39, g.y + g.h - 18));
-        inv = wait_client(server, "Quorvanth — Inventory", 3000);
+        inv = wait_client(server, "Quorvanth — Inventory", STEP_MS);
     }
-    ASSERT_NE(inv, 0u) << "no inventory; output:\n" << read_text(out);
+    ASSERT_NE(inv, 0u) << "no inventory; output:\n" << run.output();
+    // At its new size the window lays itself out anew and its content grows
+    // (its scroll pass runs every 0.1 s): the new size's area of the screen
+    // changes, then settles.
+    const Rect r{20, 30, 1500, 850};
+    const std::vector<uint32_t> small = server.pixels(r);
     ASSERT_TRUE(xdo(server, "windowsize " + std::to_string(inv) + " 1500 850"));
     ASSERT_TRUE(xdo(server, "windowmove " + std::to_string(inv) + " 20 30"));
-    ASSERT_TRUE(wait_for([&] { return server.geometry(inv).w == 1500 && server.geometry(inv).h == 850; }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const Rect r = server.geometry(inv);
+    ASSERT_TRUE(wait_for([&] { return server.geometry(inv) == r; }, STEP_MS)) << server.geometry(inv);
+    // The window but the comparison column, whose portrait animates.
+    const std::vector<Rect> still{{r.x, r.y, 620, r.h}, {r.x + 1030, r.y, r.w - 1030, r.h}};
+    ASSERT_TRUE(wait_changed(server, r, small) && wait_settled(server, still))
+        << "the inventory did not repaint at 1500 x 850";
     shoot(server, r, renders / "xvfb_inventory_1500x850.png");
 
-    // The comparison column's portrait steps at seven frames a second.
-    std::set<std::vector<uint32_t>> frames;
-    for (int i = 0; i < 6; ++i) {
-        frames.insert(server.pixels(Rect{r.x + 640, r.y + 490, 110, 200}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(110));
-    }
-    EXPECT_GE(frames.size(), 2u) << "the comparison portrait does not animate";
+    // The comparison column's portrait steps at seven frames a second: a
+    // second frame follows the first.
+    const Rect portrait{r.x + 640, r.y + 490, 110, 200};
+    EXPECT_TRUE(wait_changed(server, portrait, server.pixels(portrait))) << "the comparison portrait does not animate";
 
     // The footer at the foot of the scrolled window: "Sell shown". The window
     // is made active first: activating it gives the focus back to the control
     // that had it, and the window scrolls that control into view.
     ASSERT_TRUE(xdo(server, "windowactivate --sync " + std::to_string(inv)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(wait_settled(server, still));
+    const std::vector<uint32_t> before_wheel = server.pixels(r);
     ASSERT_TRUE(xdo(server, "mousemove " + std::to_string(r.x + 300) + " " + std::to_string(r.y + 400) +
                                 " click --repeat 15 --delay 30 5"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(wait_changed(server, r, before_wheel) && wait_settled(server, still))
+        << "the wheel did not scroll the inventory";
     shoot(server, r, renders / "xvfb_inventory_footer.png");
-    // The window manager may take the first press to focus the window.
+    // The comparison's health line wraps as the fight changes its numbers,
+    // so the footer may stand a line lower or higher: the press goes to the
+    // middle of the gold button found at the window's foot. A window the
+    // game opens meanwhile (a defeat) takes the focus, and the inventory
+    // scrolls back to its focused control when it gets it again; a press the
+    // window manager took to focus the window is lost. So each try scrolls
+    // to the foot again first.
+    const auto to_the_foot = [&] {
+        xdo(server, "mousemove " + std::to_string(r.x + 300) + " " + std::to_string(r.y + 400) +
+                        " click --repeat 15 --delay 30 5");
+        wait_settled(server, still);
+    };
     xcb_window_t question = 0;
-    for (int attempt = 0; attempt < 3 && question == 0; ++attempt) {
-        ASSERT_TRUE(server.click(r.x + 95, r.y + r.h - 35));
-        question = wait_client(server, "Confirm sale", 1500);
+    int sell_y = 0;
+    for (int attempt = 0; attempt < 5 && question == 0; ++attempt) {
+        if (attempt > 0) to_the_foot();
+        sell_y = sell_button_y(server, r);
+        if (sell_y == 0) continue;
+        ASSERT_TRUE(server.click(r.x + 95, sell_y));
+        question = wait_client(server, "Confirm sale", STEP_MS);
     }
     grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
-    ASSERT_NE(question, 0u) << "no question after \"Sell shown\" at " << r;
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ASSERT_NE(question, 0u) << "no question after \"Sell shown\" in " << r << " at y " << sell_y;
     const Rect q = server.geometry(question);
+    ASSERT_TRUE(wait_settled(server, q)) << "the question did not settle";
     grab_screen(server).save(QString::fromStdString((renders / "xvfb_inventory_sell_question.png").string()));
     const std::vector<xcb_window_t> order = stacking(server);
     const auto at = [&](xcb_window_t x) { return std::find(order.begin(), order.end(), x) - order.begin(); };
     EXPECT_GT(at(question), at(inv)) << "the question stands behind the inventory";
-    const QImage shown = part(server, q);
+    const QImage shown = picture(server, q);
     ASSERT_FALSE(shown.isNull());
     EXPECT_LT(QColor(shown.pixel(6, 6)).lightness(), 60) << "the question has a light background";
 
-    // Yes sells the shown free pieces.
+    // Yes sells the shown free pieces before the question goes.
     ASSERT_TRUE(server.click(q.x + 335, q.y + 121));
-    EXPECT_TRUE(wait_for([&] { return !client_shown(server, "Confirm sale"); }, 3000));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    game.signal(SIGTERM);
-    ASSERT_TRUE(game.wait(15000).has_value()) << "the game did not end";
-    const auto before = nlohmann::json::parse(read_text(fixture));
-    const auto after = nlohmann::json::parse(read_text(folder / "save.json"));
+    EXPECT_TRUE(wait_for([&] { return !client_shown(server, "Confirm sale"); }, STEP_MS));
+    run.game->signal(SIGTERM);
+    ASSERT_TRUE(run.game->wait(START_MS).has_value()) << "the game did not end";
+    const auto before = nlohmann::json::parse(read_text(MidgameProgram::fixture()));
+    const auto after = nlohmann::json::parse(read_text(run.folder / "save.json"));
     std::set<std::string> old_uids;
     for (const auto& l : before["loot"]) old_uids.insert(l.value("uid", std::string()));
     int free_old = 0, worn = 0;

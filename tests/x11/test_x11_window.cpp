@@ -29,7 +29,7 @@ protected:
                     if (server.geometry(w).w > 10) found = w;
                 return found != 0;
             },
-            15000))
+            START_MS))
             << "the game window did not appear";
         return found;
     }
@@ -48,7 +48,7 @@ TEST_F(GameUnderXvfb, BorderlessWindowInTheCornerWhoseBandPassesClicks) {
 
     // The server holds the band: the window takes clicks from y = 80 down
     // (a new game's "START NOW", 48 px high at the centre, starts at y = 86).
-    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, 5000))
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, STEP_MS))
         << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
     server.presses_within(50);
 
@@ -71,14 +71,14 @@ TEST_F(GameUnderXvfb, UnderAWaylandSessionTheWindowStillStandsInItsCorner) {
     const fs::path out = home.path() / "stdout.txt";
     Process wayland_game = start_logged(server, home.path(), out, {},
                                         {{"WAYLAND_DISPLAY", "qv-no-such-wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}});
-    const xcb_window_t w = wait_window(server, "Quorvanth", 15000);
+    const xcb_window_t w = wait_window(server, "Quorvanth", START_MS);
     ASSERT_NE(w, 0u) << "the game window did not appear:\n" << read_text(out);
-    EXPECT_TRUE(wait_for([&] { return server.geometry(w) == Rect{1428, 848, 480, 220}; }, 5000)) << server.geometry(w);
-    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, 5000))
+    EXPECT_TRUE(wait_for([&] { return server.geometry(w) == Rect{1428, 848, 480, 220}; }, STEP_MS)) << server.geometry(w);
+    EXPECT_TRUE(wait_for([&] { return server.input_shape(w) == std::vector<Rect>{{0, 80, 480, 140}}; }, STEP_MS))
         << "input shape: " << (server.input_shape(w).empty() ? Rect{} : server.input_shape(w)[0]);
     EXPECT_EQ(read_text(out).find("XWayland"), std::string::npos) << read_text(out);
     wayland_game.signal(SIGTERM);
-    EXPECT_TRUE(wayland_game.wait(15000).has_value());
+    EXPECT_TRUE(wayland_game.wait(START_MS).has_value());
 }
 
 TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
@@ -87,11 +87,11 @@ TEST_F(GameUnderXvfb, ASecondStartShowsAlreadyRunningAndLeavesTheLock) {
     EXPECT_EQ(lock, std::to_string(game->pid()));
 
     std::unique_ptr<Process> second = Game::start(server, home.path());
-    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Already running").empty(); }, 15000));
+    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Already running").empty(); }, START_MS));
     EXPECT_EQ(read_text(data() / "instance.lock"), lock);
     EXPECT_EQ(server.windows_named("Quorvanth").size(), 1u);  // no second game window
     second->signal(SIGTERM);
-    EXPECT_TRUE(second->wait(5000).has_value());
+    EXPECT_TRUE(second->wait(STEP_MS).has_value());
     EXPECT_EQ(read_text(data() / "instance.lock"), lock);
     EXPECT_TRUE(game->running());
 }
@@ -102,10 +102,10 @@ TEST_F(GameUnderXvfb, ClosingOrSigtermWritesSettingsAndSave) {
         fs::remove_all(data());
         const xcb_window_t w = start_game();
         ASSERT_NE(w, 0u);
-        ASSERT_TRUE(wait_for([&] { return fs::exists(data() / "instance.lock"); }, 5000));
+        ASSERT_TRUE(wait_for([&] { return fs::exists(data() / "instance.lock"); }, STEP_MS));
         if (by_signal) game->signal(SIGTERM);
         else server.request_close(w);
-        EXPECT_EQ(game->wait(10000), std::optional<int>(0));
+        EXPECT_EQ(game->wait(STEP_MS), std::optional<int>(0));
         EXPECT_TRUE(fs::is_regular_file(data() / "settings.cfg"));
         EXPECT_TRUE(fs::is_regular_file(data() / "save.json"));
         EXPECT_NE(read_text(data() / "settings.cfg").find("window/position=(1428, 848)"), std::string::npos);
@@ -121,7 +121,7 @@ TEST_F(GameUnderXvfb, WithTheSaveMadeAFolderTheCloseAsksOnce) {
     ASSERT_TRUE(fs::create_directories(data() / "save.json"));
 
     server.request_close(w);
-    EXPECT_TRUE(wait_for([&] { return server.windows_named("Quit").size() == 1; }, 10000));
+    EXPECT_TRUE(wait_for([&] { return server.windows_named("Quit").size() == 1; }, STEP_MS));
     server.request_close(w);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(server.windows_named("Quit").size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(GameUnderXvfb, WithTheSaveMadeAFolderTheCloseAsksOnce) {
 
     // SIGTERM takes the close path without the question.
     game->signal(SIGTERM);
-    EXPECT_EQ(game->wait(10000), std::optional<int>(0));
+    EXPECT_EQ(game->wait(STEP_MS), std::optional<int>(0));
 }
 
 // Without a sound device the game plays into the silent output and still
@@ -143,9 +143,9 @@ TEST_F(GameUnderXvfb, WithoutASoundDeviceTheSilentOutputServesAndTheBankIsBuilt)
                   {"WAYLAND_DISPLAY", std::nullopt},
                   {"PULSE_SERVER", "unix:" + (home.path() / "no-sound-server").string()},
                   {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
-    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Quorvanth").empty(); }, 15000));
+    EXPECT_TRUE(wait_for([&] { return !server.windows_named("Quorvanth").empty(); }, START_MS));
     game.signal(SIGTERM);
-    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+    EXPECT_EQ(game.wait(STEP_MS), std::optional<int>(0));
     const std::string out = read_text(log);
     EXPECT_NE(out.find("[audio] no sound device; playing silently"), std::string::npos) << out;
     const std::regex bank(R"(\[audio\] \d+ Klänge in \d+ ms erzeugt)");
@@ -172,21 +172,21 @@ TEST(GameWithoutDisplay, RunsHeadlessSaysSoAndHoldsTheLockAgainstASecondStart) {
     };
     std::unique_ptr<Process> first = start("first.err");
     ASSERT_TRUE(wait_for([&] { return read_text(home.path() / "first.err").find("running without a window") != std::string::npos; },
-                         30000))
+                         START_MS))
         << read_text(home.path() / "first.err");
     EXPECT_NE(read_text(home.path() / "first.err").find("waits for its first fighter"), std::string::npos);
-    ASSERT_TRUE(wait_for([&] { return fs::exists(data / "instance.lock"); }, 5000));
+    ASSERT_TRUE(wait_for([&] { return fs::exists(data / "instance.lock"); }, STEP_MS));
     const std::string lock = read_text(data / "instance.lock");
     EXPECT_EQ(lock, std::to_string(first->pid()));
 
     std::unique_ptr<Process> second = start("second.err");
-    EXPECT_EQ(second->wait(30000), std::optional<int>(0)) << read_text(home.path() / "second.err");
+    EXPECT_EQ(second->wait(START_MS), std::optional<int>(0)) << read_text(home.path() / "second.err");
     EXPECT_NE(read_text(home.path() / "second.err").find("quorvanth: Already running"), std::string::npos)
         << read_text(home.path() / "second.err");
     EXPECT_EQ(read_text(data / "instance.lock"), lock);
     EXPECT_TRUE(first->running());
     first->signal(SIGTERM);
-    EXPECT_EQ(first->wait(15000), std::optional<int>(0));
+    EXPECT_EQ(first->wait(START_MS), std::optional<int>(0));
     EXPECT_FALSE(fs::exists(data / "instance.lock"));
 }
 
@@ -203,14 +203,14 @@ TEST(GameWithoutDisplay, WithoutAUserDataFolderNothingIsWritten) {
                   {"HOME", std::nullopt},
                   {"XDG_DATA_HOME", std::nullopt}},
                  -1, cwd.path());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(wait_text(log, std::regex("no user data folder"), START_MS)) << read_text(log);
     EXPECT_TRUE(game.running());
     game.signal(SIGTERM);
-    EXPECT_EQ(game.wait(10000), std::optional<int>(0));
+    EXPECT_EQ(game.wait(START_MS), std::optional<int>(0));
     EXPECT_TRUE(fs::is_empty(cwd.path()));
     const std::string out = read_text(log);
     fs::remove(log);
-    EXPECT_NE(out.find("no user data folder"), std::string::npos) << out;
+    EXPECT_EQ(out.find("no user data folder"), out.rfind("no user data folder")) << "said more than once:\n" << out;
 }
 
 }  // namespace

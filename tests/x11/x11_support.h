@@ -10,6 +10,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <ostream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,28 +32,19 @@
 // The picture helpers need QtGui; they are there for the tests that link it.
 #ifdef QT_GUI_LIB
 #include <QImage>
-
-// The sanitizer build's program runs several times slower than the release
-// one; tests whose steps are paced by fixed waits for the release program
-// say so and skip there.
-#if defined(__SANITIZE_ADDRESS__)
-#define QV_X11_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QV_X11_SANITIZED 1
-#endif
-#endif
-#ifdef QV_X11_SANITIZED
-#define QV_SKIP_WHEN_SANITIZED() GTEST_SKIP() << "paced for the release program; the sanitizer build runs it too slowly"
-#else
-#define QV_SKIP_WHEN_SANITIZED() (void)0
-#endif
 #endif
 
 namespace x11_test {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// Ceilings of the waits on the program. The waits end as soon as what they
+// wait for happens; the ceilings only bound a step that never comes, and
+// stand far above what the sanitizer build takes on a loaded machine.
+inline constexpr int START_MS = 60000;      // a start: the first window; the end
+inline constexpr int CATCH_UP_MS = 300000;  // the catch-up of eight hours of a loaded save
+inline constexpr int STEP_MS = 20000;       // a step: a window shown or gone, a repaint
 
 // Polls `ready` every 20 ms for at most `ms`.
 inline bool wait_for(const std::function<bool()>& ready, int ms) {
@@ -375,6 +368,144 @@ inline xcb_window_t wait_window(const Server& s, const std::string& title, int m
     return found;
 }
 
+// Waits until no viewable top-level window of that title is left.
+inline bool wait_gone(const Server& s, const std::string& title, int ms = STEP_MS) {
+    return wait_for([&] { return s.windows_named(title).empty(); }, ms);
+}
+
+// Waits until the keyboard focus lies in the window `w` (or a window in it).
+inline bool wait_focus(const Server& s, xcb_window_t w, int ms = STEP_MS) {
+    return wait_for(
+        [&] {
+            xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(s.conn(), xcb_get_input_focus(s.conn()), nullptr);
+            xcb_window_t at = f ? f->focus : xcb_window_t(XCB_NONE);
+            std::free(f);
+            while (at != XCB_NONE && at != s.root() && at != w) {
+                xcb_query_tree_reply_t* t = xcb_query_tree_reply(s.conn(), xcb_query_tree(s.conn(), at), nullptr);
+                at = t ? t->parent : xcb_window_t(XCB_NONE);
+                std::free(t);
+            }
+            return at == w;
+        },
+        ms);
+}
+
+// Waits until a window manager has taken the screen: it names its check
+// window on the root window.
+inline bool wait_window_manager(const Server& s, int ms = STEP_MS) {
+    const xcb_atom_t check = s.atom("_NET_SUPPORTING_WM_CHECK");
+    return wait_for(
+        [&] {
+            xcb_get_property_reply_t* r = xcb_get_property_reply(
+                s.conn(), xcb_get_property(s.conn(), 0, s.root(), check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            const bool set = r && xcb_get_property_value_length(r) >= 4;
+            std::free(r);
+            return set;
+        },
+        ms);
+}
+
+// Waits until the screen's pixels in `r` differ from `before`: the program
+// answered a click or a key with a repaint, or an animation moved on.
+inline bool wait_changed(const Server& s, const Rect& r, const std::vector<uint32_t>& before, int ms = STEP_MS) {
+    return wait_for(
+        [&] {
+            const std::vector<uint32_t> now = s.pixels(r);
+            return !now.empty() && now != before;
+        },
+        ms);
+}
+
+// Waits until the screen's pixels in the rectangles have stayed the same for
+// `quiet_ms`: the program is done laying out and painting there. A part with
+// an animation never settles (leave it out); a program that stalls before
+// its repaint looks settled, so a step whose repaint is known waits for the
+// change first.
+inline bool wait_settled(const Server& s, const std::vector<Rect>& parts, int quiet_ms = 500, int ms = STEP_MS) {
+    const auto grab = [&] {
+        std::vector<uint32_t> all;
+        for (const Rect& r : parts) {
+            const std::vector<uint32_t> px = s.pixels(r);
+            if (px.empty()) return std::vector<uint32_t>();
+            all.insert(all.end(), px.begin(), px.end());
+        }
+        return all;
+    };
+    std::vector<uint32_t> last = grab();
+    Clock::time_point since = Clock::now();
+    return wait_for(
+        [&] {
+            std::vector<uint32_t> now = grab();
+            if (now.empty() || now != last) {
+                last = std::move(now);
+                since = Clock::now();
+                return false;
+            }
+            return Clock::now() - since >= std::chrono::milliseconds(quiet_ms);
+        },
+        ms);
+}
+
+inline bool wait_settled(const Server& s, const Rect& r, int quiet_ms = 500, int ms = STEP_MS) {
+    return wait_settled(s, std::vector<Rect>{r}, quiet_ms, ms);
+}
+
+// A change of the pixels in `r` from `before`, then their settling.
+inline bool wait_repainted(const Server& s, const Rect& r, const std::vector<uint32_t>& before, int ms = STEP_MS) {
+    return wait_changed(s, r, before, ms) && wait_settled(s, r, 500, ms);
+}
+
+// The screen above the companion window `g` (in the screen's bottom right
+// corner), where its menus open.
+inline Rect above(const Rect& g) { return Rect{g.x, std::max(0, g.y - 400), g.w, std::min(400, g.y)}; }
+
+// Runs `act` (a press or keys) and waits until the screen above the
+// companion window `g` changed and settled: a menu opened, changed or closed.
+inline bool menu_after(const Server& s, const Rect& g, const std::function<void()>& act, int ms = STEP_MS) {
+    const std::vector<uint32_t> before = s.pixels(above(g));
+    act();
+    return wait_repainted(s, above(g), before, ms);
+}
+
+// Waits until the program has set the window's click area: its input shape
+// is no longer the whole window. The program sets it once its HUD is laid out.
+inline bool wait_click_area(const Server& s, xcb_window_t w, int ms = START_MS) {
+    return wait_for(
+        [&] {
+            const Rect g = s.geometry(w);
+            const std::vector<Rect> shape = s.input_shape(w);
+            return !shape.empty() && shape != std::vector<Rect>{Rect{0, 0, g.w, g.h}};
+        },
+        ms);
+}
+
+// Waits until the window shows a picture: its pixels are no longer all of
+// one colour, as they are before its first paint. For a window with an
+// animation, which never settles.
+inline bool wait_painted(const Server& s, xcb_window_t w, int ms = STEP_MS) {
+    return wait_for(
+        [&] {
+            const std::vector<uint32_t> px = s.pixels(s.geometry(w));
+            return !px.empty() && std::find_if(px.begin(), px.end(), [&](uint32_t p) { return p != px[0]; }) != px.end();
+        },
+        ms);
+}
+
+// Waits until the file holds a match of `pattern`: a line the program
+// printed into its output file, a value it wrote.
+inline bool wait_text(const fs::path& file, const std::regex& pattern, int ms = STEP_MS) {
+    return wait_for([&] { return std::regex_search(read_text(file), pattern); }, ms);
+}
+
+// Waits until the program's output (start_logged) shows that a loaded save
+// has caught up the time it was away: the HUD's report of the catch-up logs
+// its yield, "HUD: +<gold> Gold · <foes> foes". The fight and the HUD's
+// presses start after it.
+inline bool wait_caught_up(const fs::path& out, int ms = CATCH_UP_MS) {
+    static const std::regex report("HUD: \\+[^\\n]+ Gold · [^\\n]+ foes");
+    return wait_text(out, report, ms);
+}
+
 #ifdef QT_GUI_LIB
 // The window's part of the screen, saved as a PNG.
 inline QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
@@ -383,6 +514,15 @@ inline QImage shoot(const Server& s, const Rect& g, const fs::path& file) {
     QImage img(g.w, g.h, QImage::Format_RGB32);
     for (int y = 0; y < g.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(g.w), size_t(g.w) * 4);
     img.save(QString::fromStdString(file.string()));
+    return img;
+}
+
+// A part of the screen as a picture.
+inline QImage picture(const Server& s, const Rect& r) {
+    const std::vector<uint32_t> px = s.pixels(r);
+    if (px.empty()) return {};
+    QImage img(r.w, r.h, QImage::Format_RGB32);
+    for (int y = 0; y < r.h; ++y) std::memcpy(img.scanLine(y), px.data() + size_t(y) * size_t(r.w), size_t(r.w) * 4);
     return img;
 }
 
@@ -454,5 +594,25 @@ struct Game {
                                                    {"LSAN_OPTIONS", "suppressions=" QV_LSAN_SUPPRESSIONS}});
     }
 };
+
+#ifdef QV_SOURCE_DIR
+// The program over a fresh copy of the mid-game save (bench/fixtures) in a
+// user data folder of its own, its output line by line in `out`.
+struct MidgameProgram {
+    qv::test::TempDir home;
+    const fs::path folder = home.path() / "quorvanth";
+    const fs::path out = home.path() / "stdout.txt";
+    std::unique_ptr<Process> game;
+
+    static fs::path fixture() { return fs::path(QV_SOURCE_DIR) / "bench" / "fixtures" / "midgame_save.json"; }
+
+    explicit MidgameProgram(const Server& server) {
+        fs::create_directories(folder);
+        fs::copy_file(fixture(), folder / "save.json");
+        game.reset(new Process(start_logged(server, home.path(), out)));
+    }
+    std::string output() const { return read_text(out); }
+};
+#endif
 
 }  // namespace x11_test
