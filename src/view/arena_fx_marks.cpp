@@ -223,30 +223,28 @@ void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, 
         };
         bool placed = fits_at(want);
         if (!placed) {
-            // Tried cheapest first, equal costs in the order they are made
-            // here. They come off a heap: the first free place is mostly
-            // among the first few of some thousand, which a full sort of
-            // them on every step would order in vain.
-            struct Spot {
-                double cost;
-                std::size_t order;
-                Vec2 at;
-            };
-            std::vector<Spot> spots;
+            // The cheapest free place, of equal costs the first made: the
+            // place a walk through them sorted by cost would stop at. Only
+            // places cheaper than the best so far are tried, and there is
+            // no sorting: a text with no room tries some thousand places on
+            // every step.
+            bool found = false;
+            double best_cost = 0.0;
+            Vec2 best_at;
             for (double y = lo; y <= hi + 1e-9; y += 2) {
                 for (double dx = -STAGE_W; dx <= STAGE_W; dx += 8) {
                     const Vec2 at{pop_anker_x(want.x + dx, q->w), y};
-                    spots.push_back({std::abs(y - want.y) + std::abs(at.x - want.x), spots.size(), at});
+                    const double cost = std::abs(y - want.y) + std::abs(at.x - want.x);
+                    if (found && !(cost < best_cost)) continue;
+                    if (fits_at(at)) {
+                        found = true;
+                        best_cost = cost;
+                        best_at = at;
+                    }
                 }
             }
-            const auto later = [](const Spot& a, const Spot& b) {
-                return a.cost > b.cost || (a.cost == b.cost && a.order > b.order);
-            };
-            std::make_heap(spots.begin(), spots.end(), later);
-            for (auto end = spots.end(); end != spots.begin(); --end) {
-                std::pop_heap(spots.begin(), end, later);
-                if ((placed = fits_at((end - 1)->at))) break;
-            }
+            // Taken again, so the text holds that place's state.
+            if (found) placed = fits_at(best_at);
         }
         if (placed) {
             taken.push_back(pop_box(*q, extent, pop_in));
