@@ -244,11 +244,11 @@ void ArenaView::keyPressEvent(QKeyEvent* event) {
 
 bool ArenaView::paints_on_cleared_area() const {
     // A translucent window clears what it repaints; a widget that fills
-    // its background on the way up would not leave it clear.
+    // its background (this one or one on the way up) would not leave it clear.
     const QWidget* top = window();
     if (!top->testAttribute(Qt::WA_TranslucentBackground)) return false;
     for (const QWidget* w = this; w; w = w->parentWidget()) {
-        if (w != this && w->autoFillBackground()) return false;
+        if (w->autoFillBackground()) return false;
         if (w == top) break;
     }
     return true;
