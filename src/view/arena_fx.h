@@ -226,6 +226,13 @@ public:
     // The box a text takes (its pop-in growth at the largest included),
     // without the free room around it.
     static Rect pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in);
+    // The same box in two parts: its size, which does not depend on the
+    // place, and the box of that size at a place.
+    struct PopShape {
+        double w = 0, a = 0, bob = 0, h = 0;
+    };
+    static PopShape pop_shape(const PopRecord& p, const PopExtent& extent, bool pop_in);
+    static Rect pop_box_at(const PopShape& shape, Vec2 pos);
     // Places every text in its band so that no two boxes and no box and
     // obstacle meet: banners first (newest first), then callouts, loot
     // finds and unit texts (oldest first, so a placed text keeps its

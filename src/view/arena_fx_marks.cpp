@@ -152,7 +152,7 @@ double ArenaFx::pop_largest_size(const PopRecord& p, bool pop_in) {
     return std::max(size, std::round(size * 1.55));
 }
 
-Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) {
+ArenaFx::PopShape ArenaFx::pop_shape(const PopRecord& p, const PopExtent& extent, bool pop_in) {
     const double size = p.size > 0 ? p.size : 9;
     // Through its whole pop-in a text keeps the room of its largest size, so
     // its growth never runs into a neighbour placed beside it.
@@ -161,7 +161,15 @@ Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) 
     // While it pops in, its baseline swings by up to 3 either way.
     const double bob = pop_in && !p.ohne_aufpoppen && p.age < 0.26 ? 3.0 : 0.0;
     const auto [a, d] = extent(drawn);
-    return {popup_x(p.pos.x, w), p.pos.y - a - bob, w, a + d + 2 * bob};
+    return {w, a, bob, a + d + 2 * bob};
+}
+
+Rect ArenaFx::pop_box_at(const PopShape& shape, Vec2 pos) {
+    return {popup_x(pos.x, shape.w), pos.y - shape.a - shape.bob, shape.w, shape.h};
+}
+
+Rect ArenaFx::pop_box(const PopRecord& p, const PopExtent& extent, bool pop_in) {
+    return pop_box_at(pop_shape(p, extent, pop_in), p.pos);
 }
 
 void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, const PopExtent& extent,
@@ -196,32 +204,47 @@ void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, 
         // in, each place is tried with the text's grown box first; where only
         // its own size finds room, it shows there without the growth.
         const bool was_calm = q->ohne_aufpoppen;
+        // The box's size with and without the growth, measured once: a text
+        // with no room tries some thousand places.
+        PopShape shapes[2];
+        for (const bool calm : {false, true}) {
+            q->ohne_aufpoppen = calm;
+            shapes[calm] = pop_shape(*q, extent, pop_in);
+        }
+        q->ohne_aufpoppen = was_calm;
         auto fits_at = [&](Vec2 at) {
             q->pos = at;
             for (const bool calm : {was_calm, true}) {
                 q->ohne_aufpoppen = calm;
-                if (free_at(pop_box(*q, extent, pop_in))) return true;
+                if (free_at(pop_box_at(shapes[calm], at))) return true;
                 if (calm) break;
             }
             return false;
         };
         bool placed = fits_at(want);
         if (!placed) {
-            struct Spot {
-                double cost;
-                Vec2 at;
-            };
-            std::vector<Spot> spots;
+            // The cheapest free place, of equal costs the first made: the
+            // place a walk through them sorted by cost would stop at. Only
+            // places cheaper than the best so far are tried, and there is
+            // no sorting: a text with no room tries some thousand places on
+            // every step.
+            bool found = false;
+            double best_cost = 0.0;
+            Vec2 best_at;
             for (double y = lo; y <= hi + 1e-9; y += 2) {
                 for (double dx = -STAGE_W; dx <= STAGE_W; dx += 8) {
                     const Vec2 at{pop_anker_x(want.x + dx, q->w), y};
-                    spots.push_back({std::abs(y - want.y) + std::abs(at.x - want.x), at});
+                    const double cost = std::abs(y - want.y) + std::abs(at.x - want.x);
+                    if (found && !(cost < best_cost)) continue;
+                    if (fits_at(at)) {
+                        found = true;
+                        best_cost = cost;
+                        best_at = at;
+                    }
                 }
             }
-            std::stable_sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.cost < b.cost; });
-            for (const Spot& sp : spots) {
-                if ((placed = fits_at(sp.at))) break;
-            }
+            // Taken again, so the text holds that place's state.
+            if (found) placed = fits_at(best_at);
         }
         if (placed) {
             taken.push_back(pop_box(*q, extent, pop_in));

@@ -7,7 +7,9 @@
 #include <algorithm>
 
 #include "view/arena_constants.h"
+#include "services/cosmetics.h"
 #include "view/arena_view.h"
+#include "view/qt_canvas.h"
 #include "view/scenery.h"
 
 namespace qv::view {
@@ -48,7 +50,21 @@ void ArenaView::_draw_scenery(Canvas& canvas) {
     sc.halle = _halle;
     sc.map_blend = _map_blend;
     if (_map_blend >= 1.0) sc.map_from.reset();
-    sc.draw(canvas, f);
+    auto* on_clear = backdrop_on_clear_ ? dynamic_cast<QtCanvas*>(&canvas) : nullptr;
+    if (on_clear) {
+        // Everything the backdrop's pixels depend on.
+        LayerKey key;
+        key.add(f.left).add(f.right).add(f.foot).add(f.mobile).add(f.performance).add(f.league_index);
+        key.add(f.honour).add(f.region_fraction).add(f.boss_wave).add(f.wave).add(f.scroll).add(f.league_tint);
+        key.add(f.sky_to).add(canvas.transform()).add(&sc).add(sc.halle).add(sc.map_blend).add(sc.scene_key);
+        key.add(sc.map_to.has_value()).add(sc.map_to ? std::string_view(sc.map_to->path) : std::string_view{});
+        key.add(sc.map_from.has_value()).add(sc.map_from ? std::string_view(sc.map_from->path) : std::string_view{});
+        const services::CosmeticsEntry chosen = services::Cosmetics::active_kulisse();
+        key.add(std::string_view(chosen.bild)).add(services::Cosmetics::color(chosen.modulate));
+        backdrop_layer_.draw(*on_clear, key, [&](Canvas& c) { sc.draw(c, f); });
+    } else {
+        sc.draw(canvas, f);
+    }
     // A new scene restarts the blend (at 0, or at 1 for the first one).
     _map_blend = sc.map_blend;
     _map_outgoing = sc.map_from.has_value();

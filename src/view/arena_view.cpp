@@ -242,12 +242,26 @@ void ArenaView::keyPressEvent(QKeyEvent* event) {
     else event->ignore();
 }
 
+bool ArenaView::paints_on_cleared_area() const {
+    // A translucent window clears what it repaints; a widget that fills
+    // its background (this one or one on the way up) would not leave it clear.
+    const QWidget* top = window();
+    if (!top->testAttribute(Qt::WA_TranslucentBackground)) return false;
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        if (w->autoFillBackground()) return false;
+        if (w == top) break;
+    }
+    return true;
+}
+
 void ArenaView::paintEvent(QPaintEvent*) {
     refresh_settings();
     sync_window_size();
     QPainter painter(this);
     QtCanvas canvas(painter);
+    backdrop_on_clear_ = keep_backdrop && paints_on_cleared_area();
     paint_pass(canvas);
+    backdrop_on_clear_ = false;
     painter.end();
     // The tooltip control moves after the pass, never inside a paint.
     if (tooltip_pending_) {

@@ -35,6 +35,7 @@
 #include "view/arena_state.h"
 #include "view/drawn_text.h"
 #include "view/fx_records.h"
+#include "view/kept_layer.h"
 #include "view/revive_layer.h"
 
 class QPushButton;
@@ -195,6 +196,11 @@ public:
 
     // ---- the drawing pass (arena_pass.cpp)
     void paint_pass(Canvas& canvas);
+    // The window's own paints show the backdrop from a kept picture while
+    // its inputs stay the same (see KeptLayer); off, it is drawn every frame
+    // (the same pixels: for comparisons and measurements).
+    static inline bool keep_backdrop = true;
+    const KeptLayer& backdrop_layer() const { return backdrop_layer_; }
     std::vector<DrawnTextLine> letzte_zeilen;
     void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align = TextAlign::Left,
               double width = -1, double size = 16, const Color& color = Color::white(), bool may_cut = false,
@@ -427,6 +433,11 @@ private:
     // arena_scenery.cpp and arena_powers.cpp.
     std::shared_ptr<Scenery> scenery_;
     std::shared_ptr<PowerPainter> power_painter_;
+    // The backdrop's kept picture, used while a paint of the widget lands
+    // on its cleared (transparent) area.
+    KeptLayer backdrop_layer_;
+    bool backdrop_on_clear_ = false;
+    bool paints_on_cleared_area() const;
 };
 
 }  // namespace qv::view

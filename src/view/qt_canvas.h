@@ -36,6 +36,7 @@ public:
     Transform transform() const override { return transform_; }
     void set_nearest(bool on) override;
     void set_opacity(double opacity) override { p_.setOpacity(opacity); }
+    QPainter& painter() { return p_; }
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
     // Finished pictures of cached texts kept now.

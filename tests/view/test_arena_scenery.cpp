@@ -177,6 +177,54 @@ TEST_F(ArenaLooks, SceneChangeCrossFadesOverTheStepAndReleasesTheOutgoingScene) 
     EXPECT_EQ(s.view->_map_blend, 1.0);
 }
 
+// In a translucent window the backdrop is shown from a kept picture while it
+// does not change. Every frame leaves the pixels that drawing it leaves: while
+// it stands still, and on the frames after a march, a resize, a new scene
+// (its cross-fade) and a step of the fade, where a stale picture would show.
+TEST_F(ArenaLooks, KeptBackdropLeavesThePixelsOfDrawingIt) {
+    FakeSimPort port;
+    fight(port);
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.resize(480, 220);
+    auto* view = new ArenaView(port, {}, &window);
+    view->setGeometry(0, 0, 480, 220);
+    view->enter_scene();
+    struct Restore {
+        ~Restore() { ArenaView::keep_backdrop = true; }
+    } restore;
+    auto shot = [&](bool keep) {
+        ArenaView::keep_backdrop = keep;
+        return view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    auto frames_alike = [&](const std::string& what) {
+        const QImage drawn = shot(false);
+        ASSERT_FALSE(drawn.isNull());
+        for (int i = 0; i < 4; ++i) {
+            const QImage kept = shot(true);
+            EXPECT_TRUE(kept == drawn) << what << ", frame " << i << ": "
+                                       << differing(kept, drawn, kept.rect()) << " pixels differ";
+        }
+    };
+    frames_alike("standing");
+    const KeptLayer& layer = view->backdrop_layer();
+    EXPECT_EQ(layer.made(), 1);  // on the third frame alike
+    EXPECT_EQ(layer.hits(), 1);
+    view->_scroll += 13.25;
+    frames_alike("marched");
+    EXPECT_EQ(layer.made(), 2);
+    window.resize(600, 260);
+    view->setGeometry(0, 0, 600, 260);
+    frames_alike("resized");
+    port.world_rec.wave = 4;
+    frames_alike("new scene");
+    ASSERT_TRUE(view->scenery()->map_from.has_value());
+    view->_on_sim(0.4);
+    frames_alike("fading");
+    EXPECT_EQ(layer.made(), 5);
+    EXPECT_EQ(layer.hits(), 5);
+}
+
 PowerRecord power(const std::string& kind, double p, double from, double to) {
     PowerRecord r;
     r.kind = kind;
