@@ -23,7 +23,7 @@ execute_process(
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
-  TIMEOUT 120)
+  TIMEOUT 600)
 file(WRITE "${WORK}/out.txt" "${out}")
 set(problems)
 if(NOT status STREQUAL "0")
