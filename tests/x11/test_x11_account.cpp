@@ -25,6 +25,9 @@ using J = nlohmann::json;
 // profile" of the account dialog and "Save and log out" of the question.
 constexpr int SAVE_BUTTON_DX = 74, SAVE_BUTTON_DY = 37;
 constexpr int CONFIRM_BUTTON_DX = 162, CONFIRM_BUTTON_DY = 28;
+// The profile page holds a focused name field whose caret blinks every
+// 500 ms: a quiet time shorter than that counts the blinking page as still.
+constexpr int CARET_QUIET_MS = 300;
 
 // Processes other than `old_pid` whose command line holds "--account-switch"
 // and whose environment holds `data_home` as XDG_DATA_HOME.
@@ -115,14 +118,15 @@ TEST(AccountUnderXvfb, LinkProfileAccountSaveLogOutAndTheNewProcessShowsTheConne
     // 3. The profile page: a name, the country of the locale, "Save profile".
     dialog = wait_window(server, TITLE, STEP_MS);
     ASSERT_NE(dialog, 0u);
-    ASSERT_TRUE(wait_settled(server, server.geometry(dialog))) << "the profile page did not settle";
+    ASSERT_TRUE(wait_settled(server, server.geometry(dialog), CARET_QUIET_MS)) << "the profile page did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_profile_page.png");
     xdo(server, "windowfocus --sync " + std::to_string(dialog));
     xdo(server, "type --delay 20 Kenji");
     ASSERT_TRUE(click_in(server, dialog, -SAVE_BUTTON_DX, -SAVE_BUTTON_DY));
     ASSERT_TRUE(wait_for([&] { return recorded(market.records(), "PATCH", "/v1/me/profile"); }, STEP_MS))
         << "no profile sent; output:\n" << read_text(out);
-    EXPECT_TRUE(wait_settled(server, server.geometry(dialog))) << "the saved profile page did not settle";
+    EXPECT_TRUE(wait_settled(server, server.geometry(dialog), CARET_QUIET_MS))
+        << "the saved profile page did not settle";
     shoot(server, server.geometry(dialog), renders / "xvfb_account_profile_saved.png");
     EXPECT_NE(market.state()["profile"].dump().find("Kenji"), std::string::npos) << market.state()["profile"].dump();
     xdo(server, "key Escape");
