@@ -21,6 +21,7 @@
 #include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "dojo_probe.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
@@ -91,11 +92,11 @@ void BM_DojoRedraw(benchmark::State& state) {
     auto* d = new ui::DojoWindowScript(*game().port);
     d->show();
     QApplication::processEvents();
-    d->set_hover(2);
-    QImage target(d->_pfad->size(), QImage::Format_ARGB32_Premultiplied);
+    ui::DojoWindowProbe::set_hover(d, 2);
+    QImage target(ui::DojoWindowProbe::path(d)->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         QPainter p(&target);
-        d->_zeichnen(p, QSizeF(target.size()));
+        ui::DojoWindowProbe::draw(d, p, QSizeF(target.size()));
     }
     delete d;
 }

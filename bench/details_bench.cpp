@@ -16,6 +16,7 @@
 #include "ui/items/sprite_strip.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "details_probe.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
@@ -44,11 +45,11 @@ void BM_OverlayOpen(benchmark::State& state) {
     ui::RosterWindow* w = open_clan();
     const std::string hero = game().sim->roster().front().hero_id;
     w->_details_oeffnen(hero);
-    w->_details_schliessen();
+    ui::HeroDetailsProbe::of(w)->_details_schliessen();
     for (auto _ : state) {
         w->_details_oeffnen(hero);
         state.PauseTiming();
-        w->_details_schliessen();
+        ui::HeroDetailsProbe::of(w)->_details_schliessen();
         state.ResumeTiming();
     }
     delete w;
@@ -67,8 +68,8 @@ void BM_BrowseStep(benchmark::State& state) {
 void BM_LiveRefreshUnchanged(benchmark::State& state) {
     ui::RosterWindow* w = open_clan();
     w->_details_oeffnen(game().sim->roster().front().hero_id);
-    w->_details_gear_auffrischen();
-    for (auto _ : state) w->_details_gear_auffrischen();
+    ui::HeroDetailsProbe::of(w)->_details_gear_auffrischen();
+    for (auto _ : state) ui::HeroDetailsProbe::of(w)->_details_gear_auffrischen();
     delete w;
 }
 
@@ -77,7 +78,7 @@ void BM_LootGridRebuild(benchmark::State& state) {
     ui::RosterWindow* w = open_clan();
     const std::string hero = game().sim->roster().front().hero_id;
     w->_details_oeffnen(hero);
-    ui::HeroPanel* p = w->_hero_panel;
+    ui::HeroPanel* p = ui::HeroDetailsProbe::hero_panel(w);
     for (auto _ : state) {
         p->_loot_sig.clear();
         p->_loot_auffrischen(hero);

@@ -18,6 +18,7 @@
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "midgame_game.h"
+#include "skills_probe.h"
 #include "view/live_sim_port.h"
 
 namespace {
@@ -42,7 +43,7 @@ ui::SkillsWindow* open_skills(bool reserve) {
     auto* w = new ui::SkillsWindow(*game().port);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->resize(1100, 760);
-    if (reserve) w->_include_reserve->setChecked(true);
+    if (reserve) ui::SkillsWindowProbe::include_reserve(w)->setChecked(true);
     w->show();
     QApplication::processEvents();
     return w;
@@ -55,7 +56,7 @@ void BM_OpenSkillsWindow(benchmark::State& state) {
     for (auto _ : state) {
         ui::SkillsWindow* w = open_skills(state.range(0) != 0);
         state.PauseTiming();
-        pages = w->_rows.size();
+        pages = ui::SkillsWindowProbe::rows(w).size();
         delete w;
         state.ResumeTiming();
     }
@@ -65,7 +66,7 @@ void BM_OpenSkillsWindow(benchmark::State& state) {
 void BM_RefreshAllPages(benchmark::State& state) {
     ui::SkillsWindow* w = open_skills(state.range(0) != 0);
     for (auto _ : state) w->refresh();
-    state.counters["pages"] = double(w->_rows.size());
+    state.counters["pages"] = double(ui::SkillsWindowProbe::rows(w).size());
     delete w;
 }
 

@@ -2,7 +2,9 @@
 // station, as the tests read and set them.
 #pragma once
 
+#include <QPainter>
 #include <QRectF>
+#include <QSizeF>
 #include <QWidget>
 
 #include <vector>
@@ -17,6 +19,8 @@ struct DojoWindowProbe {
     static int hover(DojoWindowScript* w) { return w->_hover; }
     // As the pointer does: the station highlighted, the path repainted.
     static void set_hover(DojoWindowScript* w, int index) { w->set_hover(index); }
+    // Paints the path as its paint event does, onto any painter.
+    static void draw(DojoWindowScript* w, QPainter& p, QSizeF size) { w->_zeichnen(p, size); }
     // Drops the highlight without a repaint, as if none had been set.
     static void clear_hover(DojoWindowScript* w) { w->_hover = -1; }
 };
