@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "sim/stable_hash.h"
 
@@ -23,20 +24,30 @@ struct Palette {
     QColor armour, armour_dark, cloth, skin, hat, metal, wood, accent;
 };
 
-// Heroes whose names say their colour keep it (hue in degrees); every other
-// figure takes a hue from its id.
-double named_hue(const std::string& id, uint32_t h) {
-    if (id == "azure_knight") return 212.0;
-    return double(h % 360u);
+// Heroes and wardrobe skins whose names say their colour keep it: hue in
+// degrees, the armour's saturation and value. Every other figure takes a
+// hue from its id.
+struct NamedLook {
+    double hue, sat, value;
+};
+
+std::optional<NamedLook> named_look(const std::string& id) {
+    if (id == "azure_knight") return NamedLook{212.0, 0.5, 0.72};
+    if (id == "skin_kurenai_ronin") return NamedLook{352.0, 0.78, 0.74};  // "Crimson Armour"
+    if (id == "skin_sakura_ghost") return NamedLook{335.0, 0.32, 0.92};   // "Blossom Wraith"
+    if (id == "skin_kuro_knight") return NamedLook{220.0, 0.18, 0.26};    // "Black Plate"
+    return std::nullopt;
 }
 
 Palette palette_for(const FigureSpec& spec) {
     const uint32_t h = sim::stable_hash({sim::HashValue{spec.id}});
-    const double hue = named_hue(spec.id, h);
-    const double sat = spec.foe ? 0.62 : 0.5;
+    const auto named = named_look(spec.id);
+    const double hue = named ? named->hue : double(h % 360u);
+    const double sat = named ? named->sat : spec.foe ? 0.62 : 0.5;
+    const double value = named ? named->value : spec.foe ? 0.55 : 0.72;
     Palette p;
-    p.armour = hsv(hue, sat, spec.foe ? 0.55 : 0.72);
-    p.armour_dark = hsv(hue, sat, spec.foe ? 0.33 : 0.45);
+    p.armour = hsv(hue, sat, value);
+    p.armour_dark = hsv(hue, sat, value * (spec.foe ? 0.6 : 0.625));
     p.cloth = hsv(hue + 35, 0.3, 0.3);
     p.skin = spec.foe && (h & 4u) ? hsv(hue + 180, 0.35, 0.62) : QColor::fromRgbF(0.93f, 0.8f, 0.66f);
     p.hat = hsv(hue - 25, 0.45, 0.42);

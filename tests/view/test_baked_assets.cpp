@@ -181,6 +181,32 @@ TEST(BakedAssets, HeroesNamedForAColourWearIt) {
     const QColor crimson = mean(load(ASSETS / "fighters" / "crimson_ronin_idle.png"));
     ASSERT_TRUE(crimson.isValid());
     EXPECT_GT(crimson.redF(), crimson.blueF()) << crimson.name().toStdString();
+    // The wardrobe's skins wear what their names say: "Crimson Armour" red,
+    // "Blossom Wraith" pink, "Black Plate" far darker than the blue knight.
+    const QColor kurenai = mean(load(ASSETS / "fighters" / "skin_kurenai_ronin_idle.png"));
+    ASSERT_TRUE(kurenai.isValid());
+    EXPECT_GT(kurenai.redF(), kurenai.greenF() + 0.25) << kurenai.name().toStdString();
+    EXPECT_GT(kurenai.redF(), kurenai.blueF() + 0.2) << kurenai.name().toStdString();
+    const QColor sakura = mean(load(ASSETS / "fighters" / "skin_sakura_ghost_idle.png"));
+    ASSERT_TRUE(sakura.isValid());
+    EXPECT_GT(sakura.redF(), sakura.greenF() + 0.1) << sakura.name().toStdString();
+    EXPECT_GT(sakura.blueF(), sakura.greenF()) << sakura.name().toStdString();
+    // Brightness over every opaque pixel of the first frame.
+    const auto value = [](const QImage& strip) {
+        double v = 0;
+        int n = 0;
+        for (int y = 0; y < strip.height(); ++y)
+            for (int x = 0; x < std::min(256, strip.width()); ++x) {
+                const QColor c = strip.pixelColor(x, y);
+                if (c.alphaF() < 0.9) continue;
+                v += c.valueF();
+                ++n;
+            }
+        return n ? v / n : 1.0;
+    };
+    const double kuro = value(load(ASSETS / "fighters" / "skin_kuro_knight_idle.png"));
+    const double blue = value(load(ASSETS / "fighters" / "azure_knight_idle.png"));
+    EXPECT_LT(kuro, blue - 0.15) << kuro << " against " << blue;
 }
 
 TEST(BakedAssets, EveryMenuIconOfTheAtlasHasAMarkOfItsOwn) {
