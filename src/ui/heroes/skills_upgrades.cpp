@@ -131,7 +131,9 @@ void SkillsWindow::_refresh_gold_paths(SkillsRow& row, const std::string& hero_i
         if (!offer) continue;
         const double scale = kind == "ability" ? 100.0 : 1.0;
         const char* unit = unit_of(kind);
-        const QString second = offer->available ? filled("%d gold  ·  You have %d", {offer->cost, gold})
+        // The price and the gold in hand, grouped for the interface language.
+        const QString second = offer->available ? Texts::qtr_fill("%s gold  ·  You have %s", {Texts::tausender(offer->cost),
+                                                                                          Texts::tausender(gold)})
                                                 : qv::ui::tr("Fully upgraded");
         cell.preview->setText(filled("%s  ·  %.2f → %.2f %s  ·  +%.0f%%\n%s",
                                      {offer->name, offer->before * scale, offer->after * scale, std::string(unit),

@@ -181,6 +181,21 @@ TEST(SkillsGoldPaths, RanksInTwoLinesOnlyTheNextEnabled) {
     EXPECT_TRUE(SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["ability"].preview->text().contains("1000.00 → 1129.00 % Ki/hit"));
 }
 
+TEST(SkillsGoldPaths, PriceAndGoldInHandAreGroupedForTheLanguage) {
+    Skills s;
+    s.port.economy_rec.gold = 631023;
+    s.port.offers["crimson_ronin"]["attack"].cost = 12500;
+    Open o(s.port);
+    const auto& path = SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["attack"];
+    EXPECT_TRUE(path.preview->text().endsWith("\n12,500 gold  ·  You have 631,023")) << path.preview->text().toStdString();
+    ui_test::GermanCatalogue de(std::map<std::string, std::string, std::less<>>{{"%s gold  ·  You have %s", "%s Gold  ·  Du hast %s"}});
+    QApplication::processEvents();
+    QApplication::processEvents();  // the pages are rebuilt in German
+    o->refresh();
+    const QString german = SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["attack"].preview->text();
+    EXPECT_TRUE(german.endsWith("\n12.500 Gold  ·  Du hast 631.023")) << german.toStdString();
+}
+
 TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     Skills s;
     Open o(s.port);
