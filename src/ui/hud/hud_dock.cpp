@@ -22,6 +22,7 @@
 #include "ui/frame/click_feel.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/dock_open_guard.h"
+#include "ui/hud/heal_button.h"
 #include "ui/hud/hud_script.h"
 #include "ui/frame/icons.h"
 #include "ui/frame/menu_panel.h"
@@ -135,7 +136,7 @@ void HudScript::_build_bottom_bar() {
     heal->setSpacing(2);
     heal->addStretch(1);
     for (const char* key : {"_heal", "_heal1", "_revive"}) {
-        auto* b = new QPushButton(QStringLiteral("\n"), _heal_row);
+        auto* b = new HealButton(QStringLiteral("\n"), _heal_row);
         b->setObjectName(QString::fromLatin1(key).mid(1).prepend("Heal_"));
         b->setFlat(true);
         b->setFont(px_font(14));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "hud_support.h"
+#include "ui/hud/heal_button.h"
 #include "services/settings_keys.h"
 #include "view/recording_canvas.h"
 
@@ -304,4 +305,67 @@ TEST(HudControlScale, LowerRightAndToastsFollowTheWindowAndStayApart) {
         EXPECT_FALSE(toast.intersects(text)) << "the toast over the readout";
         EXPECT_FALSE(toast.intersects(QRectF(dock))) << "the toast over the dock";
     }
+}
+
+// The heal row's buttons are painted with every frame of the battle view
+// below them, but draw their styled look only when it changes: frames that
+// change nothing copy the kept picture; a new cost or the disabling draws it
+// once more, for that button alone.
+TEST(HudHealRow, UnchangedFramesDoNotDrawTheButtonsAgain) {
+    HudRig r;
+    r.port.party_list = {hero(0, 10), hero(1, 100)};
+    r.port.economy_rec.heal_wave_cost = 100;
+    r.port.economy_rec.gold = 1000;
+    r.port.danger = true;
+    r.start();
+    r.rig.main->show();
+    r.hud->_hole_gefahr_nach();
+    r.hud->_refresh();
+    QApplication::processEvents();  // the heal row laid out
+    auto* heal = qobject_cast<qv::ui::HealButton*>(r.hud->_buttons.at("_heal"));
+    auto* mend = qobject_cast<qv::ui::HealButton*>(r.hud->_buttons.at("_heal1"));
+    ASSERT_NE(heal, nullptr);
+    ASSERT_NE(mend, nullptr);
+    ASSERT_TRUE(heal->isVisible());
+    ASSERT_GT(heal->height(), 0);
+    int paints = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*n;
+            return false;
+        }
+    } counter(&paints);
+    heal->installEventFilter(&counter);
+    // A pass of the HUD with its controls, as the window draws it.
+    QImage pass(r.hud->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto picture = [&](HudScript* hud) {
+        pass.fill(Qt::transparent);
+        hud->render(&pass, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+    const auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            r.hud->frame(1.0 / 30);
+            r.hud->_refresh_buttons(1000);
+            picture(r.hud);
+        }
+    };
+    frames(1);
+    const int heal_looks = heal->looks_drawn(), mend_looks = mend->looks_drawn();
+    ASSERT_GE(heal_looks, 1);
+    paints = 0;
+    frames(10);
+    EXPECT_GE(paints, 10) << "the buttons are still painted with every frame";
+    EXPECT_EQ(heal->looks_drawn(), heal_looks) << "an unchanged frame drew the look again";
+    EXPECT_EQ(mend->looks_drawn(), mend_looks);
+    r.port.economy_rec.heal_wave_cost = 250;
+    frames(3);
+    EXPECT_EQ(heal->text(), "\n250");
+    EXPECT_EQ(heal->looks_drawn(), heal_looks + 1) << "a new cost draws the look once";
+    EXPECT_EQ(mend->looks_drawn(), mend_looks);
+    r.hud->_refresh_buttons(10);  // too little gold: disabled
+    picture(r.hud);
+    EXPECT_FALSE(heal->isEnabled());
+    EXPECT_EQ(heal->looks_drawn(), heal_looks + 2);
 }
