@@ -25,13 +25,6 @@ double ArenaState::stage_scale_for(double window_w, double window_h, bool mobile
     return s;
 }
 
-double ArenaState::control_scale_for(double window_w, double window_h, bool mobile) {
-    if (mobile) return 1.0;
-    const double s = stage_scale_for(window_w, window_h, false);
-    if (!(s > 1.0)) return 1.0;
-    return std::min(s, CONTROL_SCALE_MAX);
-}
-
 double ArenaState::status_text_top(double window_w, double window_h, bool mobile) {
     const double s = stage_scale_for(window_w, window_h, mobile);
     const double oy = std::max(0.0, window_h - BAR_H - STAGE_H * s);
@@ -68,10 +61,8 @@ Vec2 ArenaState::dock_kante() const {
     const double s = std::max(stage_scale(), 0.001);
     const double ox = stage_ox(window_w, stage_scale());
     const double oy = stage_oy(stage_scale());
-    // The dock grows with the HUD's control scale.
-    const double k = control_scale_for(window_w, window_h, mobile);
-    const double dw = mobile ? DOCK_BREITE_MOBIL : DOCK_BREITE * k;
-    const double dh = mobile ? DOCK_HOEHE_MOBIL : DOCK_HOEHE * k;
+    const double dw = mobile ? DOCK_BREITE_MOBIL : DOCK_BREITE;
+    const double dh = mobile ? DOCK_HOEHE_MOBIL : DOCK_HOEHE;
     return {(window_w - dw - ox) / s - DOCK_VERLAUF, (window_h - dh - oy) / s};
 }
 

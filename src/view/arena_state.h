@@ -136,13 +136,6 @@ public:
     // ---- stage geometry
     double stage_scale() const;
     static double stage_scale_for(double window_w, double window_h, bool mobile);
-    // The scale of the HUD's bottom-right controls (dock, heal row, health
-    // readout, toasts) for a window of that size: the stage's scale, at
-    // least 1 (the small window as laid out) and at most CONTROL_SCALE_MAX,
-    // so they grow with the picture without crowding a large window; 1 in
-    // the mobile layout, which has its own dock.
-    static double control_scale_for(double window_w, double window_h, bool mobile);
-    static constexpr double CONTROL_SCALE_MAX = 2.0;
     // Top of the status strip's text (its line of size 10 at baseline 125),
     // in window pixels, for a view of that size: what the HUD's bottom-left
     // controls keep clear of.

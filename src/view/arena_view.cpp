@@ -352,8 +352,7 @@ void ArenaView::_sync_revive_buttons() {
         bar->setToolTip(QString::fromStdString(affordable ? vtrf("Revive · %s gold", {sim::FormatArg::of(cost_text)})
                                                           : vtrf("Needs %s gold", {sim::FormatArg::of(cost_text)})));
         bar->resize(150, std::max(28, bar->height()));
-        const double dock_h = hooks_.mobile ? DOCK_HOEHE_MOBIL
-                                            : DOCK_HOEHE * ArenaState::control_scale_for(W, H, false);
+        const double dock_h = hooks_.mobile ? DOCK_HOEHE_MOBIL : DOCK_HOEHE;
         bar->move(std::max(4, W - 150 - 8), std::max(4, int(H - dock_h - bar->height() - 2)));
     } else {
         bar->slot = -1;

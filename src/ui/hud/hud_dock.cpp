@@ -3,7 +3,6 @@
 // the start prompt; the close controls of the Party & goals view; the dock's
 // open step through the open guard and the badges of open windows.
 #include <QApplication>
-#include <QBoxLayout>
 #include <QCursor>
 #include <QLabel>
 #include <QMouseEvent>
@@ -315,71 +314,9 @@ void HudScript::on_expanded_close() { _set_expanded(false); }
 
 // ---- layout ---------------------------------------------------------------------
 
-void HudScript::apply_control_scale() {
-    const double k = ui_k_;
-    const auto px = [k](double v) { return int(std::lround(v * k)); };
-    // The dock's icon buttons (the two hidden openers too) and their badges.
-    const int side = px(dock_btn);
-    for (auto& [button, badge] : _dock_badges) {
-        if (auto* icon = qobject_cast<DockButton*>(button)) {
-            icon->setMinimumSize(side, side);
-            icon->set_icon_max(int(side * 0.8));
-            icon->updateGeometry();
-            icon->update();
-        }
-        if (auto* glyph = qobject_cast<OutlinedGlyph*>(badge)) {
-            glyph->look.size = 18 * k;
-            glyph->look.outline = 3 * k;
-            glyph->update();
-        }
-    }
-    if (_dock_row)
-        if (auto* row = qobject_cast<QBoxLayout*>(_dock_row->layout())) row->setSpacing(px(3));
-    if (_loot_badge) {
-        const int kiri = px(KIRI_H);
-        QFont f = view::BundledFont::font(px(KIRI_FONT_SIZE));
-        f.setBold(true);
-        _loot_badge->setFont(f);
-        _loot_badge->setStyleSheet(QString("QLabel { color: #fff4df; background: #5c2f2a; border: 1px solid #d9b777;"
-                                           " border-radius: %1px; }")
-                                       .arg(kiri / 2));
-        _loot_badge->resize(kiri, kiri);
-        _refresh_loot_badge();
-    }
-    // The heal row: its buttons' width, costs and the icons drawn on them.
-    if (_heal_row)
-        if (auto* row = qobject_cast<QBoxLayout*>(_heal_row->layout())) row->setSpacing(px(2));
-    for (const char* key : {"_heal", "_heal1", "_revive"}) {
-        const auto it = _buttons.find(key);
-        if (it == _buttons.end() || !it->second) continue;
-        it->second->setFont(px_font(px(14)));
-    }
-    fit_heal_widths();
-    if (_gold) {
-        _gold->setFont(px_font(px(14)));
-        _gold->setMinimumWidth(px(52));
-    }
-    if (_dock_focus_hint) {
-        _dock_focus_hint->setFont(px_font(px(13)));
-        _dock_focus_hint->setMinimumWidth(px(74));
-    }
-    // The music toggle stands above the dock at the same scale.
-    if (_music_button) {
-        _music_button->setFixedSize(px(28), px(28));
-        if (auto* note = qobject_cast<OutlinedButton*>(_music_button)) note->look.size = 20 * k;
-        if (_music_slash) {
-            _music_slash->look.size = 25 * k;
-            _music_slash->setGeometry(0, 0, px(28), px(28));
-        }
-        _music_button->update();
-    }
-    if (_bar && _bar->layout()) _bar->layout()->activate();
-    update();
-}
-
 void HudScript::place_band() {
     if (!_band) return;
-    const int band_h = int(std::lround(BAND_H * ui_k_)) + (dock_btn - DOCK_BTN);
+    const int band_h = BAND_H + (dock_btn - DOCK_BTN);
     _band->setGeometry(0, height() - band_h, width(), band_h);
     _bar->setGeometry(0, 0, std::max(0, width() - (EDGE_PAD + ResizeGrip::SIZE)), band_h);
     _layout_add_fighter_slots();
@@ -393,8 +330,7 @@ void HudScript::place_badges() {
     for (auto& [button, badge] : _dock_badges) {
         if (!button || !badge) continue;
         const QPoint tl = button->mapTo(this, QPoint(0, 0));
-        const int above = int(std::lround(8 * ui_k_));
-        const QRect strip(tl.x(), tl.y() - above, button->width(), int(std::lround(17 * ui_k_)));
+        const QRect strip(tl.x(), tl.y() - 8, button->width(), 17);
         if (badge->geometry() != strip) badge->setGeometry(strip);
         if (badge->isVisible()) badge->raise();
     }
@@ -414,14 +350,10 @@ void HudScript::_layout_add_fighter_slots() {
     if (!_add_fighter_layer || !_band) return;
     const int w = _band->width();
     const int size = add_slot_size(w);
-    // The slots keep the small window's band (118 px) whatever the control
-    // scale: grown, they would stand over the fighters at the stage's left.
-    const int band_h = BAND_H + (dock_btn - DOCK_BTN);
-    const int band_top = height() - band_h;
     // The layer covers the band and, when the slots stand higher, the rows above it.
-    const int y = add_slot_y(width(), height(), band_h, d_.mobile);
+    const int y = add_slot_y(width(), height(), _band->height(), d_.mobile);
     const int above = std::max(0, -y);
-    _add_fighter_layer->setGeometry(_band->x(), band_top - above, w, band_h + above);
+    _add_fighter_layer->setGeometry(_band->x(), _band->y() - above, w, _band->height() + above);
     QRegion visible;
     for (int i = 0; i < int(_add_fighter_buttons.size()); ++i) {
         DockButton* b = _add_fighter_buttons[size_t(i)];
@@ -575,13 +507,13 @@ void HudScript::_refresh_buttons(int64_t gold) {
 }
 
 void HudScript::fit_heal_widths() {
-    // 35.2 px at the control scale, wider where a cost would be cut ("1,400").
+    // 35.2 px, wider where a cost would be cut ("1,400").
     for (const char* key : {"_heal", "_heal1", "_revive"}) {
         const auto it = _buttons.find(key);
         if (it == _buttons.end() || !it->second) continue;
         QAbstractButton* b = it->second;
         const int text_w = b->fontMetrics().horizontalAdvance(b->text().section('\n', 1));
-        const int w = std::max(int(SLOT_W * 0.8 * ui_k_), text_w + int(std::lround(6 * ui_k_)));
+        const int w = std::max(int(SLOT_W * 0.8), text_w + 6);
         if (b->width() != w || b->minimumWidth() != w) b->setFixedWidth(w);
     }
 }
@@ -599,9 +531,8 @@ void HudScript::_draw_slot_icons(view::Canvas& canvas) {
         if (it == _buttons.end() || !it->second || !it->second->isVisible()) continue;
         QAbstractButton* b = it->second;
         const QPoint tl = b->mapTo(this, QPoint(0, 0));
-        const view::Vec2 centre{tl.x() + b->width() / 2.0, tl.y() + 9.0 * ui_k_};
-        Icons::draw(canvas, s.icon, centre, 6.5 * ui_k_,
-                    b->isEnabled() ? Color::hex(C_GOLD_HEX) : Color::hex(C_DIM_HEX));
+        const view::Vec2 centre{tl.x() + b->width() / 2.0, tl.y() + 9.0};
+        Icons::draw(canvas, s.icon, centre, 6.5, b->isEnabled() ? Color::hex(C_GOLD_HEX) : Color::hex(C_DIM_HEX));
     }
 }
 

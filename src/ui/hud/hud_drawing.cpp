@@ -65,7 +65,8 @@ void HudScript::_refresh_loot_badge() {
     const int64_t count = d_.sim.unseen_loot();
     const QString text = QString::fromStdString(loot_badge_text(count));
     if (_loot_badge->text() != text) _loot_badge->setText(text);
-    if (_bag_button) _loot_badge->move(_bag_button->width() - _loot_badge->width(), 0);
+    const int side = int(KIRI_H);
+    if (_bag_button) _loot_badge->move(_bag_button->width() - side, 0);
     if (_loot_badge->isVisibleTo(_bag_button) != (count > 0)) _loot_badge->setVisible(count > 0);
 }
 
@@ -88,9 +89,8 @@ void HudScript::paintEvent(QPaintEvent*) {
     // 3. The Party & goals backdrop.
     const bool expanded = _ausgeklappt();
     if (expanded) {
-        const double edge = h - 106 * ui_k_;
-        canvas.rect({0, 0, w, edge}, Color{0.035, 0.04, 0.045, 0.86});
-        canvas.rect({0, edge, w, 1}, Color{0.2, 0.21, 0.2, 0.45});
+        canvas.rect({0, 0, w, h - 106}, Color{0.035, 0.04, 0.045, 0.86});
+        canvas.rect({0, h - 106, w, 1}, Color{0.2, 0.21, 0.2, 0.45});
     }
     // 4.-6. Heal-row icons (and the loot badge), health line, save dot.
     _draw_slot_icons(canvas);
@@ -105,7 +105,7 @@ void HudScript::paintEvent(QPaintEvent*) {
     StripShare share = d_.read_strip ? d_.read_strip() : StripShare{};
     const QPoint origin = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
     ToastDrawing::_draw_toasts(canvas, text_, queue_.shown(), width(), height(),
-                               {double(origin.x()), double(origin.y())}, share, d_.now_ms(), ui_k_);
+                               {double(origin.x()), double(origin.y())}, share, d_.now_ms());
     share.health_line_px = _health_line_px;
     share.heal_row_px = {};
     if (_heal_row && _heal_row->isVisibleTo(this) && _heal_row->isVisible()) {
@@ -120,7 +120,7 @@ void HudScript::paintEvent(QPaintEvent*) {
     _draw_glows(canvas);
 }
 
-double HudScript::_party_hp_y(double bar_h) const { return std::max(0.0, height() - 98.0 * ui_k_ - bar_h); }
+double HudScript::_party_hp_y(double bar_h) const { return std::max(0.0, height() - 98.0 - bar_h); }
 
 void HudScript::_draw_party_hp(view::Canvas& canvas) {
     double hp = 0, hp_max = 0;
@@ -132,35 +132,31 @@ void HudScript::_draw_party_hp(view::Canvas& canvas) {
     if (hp_max <= 1) return;
     const double frac = std::clamp(hp / hp_max, 0.0, 1.0);
     const std::string text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
-    // Sizes and gaps grow with the control scale, as the dock below does.
-    const double k = ui_k_;
-    const double size = 14 * k, bar_w = 46 * k, bar_h = 5 * k;
-    const double tw = canvas.text_width(text, size);
+    const double tw = canvas.text_width(text, 14);
     double right = width() - EDGE_PAD;
     if (_bar) right = _bar->mapTo(this, QPoint(_bar->width(), 0)).x();
-    const double y = _party_hp_y(bar_h);
+    const double y = _party_hp_y(5);
     // The music toggle stands at the same height near the right edge: the
     // line ends left of it instead of running under it.
     if (_music_button && _music_button->isVisible()) {
         const QRect m = _music_button->geometry();
-        if (y + 8 * k >= m.top() && y - 8 * k <= m.bottom()) right = std::min(right, double(m.left() - 6 * k));
+        if (y + 8 >= m.top() && y - 8 <= m.bottom()) right = std::min(right, double(m.left() - 6));
     }
-    const double gap = 5 * k;  // between the bar and the text
-    const double x = right - tw - 4 * k - bar_w;
+    const double x = right - tw - 4 - 46;
     if (x < EDGE_PAD) return;
     // The start prompt stands at the middle of a new game: in a low window the
     // line would run under it, half hidden, so it waits until the prompt goes.
     if (_start_button && _start_button->isVisibleTo(this) &&
-        _start_button->geometry().intersects(QRect(int(x), int(y - 14 * k), int(tw + bar_w + 10 * k), int(30 * k))))
+        _start_button->geometry().intersects(QRect(int(x), int(y) - 14, int(tw + 56), 30)))
         return;
-    canvas.rect({x, y, bar_w, bar_h}, Color{0.08, 0.06, 0.06, 0.85});
-    canvas.rect({x + k, y + k, (bar_w - 2 * k) * frac, bar_h - 2 * k}, frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
+    canvas.rect({x, y, 46, 5}, Color{0.08, 0.06, 0.06, 0.85});
+    canvas.rect({x + 1, y + 1, 44 * frac, 3}, frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
     text_._mitwachsend = true;
-    text_._txt(canvas, {x + bar_w + gap, y + 6 * k}, text, TextAlign::Left, tw + 2, size, C_DIM);
+    text_._txt(canvas, {x + 51, y + 6}, text, TextAlign::Left, tw + 2, 14, C_DIM);
     text_._mitwachsend = false;
     // Published for the arena, whose floating texts keep clear of it.
     const QPoint at = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
-    _health_line_px = {at.x() + x, at.y() + y - 9 * k, bar_w + gap + tw + 2, 20 * k};
+    _health_line_px = {at.x() + x, at.y() + y - 9, 51 + tw + 2, 20};
 }
 
 std::string HudScript::_kopf_stufe(const sim::WorldSnapshot& world) const {
@@ -173,7 +169,7 @@ std::string HudScript::_kopf_stufe(const sim::WorldSnapshot& world) const {
 
 void HudScript::_draw_expanded(view::Canvas& canvas) {
     const double w = width();
-    const double bottom = height() - 106.0 * ui_k_, top = 6.0;
+    const double bottom = height() - 106.0, top = 6.0;
     if (bottom - top < 80) return;
     // 2.-3. Crest, clan name and honour.
     const int64_t seed = d_.sim.clan_seed();

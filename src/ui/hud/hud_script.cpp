@@ -28,7 +28,6 @@
 #include "ui/frame/palette.h"
 #include "ui/hud/update_client.h"
 #include "sim/json_read.h"
-#include "view/arena_state.h"
 #include "view/bundled_font.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
@@ -161,8 +160,6 @@ void HudScript::build() {
                            },
                            this);
     _build_expanded_close();
-    // The first fit came before the controls: size them at its scale.
-    apply_control_scale();
     fit();
     // The clicks of the title area, the notice, the band and the dock.
     wire_controls();
@@ -372,19 +369,11 @@ void HudScript::connect_signals() {
 void HudScript::fit() {
     if (QWidget* p = parentWidget()) setGeometry(p->rect());
     const int w = width(), h = height();
-    const double k = view::ArenaState::control_scale_for(w, h, d_.mobile);
-    if (k != ui_k_) {
-        ui_k_ = k;
-        apply_control_scale();
-    }
     if (_title) {
         const int top = int(std::lround(h * 0.45));
         _title->setGeometry(0, top, w, std::max(0, h - CTRL_H - top));
     }
-    if (_music_button) {
-        const int side = _music_button->width();
-        _music_button->move(w - int(std::lround(20 * ui_k_)) - side, h - int(std::lround(82 * ui_k_)) - side);
-    }
+    if (_music_button) _music_button->move(w - 20 - 28, h - 82 - 28);
     if (_grip) _grip->move(w - ResizeGrip::SIZE, h - ResizeGrip::SIZE);
     place_start_prompt();
     place_band();
@@ -402,7 +391,7 @@ void HudScript::place_update_notice() {
     const bool wide = width() >= WIDE_MIN;
     const int left_off = _update_collapsed ? 36 : (wide ? 330 : 200);
     const int right = width() - 56;
-    const int bottom = height() - int(std::lround((dock_btn + 34) * ui_k_));
+    const int bottom = height() - (dock_btn + 34);
     const int need = _update_notice->sizeHint().width();
     const int w = std::max(left_off - 56, need);
     _update_notice->setGeometry(right - w, bottom - 40, w, 40);

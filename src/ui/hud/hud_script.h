@@ -404,9 +404,6 @@ public:
     std::string _performance_text;
     std::vector<view::DrawnTextLine>& letzte_zeilen;
     int dock_btn = DOCK_BTN;
-    // The scale of the lower right's controls and the toasts for the
-    // window's size (view::ArenaState::control_scale_for); 1 in the small window.
-    double control_scale() const { return ui_k_; }
     // The account prompt was asked for at start (the restart marker).
     bool account_prompt_pending = false;
     int context_menus_opened = 0;
@@ -484,10 +481,7 @@ private:
     int64_t paints_seen_ = 0;
     int64_t last_frame_paints_ = 0;
     double slow_time_ = 0.0;
-    double ui_k_ = 1.0;
-    // Sizes the dock, the heal row, their badges and the music toggle at ui_k_.
-    void apply_control_scale();
-    // The heal buttons' width: 35.2 px at the scale, or their cost's width.
+    // The heal buttons' width: 35.2 px, or their cost's width.
     void fit_heal_widths();
 };
 

@@ -48,11 +48,9 @@ struct ToastDrawing {
     static double toast_einzeilig(view::Canvas& canvas, const std::string& name, const std::string& hint);
     static double toast_breite(view::Canvas& canvas, const std::string& name, const std::string& hint);
 
-    // True when name and hint fit a strip that wide at their least sizes
-    // (times the control scale k); a toast that does not is drawn in the
-    // band, whole, not cut in the strip.
-    static bool fits_strip(view::Canvas& canvas, const std::string& name, const std::string& hint, double strip_w,
-                           double k = 1.0);
+    // True when name and hint fit a strip that wide at their least sizes;
+    // a toast that does not is drawn in the band, whole, not cut in the strip.
+    static bool fits_strip(view::Canvas& canvas, const std::string& name, const std::string& hint, double strip_w);
 
     // The shown text of a toast field ("name" or "hint"): translated, text
     // arguments translated, then filled.
@@ -60,18 +58,14 @@ struct ToastDrawing {
 
     // Draws the shown toast (if any) of a HUD of that size at `hud_origin`
     // in the main window; writes the shared values. `now_ms` is the clock.
-    // Every length and text size is multiplied by the HUD's control scale k
-    // (1: the small window's layout).
     static void _draw_toasts(view::Canvas& canvas, view::TextRecorder& text, const HudToast* toast,
                              double hud_w, double hud_h, view::Vec2 hud_origin, StripShare& share,
-                             int64_t now_ms, double k = 1.0);
-    // The name stands above the strip's boss-path bar and its marks, the
-    // hint below them, so the bar never runs through either text.
+                             int64_t now_ms);
     static void _draw_toast_im_streifen(view::Canvas& canvas, view::TextRecorder& text, const std::string& name,
                                         const std::string& raw_name, const std::string& hint,
-                                        const view::Rect& strip, double alpha, double shrink, double k = 1.0);
+                                        const view::Rect& strip, double alpha, double shrink);
     // The band of the strip's boss-path bar with its marks, as shares of the
-    // strip's height from its top.
+    // strip's height from its top: the name stands above it, the hint below.
     static double bar_top_share();
     static double bar_bottom_share();
 };

@@ -245,62 +245,55 @@ TEST(HudPerformance, TheReadoutDrawsItsLinesApartAndUncut) {
     EXPECT_TRUE(canvas.ops.empty());
 }
 
-// The dock, the heal row, the health readout and the toasts grow with the
-// window's picture (the stage's scale, at most twice) and shrink back; at
-// 480 x 220 they keep the small window's sizes. Nothing of the lower right
-// runs into anything else at either size.
-TEST(HudControlScale, LowerRightAndToastsFollowTheWindowAndStayApart) {
+// The lower right keeps its sizes in pixels at every window size (dock
+// buttons 36 px, heal costs and readout 14 px, the band toast's name 14 px);
+// a heal button widens to a cost that 35.2 px would cut, and nothing there
+// runs into anything else, small or large.
+TEST(HudLowerRight, FixedSizesAWholeHealCostAndNothingOverlaps) {
     HudRig r;
     r.port.party_list = {hero(0, 60), hero(1, 100)};
     r.port.economy_rec.heal_wave_cost = 1400;  // "1,400": wider than 35 px at 14 px
     r.start();
     r.rig.main->show();
-    struct Case {
-        int w, h;
-        double k;
-    } cases[] = {{480, 220, 1.0}, {1200, 700, 2.0}, {820, 380, 820.0 / 480.0}, {480, 220, 1.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-        r.rig.main->resize(c.w, c.h);
+    const QSize sizes[] = {{480, 220}, {1200, 700}, {820, 380}, {480, 220}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        r.rig.main->resize(size);
         QApplication::processEvents();
-        ASSERT_EQ(r.hud->size(), QSize(c.w, c.h));
-        EXPECT_DOUBLE_EQ(r.hud->control_scale(), c.k);
-        const int side = int(std::lround(36 * c.k));
+        ASSERT_EQ(r.hud->size(), size);
         r.hud->_buttons.at("_heal")->show();
         r.hud->_buttons.at("_heal1")->show();
         r.hud->_add_toast("Wave %d cleared in %d s", "New record", 5.05, false, false, {int64_t(3), int64_t(41)});
         QApplication::processEvents();
         picture(r.hud);
-        // The dock: five buttons of 36 px times the scale, side by side inside the window.
         QRect dock;
         for (const char* key : {"_roster", "_bag", "_skills", "_menu", "_gear"}) {
             QWidget* b = r.hud->_buttons.at(key);
-            EXPECT_EQ(b->size(), QSize(side, side)) << key;
+            EXPECT_EQ(b->size(), QSize(36, 36)) << key;
             dock |= QRect(b->mapTo(r.hud, QPoint(0, 0)), b->size());
         }
         EXPECT_TRUE(r.hud->rect().contains(dock));
         auto* heal = r.hud->_buttons.at("_heal");
         r.hud->_refresh_buttons(0);
-        EXPECT_EQ(heal->font().pixelSize(), int(std::lround(14 * c.k)));
+        EXPECT_EQ(heal->font().pixelSize(), 14);
         EXPECT_EQ(heal->text(), "\n1,400");
-        EXPECT_GE(heal->width(), int(44 * 0.8 * c.k));
+        EXPECT_GE(heal->width(), int(44 * 0.8));
         EXPECT_LE(heal->fontMetrics().horizontalAdvance("1,400") + 4, heal->width()) << "the cost is cut";
         QApplication::processEvents();
         picture(r.hud);
         const QRect heal_rect(heal->mapTo(r.hud, QPoint(0, 0)), heal->size());
         EXPECT_LE(heal_rect.bottom(), dock.top()) << "the heal row stands above the dock";
-        // The readout: its text at 14 px times the scale, clear of the heal row and the dock.
         const auto* hp = line(r.hud, "160 / 200");
         ASSERT_NE(hp, nullptr);
-        EXPECT_DOUBLE_EQ(hp->groesse, 14 * c.k);
+        EXPECT_DOUBLE_EQ(hp->groesse, 14);
         const QRectF text(hp->position.x, hp->oben, hp->gemessen, hp->unten - hp->oben);
         EXPECT_FALSE(text.intersects(QRectF(heal_rect))) << "readout over the heal row";
         EXPECT_FALSE(text.intersects(QRectF(dock))) << "readout over the dock";
         EXPECT_LE(text.right(), r.hud->width());
-        // The toast (in the band: no strip drawn) at 14 px times the scale.
+        // The toast (in the band: no strip drawn).
         const auto* name = line(r.hud, "Wave 3 cleared in 41 s");
         ASSERT_NE(name, nullptr);
-        EXPECT_DOUBLE_EQ(name->groesse, 14 * c.k);
+        EXPECT_DOUBLE_EQ(name->groesse, 14);
         const QRectF toast(name->position.x, name->oben, name->gemessen, name->unten - name->oben);
         EXPECT_FALSE(toast.intersects(text)) << "the toast over the readout";
         EXPECT_FALSE(toast.intersects(QRectF(dock))) << "the toast over the dock";

@@ -117,35 +117,32 @@ TEST(ToastDrawing, ALongHintTakesASecondBandLine) {
 
 // Inside the strip the boss-path bar and its marks run between the toast's
 // two lines: the name ends above them, the hint starts below them, and both
-// stay inside the strip, in the small window (strip 36 px high, scale 1) and
-// in the large one (strip 90 px high, scale 2).
+// stay inside the strip, in the small window's strip (36 px high) and in
+// taller ones.
 TEST(ToastDrawing, InTheStripTheBossBarRunsBetweenNameAndHint) {
-    struct Case {
-        double strip_h, k;
-    } cases[] = {{36, 1.0}, {90, 2.0}, {36 * 4, 2.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.strip_h);
+    for (const double strip_h : {36.0, 90.0, 144.0}) {
+        SCOPED_TRACE(strip_h);
         QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&img);
         qv::view::QtCanvas canvas(p);
         qv::view::TextRecorder text;
         StripShare share;
-        share.leiste_px = Rect{40, 300, 700, c.strip_h};
+        share.leiste_px = Rect{40, 300, 700, strip_h};
         share.leiste_zeit = 10'000;
         const HudToast t = toast("Wave %d cleared in %d s", "New record");
-        ToastDrawing::_draw_toasts(canvas, text, &t, 1920, 1080, {0, 0}, share, 10'000, c.k);
+        ToastDrawing::_draw_toasts(canvas, text, &t, 1920, 1080, {0, 0}, share, 10'000);
         ASSERT_NE(share.band_im_streifen_zeit, 0);
         ASSERT_EQ(text.letzte_zeilen.size(), 2u);
         const auto& name = text.letzte_zeilen[0];
         const auto& hint = text.letzte_zeilen[1];
-        const double marks_top = 300 + c.strip_h * ToastDrawing::bar_top_share();
-        const double marks_bottom = 300 + c.strip_h * ToastDrawing::bar_bottom_share();
+        const double marks_top = 300 + strip_h * ToastDrawing::bar_top_share();
+        const double marks_bottom = 300 + strip_h * ToastDrawing::bar_bottom_share();
         EXPECT_GE(name.oben, 300);
         EXPECT_LE(name.unten, marks_top) << "the bar runs through the name";
         EXPECT_GE(hint.oben, marks_bottom) << "the bar runs through the hint";
-        EXPECT_LE(hint.unten, 300 + c.strip_h);
-        EXPECT_GE(name.groesse, ToastDrawing::STRIP_NAME_MIN * c.k);
-        EXPECT_LE(name.groesse, 13 * c.k);
+        EXPECT_LE(hint.unten, 300 + strip_h);
+        EXPECT_GE(name.groesse, ToastDrawing::STRIP_NAME_MIN);
+        EXPECT_LE(name.groesse, 13);
     }
     // The marks lie where the arena draws them: 2 units over the bar (at 124
     // of the stage) to 5 under its top, in the strip from 108, 36 units high.
