@@ -46,11 +46,12 @@ QString filled(std::string_view pattern, const TextArgs& args) {
     return QString::fromStdString(out ? *out : std::string(pattern));
 }
 
-const char* unit_of(const std::string& path) {
-    if (path == "attack") return "damage";
-    if (path == "health") return "health";
-    if (path == "speed") return "attacks/s";
-    return "% Ki/hit";
+// The unit a path's figures are counted in, in the interface language.
+QString unit_of(const std::string& path) {
+    if (path == "attack") return qv::ui::tr("damage");
+    if (path == "health") return qv::ui::tr("health");
+    if (path == "speed") return qv::ui::tr("attacks/s");
+    return qv::ui::tr("% Ki/hit");
 }
 
 struct TrainingLabels {
@@ -130,13 +131,13 @@ void SkillsWindow::_refresh_gold_paths(SkillsRow& row, const std::string& hero_i
         const auto offer = sim_.fighter_upgrade_offer(hero_id, kind);
         if (!offer) continue;
         const double scale = kind == "ability" ? 100.0 : 1.0;
-        const char* unit = unit_of(kind);
+        const QString unit = unit_of(kind);
         // The price and the gold in hand, grouped for the interface language.
         const QString second = offer->available ? Texts::qtr_fill("%s gold  ·  You have %s", {Texts::tausender(offer->cost),
                                                                                           Texts::tausender(gold)})
                                                 : qv::ui::tr("Fully upgraded");
         cell.preview->setText(filled("%s  ·  %.2f → %.2f %s  ·  +%.0f%%\n%s",
-                                     {offer->name, offer->before * scale, offer->after * scale, std::string(unit),
+                                     {qv::ui::tr(offer->name).toStdString(), offer->before * scale, offer->after * scale, unit.toStdString(),
                                       offer->gain_percent, second.toStdString()}));
         for (size_t i = 0; i < cell.buttons.size(); ++i) {
             QPushButton* b = cell.buttons[i];
@@ -148,7 +149,7 @@ void SkillsWindow::_refresh_gold_paths(SkillsRow& row, const std::string& hero_i
             if (bought) b->setToolTip(qv::ui::tr("Unlocked"));
             else if (next)
                 b->setToolTip(filled("Buy rank %d for %d gold: +%.0f%% %s",
-                                     {int64_t(i + 1), offer->cost, offer->gain_percent, std::string(unit)}));
+                                     {int64_t(i + 1), offer->cost, offer->gain_percent, unit.toStdString()}));
             else b->setToolTip(qv::ui::tr("Locked: unlock the previous rank first"));
         }
     }
