@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -286,4 +290,26 @@ TEST(WardrobeWindow, ALanguageChangeRebuildsInTheNewLanguage) {
     }
     QApplication::processEvents();
     EXPECT_EQ(child_text(card(*w, "skins/mondlicht"), "WardrobeName"), "Moonlight");
+}
+
+// The packaged ability colours look like their names: the shipped hue
+// shifts, applied to the base ability colour, land in the named hue's range
+// ("Gold" had come out lime green).
+TEST(WardrobeWindow, PackagedAbilityColoursMatchTheirNames) {
+    QFile f(QString(QV_SOURCE_DIR) + "/data/kosmetik.json");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonArray colours = QJsonDocument::fromJson(f.readAll()).object()["faehigkeitsfarben"].toArray();
+    const std::map<QString, std::pair<double, double>> hue_ranges = {
+        {"Gold", {0.11, 0.16}}, {"Jade", {0.36, 0.50}}, {"Violet", {0.70, 0.84}}};
+    int seen = 0;
+    for (const QJsonValue& v : colours) {
+        const QJsonObject o = v.toObject();
+        const auto range = hue_ranges.find(o["name_en"].toString());
+        if (range == hue_ranges.end()) continue;
+        ++seen;
+        const double hue = WardrobeWindow::ability_colour(o["hue_shift"].toDouble()).hsvHueF();
+        EXPECT_GE(hue, range->second.first) << o["name_en"].toString().toStdString();
+        EXPECT_LE(hue, range->second.second) << o["name_en"].toString().toStdString();
+    }
+    EXPECT_EQ(seen, 3);
 }
