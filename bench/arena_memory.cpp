@@ -5,11 +5,17 @@
 // upgrade bought once a game minute (so the game moves on through leagues,
 // foes and effects). Prints the resident size at the start and after every
 // game hour; reported, never judged (goal: <= 80 MB, flat after the first hour).
-// Usage: arena_memory [hours]     (run from the build tree; default 24)
+// After each hour a second line splits the heap (in use, free but kept,
+// mapped blocks) and names what the battle view's picture caches hold.
+// Usage: arena_memory [hours] [pictures per game second]
+//        (run from the build tree; defaults 24 and 1; 30 draws as the live
+//        window does, far slower)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QThreadPool>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,13 +37,37 @@
 #include "view/arena_view.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "view/fighter.h"
+#include "view/qt_canvas.h"
+#include "view/tint_cache.h"
 
 namespace {
+
+double mb(std::size_t bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+void print_split() {
+    const qv::platform::HeapFigures h = qv::platform::heap_figures();
+    const auto f = qv::view::Fighter::picture_stats();
+    using qv::view::QtCanvas;
+    std::printf("  heap %.1f MB in use, %.1f MB free but kept, %.1f MB mapped\n", mb(h.in_use), mb(h.free_held),
+                mb(h.mapped));
+    std::printf("  kept pictures, MB (made so far): strips %.1f, halo %.1f, white %.1f, rim %.1f (%zu strips, %zu "
+                "copies); scaled frames %.1f (%zu), tint %.1f (%zu), rings %.1f (%zu), texts %.1f (%zu kept)\n",
+                mb(f.strip_bytes), mb(f.halo_bytes), mb(f.white_bytes), mb(f.rim_bytes), f.strips_made, f.copies_made,
+                mb(QtCanvas::scaled_frame_bytes()), QtCanvas::scaled_frames_made(),
+                mb(qv::view::TintCache::shared().bytes()), qv::view::TintCache::shared().made(),
+                mb(QtCanvas::ring_bytes()), QtCanvas::rings_made(), mb(QtCanvas::cached_text_bytes()),
+                QtCanvas::cached_text_count());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int hours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 24;
+    // A fraction of an hour runs that long and reports once.
+    const double hours_asked = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 24.0;
+    const int hours = std::max(1, int(std::ceil(hours_asked - 1e-9)));
+    const int seconds_per_report = hours_asked < 1 ? int(std::lround(hours_asked * 3600)) : 3600;
+    const int draws = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 30) : 1;
     qv::platform::tune_allocator_for_pictures();  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -72,16 +102,18 @@ int main(int argc, char** argv) {
     wall.start();
     double peak = 0, after_first = 0;
     for (int h = 1; h <= hours; ++h) {
-        for (int second = 0; second < 3600; ++second) {
+        for (int second = 0; second < seconds_per_report; ++second) {
             for (int f = 0; f < 30; ++f) {
                 clock.advance_ms(33);
                 sim.frame_step(dt);
                 if (qv::view::ArenaView* arena = root.arena()) arena->frame(dt);
                 if (qv::ui::HudScript* hud = root.hud()) hud->frame(dt);
                 qv::ui::ClickFeel::advance(dt);
+                if ((f + 1) % (30 / draws) == 0) {
+                    picture.fill(Qt::transparent);
+                    main.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+                }
             }
-            picture.fill(Qt::transparent);
-            main.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
             QCoreApplication::processEvents();
             if (second % 60 == 59) qv::tools::autobuy(sim);
         }
@@ -92,6 +124,7 @@ int main(int argc, char** argv) {
         const auto w = sim.world();
         std::printf("game hour %2d: resident %.1f MB (league %lld, wave %lld; %.0f s of wall time)\n", h, mb,
                     (long long)w.league_index + 1, (long long)w.wave, wall.elapsed() / 1000.0);
+        print_split();
         std::fflush(stdout);
     }
     std::printf("after %d game hours: resident %.1f MB, peak %.1f MB, %+.1f MB since the first hour (goal <= 80 MB, flat)\n",

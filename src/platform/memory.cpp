@@ -16,4 +16,23 @@ void tune_allocator_for_pictures() {
 #endif
 }
 
+void return_free_memory() {
+#if defined(__GLIBC__)
+    // Besides the heap's top, glibc gives back whole free pages in the middle
+    // of every arena.
+    malloc_trim(0);
+#endif
+}
+
+HeapFigures heap_figures() {
+    HeapFigures h;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = mallinfo2();
+    h.in_use = m.uordblks;
+    h.free_held = m.fordblks;
+    h.mapped = m.hblkhd;
+#endif
+    return h;
+}
+
 }  // namespace qv::platform

@@ -1,5 +1,8 @@
-// The allocator's settings for a long-running window.
+// The allocator's settings for a long-running window, and handing its free
+// memory back.
 #pragma once
+
+#include <cstddef>
 
 namespace qv::platform {
 
@@ -11,5 +14,18 @@ namespace qv::platform {
 // start, before any thread is started. No effect where the C library has no
 // such settings.
 void tune_allocator_for_pictures();
+
+// Hands the free pages inside the allocator's heap back to the system (after
+// many pictures were let go at once). No effect where the C library cannot.
+void return_free_memory();
+
+// What the allocator holds: bytes in use in its heap, free bytes it keeps
+// there, bytes of blocks mapped on their own. All 0 where it does not say.
+struct HeapFigures {
+    std::size_t in_use = 0;
+    std::size_t free_held = 0;
+    std::size_t mapped = 0;
+};
+HeapFigures heap_figures();
 
 }  // namespace qv::platform

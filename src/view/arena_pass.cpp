@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/memory.h"
 #include "services/number_format.h"
 #include "view/arena_constants.h"
 #include "view/arena_view.h"
@@ -196,6 +197,10 @@ void ArenaView::paint_pass(Canvas& canvas) {
         ~Release() { port.hold_party(false); }
     } release{port_};
     Fighter::begin_frame();
+    if (_trim_at_pass >= 0 && Fighter::frame_number() >= _trim_at_pass) {
+        platform::return_free_memory();
+        _trim_at_pass = -1;
+    }
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.
     _draw_scenery(canvas);

@@ -2,6 +2,9 @@
 // handler hands the signal to the view's ArenaFx, which works on the view's
 // own lists and reaches the camera, hit-stop and marks through the view.
 #include "view/arena_view.h"
+#include "view/fighter.h"
+#include "view/qt_canvas.h"
+#include "view/tint_cache.h"
 
 #include "view/bundled_font.h"
 #include "view/view_tr.h"
@@ -81,6 +84,14 @@ void ArenaView::_on_league_changed(const std::string& league_id, int64_t index) 
     _ehre = port_.economy().honor;
     fx().on_league_changed(league_id, index);
     _region_fraction = fx().region_fraction;
+    // The old league's foes are gone: their strips and copies, and the frames
+    // and tints made from them, would only be let go one by one as the
+    // budgets fill. The freed pages go back a few passes later, once the
+    // copies retired for frames in flight are released too.
+    Fighter::drop_unused(0);
+    QtCanvas::forget_scaled_frames();
+    TintCache::shared().clear();
+    _trim_at_pass = Fighter::frame_number() + 3;
     request_redraw();
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <tuple>
@@ -46,15 +47,12 @@ namespace {
 // (the attack variants of a foe) and every hero showing one skin share it.
 using StripKey = std::tuple<std::string, bool, int>;
 
-// Decoded strips are kept up to this many bytes; past it the one drawn
-// longest ago goes if it was not drawn for KEEP_FRAMES (about eight seconds:
-// a hero's three attack strips take turns over several seconds), and is
-// decoded again when it is next needed.
-constexpr std::size_t STRIP_CACHE_BYTES = 12u << 20;
-constexpr int64_t KEEP_FRAMES = 240;
-// Each cache of whole-strip copies (rim, white, halo) up to this many bytes
-// besides its count.
-constexpr std::size_t COPY_CACHE_BYTES = 4u << 20;
+// Past its budget (fighter.h) a kept picture drawn longest ago goes and is
+// made again when it is next needed; one drawn in the current pass stays.
+constexpr std::size_t STRIP_BUDGET = Fighter::STRIP_BUDGET;
+constexpr std::size_t HALO_BUDGET = Fighter::HALO_BUDGET;
+constexpr std::size_t WHITE_BUDGET = Fighter::WHITE_BUDGET;
+constexpr std::size_t RIM_BUDGET = Fighter::RIM_BUDGET;
 
 struct StripEntry {
     Texture tex;
@@ -86,6 +84,7 @@ struct Caches {
     std::map<std::string, Texture> masks;
     double sprint = 1.7;
     int64_t frame = 0;
+    std::size_t strips_made = 0;  // decoded or flipped
 };
 
 Caches& caches() {
@@ -93,19 +92,22 @@ Caches& caches() {
     return c;
 }
 
-// A bounded cache of copies keyed by the source picture. When an entry past
-// COPY_CACHE_MAX comes in, the one used longest ago is retired instead of
-// released: a frame that already queued it keeps it until that frame is
-// shown. Each later eviction releases what was retired before the previous
-// frame. Past its bytes only copies unused for KEEP_FRAMES go, so the copies
-// of the fighters on the stage are never made again frame after frame.
+// A cache of copies keyed by the source picture (its cache key first) and
+// two numbers of the copy's own, bounded by COPY_CACHE_MAX entries and by
+// bytes; past either the one used longest ago goes, past the bytes never one
+// used in the current pass (the newest always stays). An evicted copy is retired
+// instead of released: a frame that already queued it keeps it until that
+// frame is shown; retired copies are released two frames later.
 class CopyCache {
 public:
+    using Key = std::tuple<qint64, int, int>;
+    explicit CopyCache(std::size_t budget) : budget_(budget) {}
+
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
         return get(src, {src->cacheKey(), 0, 0}, [&] { return make(*src); });
     }
     template <class Make>
-    Texture get(const Texture& src, const std::tuple<qint64, int, int>& key, Make make) {
+    Texture get(const Texture& src, const Key& key, Make make) {
         const int64_t now = caches().frame;
         if (auto it = entries_.find(key); it != entries_.end()) {
             it->second.used = now;
@@ -113,18 +115,37 @@ public:
         }
         auto copy = std::make_shared<const QImage>(make());
         if (copy->isNull()) return src;
+        ++made_;
         const std::size_t size = std::size_t(copy->sizeInBytes());
         while (!entries_.empty() && int(entries_.size()) + 1 > Fighter::COPY_CACHE_MAX) evict(least_used());
-        while (!entries_.empty() && bytes_ + size > COPY_CACHE_BYTES) {
+        while (!entries_.empty() && bytes_ + size > budget_) {
             const auto lru = least_used();
-            if (lru->second.used >= now - KEEP_FRAMES) break;
+            if (lru->second.used >= now) break;  // all drawn in this pass
             evict(lru);
         }
         entries_.emplace(key, Entry{copy, now});
         bytes_ += size;
         return copy;
     }
+    // Lets go of every copy of the source picture with this cache key (it
+    // left the strip cache: a strip decoded again has another key).
+    void drop_source(qint64 source) {
+        auto it = entries_.lower_bound(Key{source, INT_MIN, INT_MIN});
+        while (it != entries_.end() && std::get<0>(it->first) == source) it = evict(it);
+    }
+    // Lets go of every copy not used in the last `frames` passes.
+    void drop_unused(int64_t frames) {
+        const int64_t now = caches().frame;
+        for (auto it = entries_.begin(); it != entries_.end();)
+            it = it->second.used < now - frames ? evict(it) : std::next(it);
+    }
+    void release_retired() {
+        const int64_t now = caches().frame;
+        std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
+    }
     std::size_t retired() const { return retired_.size(); }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t made() const { return made_; }
     void clear() {
         entries_.clear();
         retired_.clear();
@@ -136,36 +157,50 @@ private:
         Texture tex;
         int64_t used = 0;
     };
-    using Map = std::map<std::tuple<qint64, int, int>, Entry>;
+    using Map = std::map<Key, Entry>;
     Map::iterator least_used() {
         auto lru = entries_.begin();
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
             if (it->second.used < lru->second.used) lru = it;
         return lru;
     }
-    void evict(Map::iterator it) {
-        const int64_t now = caches().frame;
-        std::erase_if(retired_, [now](const auto& r) { return r.second < now - 1; });
+    Map::iterator evict(Map::iterator it) {
+        release_retired();
         bytes_ -= std::size_t(it->second.tex->sizeInBytes());
-        retired_.emplace_back(it->second.tex, now);
-        entries_.erase(it);
+        retired_.emplace_back(it->second.tex, caches().frame);
+        return entries_.erase(it);
     }
+    std::size_t budget_;
     std::size_t bytes_ = 0;
+    std::size_t made_ = 0;
     Map entries_;
     std::vector<std::pair<Texture, int64_t>> retired_;
 };
 
 CopyCache& rim_cache() {
-    static CopyCache c;
+    static CopyCache c(RIM_BUDGET);
     return c;
 }
 CopyCache& white_cache() {
-    static CopyCache c;
+    static CopyCache c(WHITE_BUDGET);
     return c;
 }
 CopyCache& halo_cache() {
-    static CopyCache c;
+    static CopyCache c(HALO_BUDGET);
     return c;
+}
+
+// Takes a strip out of the cache with the copies made from it.
+std::map<StripKey, StripEntry>::iterator drop_strip(std::map<StripKey, StripEntry>::iterator it) {
+    Caches& c = caches();
+    if (it->second.tex) {
+        c.strip_bytes -= std::size_t(it->second.tex->sizeInBytes());
+        const qint64 key = it->second.tex->cacheKey();
+        rim_cache().drop_source(key);
+        white_cache().drop_source(key);
+        halo_cache().drop_source(key);
+    }
+    return c.strips.erase(it);
 }
 
 bool starts_with(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
@@ -225,7 +260,28 @@ double Fighter::clock_offset(const std::string& hero_id) {
     return double(h % 101u) * 0.07;
 }
 
-void Fighter::begin_frame() { ++caches().frame; }
+void Fighter::begin_frame() {
+    ++caches().frame;
+    for (CopyCache* cache : {&rim_cache(), &white_cache(), &halo_cache()}) cache->release_retired();
+}
+
+void Fighter::drop_unused(int64_t frames) {
+    Caches& c = caches();
+    for (auto it = c.strips.begin(); it != c.strips.end();)
+        it = it->second.used < c.frame - frames ? drop_strip(it) : std::next(it);
+    for (CopyCache* cache : {&rim_cache(), &white_cache(), &halo_cache()}) cache->drop_unused(frames);
+}
+
+Fighter::PictureStats Fighter::picture_stats() {
+    PictureStats s;
+    s.strip_bytes = caches().strip_bytes;
+    s.rim_bytes = rim_cache().bytes();
+    s.white_bytes = white_cache().bytes();
+    s.halo_bytes = halo_cache().bytes();
+    s.strips_made = caches().strips_made;
+    s.copies_made = rim_cache().made() + white_cache().made() + halo_cache().made();
+    return s;
+}
 int64_t Fighter::frame_number() { return caches().frame; }
 std::size_t Fighter::retired_count() {
     return rim_cache().retired() + white_cache().retired() + halo_cache().retired();
@@ -243,6 +299,7 @@ void Fighter::forget_caches() {
     auto& c = caches();
     c.strips.clear();
     c.strip_bytes = 0;
+    c.strips_made = 0;
     c.strip_files.clear();
     c.step_fraction.clear();
     c.masks.clear();
@@ -295,6 +352,16 @@ Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_p
 Texture Fighter::white_copy(const Texture& strip) {
     if (!strip) return strip;
     return white_cache().get(strip, &ImageOps::white_copy);
+}
+
+Texture Fighter::white_frame(const Texture& strip, int frame) {
+    if (!strip || strip->height() <= 0) return strip;
+    const int F = strip->height();
+    const int n = std::max(1, strip->width() / F);
+    frame = std::clamp(frame, 0, n - 1);
+    // Key (strip, frame + 1, 1): apart from the whole-strip copy's (strip, 0, 0).
+    return white_cache().get(strip, {strip->cacheKey(), frame + 1, 1},
+                             [&] { return ImageOps::white_copy(strip->copy(frame * F, 0, F, F)); });
 }
 
 const Texture& Fighter::shadow_picture() {
@@ -386,16 +453,16 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
             if (mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
         }
     }
+    if (tex) ++c.strips_made;
     const std::size_t size = tex ? std::size_t(tex->sizeInBytes()) : 0;
-    while (c.strip_bytes + size > STRIP_CACHE_BYTES) {
+    while (c.strip_bytes + size > STRIP_BUDGET) {
         auto oldest = strips.end();
         for (auto it = strips.begin(); it != strips.end(); ++it)
-            if (it->second.tex && it->second.used < c.frame - KEEP_FRAMES &&
+            if (it->second.tex && it->second.used < c.frame &&
                 (oldest == strips.end() || it->second.used < oldest->second.used))
                 oldest = it;
-        if (oldest == strips.end()) break;  // everything kept was drawn just now
-        c.strip_bytes -= std::size_t(oldest->second.tex->sizeInBytes());
-        strips.erase(oldest);
+        if (oldest == strips.end()) break;  // everything kept was drawn in this pass
+        drop_strip(oldest);
     }
     strips.emplace(StripKey{chosen, mirror, side}, StripEntry{tex, c.frame, baked});
     c.strip_bytes += size;
@@ -490,10 +557,7 @@ double Fighter::schritt_px(const std::string& hero_id, double height) {
         }
         Caches& c = caches();
         if (auto f = c.strip_files.find({sprite, "walk"}); f != c.strip_files.end() && !f->second.empty()) {
-            if (auto e = c.strips.find(StripKey{f->second, false, 0}); e != c.strips.end()) {
-                if (e->second.tex) c.strip_bytes -= std::size_t(e->second.tex->sizeInBytes());
-                c.strips.erase(e);
-            }
+            if (auto e = c.strips.find(StripKey{f->second, false, 0}); e != c.strips.end()) drop_strip(e);
         }
         it = fractions.emplace(sprite, std::pair{fraction, F}).first;
     }
@@ -585,7 +649,9 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
     }
     canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
     if (!down && opt.weiss > 0) {
-        canvas.texture_rect(white_copy(strip), target, src, Color::white(std::min(opt.weiss, 1.0) * 0.85));
+        // A flash lasts a few frames: only the drawn frame is copied white.
+        canvas.texture_rect(white_frame(strip, i), target, {0, 0, double(F), double(F)},
+                            Color::white(std::min(opt.weiss, 1.0) * 0.85));
     }
     return true;
 }

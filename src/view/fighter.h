@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -49,6 +50,16 @@ public:
     // above what a stage draws within a few seconds (a hero's strips in both
     // facings, the foes'), so the copies of the stage are not made again.
     static constexpr int COPY_CACHE_MAX = 128;
+    // Bytes each kind of kept picture holds at most, besides what the current
+    // pass draws. Strips: what a stage with a boss draws over several seconds
+    // at the small window (four heroes' seven strips of 96-px frames, about
+    // 6 MB; a boss's strips about 1 MB each), so a change of state seldom
+    // decodes a file again; halos: one per strip drawn standing; white
+    // flashes are kept per frame and last a moment.
+    static constexpr std::size_t STRIP_BUDGET = 16u << 20;
+    static constexpr std::size_t HALO_BUDGET = 12u << 20;
+    static constexpr std::size_t WHITE_BUDGET = 1u << 20;
+    static constexpr std::size_t RIM_BUDGET = 2u << 20;
     static const std::array<std::string_view, 5> FX_CLASSES;
     static const std::array<const char*, 5> WAFFEN_FARBEN;
     static const std::map<std::string, double, std::less<>> FILL_JE;
@@ -96,6 +107,9 @@ public:
     // Rim and white copies, bounded; see the eviction rule in fighter.cpp.
     static Texture rim_copy(const Texture& strip);
     static Texture white_copy(const Texture& strip);
+    // The white copy of one square frame of a strip (frame clamped to the
+    // strip): the same pixels as that frame of white_copy(strip).
+    static Texture white_frame(const Texture& strip, int frame);
     // The rim light (mid-grey copy made pale blue-white, four copies shifted
     // by rim_px at 0.32) under the outline (near-black, four copies shifted by
     // outline_px at the outline opacity), composed per frame; shifts in
@@ -107,6 +121,18 @@ public:
     static int64_t frame_number();
     // Textures evicted from the copy caches and not yet released.
     static std::size_t retired_count();
+    // Lets go of every kept strip and copy not drawn in the last `frames`
+    // passes (0: all but those of the current pass); the view calls it when
+    // the league changes and the old league's foes are gone.
+    static void drop_unused(int64_t frames);
+
+    // What the kept pictures hold (bytes) and how many were made so far:
+    // strips decoded or flipped, copies composed.
+    struct PictureStats {
+        std::size_t strip_bytes = 0, halo_bytes = 0, white_bytes = 0, rim_bytes = 0;
+        std::size_t strips_made = 0, copies_made = 0;
+    };
+    static PictureStats picture_stats();
 
     // The simulation's sprint multiplier; the view sets it from the game.
     static void set_sprint_multiplier(double m);

@@ -30,6 +30,7 @@ public:
             order_.splice(order_.end(), order_, it->second.place);
             return &it->second.image;
         }
+        ++made_;
         QImage frame = tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
                                                       smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
         if (frame.format() != QImage::Format_ARGB32_Premultiplied)
@@ -47,9 +48,16 @@ public:
     }
 
     std::size_t bytes() const { return bytes_; }
+    std::size_t made() const { return made_; }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
 
 private:
     using Key = std::tuple<qint64, int, int, int, int, int, int, bool>;
+    std::size_t made_ = 0;
     struct Entry {
         QImage image;
         std::list<Key>::iterator place;
@@ -84,6 +92,7 @@ public:
             order_.splice(order_.end(), order_, it->second.place);
             return it->second.image;
         }
+        ++made_;
         QImage pic = make(radius_q, width_q, fx_q, fy_q, rgb);
         bytes_ += std::size_t(pic.sizeInBytes());
         while (!order_.empty() && bytes_ > BUDGET) {
@@ -95,6 +104,9 @@ public:
         order_.push_back(key);
         return entries_.emplace(key, Entry{std::move(pic), std::prev(order_.end())}).first->second.image;
     }
+
+    std::size_t bytes() const { return bytes_; }
+    std::size_t made() const { return made_; }
 
     // The picture's pixel that holds the circle's centre (its top-left
     // corner is drawn at the centre's pixel minus this).
@@ -126,6 +138,7 @@ private:
     }
 
     using Key = std::tuple<int, int, int, int, QRgb>;
+    std::size_t made_ = 0;
     struct Entry {
         QImage image;
         std::list<Key>::iterator place;
@@ -188,6 +201,11 @@ public:
     }
 
     std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const auto& [key, pic] : entries_) total += std::size_t(pic.image.sizeInBytes());
+        return total;
+    }
 
 private:
     using Key = std::tuple<QString, long, QRgb, QRgb, long>;
@@ -513,6 +531,11 @@ void QtCanvas::set_transform(const Transform& t) {
 }
 
 std::size_t QtCanvas::scaled_frame_bytes() { return scaled_frames().bytes(); }
+std::size_t QtCanvas::ring_bytes() { return ring_pictures().bytes(); }
+std::size_t QtCanvas::scaled_frames_made() { return scaled_frames().made(); }
+std::size_t QtCanvas::rings_made() { return ring_pictures().made(); }
+std::size_t QtCanvas::cached_text_bytes() { return text_pictures().bytes(); }
+void QtCanvas::forget_scaled_frames() { scaled_frames().clear(); }
 
 void QtCanvas::set_nearest(bool on) { p_.setRenderHint(QPainter::SmoothPixmapTransform, !on); }
 

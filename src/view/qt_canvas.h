@@ -39,8 +39,16 @@ public:
     QPainter& painter() { return p_; }
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
-    // Finished pictures of cached texts kept now.
+    // Finished pictures of cached texts kept now, and their bytes.
     static std::size_t cached_text_count();
+    static std::size_t cached_text_bytes();
+    // Bytes of the kept ring pictures.
+    static std::size_t ring_bytes();
+    // Scaled frames and ring pictures made so far (each miss makes one).
+    static std::size_t scaled_frames_made();
+    static std::size_t rings_made();
+    // Lets go of the frames kept scaled (their pictures were let go).
+    static void forget_scaled_frames();
 
 private:
     QPen pen(const Color& c, double width) const;

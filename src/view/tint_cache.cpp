@@ -28,6 +28,7 @@ Texture TintCache::tinted(const Texture& texture, double r, double g, double b, 
     const QRect area = part ? region : texture->rect();
     const Key key{texture->cacheKey(), area.x(), area.y(), area.width(), area.height(), qr, qg, qb};
     if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+    ++made_;
     auto copy = std::make_shared<const QImage>(
         ImageOps::multiplied(part ? texture->copy(area) : *texture, level(qr), level(qg), level(qb)));
     entries_.emplace(key, copy);

@@ -30,6 +30,14 @@ public:
     Texture tinted(const Texture& texture, double r, double g, double b, const QRect& region = {});
     std::size_t size() const { return entries_.size(); }
     std::size_t bytes() const { return bytes_; }
+    // Copies made so far (each miss makes one).
+    std::size_t made() const { return made_; }
+    // Lets go of every copy (their sources were let go).
+    void clear() {
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
     static TintCache& shared();
     // True when (r, g, b) rounds to white, so tinted() hands back the texture.
     static bool is_white(double r, double g, double b);
@@ -39,6 +47,7 @@ private:
     std::size_t capacity_;
     std::size_t max_bytes_;
     std::size_t bytes_ = 0;
+    std::size_t made_ = 0;
     std::map<Key, Texture> entries_;
     std::deque<Key> order_;
 };

@@ -6,6 +6,8 @@
 #include "strip_fixture.h"
 #include "view/fighter.h"
 #include "view/image_ops.h"
+#include "view/qt_canvas.h"
+#include "view/tint_cache.h"
 #include "view/recording_canvas.h"
 
 namespace qv::view {
@@ -257,6 +259,123 @@ TEST(FighterStrips, StepLengthFromFootSpread) {
     const double fraction = std::clamp(2.0 * 12 / 64, 0.12, 0.9);
     EXPECT_NEAR(Fighter::schritt_px("w", 60), fraction * 60 / 0.8, 1e-9);
     EXPECT_NEAR(Fighter::schritt_px("none", 60), 0.4 * 60, 1e-9);
+}
+
+}  // namespace qv::view
+
+namespace qv::view {
+namespace {
+
+// A strip of `frames` frames of `side` px with soft edges (alpha from 0 to
+// 255 across each frame's figure), so premultiplied rounding shows.
+void soft_strip(const std::filesystem::path& root, const std::string& name, int frames, int side, int seed = 0) {
+    QImage img(side * frames, side, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int f = 0; f < frames; ++f)
+        for (int y = side / 8; y < side * 15 / 16; ++y)
+            for (int x = side / 4; x < side * 3 / 4; ++x)
+                img.setPixel(f * side + x, y,
+                             qRgba((x * 7 + seed) % 256, (y * 5 + f * 40) % 256, 90, (x * 11 + y * 3 + f) % 256));
+    img.save(QString::fromStdString((root / "assets/fighters" / (name + ".png")).string()));
+}
+
+// One standing figure with a white flash through a QtCanvas at a scale.
+QImage drawn_figure(const std::string& id, double scale, double weiss) {
+    QImage out(240, 160, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    QtCanvas canvas(p);
+    canvas.set_transform({{4, 2}, {scale, scale}});
+    Fighter::begin_frame();
+    Fighter::draw(canvas, {60, 110}, 70, Color::white(), "klinge", 1, 0, false,
+                  {.hero_id = id, .weiss = weiss, .gang_phase = 0.3});
+    p.end();
+    return out;
+}
+
+}  // namespace
+
+TEST(FighterPictures, EvictedAndMadeAgainTheyDrawTheSamePicture) {
+    StripFixture fx;
+    soft_strip(fx.root(), "soft_idle", 4, 128);
+    for (double scale : {1.0, 0.8, 1.7}) {
+        const QImage first = drawn_figure("soft", scale, 0.6);
+        const auto made = Fighter::picture_stats();
+        // A later pass drops everything the first drew (a league change).
+        Fighter::begin_frame();
+        Fighter::drop_unused(0);
+        QtCanvas::forget_scaled_frames();
+        TintCache::shared().clear();
+        const auto empty = Fighter::picture_stats();
+        EXPECT_EQ(empty.strip_bytes + empty.halo_bytes + empty.white_bytes, 0u) << scale;
+        const QImage again = drawn_figure("soft", scale, 0.6);
+        const auto remade = Fighter::picture_stats();
+        EXPECT_GT(remade.strips_made, made.strips_made) << scale;
+        EXPECT_GT(remade.copies_made, made.copies_made) << scale;
+        EXPECT_EQ(again, first) << "scale " << scale;
+    }
+}
+
+TEST(FighterPictures, WhiteFrameDrawsAsTheStripsWhiteCopy) {
+    StripFixture fx;
+    soft_strip(fx.root(), "w_idle", 3, 96);
+    const Texture strip = Fighter::_sheet("w", "idle", false);
+    ASSERT_TRUE(strip);
+    const double F = strip->height();
+    // Axis-aligned at and off its size, mirrored (drawn through the
+    // painter's own scaling), and a fractional target.
+    const Transform transforms[] = {{{0, 0}, {1, 1}}, {{3, 1}, {0.7, 0.7}}, {{200, 0}, {-1.3, 1.3}}, {{0.25, 0.5}, {1.1, 0.9}}};
+    for (int frame = 0; frame < 3; ++frame) {
+        for (const Transform& t : transforms) {
+            auto draw = [&](bool whole) {
+                QImage out(160, 140, QImage::Format_ARGB32_Premultiplied);
+                out.fill(Qt::transparent);
+                QPainter p(&out);
+                QtCanvas canvas(p);
+                canvas.set_transform(t);
+                const Rect target{10.5, 4, 100, 100};
+                if (whole)
+                    canvas.texture_rect(Fighter::white_copy(strip), target, {frame * F, 0, F, F}, Color::white(0.7));
+                else
+                    canvas.texture_rect(Fighter::white_frame(strip, frame), target, {0, 0, F, F}, Color::white(0.7));
+                p.end();
+                return out;
+            };
+            EXPECT_EQ(draw(false), draw(true)) << "frame " << frame << " scale " << t.scale.x;
+        }
+    }
+}
+
+TEST(FighterPictures, BudgetsHoldAndWhatAPassDrawsStays) {
+    StripFixture fx;
+    // 90 figures of six 96-px frames (216 KB a strip, a halo as much): more
+    // than either budget.
+    const int n = 90;
+    for (int i = 0; i < n; ++i) soft_strip(fx.root(), "b" + std::to_string(i) + "_idle", 6, 96, i);
+    std::size_t most_strips = 0, most_halos = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < n; ++i) {
+            drawn_figure("b" + std::to_string(i), 96 / (70 / 0.8), 0.5);
+            const auto s = Fighter::picture_stats();
+            most_strips = std::max(most_strips, s.strip_bytes);
+            most_halos = std::max(most_halos, s.halo_bytes);
+            EXPECT_LE(s.white_bytes, Fighter::WHITE_BUDGET);
+        }
+    }
+    EXPECT_LE(most_strips, Fighter::STRIP_BUDGET);
+    EXPECT_LE(most_halos, Fighter::HALO_BUDGET);
+    EXPECT_GT(most_strips, Fighter::STRIP_BUDGET * 3 / 4);  // the budget, not some other bound, decided
+    // Within one pass nothing drawn in it goes, past the budget too.
+    Fighter::begin_frame();
+    std::vector<Texture> held;
+    for (int i = 0; i < n; ++i) held.push_back(Fighter::_sheet("b" + std::to_string(i), "idle", false, 96));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(Fighter::_sheet("b" + std::to_string(i), "idle", false, 96), held[std::size_t(i)]);
+    EXPECT_GT(Fighter::picture_stats().strip_bytes, Fighter::STRIP_BUDGET);
+    // The next pass's first new strip brings it back within the budget.
+    Fighter::begin_frame();
+    soft_strip(fx.root(), "late_idle", 6, 96);
+    Fighter::_sheet("late", "idle", false, 96);
+    EXPECT_LE(Fighter::picture_stats().strip_bytes, Fighter::STRIP_BUDGET);
 }
 
 }  // namespace qv::view
