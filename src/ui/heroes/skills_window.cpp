@@ -763,8 +763,8 @@ void SkillsWindow::open_details(const std::string& hero_id) {
     if (roster == nullptr) return;
     roster->_details_oeffnen(hero_id);
     roster->_details_view("Detailed Stats");
-    if (roster->_ueberlagerung)
-        if (QPushButton* view = roster->_ueberlagerung->view_button("Detailed Stats")) view->setFocus(Qt::OtherFocusReason);
+    if (roster->details_overlay())
+        if (QPushButton* view = roster->details_overlay()->view_button("Detailed Stats")) view->setFocus(Qt::OtherFocusReason);
 }
 
 void SkillsWindow::_act(const std::string& hero_id, const std::string& action) {

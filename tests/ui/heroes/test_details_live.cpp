@@ -15,10 +15,12 @@
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 #include "details_probe.h"
+#include "roster_probe.h"
 
 namespace {
 
 using namespace qv;
+using ui::RosterWindowProbe;
 
 struct LiveGame : fixtures::MidgameGame {
     explicit LiveGame(int64_t gold) : MidgameGame(gold) { view::Assets::set_root(QV_PACKAGE_DIR); }
@@ -48,7 +50,7 @@ TEST(DetailsLive, EquipLockStoreAndElements) {
     clan->show();
     QApplication::processEvents();
     clan->_details_oeffnen(hero);
-    ASSERT_TRUE(clan->_ueberlagerung->isVisible());
+    ASSERT_TRUE(clan->details_overlay()->isVisible());
     ASSERT_EQ(qv::ui::HeroDetailsProbe::id(clan), hero);
     // Pick the loose piece in the panel's grid and equip it through the card.
     QPushButton* cell = clan->findChild<QPushButton*>(QString::fromStdString("HeroLoot_" + uid));

@@ -16,6 +16,7 @@
 
 #include "../../view/strip_fixture.h"
 #include "clan_support.h"
+#include "roster_probe.h"
 #include "details_probe.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/heroes/hero_panel.h"
@@ -33,6 +34,7 @@ using clan_test::Clan;
 using clan_test::OpenRoster;
 using qv::ui::HeroPanel;
 using qv::ui::RosterWindow;
+using qv::ui::RosterWindowProbe;
 using DetailsProbe = qv::ui::HeroDetailsProbe;
 namespace details = qv::ui::details;
 
@@ -152,17 +154,17 @@ struct Details {
 TEST(RosterDetails, OpenCloseAndBrowse) {
     Details d;
     auto& r = d.r;
-    ASSERT_TRUE(r->_ueberlagerung);
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    ASSERT_TRUE(r->details_overlay());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::index(r.w), -1);
     // +1 before any opening shows the first (the overlay stays hidden).
     r->_details_blaettern(1);
     EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     // The preview button opens the overlay on the hero.
-    r->_vorschau_zeigen("blossom_ghost");
+    RosterWindowProbe::vorschau_zeigen(r, "blossom_ghost");
     r.find<QPushButton>("HeroPreviewDetails")->click();
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
     r->_details_oeffnen("crimson_ronin");
     r->_details_blaettern(1);
@@ -187,13 +189,13 @@ TEST(RosterDetails, OpenCloseAndBrowse) {
     // An unknown id leaves the overlay on its hero; the next step shows the first.
     r->_details_oeffnen("azure_knight");
     r->_details_oeffnen("nobody");
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
     r->_details_blaettern(1);
     EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     // Close hides it; browsing still works hidden.
     d.button("RosterDetailsClose")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     // Locked heroes open too; the choose button mirrors the card action.
     d.c.port.economy_rec.gold = 2000;
     r->_auffrischen();
@@ -211,27 +213,27 @@ TEST(RosterDetails, CardClickOpensBelow1100) {
     Details d({1099, 780});
     auto& r = d.r;
     r.find<QPushButton>("HeroInspect_azure_knight")->click();
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
     DetailsProbe::of(r.w)->_details_schliessen();
     r->resize(1100, 780);
     QApplication::processEvents();
     r.find<QPushButton>("HeroInspect_blossom_ghost")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_vorschau_id, "blossom_ghost");
+    EXPECT_FALSE(r->details_overlay()->isVisible());
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "blossom_ghost");
 }
 
 TEST(RosterDetails, KeysAndFocusTrap) {
     Details d;
     auto& r = d.r;
     r->activateWindow();
-    r->_suche->setFocus();
+    RosterWindowProbe::suche(r)->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), r->_suche.data());
+    ASSERT_EQ(QApplication::focusWidget(), RosterWindowProbe::suche(r).data());
     r->_details_oeffnen("crimson_ronin");
     QApplication::processEvents();
     QWidget* first = QApplication::focusWidget();
-    ASSERT_TRUE(first && r->_ueberlagerung->isAncestorOf(first));
+    ASSERT_TRUE(first && r->details_overlay()->isAncestorOf(first));
     // Right and Left browse.
     QTest::keyClick(first, Qt::Key_Right);
     EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
@@ -257,15 +259,15 @@ TEST(RosterDetails, KeysAndFocusTrap) {
     QTest::keyClick(head, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), last);
     // A focus change outside is undone at the end of the frame.
-    r->_suche->setFocus();
+    RosterWindowProbe::suche(r)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), last);
     // Esc closes only the overlay and restores the focus; a second Esc the window.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     EXPECT_TRUE(r->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), r->_suche.data());
-    QTest::keyClick(r->_suche, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), RosterWindowProbe::suche(r).data());
+    QTest::keyClick(RosterWindowProbe::suche(r), Qt::Key_Escape);
     EXPECT_FALSE(r->isVisible());
 }
 
@@ -663,7 +665,7 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     // "Formation" closes the overlay.
     r->_details_oeffnen("crimson_ronin");
     r.find<QPushButton>("HeroOpenFormation")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
 }
 
 TEST(RosterDetails, RingGearSetsOpensTheOneSetsWindowForTheShownHero) {
