@@ -10,6 +10,7 @@
 
 #include "sim/sim_api.h"
 #include "../heroes/dojo_probe.h"
+#include "../heroes/progression_probe.h"
 #include "../heroes/roster_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace qv;
+using ui::ProgressionWindowProbe;
 using ui::RosterWindowProbe;
 
 using Game = fixtures::MidgameGame;
@@ -107,7 +109,7 @@ TEST(ClanShots, WritesTheRunesPicture) {
     w->show();
     w->_select("Runes");
     if (auto* raise = w->findChild<QPushButton*>("ElementRaise_fire"); raise && raise->isEnabled()) raise->click();
-    EXPECT_TRUE(w->_tree->isVisible());
+    EXPECT_TRUE(ProgressionWindowProbe::tree(w)->isVisible());
     EXPECT_TRUE(save(w, "progression_runes.png"));
     delete w;
 }
