@@ -17,6 +17,7 @@
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "details_probe.h"
+#include "hero_panel_probe.h"
 #include "progression_probe.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
@@ -24,6 +25,7 @@
 namespace {
 
 using namespace qv;
+using ui::HeroPanelProbe;
 using ui::ProgressionWindowProbe;
 
 using Game = fixtures::MidgameGame;
@@ -82,8 +84,8 @@ void BM_LootGridRebuild(benchmark::State& state) {
     w->_details_oeffnen(hero);
     ui::HeroPanel* p = ui::HeroDetailsProbe::hero_panel(w);
     for (auto _ : state) {
-        p->_loot_sig.clear();
-        p->_loot_auffrischen(hero);
+        HeroPanelProbe::loot_sig(p).clear();
+        HeroPanelProbe::loot_auffrischen(p, hero);
     }
     state.counters["pieces"] = double(game().sim->loot().size());
     delete w;
