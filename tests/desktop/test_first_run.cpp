@@ -25,10 +25,12 @@
 #include "view/recording_canvas.h"
 #include "sim/sim_core.h"
 #include "view/arena_view.h"
+#include "../ui/hud/hud_probe.h"
 
 namespace desktop_test {
 namespace {
 
+using qv::ui::HudScriptProbe;
 using qv::app::GameRoot;
 using qv::ui::HudScript;
 using qv::ui::PlayerNameDialog;
@@ -114,7 +116,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     // health line: the line is not drawn under it, and is once it is gone.
     const auto health_texts = [hud] {
         qv::view::RecordingCanvas canvas;
-        hud->_draw_party_hp(canvas);
+        HudScriptProbe::draw_party_hp(*hud, canvas);
         return canvas.of_kind(qv::view::OpKind::Text).size();
     };
     r.main->show();
