@@ -9,6 +9,7 @@
 
 #include "../heroes/clan_support.h"
 #include "../heroes/roster_probe.h"
+#include "../heroes/skills_probe.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/skills_window.h"
@@ -83,7 +84,7 @@ TEST(HeroOpeners, SkillsEquipmentButtonSelectsTheWornPiece) {
     c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "ki", "crimson_ronin")};
     const ui::WindowContextScope game(with_game(c.port));
     ui::SkillsWindow skills(c.port);
-    skills._open_equipment("crimson_ronin", "ki");
+    ui::SkillsWindowProbe::open_equipment(&skills, "crimson_ronin", "ki");
     ui::InventoryWindow* inv = ui::AuxWindowLayout::find_open<ui::InventoryWindow>();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->filter(), "all");
