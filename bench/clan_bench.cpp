@@ -22,12 +22,14 @@
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "dojo_probe.h"
+#include "roster_probe.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
+using ui::RosterWindowProbe;
 
 using Game = fixtures::MidgameGame;
 
@@ -68,7 +70,7 @@ void BM_Refresh(benchmark::State& state) {
     ui::RosterWindow* w = open_clan();
     const bool tray_changes = state.range(0) != 0;
     for (auto _ : state) {
-        if (tray_changes) w->_equipment_tray_signature.clear();
+        if (tray_changes) RosterWindowProbe::equipment_tray_signature(w).clear();
         w->_auffrischen();
     }
     delete w;
@@ -76,7 +78,7 @@ void BM_Refresh(benchmark::State& state) {
 
 void BM_TimerTick(benchmark::State& state) {
     ui::RosterWindow* w = open_clan();
-    for (auto _ : state) w->_tick();
+    for (auto _ : state) RosterWindowProbe::tick(w);
     delete w;
 }
 
@@ -117,7 +119,7 @@ void BM_PreviewEveryHero(benchmark::State& state) {
         const long before = resident_kb();
         state.ResumeTiming();
         ui::RosterWindow* w = open_clan();
-        for (const auto& e : game().sim->roster()) w->_vorschau_zeigen(e.hero_id);
+        for (const auto& e : game().sim->roster()) RosterWindowProbe::vorschau_zeigen(w, e.hero_id);
         state.PauseTiming();
         state.counters["added_MB"] = double(resident_kb() - before) / 1024.0;
         delete w;

@@ -17,12 +17,16 @@
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "details_probe.h"
+#include "hero_panel_probe.h"
+#include "progression_probe.h"
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
+using ui::HeroPanelProbe;
+using ui::ProgressionWindowProbe;
 
 using Game = fixtures::MidgameGame;
 
@@ -80,8 +84,8 @@ void BM_LootGridRebuild(benchmark::State& state) {
     w->_details_oeffnen(hero);
     ui::HeroPanel* p = ui::HeroDetailsProbe::hero_panel(w);
     for (auto _ : state) {
-        p->_loot_sig.clear();
-        p->_loot_auffrischen(hero);
+        HeroPanelProbe::loot_sig(p).clear();
+        HeroPanelProbe::loot_auffrischen(p, hero);
     }
     state.counters["pieces"] = double(game().sim->loot().size());
     delete w;
@@ -98,14 +102,14 @@ ui::ProgressionWindow* open_runes() {
 
 void BM_ElementRefresh(benchmark::State& state) {
     ui::ProgressionWindow* w = open_runes();
-    for (auto _ : state) w->_refresh_elements();
+    for (auto _ : state) ProgressionWindowProbe::refresh_elements(w);
     delete w;
 }
 
 void BM_TreePaint(benchmark::State& state) {
     ui::ProgressionWindow* w = open_runes();
-    QImage target(w->_tree->size().expandedTo(QSize(600, 300)), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) w->_tree->render(&target);
+    QImage target(ProgressionWindowProbe::tree(w)->size().expandedTo(QSize(600, 300)), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) ProgressionWindowProbe::tree(w)->render(&target);
     delete w;
 }
 

@@ -24,6 +24,9 @@
 #include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/live_sim_port.h"
+#include "hud_probe.h"
+
+using qv::ui::HudScriptProbe;
 
 namespace {
 
@@ -67,14 +70,14 @@ struct Bench {
         hud = std::make_unique<qv::ui::HudScript>(std::move(d), &window);
         hud->setGeometry(0, 0, w, h);
         window.show();
-        hud->_on_danger(true, 20.0);
-        hud->_set_expanded(true);
+        HudScriptProbe::on_danger(*hud, true, 20.0);
+        HudScriptProbe::set_expanded(*hud, true);
         hud->_add_toast("Wave %d cleared in %d s", "New record", 5.05, false, false, {int64_t{4}, int64_t{37}});
     }
     void pass(benchmark::State& state) {
         state.PauseTiming();
         target.fill(Qt::transparent);
-        hud->_power_glow = 0.5;  // keep the power glow running
+        HudScriptProbe::power_glow(*hud) = 0.5;  // keep the power glow running
         state.ResumeTiming();
         hud->frame(1.0 / 30);
         hud->render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -86,7 +89,7 @@ void BM_DockFullPass(benchmark::State& state) {
     // Third argument 0: out of danger (no heal row, no danger glow).
     if (state.range(2) == 0) {
         b.port.danger = false;
-        b.hud->_on_danger(false, 0.0);
+        HudScriptProbe::on_danger(*b.hud, false, 0.0);
     }
     int frames = 0;
     for (auto _ : state) {
@@ -100,7 +103,7 @@ void BM_DockBadgeWalkTenWindows(benchmark::State& state) {
     const char* kinds[] = {"home", "inventory", "skills", "progression", "map",
                            "journal", "market", "workshop", "cosmetics", "bug_report"};
     for (const char* k : kinds) qv::ui::WindowOpeners::oeffnen(k, b.hud.get());
-    for (auto _ : state) b.hud->_refresh_dock_open_state();
+    for (auto _ : state) HudScriptProbe::refresh_dock_open_state(*b.hud);
 }
 
 void BM_FindsPageWith200Pieces(benchmark::State& state) {

@@ -65,6 +65,7 @@ namespace qv::app {
 
 class GameRoot : public QObject {
     Q_OBJECT
+    friend struct GameRootProbe;
 
 public:
     // Capture options that force the English interface (unless "--language").
@@ -113,20 +114,6 @@ public:
     // takes): view, name responses, first-run flow, the capture.
     void normal_start();
 
-    // First-run flow.
-    void _open_first_run_windows(const tools::ToolArgs& args, ui::HudScript* hud);
-    void _begin_first_run();
-    void _open_starter_selection(const std::string& player_name = "");
-    void _finish_first_run();
-    void _restore_first_run_size();
-    int _first_run_preset = -1;
-    QPointer<ui::HudScript> _first_run_hud;
-
-    // The market server's answer to a player-name registration.
-    void _on_player_name_response(int code, const sim::StateJson& response, const std::string& error);
-
-    // Capture.
-    void _capture_after(double seconds, const std::string& path, bool rich = false, bool clan = false);
     // What step 4 of the normal start reads from the arguments.
     struct CaptureOptions {
         std::string path;     // as given, or "shot.png"
@@ -145,17 +132,9 @@ public:
     // "--breite W [H]": H only when the next argument is a positive whole
     // number, else W × 0.29 cut to a whole number; nullopt when W is none.
     static std::optional<std::pair<int, int>> breite(const tools::ToolArgs& args);
-    // Prints every control below the node with name, position, size and
-    // visibility, indented by depth.
-    static void _dump_rects(const QObject* node, int depth, std::ostream& out);
     // Step 11 and 12 of the capture: one drawn frame, the tree of controls,
     // the PNG at the path and the "[shot]" and "[alpha]" lines. True when written.
     bool capture_now(const std::string& path);
-    // Steps 7 to 10 of the capture over the HUD: the first hero out, the
-    // widest toasts, the clan view, an inline menu. The opened menu, if any.
-    QWidget* _capture_extras(const CaptureOptions& o);
-    // The widest translated achievement name and hint at the toast sizes.
-    std::pair<std::string, std::string> widest_achievement_texts() const;
     // Whether this is a Debug build ("--neu" starts a fresh game only there).
     static bool debug_build();
 
@@ -191,6 +170,32 @@ public:
     tools::WaitingCheck _render_spielgefuehl_video(FilmRun run);
     // The feel video's steps in film frames (holds of 6, 12, 10, 6, 5 x 4 and 12 s).
     static constexpr std::array<int, 6> FEEL_HOLDS = {180, 360, 300, 180, 120, 360};
+
+private:
+    // First-run flow.
+    void _open_first_run_windows(const tools::ToolArgs& args, ui::HudScript* hud);
+    void _begin_first_run();
+    void _open_starter_selection(const std::string& player_name = "");
+    void _finish_first_run();
+    void _restore_first_run_size();
+    int _first_run_preset = -1;
+    QPointer<ui::HudScript> _first_run_hud;
+
+    // The market server's answer to a player-name registration.
+    void _on_player_name_response(int code, const sim::StateJson& response, const std::string& error);
+
+    // Capture.
+    void _capture_after(double seconds, const std::string& path, bool rich = false, bool clan = false);
+    // Prints every control below the node with name, position, size and
+    // visibility, indented by depth.
+    static void _dump_rects(const QObject* node, int depth, std::ostream& out);
+    // Steps 7 to 10 of the capture over the HUD: the first hero out, the
+    // widest toasts, the clan view, an inline menu. The opened menu, if any.
+    QWidget* _capture_extras(const CaptureOptions& o);
+    // The widest translated achievement name and hint at the toast sizes.
+    std::pair<std::string, std::string> widest_achievement_texts() const;
+
+    // ---- Films (game_root_films.cpp): the staged game
     // The staged game held still: paused, no catch-up, no step of the
     // facade's own (the captures re-apply it before every film frame).
     void _hold_still();
@@ -200,7 +205,6 @@ public:
     // A wave of the staged game: league index, wave, its last encounter, spawned.
     void _video_wave(int64_t league_index, int64_t wave_number);
 
-private:
     std::filesystem::path absolute_capture_path(const std::string& path) const;
     // The one window context of the run: the port, the settings, the save,
     // the sound service's hooks and the HUD's settings menu.

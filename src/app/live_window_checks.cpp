@@ -213,7 +213,7 @@ tools::WaitingCheck _check_kader_auswahl(ToolContext& c, tools::FrameSource& fra
     k.gold = 100'000'000'000;
     k.stat_inputs_changed();
     w->_auffrischen();
-    QPointer<QPushButton> button = w->_ueberlagerung->choose_button();
+    QPointer<QPushButton> button = w->details_overlay()->choose_button();
     if (!button) {
         _check(c, "Kader: die Grossansicht hat einen Auswahlknopf", false);
         finish();
@@ -237,7 +237,7 @@ tools::WaitingCheck _check_kader_auswahl(ToolContext& c, tools::FrameSource& fra
         k.stat_inputs_changed();
         w->_details_oeffnen(other);
         w->_auffrischen();
-        button = w->_ueberlagerung->choose_button();
+        button = w->details_overlay()->choose_button();
         _check(c, "Kader: ohne Gold sichtbar, aber gesperrt", button && button->isVisible() && !button->isEnabled());
     }
     finish();
@@ -544,12 +544,12 @@ void _check_grossansicht_blaettert(ToolContext& c) {
         destroy_all("Clan");
         return;
     }
-    _check(c, "Grossansicht: die Ueberlagerung gibt es", !w->_ueberlagerung.isNull());
-    if (w->_ueberlagerung.isNull()) {
+    _check(c, "Grossansicht: die Ueberlagerung gibt es", w->details_overlay() != nullptr);
+    if (!w->details_overlay()) {
         destroy_all("Clan");
         return;
     }
-    _check(c, "Grossansicht: sie ist zu, solange niemand klickt", !w->_ueberlagerung->isVisible());
+    _check(c, "Grossansicht: sie ist zu, solange niemand klickt", !w->details_overlay()->isVisible());
     const std::vector<sim::RosterEntry> roster = c.sim.roster();
     if (roster.empty()) {
         destroy_all("Clan");
@@ -557,21 +557,21 @@ void _check_grossansicht_blaettert(ToolContext& c) {
     }
     const std::string F = roster.front().hero_id;
     w->_details_oeffnen(F);
-    _check(c, "Grossansicht: nach dem Klick ist sie offen", w->_ueberlagerung && w->_ueberlagerung->isVisible());
-    _check(c, strf("Grossansicht: sie zeigt die angeklickte Figur (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
+    _check(c, "Grossansicht: nach dem Klick ist sie offen", w->details_overlay() && w->details_overlay()->isVisible());
+    _check(c, strf("Grossansicht: sie zeigt die angeklickte Figur (%s)", w->details_overlay()->details_id().c_str()), w->details_overlay()->details_id() == F);
     w->_details_blaettern(+1);
-    const std::string next = w->_ueberlagerung->details_id();
+    const std::string next = w->details_overlay()->details_id();
     _check(c, strf("Grossansicht: nach rechts blaettern wechselt die Figur (%s -> %s)", F.c_str(), next.c_str()), next != F);
     w->_details_blaettern(-1);
-    _check(c, strf("Grossansicht: nach links kommt dieselbe wieder (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
+    _check(c, strf("Grossansicht: nach links kommt dieselbe wieder (%s)", w->details_overlay()->details_id().c_str()), w->details_overlay()->details_id() == F);
     std::set<std::string> seen;
     for (std::size_t i = 0; i < roster.size(); ++i) {
-        seen.insert(w->_ueberlagerung->details_id());
+        seen.insert(w->details_overlay()->details_id());
         w->_details_blaettern(+1);
     }
     _check(c, strf("Grossansicht: eine volle Runde zeigt jede Figur genau einmal (%d von %d)", int(seen.size()), int(roster.size())),
            seen.size() == roster.size());
-    _check(c, strf("Grossansicht: nach der vollen Runde steht wieder die erste (%s)", w->_ueberlagerung->details_id().c_str()), w->_ueberlagerung->details_id() == F);
+    _check(c, strf("Grossansicht: nach der vollen Runde steht wieder die erste (%s)", w->details_overlay()->details_id().c_str()), w->details_overlay()->details_id() == F);
     destroy_all("Clan");
 }
 

@@ -17,10 +17,12 @@
 #include "ui/world/clan_view.h"
 #include "view/arena_view.h"
 #include "view/assets.h"
+#include "game_root_probe.h"
 
 namespace desktop_test {
 namespace {
 
+using qv::app::GameRootProbe;
 using qv::app::GameRoot;
 using qv::view::TrailerBeat;
 
@@ -243,7 +245,7 @@ TEST(Films, AbilityVideoSixtyFramesOfAHeldGame) {
 TEST(Films, AHeroTheDataLacksIsSkippedWithItsLine) {
     FilmRig r({"--ability-video"});
     static constexpr std::array<std::string_view, 3> party = {"orvellin", "no_such_hero", "tessul"};
-    r.root->_stage_video(GameRoot::ABILITY_SEED, party, 60.0, r.err);
+    GameRootProbe::stage_video(*r.root, GameRoot::ABILITY_SEED, party, 60.0, r.err);
     ASSERT_EQ(r.core().party.size(), 2u);
     EXPECT_EQ(r.core().party[1].hero_id, "tessul");
     EXPECT_EQ(r.err.str(), "[video] no hero \"no_such_hero\" in the data — skipped\n");

@@ -25,10 +25,14 @@
 #include "view/recording_canvas.h"
 #include "sim/sim_core.h"
 #include "view/arena_view.h"
+#include "../ui/hud/hud_probe.h"
+#include "game_root_probe.h"
 
 namespace desktop_test {
 namespace {
 
+using qv::app::GameRootProbe;
+using qv::ui::HudScriptProbe;
 using qv::app::GameRoot;
 using qv::ui::HudScript;
 using qv::ui::PlayerNameDialog;
@@ -114,7 +118,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     // health line: the line is not drawn under it, and is once it is gone.
     const auto health_texts = [hud] {
         qv::view::RecordingCanvas canvas;
-        hud->_draw_party_hp(canvas);
+        HudScriptProbe::draw_party_hp(*hud, canvas);
         return canvas.of_kind(qv::view::OpKind::Text).size();
     };
     r.main->show();
@@ -163,7 +167,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     EXPECT_EQ(r.wm->size_preset(), SizePreset::SMALL);
     EXPECT_EQ(r.main->height(), 220);
     EXPECT_EQ(r.settings->get_int(K::WINDOW_PRESET), 0);
-    EXPECT_EQ(r.root->_first_run_preset, -1);
+    EXPECT_EQ(GameRootProbe::first_run_preset(*r.root), -1);
 }
 
 TEST(GameRoot, AStoredNameGoesStraightToTheFighter) {
@@ -198,7 +202,7 @@ TEST(GameRoot, AnyUserArgumentShowsNoPromptUnlessTheStartupProbe) {
         EXPECT_EQ(shown, row.prompt) << ::testing::PrintToString(row.args);
         // The flow opens for a normal start and with the probe only.
         const bool probe = std::find(row.args.begin(), row.args.end(), "--startup-probe") != row.args.end();
-        EXPECT_EQ(r.root->_first_run_hud != nullptr, row.args.empty() || probe) << ::testing::PrintToString(row.args);
+        EXPECT_EQ(GameRootProbe::first_run_hud(*r.root) != nullptr, row.args.empty() || probe) << ::testing::PrintToString(row.args);
     }
 }
 
@@ -295,7 +299,7 @@ TEST(GameRoot, CaptureExtrasOverTheHud) {
         r.start();
         r.make_root();
         HudScript* hud = r.root->_build_view();
-        QWidget* opened = r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs(row.args)));
+        QWidget* opened = GameRootProbe::capture_extras(*r.root, GameRoot::capture_options(qv::tools::ToolArgs(row.args)));
         const auto panels = hud->findChildren<qv::ui::MenuPanel*>();
         EXPECT_EQ(hud->_page, row.page) << row.args.back();
         if (row.hover < 0) {
@@ -328,7 +332,7 @@ TEST(GameRoot, CaptureOutHeroAndWidestToasts) {
         return out;
     };
     const size_t before = toast_names().size();
-    r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs(r.args)));
+    GameRootProbe::capture_extras(*r.root, GameRoot::capture_options(qv::tools::ToolArgs(r.args)));
     // The first hero is out and the game holds still for the picture; the
     // frame of the capture shows its revive button.
     const auto party = r.sim->party();
@@ -366,7 +370,7 @@ TEST(GameRoot, CaptureOfAWaitingGameSaysWhy) {
     r.make_root();
     r.root->_build_view();
     ASSERT_TRUE(r.sim->starter_selection_pending());
-    r.root->_capture_after(0, "x.png");
+    GameRootProbe::capture_after(*r.root, 0, "x.png");
     const std::string said = r.err.str();
     const bool waits = said.find("waits for the choice of the first fighter") != std::string::npos;
     const bool release_note = said.find("--neu starts a fresh game only in a debug build") != std::string::npos;
@@ -389,7 +393,7 @@ TEST(GameRoot, CaptureClearsTheStartsToastsButNotTheBand) {
         HudScript* hud = r.root->_build_view();
         hud->_add_toast("You can recruit a new fighter!", "Click + to choose a fighter");
         ASSERT_NE(hud->toast_queue().shown(), nullptr);
-        r.root->_capture_after(0, "x.png");
+        GameRootProbe::capture_after(*r.root, 0, "x.png");
         std::vector<std::string> names;
         for (const auto& t : hud->toast_queue()._toasts) names.push_back(t.name);
         for (const auto& t : hud->toast_queue()._toast_queue) names.push_back(t.name);
@@ -440,7 +444,7 @@ TEST(GameRoot, ClanHooksLayTheCrestOverTheHud) {
     EXPECT_TRUE(views().front()->ceremony());
     delete views().front();
     // "--screenshot --klan" lays the plain view.
-    r.root->_capture_extras(GameRoot::capture_options(qv::tools::ToolArgs({"--screenshot", "--klan"})));
+    GameRootProbe::capture_extras(*r.root, GameRoot::capture_options(qv::tools::ToolArgs({"--screenshot", "--klan"})));
     ASSERT_EQ(views().size(), 1);
     EXPECT_FALSE(views().front()->ceremony());
     EXPECT_EQ(r.err.str().find("not built"), std::string::npos);

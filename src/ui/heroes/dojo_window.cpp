@@ -20,6 +20,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
+#include "view/image_ops.h"
 #include "view/qt_canvas.h"
 #include "view/sim_port.h"
 
@@ -247,12 +248,7 @@ void DojoWindowScript::_zeichnen(QPainter& p, QSizeF size) {
         static QImage tinted;
         static qint64 tinted_key = 0;
         if (tinted.isNull() || tinted_key != backdrop->cacheKey()) {
-            tinted = backdrop->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            for (int y = 0; y < tinted.height(); ++y) {
-                auto* px = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-                for (int x = 0; x < tinted.width(); ++x)
-                    px[x] = qRgba(int(qRed(px[x]) * 0.42), int(qGreen(px[x]) * 0.36), int(qBlue(px[x]) * 0.34), qAlpha(px[x]));
-            }
+            tinted = view::ImageOps::multiplied(*backdrop, 0.42, 0.36, 0.34);
             tinted_key = backdrop->cacheKey();
         }
         p.drawImage(QRectF(QPointF(0, 0), size), tinted);

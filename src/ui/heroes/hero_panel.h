@@ -90,6 +90,11 @@ private:
 
 class HeroPanel : public QWidget {
     Q_OBJECT
+    // The details overlay places the figure row, the party row and the lower
+    // part into its own layout and adds its buttons to the party row.
+    friend class HeroDetails;
+    friend struct HeroPanelProbe;
+
 public:
     static constexpr std::array<const char*, 3> KINDS = {"blade", "guard", "ki"};
     static constexpr std::array<const char*, 4> ROMAN = {"I", "II", "III", "IV"};
@@ -104,7 +109,6 @@ public:
 
     explicit HeroPanel(view::SimPort& sim, QWidget* parent = nullptr);
 
-    void emblems_bauen();
     void set_compact(bool compact);
     void set_tab_width(int px);
     void show_tab(const std::string& tab);
@@ -121,6 +125,24 @@ public:
     // The dominant element of ranks given in the order fire, frost,
     // lightning, wind (-1: the branch is missing): (branch, best rank).
     static std::pair<std::string, int> dominant_element(const std::array<int, 4>& ranks);
+
+Q_SIGNALS:
+    void slot_pressed(const QString& kind);
+    void item_pressed(const QString& uid);
+    void workshop_pressed(const QString& mode);
+    void sets_pressed();
+    void skills_pressed();
+    void runes_pressed();
+    void formation_pressed();
+    void presets_pressed();
+    void cosmetics_pressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The class and element buttons in the party row.
+    void emblems_bauen();
 
     // ---- Members, in the panel's order
     QPointer<QLabel> header;
@@ -157,21 +179,6 @@ public:
     static std::vector<PanelCell*> cells_of(QGridLayout* grid);
     static int fillers_of(QGridLayout* grid);
 
-Q_SIGNALS:
-    void slot_pressed(const QString& kind);
-    void item_pressed(const QString& uid);
-    void workshop_pressed(const QString& mode);
-    void sets_pressed();
-    void skills_pressed();
-    void runes_pressed();
-    void formation_pressed();
-    void presets_pressed();
-    void cosmetics_pressed();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QPushButton* plain_button(const QString& text, const QString& name);
     view::SimPort& sim_;
     bool compact_ = false;

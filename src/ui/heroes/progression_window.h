@@ -76,6 +76,8 @@ protected:
 
 class ProgressionWindow : public QWidget, public WindowDestination {
     Q_OBJECT
+    friend struct ProgressionWindowProbe;
+
 public:
     // The row of the openers' table with the window's kind, title, size and slot.
     static constexpr const char* DESTINATION = "progression";
@@ -94,20 +96,27 @@ public:
     explicit ProgressionWindow(view::SimPort& sim);
     ~ProgressionWindow() override;
 
+    // Shows a section ("Mastery" or "Runes"); other names are ignored.
     void _select(const QString& section) override;
+    bool preview_mastery_fighter(const std::string& hero_id);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
     void _select_path(const QString& name);
     void _layout();
     QString _effect_text(const std::string& branch, int ranks = -1) const;
     void _refresh_elements();
     void _refresh_synergies();
     QString _rune_path_description() const;
-    bool preview_mastery_fighter(const std::string& hero_id);
     // "+5%", "-2.5%": the amount rounded to 0.1, a trailing ".0" removed.
     static QString percent_text(double value);
     // The effect word of an effect id ("damage_mult" -> "damage"), translated.
     static QString effect_word(const std::string& effect);
 
-    // ---- State other windows reach by name
+    // ---- Window state
     QString _selected_path = "Fire";
     std::string _element_hero_id;
     QString _element_choices;
@@ -148,11 +157,6 @@ public:
     QHBoxLayout* _body = nullptr;
     bool _built = false;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void build_widgets();
     QHBoxLayout* build_tabs();
     QWidget* build_path_panel();

@@ -106,8 +106,8 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
     if (!_formation) return;
     _party = party;
     const int m = party_max();
-    while (int(_formation->buttons.size()) < m) {
-        const int index = int(_formation->buttons.size());
+    while (int(_formation->buttons().size()) < m) {
+        const int index = int(_formation->buttons().size());
         auto* b = new QPushButton(_formation);
         b->setObjectName(QString("FormationSlot_%1").arg(index + 1));
         b->setCheckable(true);
@@ -118,11 +118,11 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
         b->setProperty(MenuStyle::SKIN, "roster_slot");
         // A press is the user's; checked states are set by the refresh.
         connect(b, &QPushButton::clicked, this, [this, index] { _slot_pressed(index); });
-        _formation->buttons.push_back(b);
+        _formation->add_button(b);
     }
     const std::string chosen = swap_target_id();
-    for (size_t i = 0; i < _formation->buttons.size(); ++i) {
-        QPushButton* b = _formation->buttons[i];
+    for (size_t i = 0; i < _formation->buttons().size(); ++i) {
+        QPushButton* b = _formation->buttons()[i];
         const QSignalBlocker block(b);
         b->setVisible(int(i) < m);
         const bool occupied = i < party.size();
@@ -145,8 +145,8 @@ void RosterWindow::_formation_auffrischen(const std::vector<sim::PartySnapshot>&
 }
 
 void RosterWindow::_slot_pressed(int index) {
-    if (index < 0 || index >= int(_formation->buttons.size())) return;
-    const std::string id = _formation->buttons[size_t(index)]->property("hero_id").toString().toStdString();
+    if (index < 0 || index >= int(_formation->buttons().size())) return;
+    const std::string id = _formation->buttons()[size_t(index)]->property("hero_id").toString().toStdString();
     if (id.empty()) {
         // Re-checked by the toggle itself: the refresh owns the checked state.
         _formation_auffrischen(sim_.party());
@@ -308,7 +308,7 @@ void RosterWindow::_open_add_fighter() {
 void RosterWindow::_formation_bilder_weiter() {
     if (!_formation || !_formation->isVisible()) return;
     ++_formation_bild_index;
-    for (QPushButton* b : _formation->buttons) {
+    for (QPushButton* b : _formation->buttons()) {
         const std::string id = b->property("hero_id").toString().toStdString();
         if (id.empty() || b->isHidden()) continue;
         const std::vector<QImage>& frames = bright_frames(id);

@@ -103,7 +103,7 @@ void PictureLabel::set_image(const QImage& image) {
 
 void PictureLabel::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;
-    const QRect area = rect().adjusted(inset, inset, -inset, -inset);
+    const QRect area = rect().adjusted(inset_, inset_, -inset_, -inset_);
     if (area.width() <= 0 || area.height() <= 0) return;
     const QSize s = image_.size().scaled(area.size(), Qt::KeepAspectRatio);
     const QRect target(area.x() + (area.width() - s.width()) / 2, area.y() + (area.height() - s.height()) / 2,
@@ -123,16 +123,16 @@ FormationStage::FormationStage(QWidget* parent) : QWidget(parent) {
 
 bool FormationStage::formation_stage_active() const {
     int shown = 0;
-    for (const QPushButton* b : buttons) shown += b->isVisibleTo(this) ? 1 : 0;
-    return columns == 2 && buttons.size() == 4 && shown == 4 && height() >= 250;
+    for (const QPushButton* b : buttons_) shown += b->isVisibleTo(this) ? 1 : 0;
+    return columns_ == 2 && buttons_.size() == 4 && shown == 4 && height() >= 250;
 }
 
 void FormationStage::arrange() {
-    for (QPushButton* b : buttons) grid_->removeWidget(b);
+    for (QPushButton* b : buttons_) grid_->removeWidget(b);
     for (int c = 0; c < grid_->columnCount(); ++c) grid_->setColumnStretch(c, 0);
-    const int cols = std::max(1, columns);
+    const int cols = std::max(1, columns_);
     int i = 0;
-    for (QPushButton* b : buttons) {
+    for (QPushButton* b : buttons_) {
         if (b->isHidden()) continue;
         grid_->addWidget(b, i / cols, i % cols);
         ++i;
@@ -161,7 +161,7 @@ void FormationStage::paintEvent(QPaintEvent*) {
     p.drawEllipse(c, r, r);
     p.setPen(QPen(rgba(0.64, 0.34, 0.18, 0.45), 1.0));
     p.drawEllipse(c, 0.66 * r, 0.66 * r);
-    for (const QPushButton* b : buttons) {
+    for (const QPushButton* b : buttons_) {
         const QPointF bc = QRectF(b->geometry()).center();
         p.setPen(QPen(rgba(0.72, 0.36, 0.2, 0.42), 2.0));
         p.drawLine(c, bc);
@@ -511,7 +511,7 @@ QWidget* RosterWindow::build_preview() {
     fl->setContentsMargins(0, 0, 0, 0);
     _v_picture = new PictureLabel;
     _v_picture->setObjectName("HeroPreviewImage");
-    _v_picture->inset = 20;
+    _v_picture->set_inset(20);
     fl->addWidget(_v_picture);
     _v_frame = frame;
     col->addWidget(frame);
@@ -751,7 +751,7 @@ void RosterWindow::_spalten_anpassen() {
     _v_frame->setMinimumHeight(_bottom_tray ? 220 : 340);
     _v_frame->setMaximumHeight(_bottom_tray ? 220 : QWIDGETSIZE_MAX);
     // 3. Strip columns
-    _formation->columns = _wide_formation ? 2 : std::max(1, party_max());
+    _formation->set_columns(_wide_formation ? 2 : std::max(1, party_max()));
     _formation->arrange();
     // 4.-5. Layout heading, synergy and search lines
     _layout_heading->setVisible(H >= 500);
@@ -760,8 +760,8 @@ void RosterWindow::_spalten_anpassen() {
     _layout_column->setSpacing(_compact ? 2 : 10);
     _layout_column->setContentsMargins(30, _compact ? 16 : 30, 30, _compact ? 16 : 30);
     // 6. Slot buttons
-    for (size_t i = 0; i < _formation->buttons.size(); ++i) {
-        QPushButton* b = _formation->buttons[i];
+    for (size_t i = 0; i < _formation->buttons().size(); ++i) {
+        QPushButton* b = _formation->buttons()[i];
         const QString skin = _wide_formation ? "roster_slot_flat" : "roster_slot";
         const bool new_skin = b->property(MenuStyle::SKIN).toString() != skin;
         if (new_skin) b->setProperty(MenuStyle::SKIN, skin);
@@ -987,6 +987,8 @@ void RosterWindow::_details_bauen() {
     qApp->installEventFilter(this);
 }
 
+HeroDetails* RosterWindow::details_overlay() const { return _ueberlagerung; }
+
 bool RosterWindow::details_shown() const { return _ueberlagerung && _ueberlagerung->details_shown(); }
 
 void RosterWindow::_details_oeffnen(const std::string& hero_id) {
@@ -1011,7 +1013,7 @@ void RosterWindow::show_formation() {
     if (details_shown()) _ueberlagerung->_details_schliessen();
     QTimer::singleShot(0, this, [this] {
         if (_formation)
-            for (QPushButton* b : _formation->buttons)
+            for (QPushButton* b : _formation->buttons())
                 if (b->isVisible() && b->isEnabled()) {
                     b->setFocus(Qt::OtherFocusReason);
                     return;

@@ -80,13 +80,15 @@ public:
     explicit PictureLabel(QWidget* parent = nullptr) : QWidget(parent) {}
     void set_image(const QImage& image);
     const QImage& image() const { return image_; }
-    int inset = 0;
+    // The margin kept free on every side of the picture.
+    void set_inset(int inset) { inset_ = inset; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QImage image_;
+    int inset_ = 0;
 };
 
 // The formation strip's grid; draws the stage behind its slot buttons while
@@ -95,10 +97,13 @@ class FormationStage : public QWidget {
 public:
     explicit FormationStage(QWidget* parent = nullptr);
     QGridLayout* grid() const { return grid_; }
-    int columns = 4;
-    std::vector<QPushButton*> buttons;
+    int columns() const { return columns_; }
+    void set_columns(int columns) { columns_ = columns; }
+    // The slot buttons in slot order; the window adds one per party place.
+    const std::vector<QPushButton*>& buttons() const { return buttons_; }
+    void add_button(QPushButton* button) { buttons_.push_back(button); }
     bool formation_stage_active() const;
-    // Places the shown buttons in `columns` columns.
+    // Places the shown buttons in `columns()` columns.
     void arrange();
 
 protected:
@@ -107,12 +112,15 @@ protected:
 
 private:
     QGridLayout* grid_ = nullptr;
+    int columns_ = 4;
+    std::vector<QPushButton*> buttons_;
 };
 
 class RosterWindow : public QWidget, public WindowDestination {
     // The overlay builds with the window's button and label builders and
     // reaches its cards, preview and openers.
     friend class HeroDetails;
+    friend struct RosterWindowProbe;
 
 public:
     // "Formation": the formation stage, its first usable slot focused
@@ -148,6 +156,26 @@ public:
     explicit RosterWindow(view::SimPort& sim);
     ~RosterWindow() override;
 
+    // Every card, the formation strip, the preview and the tray read anew
+    // from the game.
+    void _auffrischen();
+    // Open, browse and switch the view of the hero details overlay (other
+    // windows and the self-checks reach the overlay through these).
+    void _details_oeffnen(const std::string& hero_id);
+    void _details_blaettern(int step);
+    void _details_view(const std::string& name);
+    // The overlay, built once with the window and shown over it while it
+    // shows one hero.
+    HeroDetails* details_overlay() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
     // ---- One card
     struct Karte {
         std::string id;
@@ -184,8 +212,7 @@ public:
     std::vector<sim::PartySnapshot> _party;
     QString _synergy_full_text;
 
-    // ---- Operations other code reaches by name
-    void _auffrischen();
+    // ---- Steps of the refresh, the layout and the actions
     void _filtern();
     void _formation_auffrischen(const std::vector<sim::PartySnapshot>& party);
     void _open_add_fighter();
@@ -276,22 +303,9 @@ public:
     QPointer<HeroDetails> _ueberlagerung;
     void _details_bauen();
     bool details_shown() const;
-    // Open, browse and switch the view of the overlay (other windows and the
-    // self-checks reach the overlay through these).
-    void _details_oeffnen(const std::string& hero_id);
-    void _details_blaettern(int step);
-    void _details_view(const std::string& name);
     // Closes the overlay if shown and focuses the first usable formation slot.
     void show_formation();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-
-private:
     void build_widgets();
     void wire();
     // The cards built, the columns fitted, every widget state derived, the

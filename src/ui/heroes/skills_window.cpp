@@ -34,6 +34,7 @@
 #include "ui/frame/window_context.h"
 #include "ui/frame/window_scroll.h"
 #include "view/assets.h"
+#include "view/image_ops.h"
 #include "view/sim_port.h"
 
 namespace qv::ui {
@@ -108,18 +109,7 @@ private:
     QImage image_;
 };
 
-QImage brightened(const QImage& src, double f) {
-    QImage img = src.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb c = line[x];
-            const auto up = [f](int v) { return std::min(255, int(std::lround(v * f))); };
-            line[x] = qRgba(up(qRed(c)), up(qGreen(c)), up(qBlue(c)), qAlpha(c));
-        }
-    }
-    return img;
-}
+QImage brightened(const QImage& src, double f) { return view::ImageOps::multiplied(src, f, f, f); }
 
 QString kind_word(const std::string& art) {
     return qv::ui::tr(art == "ki" ? "Charm" : art == "guard" ? "Guard" : "Blade");
@@ -763,8 +753,8 @@ void SkillsWindow::open_details(const std::string& hero_id) {
     if (roster == nullptr) return;
     roster->_details_oeffnen(hero_id);
     roster->_details_view("Detailed Stats");
-    if (roster->_ueberlagerung)
-        if (QPushButton* view = roster->_ueberlagerung->view_button("Detailed Stats")) view->setFocus(Qt::OtherFocusReason);
+    if (roster->details_overlay())
+        if (QPushButton* view = roster->details_overlay()->view_button("Detailed Stats")) view->setFocus(Qt::OtherFocusReason);
 }
 
 void SkillsWindow::_act(const std::string& hero_id, const std::string& action) {

@@ -142,14 +142,6 @@ public:
 
     bool preview_hero(const std::string& hero_id);
     void refresh();
-    void _act(const std::string& hero_id, const std::string& action);
-    void _set_slot(const std::string& hero_id, int slot, const std::string& kind);
-    void _press_gold_rank(const std::string& hero_id, const std::string& kind, int rank);
-    void _open_equipment(const std::string& hero_id, const std::string& kind = "");
-    void _show_selected_fighter(bool focus = false);
-    void _start_attack_preview(const std::string& hero_id);
-    // One tick of the 7 fps portrait timer.
-    void advance_frame();
 
     // The pages by hero id; the defeat notice's offer focuses a rank button
     // of a gold path through it.
@@ -187,6 +179,16 @@ private:
     std::string _attack_hero;
     int _attack_index = 0;
     int refresh_count = 0;
+
+    // ---- Commands of the buttons, the slot choices and the portrait timer
+    void _act(const std::string& hero_id, const std::string& action);
+    void _set_slot(const std::string& hero_id, int slot, const std::string& kind);
+    void _press_gold_rank(const std::string& hero_id, const std::string& kind, int rank);
+    void _open_equipment(const std::string& hero_id, const std::string& kind = "");
+    void _show_selected_fighter(bool focus = false);
+    void _start_attack_preview(const std::string& hero_id);
+    // One tick of the 7 fps portrait timer.
+    void advance_frame();
 
     void build_frame();
     void build_pages(const std::vector<sim::PartySnapshot>& list);

@@ -79,6 +79,7 @@ using UpdateClient = online::UpdateClient;
 
 class HudScript : public QWidget {
     Q_OBJECT
+    friend struct HudScriptProbe;
 
 public:
     // ---- layout constants (px)
@@ -185,11 +186,116 @@ public:
     static int add_slot_y(int hud_w, int hud_h, int band_h, bool mobile);
 
     using Opener = std::function<QWidget*()>;
+    void _refresh_buttons(int64_t gold);
+    // The badge of an icon button, or null.
+    QWidget* dock_badge(const std::string& key) const;
+
+    // ---- drawing (hud_drawing.cpp)
+    static constexpr int KIRI_FONT_SIZE = 13;
+    static constexpr double KIRI_H = 20.0;
+    // Where the frame cap goes when the performance mode changes: 20 with it
+    // on, else `default_cap` (the main loop's timer).
+    void set_frame_cap_hook(std::function<void(int)> hook, int default_cap = 30) {
+        frame_cap_hook_ = std::move(hook);
+        default_frame_cap_ = default_cap;
+    }
+    // The readout's second line: paint events of the last frame and the
+    // main window's backing store in MiB.
+    int64_t last_frame_paints() const { return last_frame_paints_; }
+    static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
+    QRect kiri_marke_rect() const;
+
+    // ---- menus (hud_menus.cpp)
+    QWidget* _open_menu_at_button();
+    // Invokable: the header's System button reaches the HUD by name only.
+    Q_INVOKABLE QWidget* _open_settings_at_button();
+    // A toast raised from outside the HUD (the windows' header): the name is a
+    // catalogue text, the hint is shown as given.
+    Q_INVOKABLE void _add_notice(const QString& name, const QString& hint);
+    BugReportClient* bug_report_client() const { return _bug_report_client; }
+
+    // ---- upgrades pages (hud_pages.cpp)
+    static constexpr int PAGE_COUNT = UpgradesPages::PAGE_COUNT;
+    static constexpr auto PAGE_NAMES = UpgradesPages::PAGE_NAMES;
+    std::vector<PageEntry> _page_entries() const { return UpgradesPages::entries(_page, d_.sim); }
+    void _on_slot(int index);
+
+    // ---- toasts and number texts
+    void _add_toast(const std::string& name_text, const std::string& hint, double life = TOAST_TIME,
+                    bool wichtig = false, bool ton = true, TextArgs name_args = {}, TextArgs hint_args = {});
+    std::string _toast_text(const HudToast& toast, const std::string& field) const;
+    static double toast_breite(view::Canvas& canvas, const std::string& name, const std::string& hint) {
+        return ToastDrawing::toast_breite(canvas, name, hint);
+    }
+    static std::string tausender(int64_t n, std::string_view sep = "") { return Texts::tausender(n, sep); }
+    static std::string _sep() { return Texts::_sep(); }
+    static std::string prozent(double fraction) { return Texts::prozent(fraction); }
+    ToastQueue& toast_queue() { return queue_; }
+    // The save-problem toast of a problem.
+    struct SaveBand {
+        const char* name;
+        const char* hint;
+    };
+    static SaveBand save_band(services::SaveGame::Problem problem);
+
+    // ---- refresh, pages and menus
+    void _refresh();
+    void _next_page();
+    MenuRows _hub_rows() const;
+    MenuRows _menu_rows();
+    MenuRows _settings_rows() const;
+    MenuRows _chronicle_rows() const;
+    void _on_menu_pick(const std::string& id);
+    void _hole_gefahr_nach();
+
+    // ---- frame
+    // The per-frame update with the frame time.
+    void frame(double dt);
+    bool hitboxen_an() const { return _hitbox_ebene != nullptr; }
+    void toggle_hitboxen();
+    // The keys no control took (after the window service's pass); true when used.
+    bool handle_unhandled_key(QKeyEvent* event);
+    // A mouse event of the HUD surface: the HUD's own handling, then the arena.
+    void handle_mouse(QMouseEvent* event);
+    bool sound_audible() const;
+    bool capture_run() const { return capture_; }
+
+    // ---- hooks
+    // Called with every click-log line the dock writes (tests, info log).
+    std::function<void(const std::string& label, const DockOpenResult&)> on_dock_logged;
+    // Called with each screenshot written (its path; "" for a failure).
+    std::function<void(const std::string& path)> on_screenshot;
+
+    // ---- state the program's self-checks read and set
+    std::map<std::string, QAbstractButton*> _buttons;
+    QWidget* _title = nullptr;
+    QWidget* _bar = nullptr;
+    QLabel* _gold = nullptr;
+    int _page = 0;
+    bool _danger = false;
+    std::vector<HudToast>& _toasts;
+    int& _toasts_hidden;
+    std::vector<view::DrawnTextLine>& letzte_zeilen;
+
+Q_SIGNALS:
+    void start_requested();
+    void information_closed();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // ---- bottom band: dock, heal row, add-fighter slots (hud_dock.cpp)
     void _dock_open(const std::string& label, Opener opener);
     QWidget* _open_dock_window(const std::string& label) const;
     void _refresh_dock_open_state();
     QWidget* _open_inventory_from_dock();
-    void _refresh_buttons(int64_t gold);
     int64_t _erster_ausgefallener() const;
     void _draw_slot_icons(view::Canvas& canvas);
     int64_t _next_recruit_cost() const;
@@ -205,30 +311,13 @@ public:
     void _dock_focus_hide();
     // The hover recovery of every HUD button at a left press; true when it fired the press.
     bool _dock_mouse_focus_clear(QMouseEvent* event, QAbstractButton* button);
-    // Called with every click-log line the dock writes (tests, info log).
-    std::function<void(const std::string& label, const DockOpenResult&)> on_dock_logged;
-    // The badge of an icon button, or null.
-    QWidget* dock_badge(const std::string& key) const;
 
     // ---- drawing (hud_drawing.cpp)
-    static constexpr int KIRI_FONT_SIZE = 13;
-    static constexpr double KIRI_H = 20.0;
     void _build_loot_badge();
     void _refresh_loot_badge();
     // One frame of dt seconds: the performance setting, the frame-rate
     // sample every 0.25 s and the slow-frame hint.
     void _update_performance(double dt);
-    // Where the frame cap goes when the performance mode changes: 20 with it
-    // on, else `default_cap` (the main loop's timer).
-    void set_frame_cap_hook(std::function<void(int)> hook, int default_cap = 30) {
-        frame_cap_hook_ = std::move(hook);
-        default_frame_cap_ = default_cap;
-    }
-    // The readout's second line: paint events of the last frame and the
-    // main window's backing store in MiB.
-    int64_t last_frame_paints() const { return last_frame_paints_; }
-    static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
-    QRect kiri_marke_rect() const;
     QLabel* _loot_badge = nullptr;
     double _party_hp_y(double bar_h) const;
     void _draw_party_hp(view::Canvas& canvas);
@@ -239,12 +328,6 @@ public:
     std::string _kopf_stufe(const sim::WorldSnapshot& world) const;
 
     // ---- menus (hud_menus.cpp)
-    QWidget* _open_menu_at_button();
-    // Invokable: the header's System button reaches the HUD by name only.
-    Q_INVOKABLE QWidget* _open_settings_at_button();
-    // A toast raised from outside the HUD (the windows' header): the name is a
-    // catalogue text, the hint is shown as given.
-    Q_INVOKABLE void _add_notice(const QString& name, const QString& hint);
     // The start prompt at the HUD's middle.
     void place_start_prompt();
     // The F8 readout, one line under the other in a panel that fits them.
@@ -265,57 +348,23 @@ public:
     void _quit();
     void _finish_quit();
     void switch_language();
-    BugReportClient* bug_report_client() const { return _bug_report_client; }
-    // Called with each screenshot written (its path; "" for a failure).
-    std::function<void(const std::string& path)> on_screenshot;
 
     // ---- upgrades pages (hud_pages.cpp)
-    static constexpr int PAGE_COUNT = UpgradesPages::PAGE_COUNT;
-    static constexpr auto PAGE_NAMES = UpgradesPages::PAGE_NAMES;
-    std::vector<PageEntry> _page_entries() const { return UpgradesPages::entries(_page, d_.sim); }
-    void _on_slot(int index);
     void _on_loot_entry(const PageEntry& entry);
     int64_t _loot_index_of(const std::string& uid) const;
     void _reiche_fundstueck_weiter(int64_t index);
     void _cycle_party_slot(int64_t slot);
 
     // ---- toasts and number texts
-    void _add_toast(const std::string& name_text, const std::string& hint, double life = TOAST_TIME,
-                    bool wichtig = false, bool ton = true, TextArgs name_args = {}, TextArgs hint_args = {});
-    std::string _toast_text(const HudToast& toast, const std::string& field) const;
-    static double toast_breite(view::Canvas& canvas, const std::string& name, const std::string& hint) {
-        return ToastDrawing::toast_breite(canvas, name, hint);
-    }
-    static std::string tausender(int64_t n, std::string_view sep = "") { return Texts::tausender(n, sep); }
-    static std::string _sep() { return Texts::_sep(); }
-    static std::string prozent(double fraction) { return Texts::prozent(fraction); }
     std::string _thousands(int64_t n) const { return Texts::tausender(n); }
     std::string _compact(int64_t n) const { return Texts::compact(n); }
-    ToastQueue& toast_queue() { return queue_; }
-    std::vector<HudToast>& _toasts;
-    int& _toasts_hidden;
-
     void _show_offline_report(const sim::StateJson& report);
     void _on_player_level_up(int64_t slot, int64_t level);
     void _on_achievement(const std::string& id);
     void _on_power_attack();
     void _on_save_error();
-    // The save-problem toast of a problem.
-    struct SaveBand {
-        const char* name;
-        const char* hint;
-    };
-    static SaveBand save_band(services::SaveGame::Problem problem);
 
     // ---- refresh, pages and menus
-    void _refresh();
-    void _next_page();
-    int _page = 0;
-    MenuRows _hub_rows() const;
-    MenuRows _menu_rows();
-    MenuRows _settings_rows() const;
-    MenuRows _chronicle_rows() const;
-    void _on_menu_pick(const std::string& id);
     // What a menu row's pick does, by its id (or, with `prefix`, the start of
     // its id): one handler per row, in _on_menu_pick's order of search.
     struct MenuAction {
@@ -329,29 +378,15 @@ public:
     void _set_size_preset(const std::string& id);
     void _toggle_mute();
     void _toggle_channel(const std::string& channel);
-    bool _danger = false;
     void _on_gold(int64_t gold, int64_t delta);
     void _on_danger(bool active, double seconds_left);
-    void _hole_gefahr_nach();
 
     // ---- frame
-    // The per-frame update with the frame time.
-    void frame(double dt);
     void _shift_arena(int top_y);
-    bool hitboxen_an() const { return _hitbox_ebene != nullptr; }
-    void toggle_hitboxen();
-    // The keys no control took (after the window service's pass); true when used.
-    bool handle_unhandled_key(QKeyEvent* event);
-    // A mouse event of the HUD surface: the HUD's own handling, then the arena.
-    void handle_mouse(QMouseEvent* event);
     void _refresh_update_notice();
     void _on_market_status(const QString& message, const QString& detail);
-    bool sound_audible() const;
-    bool capture_run() const { return capture_; }
 
-    // ---- members reached by name
-    std::map<std::string, QAbstractButton*> _buttons;
-    QWidget* _title = nullptr;
+    // ---- controls and state
     ResizeGrip* _grip = nullptr;
     QPushButton* _music_button = nullptr;
     OutlinedGlyph* _music_slash = nullptr;
@@ -364,8 +399,6 @@ public:
     bool _update_latched = false;
     QPushButton* _start_button = nullptr;
     QWidget* _band = nullptr;
-    QWidget* _bar = nullptr;
-    QLabel* _gold = nullptr;
     QWidget* _heal_row = nullptr;
     QWidget* _dock_row = nullptr;
     DockButton* _roster_button = nullptr;
@@ -402,26 +435,11 @@ public:
     bool _performance_mode = false;
     bool _performance_visible = false;
     std::string _performance_text;
-    std::vector<view::DrawnTextLine>& letzte_zeilen;
     int dock_btn = DOCK_BTN;
     // The account prompt was asked for at start (the restart marker).
     bool account_prompt_pending = false;
     int context_menus_opened = 0;
 
-Q_SIGNALS:
-    void start_requested();
-    void information_closed();
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-
-private:
     void build();
     void build_music_toggle();
     void build_update_notice();

@@ -84,19 +84,7 @@ void SpriteStrip::forget() { decoded().clear(); }
 
 QImage SpriteStrip::bright(const QImage& source) {
     if (source.isNull()) return {};
-    QImage image = premultiplied(source).copy();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb c = px[x];
-            const int a = qAlpha(c);
-            if (a == 0) continue;
-            // Premultiplied: a channel never exceeds alpha.
-            const auto mul = [a](int v, double f) { return std::min(a, int(v * f + 0.5)); };
-            px[x] = qRgba(mul(qRed(c), BRIGHT_R), mul(qGreen(c), BRIGHT_G), mul(qBlue(c), BRIGHT_B), a);
-        }
-    }
-    return image;
+    return view::ImageOps::multiplied(source, BRIGHT_R, BRIGHT_G, BRIGHT_B);
 }
 
 QImage SpriteStrip::grey(const QImage& source, double amount) {

@@ -25,6 +25,7 @@
 #include "ui/frame/window_scroll.h"
 #include "ui/items/sprite_strip.h"
 #include "view/assets.h"
+#include "view/image_ops.h"
 
 namespace qv::ui {
 
@@ -58,16 +59,8 @@ QColor colour_of(const CosmeticsColor& c) {
 // Every pixel's colour multiplied by the tint; white leaves the image as it is.
 QImage tinted(QImage image, const CosmeticsColor& tint) {
     if (tint == CosmeticsColor{}) return image;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const double r = std::clamp(tint.r, 0.0, 1.0), g = std::clamp(tint.g, 0.0, 1.0), b = std::clamp(tint.b, 0.0, 1.0);
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = line[x];
-            line[x] = qRgba(int(qRed(p) * r), int(qGreen(p) * g), int(qBlue(p) * b), qAlpha(p));
-        }
-    }
-    return image;
+    return view::ImageOps::multiplied(image, std::clamp(tint.r, 0.0, 1.0), std::clamp(tint.g, 0.0, 1.0),
+                                      std::clamp(tint.b, 0.0, 1.0));
 }
 
 QImage block(int w, int h, const QColor& c) {

@@ -94,6 +94,8 @@ struct OpenRoster {
     }
     ~OpenRoster() { delete w; }
     qv::ui::RosterWindow* operator->() const { return w; }
+    // The window itself, as the probes take it.
+    operator qv::ui::RosterWindow*() const { return w; }
     template <class T>
     T* find(const QString& name) const { return w->findChild<T*>(name); }
 };

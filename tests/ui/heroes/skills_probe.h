@@ -2,6 +2,8 @@
 // the tests read and change them.
 #pragma once
 
+#include <string>
+
 #include "ui/heroes/skills_window.h"
 
 namespace qv::ui {
@@ -21,5 +23,14 @@ struct SkillsWindowProbe {
     static auto& idle_index(W* w) { return w->_idle_index; }
     static auto& attack_hero(W* w) { return w->_attack_hero; }
     static auto& attack_index(W* w) { return w->_attack_index; }
+    // Commands, as the buttons, the slot choices and the portrait timer run them
+    static void act(W* w, const std::string& hero_id, const std::string& action) { w->_act(hero_id, action); }
+    static void press_gold_rank(W* w, const std::string& hero_id, const std::string& kind, int rank) {
+        w->_press_gold_rank(hero_id, kind, rank);
+    }
+    static void open_equipment(W* w, const std::string& hero_id, const std::string& kind) {
+        w->_open_equipment(hero_id, kind);
+    }
+    static void advance_frame(W* w) { w->advance_frame(); }
 };
 }  // namespace qv::ui

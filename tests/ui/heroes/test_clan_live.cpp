@@ -18,11 +18,13 @@
 #include "view/assets.h"
 #include "midgame_game.h"
 #include "presets_probe.h"
+#include "roster_probe.h"
 #include "view/live_sim_port.h"
 
 namespace {
 
 using namespace qv;
+using ui::RosterWindowProbe;
 
 struct LiveGame : fixtures::MidgameGame {
     explicit LiveGame(int64_t gold) : MidgameGame(gold) {
@@ -61,17 +63,17 @@ TEST(ClanLive, RecruitDeployPresetsAndDojo) {
     clan->show();
     QApplication::processEvents();
     // Recruit: the party is full, so the hero goes to the bench.
-    QTest::mouseClick(clan->_karten.at(recruit).knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(clan).at(recruit).knopf, Qt::LeftButton);
     ASSERT_TRUE(g.sim->hero_details(recruit).has_value());
-    EXPECT_EQ(clan->_karten.at(recruit).knopf->text(), "To the front");
+    EXPECT_EQ(RosterWindowProbe::karten(clan).at(recruit).knopf->text(), "To the front");
     EXPECT_EQ(g.sim->economy().gold, dojo_price + 5);
     // Deploy into slot 2.
     const std::string leaving = g.party_ids()[1];
-    QTest::mouseClick(clan->_formation->buttons[1], Qt::LeftButton);
-    EXPECT_EQ(clan->swap_target_id(), leaving);
-    QTest::mouseClick(clan->_karten.at(recruit).knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::formation(clan)->buttons()[1], Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(clan), leaving);
+    QTest::mouseClick(RosterWindowProbe::karten(clan).at(recruit).knopf, Qt::LeftButton);
     ASSERT_EQ(g.party_ids()[1], recruit);
-    EXPECT_EQ(clan->_karten.at(leaving).knopf->text(), "To the front");
+    EXPECT_EQ(RosterWindowProbe::karten(clan).at(leaving).knopf->text(), "To the front");
     const std::vector<std::string> saved = g.party_ids();
 
     // Save preset 0, change the party, apply the preset.
@@ -80,14 +82,14 @@ TEST(ClanLive, RecruitDeployPresetsAndDojo) {
     presets->show();
     QTest::mouseClick(qv::ui::FormationPresetsProbe::save_button(presets), Qt::LeftButton);
     EXPECT_EQ(qv::ui::FormationPresetsProbe::picker(presets)->itemText(0), "Formation 1 · Current");
-    QTest::mouseClick(clan->_formation->buttons[0], Qt::LeftButton);
-    QTest::mouseClick(clan->_karten.at(leaving).knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::formation(clan)->buttons()[0], Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(clan).at(leaving).knopf, Qt::LeftButton);
     ASSERT_NE(g.party_ids(), saved);
     EXPECT_EQ(qv::ui::FormationPresetsProbe::picker(presets)->itemText(0), "Formation 1");  // the window followed formation_changed
     QTest::mouseClick(qv::ui::FormationPresetsProbe::apply_button(presets), Qt::LeftButton);
     EXPECT_EQ(qv::ui::FormationPresetsProbe::feedback(presets)->text(), "Formation applied.");
     EXPECT_EQ(g.party_ids(), saved);
-    EXPECT_EQ(clan->_karten.at(leaving).knopf->text(), "To the front");
+    EXPECT_EQ(RosterWindowProbe::karten(clan).at(leaving).knopf->text(), "To the front");
 
     // The dojo: one level for the price, then none without gold.
     auto* dojo = new ui::DojoWindowScript(*g.port);
@@ -105,7 +107,7 @@ TEST(ClanLive, RecruitDeployPresetsAndDojo) {
     for (int i = 0; i < 40; ++i) g.sim->frame_step(0.05);
     QApplication::processEvents();
     EXPECT_EQ(g.sim->core().eingaben_im_takt, 0);
-    for (const auto& p : g.sim->party()) EXPECT_EQ(clan->_karten.count(p.hero_id), 1u);
+    for (const auto& p : g.sim->party()) EXPECT_EQ(RosterWindowProbe::karten(clan).count(p.hero_id), 1u);
     delete dojo;
     delete presets;
     delete clan;

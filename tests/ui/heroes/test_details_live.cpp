@@ -15,10 +15,14 @@
 #include "midgame_game.h"
 #include "view/live_sim_port.h"
 #include "details_probe.h"
+#include "progression_probe.h"
+#include "roster_probe.h"
 
 namespace {
 
 using namespace qv;
+using ui::ProgressionWindowProbe;
+using ui::RosterWindowProbe;
 
 struct LiveGame : fixtures::MidgameGame {
     explicit LiveGame(int64_t gold) : MidgameGame(gold) { view::Assets::set_root(QV_PACKAGE_DIR); }
@@ -48,7 +52,7 @@ TEST(DetailsLive, EquipLockStoreAndElements) {
     clan->show();
     QApplication::processEvents();
     clan->_details_oeffnen(hero);
-    ASSERT_TRUE(clan->_ueberlagerung->isVisible());
+    ASSERT_TRUE(clan->details_overlay()->isVisible());
     ASSERT_EQ(qv::ui::HeroDetailsProbe::id(clan), hero);
     // Pick the loose piece in the panel's grid and equip it through the card.
     QPushButton* cell = clan->findChild<QPushButton*>(QString::fromStdString("HeroLoot_" + uid));
@@ -88,18 +92,18 @@ TEST(DetailsLive, EquipLockStoreAndElements) {
     auto* runes = new ui::ProgressionWindow(*g.port);
     runes->setAttribute(Qt::WA_DeleteOnClose, false);
     runes->show();
-    runes->_element_hero_id = hero;
-    runes->_element_choices.clear();
+    ProgressionWindowProbe::element_hero_id(runes) = hero;
+    ProgressionWindowProbe::element_choices(runes).clear();
     runes->_select("Runes");
     const sim::StateJson e = g.sim->elements(hero);
     ASSERT_GT(e["points_free"].get<int64_t>(), 0);
     const int64_t rank_before = e["branches"]["fire"]["rank"].get<int64_t>();
-    runes->_raise["fire"]->click();
+    ProgressionWindowProbe::raise(runes)["fire"]->click();
     EXPECT_EQ(g.sim->elements(hero)["branches"]["fire"]["rank"].get<int64_t>(), rank_before + 1);
-    EXPECT_EQ(runes->_tree->ranks[0], int(rank_before + 1));
-    ASSERT_TRUE(runes->_reset->isEnabled());
+    EXPECT_EQ(ProgressionWindowProbe::tree(runes)->ranks[0], int(rank_before + 1));
+    ASSERT_TRUE(ProgressionWindowProbe::reset(runes)->isEnabled());
     const int64_t gold = g.sim->economy().gold;
-    runes->_reset->click();
+    ProgressionWindowProbe::reset(runes)->click();
     EXPECT_EQ(g.sim->elements(hero)["branches"]["fire"]["rank"].get<int64_t>(), 0);
     EXPECT_LT(g.sim->economy().gold, gold);
 

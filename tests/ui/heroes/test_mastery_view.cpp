@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "mastery_probe.h"
+#include "progression_probe.h"
 #include "skills_support.h"
 #include "ui/heroes/mastery_reference_view.h"
 #include "ui/heroes/progression_window.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using qv::ui::MasteryReferenceView;
+using qv::ui::ProgressionWindowProbe;
 using Probe = qv::ui::MasteryViewProbe;
 using skills_test::Skills;
 
@@ -155,10 +157,10 @@ TEST(MasteryView, StacksBelow620AndBackClosesTheProgressionWindow) {
     QPointer<qv::ui::ProgressionWindow> w = new qv::ui::ProgressionWindow(s.port);
     w->show();
     QApplication::processEvents();
-    ASSERT_TRUE(w->_mastery);
+    ASSERT_TRUE(ProgressionWindowProbe::mastery(w));
     EXPECT_TRUE(w->preview_mastery_fighter("blossom_ghost"));
-    EXPECT_EQ(w->_mastery->hero_id(), "blossom_ghost");
-    QTest::mouseClick(Probe::back(*w->_mastery), Qt::LeftButton);
+    EXPECT_EQ(ProgressionWindowProbe::mastery(w)->hero_id(), "blossom_ghost");
+    QTest::mouseClick(Probe::back(*ProgressionWindowProbe::mastery(w)), Qt::LeftButton);
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);

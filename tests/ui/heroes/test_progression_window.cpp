@@ -16,12 +16,14 @@
 #include <QTest>
 
 #include "../../view/fake_sim_port.h"
+#include "progression_probe.h"
 #include "ui/heroes/progression_window.h"
 #include "view/assets.h"
 
 namespace {
 
 using qv::ui::ProgressionWindow;
+using qv::ui::ProgressionWindowProbe;
 using qv::ui::RuneOverview;
 
 qv::sim::RankEntry branch(int64_t rank, int64_t max = 5, double per = 0.05, const char* effect = "damage_mult") {
@@ -62,74 +64,74 @@ TEST(ProgressionWindow, NoFighter) {
     qv::view::testing::FakeSimPort port;
     Open p(port, {1100, 740});
     p->_select("Runes");
-    EXPECT_EQ(p->_points_line->text(), "No fighter available");
-    EXPECT_EQ(p->_points_state->text(), "No fighter available");
-    for (const auto& [id, b] : p->_raise) {
+    EXPECT_EQ(ProgressionWindowProbe::points_line(p.w)->text(), "No fighter available");
+    EXPECT_EQ(ProgressionWindowProbe::points_state(p.w)->text(), "No fighter available");
+    for (const auto& [id, b] : ProgressionWindowProbe::raise(p.w)) {
         EXPECT_FALSE(b->isEnabled()) << id;
         EXPECT_EQ(b->toolTip(), "No fighter selected");
     }
-    EXPECT_EQ(p->_reset->text(), "Reset");
-    EXPECT_FALSE(p->_reset->isEnabled());
-    EXPECT_EQ(p->_reset->toolTip(), "Nothing to reset.");
-    EXPECT_TRUE(p->_tree_heading->text().endsWith("· No fighter")) << p->_tree_heading->text().toStdString();
-    EXPECT_TRUE(p->_dialog_text->text().contains("Fighter: No fighter"));
+    EXPECT_EQ(ProgressionWindowProbe::reset(p.w)->text(), "Reset");
+    EXPECT_FALSE(ProgressionWindowProbe::reset(p.w)->isEnabled());
+    EXPECT_EQ(ProgressionWindowProbe::reset(p.w)->toolTip(), "Nothing to reset.");
+    EXPECT_TRUE(ProgressionWindowProbe::tree_heading(p.w)->text().endsWith("· No fighter")) << ProgressionWindowProbe::tree_heading(p.w)->text().toStdString();
+    EXPECT_TRUE(ProgressionWindowProbe::dialog_text(p.w)->text().contains("Fighter: No fighter"));
 }
 
 TEST(ProgressionWindow, PointsRaiseAndReset) {
     Game g;
     Open p(g.port, {1100, 740});
     p->_select("Runes");
-    EXPECT_EQ(p->_element_hero_id, "crimson_ronin");
+    EXPECT_EQ(ProgressionWindowProbe::element_hero_id(p.w), "crimson_ronin");
     // No point yet: the next one at level 2.
-    EXPECT_EQ(p->_raise["fire"]->toolTip(), "No free element point · next at level 2");
-    EXPECT_FALSE(p->_raise["fire"]->isEnabled());
+    EXPECT_EQ(ProgressionWindowProbe::raise(p.w)["fire"]->toolTip(), "No free element point · next at level 2");
+    EXPECT_FALSE(ProgressionWindowProbe::raise(p.w)["fire"]->isEnabled());
     // Two points earned: the next at level 6.
     g.elements().points_earned = 2;
     g.elements().points_free = 2;
-    p->_refresh_elements();
-    EXPECT_EQ(p->_points_line->text(), "Element points: 2 free · 2 earned · next at level 6");
-    EXPECT_EQ(p->_points_state->text(), "2 free · 2 earned\n1 point per 2 fighter levels");
-    EXPECT_EQ(p->_raise["fire"]->toolTip(), "Spend 1 element point on Fire");
+    ProgressionWindowProbe::refresh_elements(p.w);
+    EXPECT_EQ(ProgressionWindowProbe::points_line(p.w)->text(), "Element points: 2 free · 2 earned · next at level 6");
+    EXPECT_EQ(ProgressionWindowProbe::points_state(p.w)->text(), "2 free · 2 earned\n1 point per 2 fighter levels");
+    EXPECT_EQ(ProgressionWindowProbe::raise(p.w)["fire"]->toolTip(), "Spend 1 element point on Fire");
     // "Raise (1 point)" lights a node and selects the branch.
-    p->_select_path("Frost");
-    p->_raise["fire"]->click();
+    ProgressionWindowProbe::select_path(p.w, "Frost");
+    ProgressionWindowProbe::raise(p.w)["fire"]->click();
     EXPECT_EQ(g.port.commands.back(), "raise_element crimson_ronin fire");
-    EXPECT_EQ(p->_tree->ranks[0], 1);
-    EXPECT_EQ(p->_tree->selected_index, 0);
-    EXPECT_EQ(p->_selected_path, "Fire");
-    EXPECT_TRUE(p->_tree_heading->text().startsWith("FIRE · RANK 1/5 · Crimson Ronin"));
-    EXPECT_EQ(p->_bonuses->text().section('\n', 0, 0), "Fire: +5% damage");
+    EXPECT_EQ(ProgressionWindowProbe::tree(p.w)->ranks[0], 1);
+    EXPECT_EQ(ProgressionWindowProbe::tree(p.w)->selected_index, 0);
+    EXPECT_EQ(ProgressionWindowProbe::selected_path(p.w), "Fire");
+    EXPECT_TRUE(ProgressionWindowProbe::tree_heading(p.w)->text().startsWith("FIRE · RANK 1/5 · Crimson Ronin"));
+    EXPECT_EQ(ProgressionWindowProbe::bonuses(p.w)->text().section('\n', 0, 0), "Fire: +5% damage");
     // Effect texts: per rank, at rank 3 and at rank 0; a negative value keeps its sign.
-    EXPECT_EQ(p->_effect_text("fire"), "+5% damage per rank");
-    EXPECT_EQ(p->_effect_text("fire", 3), "+15% damage");
-    EXPECT_EQ(p->_effect_text("fire", 0), "+0% damage");
-    EXPECT_EQ(p->_effect_text("wind", 1), "-2.5% attack interval");
-    EXPECT_EQ(p->_effect_text("nowhere"), "");
+    EXPECT_EQ(ProgressionWindowProbe::effect_text(p.w, "fire"), "+5% damage per rank");
+    EXPECT_EQ(ProgressionWindowProbe::effect_text(p.w, "fire", 3), "+15% damage");
+    EXPECT_EQ(ProgressionWindowProbe::effect_text(p.w, "fire", 0), "+0% damage");
+    EXPECT_EQ(ProgressionWindowProbe::effect_text(p.w, "wind", 1), "-2.5% attack interval");
+    EXPECT_EQ(ProgressionWindowProbe::effect_text(p.w, "nowhere"), "");
     // A maxed branch says so even with points free; the dialog gives "Maxed".
     g.elements().branches["frost"].rank = 5;
-    p->_select_path("Frost");
-    EXPECT_EQ(p->_raise["frost"]->toolTip(), "Rank maxed");
-    EXPECT_FALSE(p->_raise["frost"]->isEnabled());
-    EXPECT_TRUE(p->_dialog_text->text().contains("Next Rank: Maxed"));
+    ProgressionWindowProbe::select_path(p.w, "Frost");
+    EXPECT_EQ(ProgressionWindowProbe::raise(p.w)["frost"]->toolTip(), "Rank maxed");
+    EXPECT_FALSE(ProgressionWindowProbe::raise(p.w)["frost"]->isEnabled());
+    EXPECT_TRUE(ProgressionWindowProbe::dialog_text(p.w)->text().contains("Next Rank: Maxed"));
     // Reset 300 with 120 gold: disabled, not focusable, 180 missing.
     g.port.reset_costs["crimson_ronin"] = 300;
-    p->_refresh_elements();
-    EXPECT_EQ(p->_reset->text(), "Reset (300 gold)");
-    EXPECT_FALSE(p->_reset->isEnabled());
-    EXPECT_EQ(p->_reset->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(p->_reset->toolTip(), "Need 180 more gold.");
+    ProgressionWindowProbe::refresh_elements(p.w);
+    EXPECT_EQ(ProgressionWindowProbe::reset(p.w)->text(), "Reset (300 gold)");
+    EXPECT_FALSE(ProgressionWindowProbe::reset(p.w)->isEnabled());
+    EXPECT_EQ(ProgressionWindowProbe::reset(p.w)->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(ProgressionWindowProbe::reset(p.w)->toolTip(), "Need 180 more gold.");
     g.port.economy_rec.gold = 400;
-    p->_refresh_elements();
-    ASSERT_TRUE(p->_reset->isEnabled());
-    p->_reset->click();
+    ProgressionWindowProbe::refresh_elements(p.w);
+    ASSERT_TRUE(ProgressionWindowProbe::reset(p.w)->isEnabled());
+    ProgressionWindowProbe::reset(p.w)->click();
     EXPECT_EQ(g.port.commands.back(), "reset_elements crimson_ronin");
-    EXPECT_EQ(p->_tree->ranks[0], 0);
+    EXPECT_EQ(ProgressionWindowProbe::tree(p.w)->ranks[0], 0);
     // The details dialog opens without blocking the window.
-    p->_details_button->click();
-    EXPECT_TRUE(p->_dialog->isVisible());
-    EXPECT_FALSE(p->_dialog->isModal());
+    ProgressionWindowProbe::details_button(p.w)->click();
+    EXPECT_TRUE(ProgressionWindowProbe::dialog(p.w)->isVisible());
+    EXPECT_FALSE(ProgressionWindowProbe::dialog(p.w)->isModal());
     p->_select("Mastery");
-    EXPECT_FALSE(p->_dialog->isVisible());
+    EXPECT_FALSE(ProgressionWindowProbe::dialog(p.w)->isVisible());
 }
 
 TEST(ProgressionWindow, TreePicking) {
@@ -165,41 +167,41 @@ TEST(ProgressionWindow, LayoutBySize) {
     p->_select("Runes");
     const auto visible = [&p](QWidget* w) { return w->isVisibleTo(p.w); };
     // 1100 x 740: tree, summary at the right, no title.
-    EXPECT_TRUE(visible(p->_tree));
-    EXPECT_FALSE(visible(p->_section_title));
-    EXPECT_NE(p->_summary->parentWidget(), p->_content_scroll->widget());
+    EXPECT_TRUE(visible(ProgressionWindowProbe::tree(p.w)));
+    EXPECT_FALSE(visible(ProgressionWindowProbe::section_title(p.w)));
+    EXPECT_NE(ProgressionWindowProbe::summary(p.w)->parentWidget(), ProgressionWindowProbe::content_scroll(p.w)->widget());
     // 900 x 740: the state line, title and icon; the summary below the content.
     p->resize(900, 740);
     QApplication::processEvents();
-    EXPECT_FALSE(visible(p->_tree));
-    EXPECT_TRUE(visible(p->_tree_state));
-    EXPECT_TRUE(visible(p->_section_title));
-    EXPECT_TRUE(visible(p->_section_icon));
-    EXPECT_EQ(p->_summary->parentWidget(), p->_content_scroll->widget());
+    EXPECT_FALSE(visible(ProgressionWindowProbe::tree(p.w)));
+    EXPECT_TRUE(visible(ProgressionWindowProbe::tree_state(p.w)));
+    EXPECT_TRUE(visible(ProgressionWindowProbe::section_title(p.w)));
+    EXPECT_TRUE(visible(ProgressionWindowProbe::section_icon(p.w)));
+    EXPECT_EQ(ProgressionWindowProbe::summary(p.w)->parentWidget(), ProgressionWindowProbe::content_scroll(p.w)->widget());
     // 1100 x 560: scenery, heading, tree and icon hidden.
     p->resize(1100, 560);
     QApplication::processEvents();
-    EXPECT_FALSE(visible(p->_scenery));
-    EXPECT_FALSE(visible(p->_path_heading));
-    EXPECT_FALSE(visible(p->_tree));
-    EXPECT_FALSE(visible(p->_section_icon));
+    EXPECT_FALSE(visible(ProgressionWindowProbe::scenery(p.w)));
+    EXPECT_FALSE(visible(ProgressionWindowProbe::path_heading(p.w)));
+    EXPECT_FALSE(visible(ProgressionWindowProbe::tree(p.w)));
+    EXPECT_FALSE(visible(ProgressionWindowProbe::section_icon(p.w)));
     // 760 px wide: the branch rows in one column.
     p->resize(760, 740);
     QApplication::processEvents();
     int col_max = 0;
-    for (const auto& [id, row] : p->_branch_rows) {
+    for (const auto& [id, row] : ProgressionWindowProbe::branch_rows(p.w)) {
         int r, c, rs, cs;
-        p->_branch_grid->getItemPosition(p->_branch_grid->indexOf(row), &r, &c, &rs, &cs);
+        ProgressionWindowProbe::branch_grid(p.w)->getItemPosition(ProgressionWindowProbe::branch_grid(p.w)->indexOf(row), &r, &c, &rs, &cs);
         col_max = std::max(col_max, c);
     }
     EXPECT_EQ(col_max, 0);
     // 1400 x 850: two-line path buttons, tree 300 high.
     p->resize(1400, 850);
     QApplication::processEvents();
-    EXPECT_EQ(p->_path_buttons["Fire"]->text(), "Fire\n+5% damage per rank");
-    EXPECT_EQ(p->_path_buttons["Fire"]->height(), 50);
-    EXPECT_EQ(p->_tree->minimumHeight(), 300);
-    EXPECT_EQ(p->_path_panel->width(), 245);
+    EXPECT_EQ(ProgressionWindowProbe::path_buttons(p.w)["Fire"]->text(), "Fire\n+5% damage per rank");
+    EXPECT_EQ(ProgressionWindowProbe::path_buttons(p.w)["Fire"]->height(), 50);
+    EXPECT_EQ(ProgressionWindowProbe::tree(p.w)->minimumHeight(), 300);
+    EXPECT_EQ(ProgressionWindowProbe::path_panel(p.w)->width(), 245);
 }
 
 TEST(ProgressionWindow, UnknownInputsAndMissingBranch) {
@@ -207,28 +209,28 @@ TEST(ProgressionWindow, UnknownInputsAndMissingBranch) {
     Open p(g.port, {1100, 740});
     p->_select("Runes");
     p->_select("Forge");
-    EXPECT_EQ(p->_section, "Runes");
-    p->_select_path("Water");
-    EXPECT_EQ(p->_selected_path, "Fire");
+    EXPECT_EQ(ProgressionWindowProbe::section(p.w), "Runes");
+    ProgressionWindowProbe::select_path(p.w, "Water");
+    EXPECT_EQ(ProgressionWindowProbe::selected_path(p.w), "Fire");
     EXPECT_EQ(p->property("reference_navigation_active").toString(), "Runes");
     p->_select("Mastery");
     EXPECT_EQ(p->property("reference_navigation_active").toString(), "");
     EXPECT_FALSE(p->preview_mastery_fighter("nobody"));
-    EXPECT_EQ(p->_section, "Mastery");
+    EXPECT_EQ(ProgressionWindowProbe::section(p.w), "Mastery");
     EXPECT_TRUE(p->preview_mastery_fighter("crimson_ronin"));
-    EXPECT_EQ(p->_mastery->hero_id(), "crimson_ronin");
+    EXPECT_EQ(ProgressionWindowProbe::mastery(p.w)->hero_id(), "crimson_ronin");
     // A branch the data lacks: its button, row and node chain go.
     g.elements().branches.erase("lightning");
     p->_select("Runes");
-    EXPECT_FALSE(p->_raise["lightning"]->isVisibleTo(p.w));
-    EXPECT_FALSE(p->_path_buttons["Lightning"]->isVisibleTo(p.w));
-    EXPECT_EQ(p->_tree->ranks[2], -1);
-    EXPECT_EQ(p->_bonuses->text().count('\n'), 2);
+    EXPECT_FALSE(ProgressionWindowProbe::raise(p.w)["lightning"]->isVisibleTo(p.w));
+    EXPECT_FALSE(ProgressionWindowProbe::path_buttons(p.w)["Lightning"]->isVisibleTo(p.w));
+    EXPECT_EQ(ProgressionWindowProbe::tree(p.w)->ranks[2], -1);
+    EXPECT_EQ(ProgressionWindowProbe::bonuses(p.w)->text().count('\n'), 2);
     // Synergy lines: shown for a branch in the table, coloured when active.
     g.port.element_synergies_table = {{"fire", {true, 2, 2, 3, 0.1, "damage_mult"}}};
-    p->_refresh_elements();
-    EXPECT_EQ(p->_synergy_labels["fire"]->text(), "Active · 2 fighters with Fire 3+ → +10% party damage (2/2)");
-    EXPECT_FALSE(p->_synergy_labels["frost"]->isVisibleTo(p.w));
+    ProgressionWindowProbe::refresh_elements(p.w);
+    EXPECT_EQ(ProgressionWindowProbe::synergy_labels(p.w)["fire"]->text(), "Active · 2 fighters with Fire 3+ → +10% party damage (2/2)");
+    EXPECT_FALSE(ProgressionWindowProbe::synergy_labels(p.w)["frost"]->isVisibleTo(p.w));
 }
 
 TEST(ProgressionWindow, HeaderRunesEntry) {
@@ -237,22 +239,22 @@ TEST(ProgressionWindow, HeaderRunesEntry) {
     auto* runes = p->findChild<QAbstractButton*>("ReferenceNavRunes");
     ASSERT_NE(runes, nullptr);
     // From Mastery it switches this same window to Runes.
-    ASSERT_EQ(p->_section, "Mastery");
+    ASSERT_EQ(ProgressionWindowProbe::section(p.w), "Mastery");
     EXPECT_FALSE(runes->isChecked());
     runes->click();
     QApplication::processEvents();
-    EXPECT_EQ(p->_section, "Runes");
+    EXPECT_EQ(ProgressionWindowProbe::section(p.w), "Runes");
     EXPECT_TRUE(runes->isChecked());
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<ProgressionWindow*>(w) && w->isVisible()) ++windows;
     EXPECT_EQ(windows, 1);
     // In Runes it changes nothing.
-    p->_select_path("Wind");
+    ProgressionWindowProbe::select_path(p.w, "Wind");
     runes->click();
     QApplication::processEvents();
-    EXPECT_EQ(p->_section, "Runes");
-    EXPECT_EQ(p->_selected_path, "Wind");
+    EXPECT_EQ(ProgressionWindowProbe::section(p.w), "Runes");
+    EXPECT_EQ(ProgressionWindowProbe::selected_path(p.w), "Wind");
 }
 
 }  // namespace
@@ -260,13 +262,13 @@ TEST(ProgressionWindow, MasteryKeepsItsDescriptionAndContentTextsTakeTheWindowCo
     Game g;
     Open p(g.port, {1100, 740});
     p->_select("Runes");
-    EXPECT_TRUE(p->_description->text().startsWith("Fire")) << p->_description->text().toStdString();
+    EXPECT_TRUE(ProgressionWindowProbe::description(p.w)->text().startsWith("Fire")) << ProgressionWindowProbe::description(p.w)->text().toStdString();
     p->_select("Mastery");
-    p->_select_path("Frost");  // as the details dialog does before it opens
-    EXPECT_TRUE(p->_description->text().startsWith("Earn 1 mastery point")) << p->_description->text().toStdString();
+    ProgressionWindowProbe::select_path(p.w, "Frost");  // as the details dialog does before it opens
+    EXPECT_TRUE(ProgressionWindowProbe::description(p.w)->text().startsWith("Earn 1 mastery point")) << ProgressionWindowProbe::description(p.w)->text().toStdString();
     // The texts inside the scrolled content read in the window's colour, not
     // the toolkit's default black.
     const QColor window_text = p->palette().color(QPalette::WindowText);
-    for (QLabel* l : {p->_description, p->_tree_state, p->_points_state})
+    for (QLabel* l : {ProgressionWindowProbe::description(p.w), ProgressionWindowProbe::tree_state(p.w), ProgressionWindowProbe::points_state(p.w)})
         EXPECT_EQ(l->palette().color(QPalette::WindowText), window_text) << l->objectName().toStdString();
 }

@@ -16,7 +16,9 @@
 
 #include "../../view/strip_fixture.h"
 #include "clan_support.h"
+#include "roster_probe.h"
 #include "details_probe.h"
+#include "hero_panel_probe.h"
 #include "ui/heroes/details_rules.h"
 #include "ui/heroes/hero_panel.h"
 #include "ui/frame/aux_window_layout.h"
@@ -32,7 +34,9 @@ namespace {
 using clan_test::Clan;
 using clan_test::OpenRoster;
 using qv::ui::HeroPanel;
+using qv::ui::HeroPanelProbe;
 using qv::ui::RosterWindow;
+using qv::ui::RosterWindowProbe;
 using DetailsProbe = qv::ui::HeroDetailsProbe;
 namespace details = qv::ui::details;
 
@@ -152,17 +156,17 @@ struct Details {
 TEST(RosterDetails, OpenCloseAndBrowse) {
     Details d;
     auto& r = d.r;
-    ASSERT_TRUE(r->_ueberlagerung);
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    ASSERT_TRUE(r->details_overlay());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::index(r.w), -1);
     // +1 before any opening shows the first (the overlay stays hidden).
     r->_details_blaettern(1);
     EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     // The preview button opens the overlay on the hero.
-    r->_vorschau_zeigen("blossom_ghost");
+    RosterWindowProbe::vorschau_zeigen(r, "blossom_ghost");
     r.find<QPushButton>("HeroPreviewDetails")->click();
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
     r->_details_oeffnen("crimson_ronin");
     r->_details_blaettern(1);
@@ -187,13 +191,13 @@ TEST(RosterDetails, OpenCloseAndBrowse) {
     // An unknown id leaves the overlay on its hero; the next step shows the first.
     r->_details_oeffnen("azure_knight");
     r->_details_oeffnen("nobody");
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
     r->_details_blaettern(1);
     EXPECT_EQ(DetailsProbe::id(r.w), "crimson_ronin");
     // Close hides it; browsing still works hidden.
     d.button("RosterDetailsClose")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     // Locked heroes open too; the choose button mirrors the card action.
     d.c.port.economy_rec.gold = 2000;
     r->_auffrischen();
@@ -211,27 +215,27 @@ TEST(RosterDetails, CardClickOpensBelow1100) {
     Details d({1099, 780});
     auto& r = d.r;
     r.find<QPushButton>("HeroInspect_azure_knight")->click();
-    EXPECT_TRUE(r->_ueberlagerung->isVisible());
+    EXPECT_TRUE(r->details_overlay()->isVisible());
     EXPECT_EQ(DetailsProbe::id(r.w), "azure_knight");
     DetailsProbe::of(r.w)->_details_schliessen();
     r->resize(1100, 780);
     QApplication::processEvents();
     r.find<QPushButton>("HeroInspect_blossom_ghost")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
-    EXPECT_EQ(r->_vorschau_id, "blossom_ghost");
+    EXPECT_FALSE(r->details_overlay()->isVisible());
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "blossom_ghost");
 }
 
 TEST(RosterDetails, KeysAndFocusTrap) {
     Details d;
     auto& r = d.r;
     r->activateWindow();
-    r->_suche->setFocus();
+    RosterWindowProbe::suche(r)->setFocus();
     QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), r->_suche.data());
+    ASSERT_EQ(QApplication::focusWidget(), RosterWindowProbe::suche(r).data());
     r->_details_oeffnen("crimson_ronin");
     QApplication::processEvents();
     QWidget* first = QApplication::focusWidget();
-    ASSERT_TRUE(first && r->_ueberlagerung->isAncestorOf(first));
+    ASSERT_TRUE(first && r->details_overlay()->isAncestorOf(first));
     // Right and Left browse.
     QTest::keyClick(first, Qt::Key_Right);
     EXPECT_EQ(DetailsProbe::id(r.w), "blossom_ghost");
@@ -257,15 +261,15 @@ TEST(RosterDetails, KeysAndFocusTrap) {
     QTest::keyClick(head, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), last);
     // A focus change outside is undone at the end of the frame.
-    r->_suche->setFocus();
+    RosterWindowProbe::suche(r)->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), last);
     // Esc closes only the overlay and restores the focus; a second Esc the window.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
     EXPECT_TRUE(r->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), r->_suche.data());
-    QTest::keyClick(r->_suche, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), RosterWindowProbe::suche(r).data());
+    QTest::keyClick(RosterWindowProbe::suche(r), Qt::Key_Escape);
     EXPECT_FALSE(r->isVisible());
 }
 
@@ -278,30 +282,30 @@ TEST(RosterDetails, LayoutAppliedBySize) {
     EXPECT_EQ(DetailsProbe::portrait(r.w)->minimumSize(), QSize(160, 160));
     EXPECT_EQ(DetailsProbe::body_row(r.w)->spacing(), 8);
     EXPECT_EQ(DetailsProbe::panel_column(r.w)->contentsMargins().left(), 10);
-    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(HeroPanelProbe::figure_row(DetailsProbe::hero_panel(r.w))));
     EXPECT_FALSE(shown(DetailsProbe::slots_host(r.w), r.w));
     EXPECT_FALSE(shown(DetailsProbe::bottom_row(r.w), r.w));
     // Compact: the figure row joins the body row, the frame tops the data column.
     r->resize(760, 500);
     QApplication::processEvents();
     EXPECT_FALSE(DetailsProbe::new_layout(r.w));
-    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
+    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->isAncestorOf(HeroPanelProbe::figure_row(DetailsProbe::hero_panel(r.w))));
     EXPECT_EQ(DetailsProbe::column(r.w)->indexOf(DetailsProbe::hero_frame(r.w)), 0);
-    EXPECT_GE(DetailsProbe::column(r.w)->indexOf(DetailsProbe::hero_panel(r.w)->lower), 0);
+    EXPECT_GE(DetailsProbe::column(r.w)->indexOf(HeroPanelProbe::lower(DetailsProbe::hero_panel(r.w))), 0);
     EXPECT_TRUE(shown(DetailsProbe::slots_host(r.w), r.w));
     EXPECT_TRUE(shown(DetailsProbe::bottom_row(r.w), r.w));
     EXPECT_TRUE(shown(DetailsProbe::portrait_equipment(r.w), r.w));
-    EXPECT_FALSE(shown(DetailsProbe::hero_panel(r.w)->header, r.w));
-    EXPECT_TRUE(shown(DetailsProbe::hero_panel(r.w)->party_row, r.w));
+    EXPECT_FALSE(shown(HeroPanelProbe::header(DetailsProbe::hero_panel(r.w)), r.w));
+    EXPECT_TRUE(shown(HeroPanelProbe::party_row(DetailsProbe::hero_panel(r.w)), r.w));
     // Back to full: everything returns.
     r->resize(1200, 780);
     QApplication::processEvents();
-    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->figure_row));
-    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(DetailsProbe::hero_panel(r.w)->lower));
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(HeroPanelProbe::figure_row(DetailsProbe::hero_panel(r.w))));
+    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->isAncestorOf(HeroPanelProbe::lower(DetailsProbe::hero_panel(r.w))));
     EXPECT_TRUE(DetailsProbe::body(r.w)->isAncestorOf(DetailsProbe::hero_frame(r.w)));
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->tab_buttons["inventory"]->minimumWidth(), 204);
+    EXPECT_EQ(HeroPanelProbe::tab_buttons(DetailsProbe::hero_panel(r.w))["inventory"]->minimumWidth(), 204);
     r->_details_view("Detailed Stats");
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->tab_buttons["inventory"]->minimumWidth(), 187);
+    EXPECT_EQ(HeroPanelProbe::tab_buttons(DetailsProbe::hero_panel(r.w))["inventory"]->minimumWidth(), 187);
 }
 
 TEST(RosterDetails, PreselectionAndCardActions) {
@@ -349,8 +353,8 @@ TEST(RosterDetails, PreselectionAndCardActions) {
     r.find<QPushButton>("HeroRingSlot_blade")->click();
     EXPECT_EQ(DetailsProbe::card_kind(r.w), "blade");
     EXPECT_TRUE(DetailsProbe::card(r.w)->_choose->isVisibleTo(DetailsProbe::card(r.w)));
-    EXPECT_TRUE(DetailsProbe::hero_panel(r.w)->ring_slots["blade"]->selected());
-    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->ring_slots["guard"]->selected());
+    EXPECT_TRUE(HeroPanelProbe::ring_slots(DetailsProbe::hero_panel(r.w))["blade"]->selected());
+    EXPECT_FALSE(HeroPanelProbe::ring_slots(DetailsProbe::hero_panel(r.w))["guard"]->selected());
     // A refused command changes nothing.
     c.port.refuse_commands = true;
     r.find<QPushButton>("HeroRingSlot_guard")->click();
@@ -420,8 +424,8 @@ TEST(RosterDetails, PartySlotsViewsAndValues) {
     EXPECT_TRUE(DetailsProbe::title_text(r.w)->text().endsWith("Fighter title · Unlock this fighter first."));
     EXPECT_FALSE(shown(DetailsProbe::health(r.w), r.w));
     EXPECT_TRUE(DetailsProbe::stat_groups(r.w)["Defense"]->text().startsWith("Unavailable"));
-    EXPECT_FALSE(DetailsProbe::hero_panel(r.w)->ring_slots["blade"]->isEnabled());
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->header->text(), "Spearman · Locked");
+    EXPECT_FALSE(HeroPanelProbe::ring_slots(DetailsProbe::hero_panel(r.w))["blade"]->isEnabled());
+    EXPECT_EQ(HeroPanelProbe::header(DetailsProbe::hero_panel(r.w))->text(), "Spearman · Locked");
 }
 
 TEST(RosterDetails, LanguageChangeShowsTheHeroAgain) {
@@ -564,21 +568,21 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
     HeroPanel* p = DetailsProbe::hero_panel(r.w);
-    const int cols = HeroPanel::columns_for(p->tab_scroll->viewport()->width());
-    EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
-    EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
+    const int cols = HeroPanel::columns_for(HeroPanelProbe::tab_scroll(p)->viewport()->width());
+    EXPECT_EQ(int(HeroPanelProbe::cells_of(HeroPanelProbe::loot_grid(p)).size()), 3);
+    EXPECT_EQ(HeroPanelProbe::fillers_of(HeroPanelProbe::loot_grid(p)), HeroPanel::filled_cells(3, cols) - 3);
     // Toggling a lock rebuilds with the same count, still filled up.
-    const std::string before = p->_loot_sig;
+    const std::string before = HeroPanelProbe::loot_sig(p);
     c.port.loot_list[0].locked = true;
     DetailsProbe::of(r.w)->_details_gear_auffrischen();
-    EXPECT_NE(p->_loot_sig, before);
-    EXPECT_EQ(int(HeroPanel::cells_of(p->loot_grid).size()), 3);
-    EXPECT_EQ(HeroPanel::fillers_of(p->loot_grid), HeroPanel::filled_cells(3, cols) - 3);
+    EXPECT_NE(HeroPanelProbe::loot_sig(p), before);
+    EXPECT_EQ(int(HeroPanelProbe::cells_of(HeroPanelProbe::loot_grid(p)).size()), 3);
+    EXPECT_EQ(HeroPanelProbe::fillers_of(HeroPanelProbe::loot_grid(p)), HeroPanel::filled_cells(3, cols) - 3);
     // The highest grade first, with its Roman badge.
-    EXPECT_EQ(HeroPanel::cells_of(p->loot_grid).front()->objectName(), "HeroLoot_p2");
-    EXPECT_EQ(HeroPanel::cells_of(p->loot_grid).front()->badge->text(), "III");
+    EXPECT_EQ(HeroPanelProbe::cells_of(HeroPanelProbe::loot_grid(p)).front()->objectName(), "HeroLoot_p2");
+    EXPECT_EQ(HeroPanelProbe::cells_of(HeroPanelProbe::loot_grid(p)).front()->badge->text(), "III");
     // Materials: tamahagane, gold (short form, disabled, never emits), gems in id order.
-    const auto cells = HeroPanel::cells_of(p->material_grid);
+    const auto cells = HeroPanelProbe::cells_of(HeroPanelProbe::material_grid(p));
     ASSERT_EQ(cells.size(), 4u);
     EXPECT_EQ(cells[1]->objectName(), "HeroMaterial_gold");
     EXPECT_EQ(cells[1]->count->text(), "12.3k");
@@ -592,10 +596,10 @@ TEST(HeroPanelRules, GridsFillUpAndMaterials) {
     ASSERT_EQ(workshop.count(), 1);
     EXPECT_EQ(workshop.takeFirst().at(0).toString(), "Decoration");
     // Unchanged rows rebuild nothing.
-    const std::string msig = p->_material_sig;
+    const std::string msig = HeroPanelProbe::material_sig(p);
     QPointer<QWidget> kept = cells[0];
     DetailsProbe::of(r.w)->_details_gear_auffrischen();
-    EXPECT_EQ(p->_material_sig, msig);
+    EXPECT_EQ(HeroPanelProbe::material_sig(p), msig);
     EXPECT_TRUE(kept);
 }
 
@@ -611,18 +615,18 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
                      {"wind", {0, 5, 0.0, ""}}};
     auto& r = d.r;
     r->_details_oeffnen("crimson_ronin");
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->element_button->toolTip(), "Runes · Frost");
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->class_button->text(), "?");
+    EXPECT_EQ(HeroPanelProbe::element_button(DetailsProbe::hero_panel(r.w))->toolTip(), "Runes · Frost");
+    EXPECT_EQ(HeroPanelProbe::class_button(DetailsProbe::hero_panel(r.w))->text(), "?");
     r->_details_oeffnen("blossom_ghost");
-    EXPECT_EQ(DetailsProbe::hero_panel(r.w)->element_button->toolTip(), "Runes · no element ranks yet");
+    EXPECT_EQ(HeroPanelProbe::element_button(DetailsProbe::hero_panel(r.w))->toolTip(), "Runes · no element ranks yet");
     // The element emblem opens the runes on the hero (the cosmetics button's
     // wardrobe is tested with the wardrobe).
     r->_details_oeffnen("crimson_ronin");
-    DetailsProbe::hero_panel(r.w)->element_button->click();
+    HeroPanelProbe::element_button(DetailsProbe::hero_panel(r.w))->click();
     const auto& calls = qv::ui::HeroWindows::stand_ins().calls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "progression.runes crimson_ronin"), calls.end());
     r->_details_oeffnen("dust_scout");
-    DetailsProbe::hero_panel(r.w)->element_button->click();
+    HeroPanelProbe::element_button(DetailsProbe::hero_panel(r.w))->click();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "progression.runes dust_scout"), 0);
     // A workshop action with a piece on the card opens the one workshop in
     // that mode with the piece selected.
@@ -663,7 +667,7 @@ TEST(HeroPanelRules, ElementEmblemAndRequests) {
     // "Formation" closes the overlay.
     r->_details_oeffnen("crimson_ronin");
     r.find<QPushButton>("HeroOpenFormation")->click();
-    EXPECT_FALSE(r->_ueberlagerung->isVisible());
+    EXPECT_FALSE(r->details_overlay()->isVisible());
 }
 
 TEST(RosterDetails, RingGearSetsOpensTheOneSetsWindowForTheShownHero) {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "clan_support.h"
+#include "roster_probe.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/menu_style.h"
 #include "ui/frame/window_context.h"
@@ -26,6 +27,7 @@ namespace {
 using clan_test::Clan;
 using clan_test::OpenRoster;
 using qv::ui::RosterWindow;
+using qv::ui::RosterWindowProbe;
 
 bool shown_in(QWidget* w, QWidget* window) { return w && w->isVisibleTo(window); }
 
@@ -50,19 +52,19 @@ TEST(RosterWindow, LayoutTable) {
         r->resize(row.size);
         QApplication::processEvents();
         SCOPED_TRACE(QString("%1x%2").arg(row.size.width()).arg(row.size.height()).toStdString());
-        EXPECT_EQ(shown_in(r->_preview_column_scroll, r.w), row.preview);
-        EXPECT_EQ(shown_in(r->_side, r.w), row.side);
-        EXPECT_EQ(shown_in(r->_tray, r.w), row.tray);
-        EXPECT_EQ(shown_in(r->_layout_heading, r.w), row.heading);
-        EXPECT_EQ(r->_card_columns, row.card_cols);
-        EXPECT_EQ(r->_formation->columns, row.strip_cols);
+        EXPECT_EQ(shown_in(RosterWindowProbe::preview_column_scroll(r), r.w), row.preview);
+        EXPECT_EQ(shown_in(RosterWindowProbe::side(r), r.w), row.side);
+        EXPECT_EQ(shown_in(RosterWindowProbe::tray(r), r.w), row.tray);
+        EXPECT_EQ(shown_in(RosterWindowProbe::layout_heading(r), r.w), row.heading);
+        EXPECT_EQ(RosterWindowProbe::card_columns(r), row.card_cols);
+        EXPECT_EQ(RosterWindowProbe::formation(r)->columns(), row.strip_cols);
         // The strip and the synergy line stand in the side panel exactly in wide formation.
-        EXPECT_EQ(r->_side->isAncestorOf(r->_formation), row.side);
-        EXPECT_EQ(r->_side->isAncestorOf(r->_synergy), row.side);
+        EXPECT_EQ(RosterWindowProbe::side(r)->isAncestorOf(RosterWindowProbe::formation(r)), row.side);
+        EXPECT_EQ(RosterWindowProbe::side(r)->isAncestorOf(RosterWindowProbe::synergy(r)), row.side);
         // The tray stands below the main row only in the bottom tray layout.
-        EXPECT_EQ(r->_side->isAncestorOf(r->_tray), !row.tray);
+        EXPECT_EQ(RosterWindowProbe::side(r)->isAncestorOf(RosterWindowProbe::tray(r)), !row.tray);
         const bool compact = row.size.height() < 450;
-        EXPECT_EQ(r->_layout_column->spacing(), compact ? 2 : 10);
+        EXPECT_EQ(RosterWindowProbe::layout_column(r)->spacing(), compact ? 2 : 10);
         // Above a shown heading the shared header sets the room (it stands
         // at the same height in every window); without it the window's own.
         if (row.heading) {
@@ -70,26 +72,26 @@ TEST(RosterWindow, LayoutTable) {
             ASSERT_NE(plaque, nullptr);
             EXPECT_EQ(plaque->mapTo(r.w, QPoint(0, 0)).y(), qv::ui::MenuStyle::HEADER_TOP);
         } else {
-            EXPECT_EQ(r->_layout_column->contentsMargins().top(), compact ? 16 : 30);
+            EXPECT_EQ(RosterWindowProbe::layout_column(r)->contentsMargins().top(), compact ? 16 : 30);
         }
-        EXPECT_EQ(r->_v_frame->minimumHeight(), row.tray ? 220 : 340);
-        EXPECT_EQ(r->_formation->formation_stage_active(), row.side && r->_formation->height() >= 250);
+        EXPECT_EQ(RosterWindowProbe::v_frame(r)->minimumHeight(), row.tray ? 220 : 340);
+        EXPECT_EQ(RosterWindowProbe::formation(r)->formation_stage_active(), row.side && RosterWindowProbe::formation(r)->height() >= 250);
     }
     // Compact: the search status only shows when nothing matches.
     r->resize(1200, 449);
     QApplication::processEvents();
-    EXPECT_FALSE(shown_in(r->_suchstand, r.w));
-    EXPECT_EQ(r->_synergy->text().count('\n'), 0);
+    EXPECT_FALSE(shown_in(RosterWindowProbe::suchstand(r), r.w));
+    EXPECT_EQ(RosterWindowProbe::synergy(r)->text().count('\n'), 0);
 }
 
 TEST(RosterWindow, StageIsDrawnInWideFormation) {
     Clan c;
     OpenRoster r(c.port, {1500, 900});
     QApplication::processEvents();
-    ASSERT_TRUE(r->_formation->formation_stage_active());
-    QImage img(r->_formation->size(), QImage::Format_ARGB32_Premultiplied);
+    ASSERT_TRUE(RosterWindowProbe::formation(r)->formation_stage_active());
+    QImage img(RosterWindowProbe::formation(r)->size(), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::black);
-    r->_formation->render(&img);
+    RosterWindowProbe::formation(r)->render(&img);
     // The centre of the stage carries the filled disc, not the black ground.
     const QColor centre = img.pixelColor(img.width() / 2, img.height() / 2);
     EXPECT_GT(centre.red(), 20);
@@ -98,7 +100,7 @@ TEST(RosterWindow, StageIsDrawnInWideFormation) {
 TEST(RosterWindow, CardStatesAndGateTexts) {
     Clan c;
     OpenRoster r(c.port, {1200, 780});
-    const auto& k = r->_karten;
+    const auto& k = RosterWindowProbe::karten(r);
     // Locked, affordable gate but short of gold: 1,000 against 1,500.
     const auto& scout = k.at("dust_scout");
     EXPECT_EQ(scout.knopf->text(), "Recruit new fighter — 1.5k gold");
@@ -146,47 +148,47 @@ TEST(RosterWindow, RecruitAndDeployThroughTheReplaceChoice) {
     c.port.economy_rec.gold = 5000;
     OpenRoster r(c.port, {1200, 780});
     // Two of four places used: the choice is "Fill free slot" and no slot is pressed.
-    ASSERT_FALSE(r->_swap_target.empty());
-    EXPECT_EQ(r->_swap_target.front().first, "Fill free slot");
-    for (QPushButton* b : r->_formation->buttons) EXPECT_FALSE(b->isChecked());
+    ASSERT_FALSE(RosterWindowProbe::swap_target(r).empty());
+    EXPECT_EQ(RosterWindowProbe::swap_target(r).front().first, "Fill free slot");
+    for (QPushButton* b : RosterWindowProbe::formation(r)->buttons()) EXPECT_FALSE(b->isChecked());
     // Recruit: the hero joins the party (room left).
-    QTest::mouseClick(r->_karten.at("dust_scout").knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("dust_scout").knopf, Qt::LeftButton);
     EXPECT_EQ(c.port.commands.back(), "unlock_hero dust_scout");
-    EXPECT_EQ(r->_karten.at("dust_scout").knopf->text(), "In the party");
+    EXPECT_EQ(RosterWindowProbe::karten(r).at("dust_scout").knopf->text(), "In the party");
     // "To the front" appends as the fourth member.
-    QTest::mouseClick(r->_karten.at("azure_knight").knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("azure_knight").knopf, Qt::LeftButton);
     EXPECT_EQ(c.port.commands.back(), "swap_party_member 3 azure_knight");
     ASSERT_EQ(c.port.party_list.size(), 4u);
     // A full party with no choice made: slot 1 is chosen and reads "Replace 1".
-    EXPECT_EQ(r->swap_target_id(), "crimson_ronin");
-    EXPECT_TRUE(r->_formation->buttons[0]->isChecked());
-    EXPECT_TRUE(r->_formation->buttons[0]->text().startsWith("Replace 1"));
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), "crimson_ronin");
+    EXPECT_TRUE(RosterWindowProbe::formation(r)->buttons()[0]->isChecked());
+    EXPECT_TRUE(RosterWindowProbe::formation(r)->buttons()[0]->text().startsWith("Replace 1"));
     // Press slot 3: its member is the one to leave, and he is previewed.
-    QTest::mouseClick(r->_formation->buttons[2], Qt::LeftButton);
-    EXPECT_EQ(r->swap_target_id(), "dust_scout");
-    EXPECT_TRUE(r->_formation->buttons[2]->isChecked());
-    EXPECT_FALSE(r->_formation->buttons[0]->isChecked());
-    EXPECT_EQ(r->_vorschau_id, "dust_scout");
+    QTest::mouseClick(RosterWindowProbe::formation(r)->buttons()[2], Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), "dust_scout");
+    EXPECT_TRUE(RosterWindowProbe::formation(r)->buttons()[2]->isChecked());
+    EXPECT_FALSE(RosterWindowProbe::formation(r)->buttons()[0]->isChecked());
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "dust_scout");
     // The bench is empty now; a new recruit goes there (the party is full).
     c.port.economy_rec.gold = 3000000;
     c.port.signals_.gold_changed.emit(3000000, 2995000);
-    QTest::mouseClick(r->_karten.at("orvellin").knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("orvellin").knopf, Qt::LeftButton);
     EXPECT_EQ(c.port.commands.back(), "unlock_hero orvellin");
-    EXPECT_EQ(r->_karten.at("orvellin").knopf->text(), "To the front");
-    EXPECT_EQ(r->swap_target_id(), "dust_scout");  // kept over the refresh
-    QTest::mouseClick(r->_karten.at("orvellin").knopf, Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::karten(r).at("orvellin").knopf->text(), "To the front");
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), "dust_scout");  // kept over the refresh
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("orvellin").knopf, Qt::LeftButton);
     EXPECT_EQ(c.port.commands.back(), "swap_party_member 2 orvellin");
     EXPECT_EQ(c.port.party_list[2].hero_id, "orvellin");
     // The chosen member left: the choice falls back to slot 1, and the
     // bench hero's button carries no tooltip right after he left.
-    EXPECT_EQ(r->swap_target_id(), "crimson_ronin");
-    EXPECT_EQ(r->_karten.at("dust_scout").knopf->text(), "To the front");
-    EXPECT_TRUE(r->_karten.at("dust_scout").knopf->toolTip().isEmpty());
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), "crimson_ronin");
+    EXPECT_EQ(RosterWindowProbe::karten(r).at("dust_scout").knopf->text(), "To the front");
+    EXPECT_TRUE(RosterWindowProbe::karten(r).at("dust_scout").knopf->toolTip().isEmpty());
     // A refused swap changes nothing and keeps the choice.
     c.port.refuse_commands = true;
-    QTest::mouseClick(r->_karten.at("dust_scout").knopf, Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("dust_scout").knopf, Qt::LeftButton);
     EXPECT_EQ(c.port.party_list[2].hero_id, "orvellin");
-    EXPECT_EQ(r->swap_target_id(), "crimson_ronin");
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), "crimson_ronin");
 }
 
 TEST(RosterWindow, FilterPass) {
@@ -195,7 +197,7 @@ TEST(RosterWindow, FilterPass) {
     const auto shown = [&] {
         std::vector<std::string> out;
         for (const auto& e : c.port.roster_list)
-            if (!r->_karten.at(e.hero_id).wurzel->isHidden()) out.push_back(e.hero_id);
+            if (!RosterWindowProbe::karten(r).at(e.hero_id).wurzel->isHidden()) out.push_back(e.hero_id);
         return out;
     };
     using V = std::vector<std::string>;
@@ -213,51 +215,51 @@ TEST(RosterWindow, FilterPass) {
         {"", 3, {"azure_knight"}},
     };
     for (const Case& cs : cases) {
-        r->_suche->setText(cs.query);
-        r->_availability_filter->setCurrentIndex(cs.availability);
-        r->_auswahl = cs.availability;
-        r->_filtern();
+        RosterWindowProbe::suche(r)->setText(cs.query);
+        RosterWindowProbe::availability_filter(r)->setCurrentIndex(cs.availability);
+        RosterWindowProbe::auswahl(r) = cs.availability;
+        RosterWindowProbe::filtern(r);
         EXPECT_EQ(shown(), cs.expect) << cs.query.toStdString() << " / " << cs.availability;
         const qv::ui::TextArgs count{qv::ui::TextArg(int64_t(cs.expect.size()))};
-        EXPECT_EQ(r->_suchstand->text(), qv::ui::Texts::qtr_fill("%d fighters shown", count));
-        EXPECT_FALSE(r->_reset->isVisibleTo(r.w));
+        EXPECT_EQ(RosterWindowProbe::suchstand(r)->text(), qv::ui::Texts::qtr_fill("%d fighters shown", count));
+        EXPECT_FALSE(RosterWindowProbe::reset(r)->isVisibleTo(r.w));
     }
     // "Reserve" with nobody on the bench: nothing matches, Reset shows and clears.
     c.port.bench_list.clear();
     c.port.entry("azure_knight")->unlocked = false;
-    r->_suche->clear();
-    r->_auswahl = 3;
-    r->_filtern();
+    RosterWindowProbe::suche(r)->clear();
+    RosterWindowProbe::auswahl(r) = 3;
+    RosterWindowProbe::filtern(r);
     EXPECT_TRUE(shown().empty());
-    EXPECT_EQ(r->_suchstand->text(), "No fighters found. Clear the search or reset the filters.");
-    EXPECT_TRUE(r->_reset->isVisibleTo(r.w));
-    QTest::mouseClick(r->_reset, Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::suchstand(r)->text(), "No fighters found. Clear the search or reset the filters.");
+    EXPECT_TRUE(RosterWindowProbe::reset(r)->isVisibleTo(r.w));
+    QTest::mouseClick(RosterWindowProbe::reset(r), Qt::LeftButton);
     EXPECT_EQ(shown().size(), c.port.roster_list.size());
-    EXPECT_EQ(r->_auswahl, 0);
-    EXPECT_EQ(r->_availability_filter->currentIndex(), 0);
-    EXPECT_FALSE(r->_reset->isVisibleTo(r.w));
+    EXPECT_EQ(RosterWindowProbe::auswahl(r), 0);
+    EXPECT_EQ(RosterWindowProbe::availability_filter(r)->currentIndex(), 0);
+    EXPECT_FALSE(RosterWindowProbe::reset(r)->isVisibleTo(r.w));
 }
 
 TEST(RosterWindow, AddFighterPreselection) {
     Clan c;
     OpenRoster r(c.port, {1200, 780});
-    r->_open_add_fighter();
-    EXPECT_EQ(r->_auswahl, 3);
-    EXPECT_EQ(r->_availability_filter->currentText(), "Reserve");
-    EXPECT_EQ(r->_vorschau_id, "azure_knight");
+    RosterWindowProbe::open_add_fighter(r);
+    EXPECT_EQ(RosterWindowProbe::auswahl(r), 3);
+    EXPECT_EQ(RosterWindowProbe::availability_filter(r)->currentText(), "Reserve");
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "azure_knight");
     // Without reserve heroes: all fighters, the cheapest locked hero previewed.
     c.port.bench_list.clear();
     c.port.entry("azure_knight")->unlocked = false;
     c.port.entry("azure_knight")->unlock_cost = 800000;
     r->_auffrischen();
-    r->_open_add_fighter();
-    EXPECT_EQ(r->_auswahl, 0);
-    EXPECT_EQ(r->_vorschau_id, "kaede");  // 900 gold, gate not considered
+    RosterWindowProbe::open_add_fighter(r);
+    EXPECT_EQ(RosterWindowProbe::auswahl(r), 0);
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "kaede");  // 900 gold, gate not considered
     // An empty formation slot runs the preselection.
-    r->_vorschau_zeigen("crimson_ronin");
-    QTest::mouseClick(r->_formation->buttons[3], Qt::LeftButton);
-    EXPECT_EQ(r->_vorschau_id, "kaede");
-    EXPECT_FALSE(r->_formation->buttons[3]->isChecked());
+    RosterWindowProbe::vorschau_zeigen(r, "crimson_ronin");
+    QTest::mouseClick(RosterWindowProbe::formation(r)->buttons()[3], Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "kaede");
+    EXPECT_FALSE(RosterWindowProbe::formation(r)->buttons()[3]->isChecked());
     EXPECT_TRUE(c.port.commands.empty());
 }
 
@@ -278,13 +280,13 @@ TEST(RosterWindow, SynergyLine) {
         {1, 1.0, {}, "Formation synergy · 1 classes · +0% party damage\n3 different classes: +0% · all 4 classes: +0%"},
     };
     for (const Case& cs : cases)
-        EXPECT_EQ(RosterWindow::synergy_text(cs.classes, cs.mult, cs.tiers).toStdString(), cs.text);
+        EXPECT_EQ(RosterWindowProbe::synergy_text(cs.classes, cs.mult, cs.tiers).toStdString(), cs.text);
 }
 
 TEST(RosterWindow, ShortNumbers) {
     const std::pair<int64_t, const char*> cases[] = {
         {999, "999"}, {1000, "1.0k"}, {1500, "1.5k"}, {999999, "1000.0k"}, {2500000, "2.5M"}, {-5, "-5"}};
-    for (const auto& [n, text] : cases) EXPECT_EQ(RosterWindow::_kurz(n).toStdString(), text) << n;
+    for (const auto& [n, text] : cases) EXPECT_EQ(RosterWindowProbe::kurz(n).toStdString(), text) << n;
 }
 
 TEST(RosterWindow, TrayRebuildsOnlyOnChangeAndKeepsFocus) {
@@ -294,9 +296,9 @@ TEST(RosterWindow, TrayRebuildsOnlyOnChangeAndKeepsFocus) {
     OpenRoster r(c.port, {1500, 900});
     QApplication::processEvents();
     r.w->activateWindow();
-    auto buttons = r->_tray_items->findChildren<QPushButton*>();
+    auto buttons = RosterWindowProbe::tray_items(r)->findChildren<QPushButton*>();
     ASSERT_EQ(buttons.size(), 2);
-    EXPECT_EQ(r->_tray_count->text(), "EQUIPMENT · 2");
+    EXPECT_EQ(RosterWindowProbe::tray_count(r)->text(), "EQUIPMENT · 2");
     QPushButton* second = buttons[0]->property("loot_uid") == "u2" ? buttons[0] : buttons[1];
     EXPECT_EQ(second->toolTip(), "Common Guard · +12% · Unassigned");
     second->setFocus();
@@ -323,26 +325,26 @@ TEST(RosterWindow, TrayRebuildsOnlyOnChangeAndKeepsFocus) {
 TEST(RosterWindow, RefreshesSendNothingAndMoveNoFilter) {
     Clan c;
     OpenRoster r(c.port, {1200, 780});
-    r->_suche->setText("ghost");
-    r->_availability_filter->setCurrentIndex(2);
-    r->_auswahl = 2;
-    r->_filtern();
-    QTest::mouseClick(r->_formation->buttons[1], Qt::LeftButton);
-    const std::string chosen = r->swap_target_id();
+    RosterWindowProbe::suche(r)->setText("ghost");
+    RosterWindowProbe::availability_filter(r)->setCurrentIndex(2);
+    RosterWindowProbe::auswahl(r) = 2;
+    RosterWindowProbe::filtern(r);
+    QTest::mouseClick(RosterWindowProbe::formation(r)->buttons()[1], Qt::LeftButton);
+    const std::string chosen = RosterWindowProbe::swap_target_id(r);
     for (int i = 0; i < 20; ++i) {
         c.port.signals_.gold_changed.emit(1000 + i, 1);
         c.port.signals_.hero_leveled.emit(0, 4);
         c.port.signals_.loot_changed.emit();
         c.port.signals_.formation_changed.emit();
         c.port.signals_.training_changed.emit();
-        r->_tick();
+        RosterWindowProbe::tick(r);
     }
     EXPECT_TRUE(c.port.commands.empty());
-    EXPECT_EQ(r->_suche->text(), "ghost");
-    EXPECT_EQ(r->_availability_filter->currentIndex(), 2);
-    EXPECT_EQ(r->_auswahl, 2);
-    EXPECT_EQ(r->_treffer, 1);
-    EXPECT_EQ(r->swap_target_id(), chosen);
+    EXPECT_EQ(RosterWindowProbe::suche(r)->text(), "ghost");
+    EXPECT_EQ(RosterWindowProbe::availability_filter(r)->currentIndex(), 2);
+    EXPECT_EQ(RosterWindowProbe::auswahl(r), 2);
+    EXPECT_EQ(RosterWindowProbe::treffer(r), 1);
+    EXPECT_EQ(RosterWindowProbe::swap_target_id(r), chosen);
     EXPECT_TRUE(qv::ui::HeroWindows::stand_ins().inventory.calls.empty());
 }
 
@@ -351,7 +353,7 @@ TEST(RosterWindow, ReviveOnlyPaysTheShownPrice) {
     c.port.party_list[1].is_out = true;
     c.port.revive_succeeds = true;
     OpenRoster r(c.port, {1200, 780});
-    QPushButton* revive = r->_karten.at("blossom_ghost").revive;
+    QPushButton* revive = RosterWindowProbe::karten(r).at("blossom_ghost").revive;
     ASSERT_TRUE(revive->isVisibleTo(r.w));
     EXPECT_EQ(revive->text(), "Revive · 300 gold");
     EXPECT_EQ(revive->toolTip(), "Revive this fighter");
@@ -372,7 +374,7 @@ TEST(RosterWindow, ReviveOnlyPaysTheShownPrice) {
     c.port.party_list[0].is_out = true;
     c.port.economy_rec.next_revive_cost = 12000;
     r->_auffrischen();
-    QPushButton* other = r->_karten.at("crimson_ronin").revive;
+    QPushButton* other = RosterWindowProbe::karten(r).at("crimson_ronin").revive;
     EXPECT_FALSE(other->isEnabled());
     EXPECT_EQ(other->toolTip(), "Needs 12K gold");
     // Exactly the price is enough; one gold less is not.
@@ -387,41 +389,41 @@ TEST(RosterWindow, PreviewAndEquipmentOpeners) {
     Clan c;
     c.piece("u1", "blade", "crimson_ronin");
     OpenRoster r(c.port, {1200, 780});
-    EXPECT_EQ(r->_vorschau_id, "crimson_ronin");
-    EXPECT_EQ(r->_v_summary->text(), "Level 3 · XP 0 / 1\nHealth: 80 / 120 · Damage: 14");
-    EXPECT_EQ(r->_v_gear_text->text(), "Common Blade · +12%");
-    EXPECT_EQ(r->_v_action->text(), "In the party");
-    EXPECT_FALSE(r->_v_picture->image().isNull());
-    EXPECT_EQ(r->_v_slots.at("blade")->toolTip(), "Common Blade · +12% · Inspect equipment");
-    QTest::mouseClick(r->_v_slots.at("blade"), Qt::LeftButton);
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "crimson_ronin");
+    EXPECT_EQ(RosterWindowProbe::v_summary(r)->text(), "Level 3 · XP 0 / 1\nHealth: 80 / 120 · Damage: 14");
+    EXPECT_EQ(RosterWindowProbe::v_gear_text(r)->text(), "Common Blade · +12%");
+    EXPECT_EQ(RosterWindowProbe::v_action(r)->text(), "In the party");
+    EXPECT_FALSE(RosterWindowProbe::v_picture(r)->image().isNull());
+    EXPECT_EQ(RosterWindowProbe::v_slots(r).at("blade")->toolTip(), "Common Blade · +12% · Inspect equipment");
+    QTest::mouseClick(RosterWindowProbe::v_slots(r).at("blade"), Qt::LeftButton);
     using Calls = std::vector<std::string>;
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().inventory.calls,
               (Calls{"oeffnen", "_vergleich_held crimson_ronin", "_suche", "_typ_filter 1", "_rarity_filter 0",
                      "_auswahl 0", "_filter_setzen all"}));
     qv::ui::HeroWindows::record_stand_ins(true);
-    QTest::mouseClick(r->_v_slots.at("guard"), Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::v_slots(r).at("guard"), Qt::LeftButton);
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().inventory.calls.back(), "_filter_setzen unassigned");
     {
         // The gear sets press opens the one sets window on the hero.
         qv::ui::WindowContext context;
         context.sim = &c.port;
         qv::ui::WindowContextScope scope(std::move(context));
-        QTest::mouseClick(r->_v_slots.at("sets"), Qt::LeftButton);
+        QTest::mouseClick(RosterWindowProbe::v_slots(r).at("sets"), Qt::LeftButton);
         auto* sets = qv::ui::AuxWindowLayout::find_open<qv::ui::EquipmentSetsWindow>();
         ASSERT_NE(sets, nullptr);
         EXPECT_EQ(sets->hero_id, "crimson_ronin");
         delete sets;
     }
-    QTest::mouseClick(r->_v_slots.at("training"), Qt::LeftButton);
+    QTest::mouseClick(RosterWindowProbe::v_slots(r).at("training"), Qt::LeftButton);
     EXPECT_EQ(qv::ui::HeroWindows::stand_ins().calls, (Calls{"skills.oeffnen", "skills.preview_hero crimson_ronin"}));
     // A locked hero: no live values, the slots disabled, the gate in the info.
-    QTest::mouseClick(r->_karten.at("kaede").wurzel, Qt::LeftButton, {}, QPoint(20, 300));
-    EXPECT_EQ(r->_vorschau_id, "kaede");
-    EXPECT_EQ(r->_v_summary->text(), "Live stats unavailable until unlocked.");
-    EXPECT_FALSE(r->_v_slots.at("blade")->isEnabled());
-    EXPECT_FALSE(r->_v_inspect->isEnabled());
-    EXPECT_TRUE(r->_v_info->text().endsWith("Locked · 900 gold\nLocked until you reach Silver League."));
-    EXPECT_EQ(r->_v_action->text(), "Locked");
+    QTest::mouseClick(RosterWindowProbe::karten(r).at("kaede").wurzel, Qt::LeftButton, {}, QPoint(20, 300));
+    EXPECT_EQ(RosterWindowProbe::vorschau_id(r), "kaede");
+    EXPECT_EQ(RosterWindowProbe::v_summary(r)->text(), "Live stats unavailable until unlocked.");
+    EXPECT_FALSE(RosterWindowProbe::v_slots(r).at("blade")->isEnabled());
+    EXPECT_FALSE(RosterWindowProbe::v_inspect(r)->isEnabled());
+    EXPECT_TRUE(RosterWindowProbe::v_info(r)->text().endsWith("Locked · 900 gold\nLocked until you reach Silver League."));
+    EXPECT_EQ(RosterWindowProbe::v_action(r)->text(), "Locked");
 }
 
 TEST(RosterWindow, EscapeClosesAndOpenerKeepsOneWindow) {
@@ -435,7 +437,7 @@ TEST(RosterWindow, EscapeClosesAndOpenerKeepsOneWindow) {
     QApplication::processEvents();
     EXPECT_EQ(RosterWindow::oeffnen(nullptr, true), first);
     QApplication::processEvents();
-    EXPECT_EQ(first->_auswahl, 3);  // the add-fighter preselection ran
+    EXPECT_EQ(RosterWindowProbe::auswahl(first), 3);  // the add-fighter preselection ran
     const QPointer<RosterWindow> guard(first);
     QTest::keyClick(first, Qt::Key_Escape);
     QApplication::processEvents();

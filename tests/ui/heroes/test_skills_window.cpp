@@ -99,7 +99,7 @@ TEST(SkillsAct, ChecksBeforeEachCommandAndReportsTheOutcome) {
         c.setup(s);
         Open o(s.port);
         s.port.commands.clear();
-        o->_act(c.hero, c.action);
+        SkillsProbe::act(o.w, c.hero, c.action);
         EXPECT_EQ(SkillsProbe::status(o.w)->text(), c.status);
         if (c.command.empty()) {
             EXPECT_EQ(count_of(s.port.commands, "train_hero") + count_of(s.port.commands, "release_power") +
@@ -201,7 +201,7 @@ TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     Open o(s.port);
     auto& path = SkillsProbe::rows(o.w)["crimson_ronin"].gold_paths["health"];
     // A stale press (a rank that is not the next) sends nothing.
-    o->_press_gold_rank("crimson_ronin", "health", 2);
+    SkillsProbe::press_gold_rank(o.w, "crimson_ronin", "health", 2);
     EXPECT_EQ(count_of(s.port.commands, "buy_fighter_upgrade"), 0);
     QTest::mouseClick(path.buttons[0], Qt::LeftButton);
     EXPECT_EQ(s.port.commands.back(), "buy_fighter_upgrade crimson_ronin health");
@@ -209,7 +209,7 @@ TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Upgrade purchased.");
     EXPECT_EQ(path.buttons[0]->text(), "✓ 1");
     // A double press of rank 1 is ignored.
-    o->_press_gold_rank("crimson_ronin", "health", 1);
+    SkillsProbe::press_gold_rank(o.w, "crimson_ronin", "health", 1);
     EXPECT_EQ(count_of(s.port.commands, "buy_fighter_upgrade"), 1);
     // The next rank costs 200; with 150 gold it shows but cannot be pressed.
     s.port.economy_rec.gold = 150;
@@ -217,7 +217,7 @@ TEST(SkillsGoldPaths, PressBuysOnlyTheNextRankAndFullPathsSayDone) {
     EXPECT_FALSE(path.buttons[1]->isEnabled());
     EXPECT_EQ(path.buttons[1]->toolTip(), "Buy rank 2 for 200 gold: +13% health");
     // A refused purchase says so.
-    o->_press_gold_rank("crimson_ronin", "health", 2);
+    SkillsProbe::press_gold_rank(o.w, "crimson_ronin", "health", 2);
     EXPECT_EQ(SkillsProbe::status(o.w)->text(), "Upgrade unavailable. Check your gold.");
     // Fully upgraded.
     s.port.offers["crimson_ronin"]["health"].rank = 8;
@@ -508,7 +508,7 @@ TEST(SkillsPages, LanguageChangeRebuildsThePagesAndKeepsTheSelection) {
     Skills s;
     Open o(s.port);
     ASSERT_TRUE(o->preview_hero("blossom_ghost"));
-    o->_act("blossom_ghost", "release");  // an action's message
+    SkillsProbe::act(o.w, "blossom_ghost", "release");  // an action's message
     QPushButton* old_selector = SkillsProbe::selectors(o.w)["blossom_ghost"];
     QPointer<QPushButton> watch(old_selector);
     {
@@ -534,15 +534,15 @@ TEST(SkillsPortrait, AReleasePlaysTheAttackStripOnceThenIdlesAtZero) {
     Open o(s.port);
     const size_t attack = qv::ui::SpriteStrip::frames("crimson_ronin", "attack").size();
     ASSERT_GT(attack, 1u);
-    o->_act("crimson_ronin", "release");
+    SkillsProbe::act(o.w, "crimson_ronin", "release");
     EXPECT_EQ(SkillsProbe::attack_hero(o.w), "crimson_ronin");
     EXPECT_TRUE(SkillsProbe::frame_timer(o.w)->isActive());
     EXPECT_EQ(SkillsProbe::frame_timer(o.w)->interval(), 1000 / 7);
     for (size_t i = 1; i < attack; ++i) {
-        o->advance_frame();
+        SkillsProbe::advance_frame(o.w);
         EXPECT_EQ(SkillsProbe::attack_index(o.w), int(i));
     }
-    o->advance_frame();
+    SkillsProbe::advance_frame(o.w);
     EXPECT_EQ(SkillsProbe::attack_hero(o.w), "");
     EXPECT_EQ(SkillsProbe::idle_index(o.w), 0);
 }

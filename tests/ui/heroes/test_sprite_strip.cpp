@@ -94,9 +94,11 @@ TEST(SpriteStrip, BrightAndGrey) {
     px.setPixel(0, 0, qRgba(100, 100, 100, 255));
     px.setPixel(1, 0, qRgba(0, 0, 0, 0));
     const QImage b = SpriteStrip::bright(px);
-    EXPECT_EQ(qRed(b.pixel(0, 0)), 145);
+    // The shared colour multiply: factors in 1/256 steps, the product cut
+    // (100 x 1.45 -> 144, x 1.42 -> 142, x 1.38 -> 137).
+    EXPECT_EQ(qRed(b.pixel(0, 0)), 144);
     EXPECT_EQ(qGreen(b.pixel(0, 0)), 142);
-    EXPECT_EQ(qBlue(b.pixel(0, 0)), 138);
+    EXPECT_EQ(qBlue(b.pixel(0, 0)), 137);
     EXPECT_EQ(qAlpha(b.pixel(1, 0)), 0);
     QImage red(1, 1, QImage::Format_ARGB32_Premultiplied);
     red.setPixel(0, 0, qRgba(255, 0, 0, 255));

@@ -6,9 +6,11 @@
 #include "hud_support.h"
 #include "services/settings_keys.h"
 #include "ui/account/registration_dialog.h"
+#include "hud_probe.h"
 
 namespace {
 
+using qv::ui::HudScriptProbe;
 using qv::services::SettingsKeys;
 using hud_test::HudRig;
 
@@ -37,7 +39,7 @@ TEST(HudAccountPrompt, OpensOnceAndNotForALinkedAccount) {
         ASSERT_EQ(dialogs.size(), 1);
         EXPECT_FALSE(dialogs[0]->on_profile_page());
         EXPECT_EQ(h.hud->open_account_dialog(), dialogs[0]);
-        h.hud->_open_registration();  // the settings row, with no opener set
+        HudScriptProbe::open_registration(*h.hud);  // the settings row, with no opener set
         EXPECT_EQ(h.hud->findChildren<qv::ui::RegistrationDialog*>().size(), 1);
     }
     {

@@ -20,7 +20,9 @@
 #include "ui/items/inventory_window.h"
 #include "view/arena_state.h"
 #include "../../services/temp_dir.h"
+#include "hud_probe.h"
 
+using qv::ui::HudScriptProbe;
 using namespace hud_test;
 using qv::ui::DockOpenGuard;
 using qv::ui::DockOpenResult;
@@ -154,7 +156,7 @@ TEST(Dock, MenuThriceOpensClosesOpensWithoutAnErrorPanel) {
     r.start_dock();
     const DockOpenResult first = r.dock("_menu");
     EXPECT_TRUE(first.opened) << first.error;
-    EXPECT_TRUE(r.hud->_offenes_menu);
+    EXPECT_TRUE(HudScriptProbe::offenes_menu(*r.hud));
     const DockOpenResult second = r.dock("_menu");
     EXPECT_FALSE(second.opened);
     EXPECT_EQ(second.error, "");
@@ -167,7 +169,7 @@ TEST(Dock, MenuThriceOpensClosesOpensWithoutAnErrorPanel) {
     EXPECT_NE(lines[1].find("icon=Menu\tmouse="), std::string::npos);
     EXPECT_NE(lines[1].find("opened=no\tposition=(0, 0)\tsize=(0, 0)\terror=\tfallback=no"), std::string::npos);
     EXPECT_NE(lines[2].find("opened=yes"), std::string::npos);
-    if (r.hud->_offenes_menu) r.hud->_offenes_menu->_close();
+    if (HudScriptProbe::offenes_menu(*r.hud)) HudScriptProbe::offenes_menu(*r.hud)->_close();
 }
 
 TEST(Dock, HeroesShowsTheWindowWithItsBadgeHidesItAndShowsTheSameOne) {
@@ -178,22 +180,22 @@ TEST(Dock, HeroesShowsTheWindowWithItsBadgeHidesItAndShowsTheSameOne) {
     EXPECT_FALSE(badge->isVisibleTo(r.hud));
     const DockOpenResult open = r.dock("_roster");
     EXPECT_TRUE(open.opened) << open.error;
-    QWidget* roster = r.hud->_open_dock_window("Heroes");
+    QWidget* roster = HudScriptProbe::open_dock_window(*r.hud, "Heroes");
     ASSERT_NE(roster, nullptr);
     EXPECT_TRUE(badge->isVisibleTo(r.hud));
     // The badge stands centred over the button, 8 px above its top edge.
-    const QRect b(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), r.hud->_roster_button->size());
+    const QRect b(HudScriptProbe::roster_button(*r.hud)->mapTo(r.hud, QPoint(0, 0)), HudScriptProbe::roster_button(*r.hud)->size());
     EXPECT_EQ(badge->geometry().center().x(), b.center().x());
     EXPECT_EQ(badge->y(), b.y() - 8);
     // The second press hides it and writes "opened=no".
-    press(r.hud->_roster_button);
+    press(HudScriptProbe::roster_button(*r.hud));
     EXPECT_FALSE(roster->isVisible());
     EXPECT_FALSE(badge->isVisibleTo(r.hud));
     ASSERT_EQ(r.logged.size(), 2u);
     EXPECT_FALSE(r.logged[1].second.opened);
     // The third brings back the same instance.
     r.dock("_roster");
-    EXPECT_EQ(r.hud->_open_dock_window("Heroes"), roster);
+    EXPECT_EQ(HudScriptProbe::open_dock_window(*r.hud, "Heroes"), roster);
     EXPECT_TRUE(badge->isVisibleTo(r.hud));
     EXPECT_EQ(r.log_lines().size(), 3u);
     delete roster;
@@ -207,11 +209,11 @@ TEST(Dock, TheOpenBadgeFollowsItsButtonWhenTheDockMoves) {
     ASSERT_TRUE(r.dock("_roster").opened);
     // The band is placed at once, the dock's layout only when the window
     // shows and on later passes; then the dock row shifts on its own.
-    QLayout* row = r.hud->_roster_button->parentWidget()->layout();
+    QLayout* row = HudScriptProbe::roster_button(*r.hud)->parentWidget()->layout();
     ASSERT_NE(row, nullptr);
     const QMargins before = row->contentsMargins();
     for (const int shift : {-1, 40, 0}) {
-        const QPoint was = r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0));
+        const QPoint was = HudScriptProbe::roster_button(*r.hud)->mapTo(r.hud, QPoint(0, 0));
         if (shift < 0) {
             r.rig.main->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(r.rig.main.get()));
@@ -220,14 +222,14 @@ TEST(Dock, TheOpenBadgeFollowsItsButtonWhenTheDockMoves) {
                                     before.bottom() + shift);
         }
         QApplication::processEvents();
-        ASSERT_NE(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), was) << shift;
-        r.hud->_refresh_dock_open_state();
-        const QRect b(r.hud->_roster_button->mapTo(r.hud, QPoint(0, 0)), r.hud->_roster_button->size());
+        ASSERT_NE(HudScriptProbe::roster_button(*r.hud)->mapTo(r.hud, QPoint(0, 0)), was) << shift;
+        HudScriptProbe::refresh_dock_open_state(*r.hud);
+        const QRect b(HudScriptProbe::roster_button(*r.hud)->mapTo(r.hud, QPoint(0, 0)), HudScriptProbe::roster_button(*r.hud)->size());
         EXPECT_TRUE(badge->isVisibleTo(r.hud)) << shift;
         EXPECT_EQ(badge->geometry().center().x(), b.center().x()) << shift;
         EXPECT_EQ(badge->y(), b.y() - 8) << shift;
     }
-    delete r.hud->_open_dock_window("Heroes");
+    delete HudScriptProbe::open_dock_window(*r.hud, "Heroes");
 }
 
 TEST(Dock, InventoryOpensHidesAndShowsTheOneRealWindowMarkingLootSeenOnEachOpening) {
@@ -260,13 +262,13 @@ TEST(Dock, InventoryOpensHidesAndShowsTheOneRealWindowMarkingLootSeenOnEachOpeni
 TEST(Dock, FocusHintShowsTheTooltipUpToTheDash) {
     HudRig r;
     r.start();
-    r.hud->_dock_focus_show(r.hud->_roster_button);
-    EXPECT_EQ(r.hud->_dock_focus_hint->text(), "Heroes");
-    r.hud->_dock_focus_show(r.hud->_map_button);
-    EXPECT_EQ(r.hud->_dock_focus_hint->text(), "World map");
-    EXPECT_TRUE(r.hud->_dock_focus_hint->isVisibleTo(r.hud));
-    r.hud->_dock_focus_hide();
-    EXPECT_FALSE(r.hud->_dock_focus_hint->isVisibleTo(r.hud));
+    HudScriptProbe::dock_focus_show(*r.hud, HudScriptProbe::roster_button(*r.hud));
+    EXPECT_EQ(HudScriptProbe::dock_focus_hint(*r.hud)->text(), "Heroes");
+    HudScriptProbe::dock_focus_show(*r.hud, HudScriptProbe::map_button(*r.hud));
+    EXPECT_EQ(HudScriptProbe::dock_focus_hint(*r.hud)->text(), "World map");
+    EXPECT_TRUE(HudScriptProbe::dock_focus_hint(*r.hud)->isVisibleTo(r.hud));
+    HudScriptProbe::dock_focus_hide(*r.hud);
+    EXPECT_FALSE(HudScriptProbe::dock_focus_hint(*r.hud)->isVisibleTo(r.hud));
 }
 
 // ---- add-fighter slots and heal row ------------------------------------------------
@@ -285,7 +287,7 @@ struct SlotRig : HudRig {
     }
     std::vector<bool> visible() const {
         std::vector<bool> out;
-        for (auto* b : hud->_add_fighter_buttons) out.push_back(b->isVisibleTo(hud));
+        for (auto* b : HudScriptProbe::add_fighter_buttons(*hud)) out.push_back(b->isVisibleTo(hud));
         return out;
     }
 };
@@ -320,10 +322,10 @@ TEST(DockSlots, FreePlacesReserveGatesAndTheRecruitToast) {
         r.port.add_roster("next", false, false, 500, !c.gated_only);
         r.start();
         EXPECT_EQ(r.visible(), c.visible) << c.name;
-        EXPECT_EQ(r.hud->_add_fighter_buttons[0]->text().toStdString(), c.text) << c.name;
-        EXPECT_EQ(r.hud->_add_fighter_pulse, c.pulse) << c.name;
+        EXPECT_EQ(HudScriptProbe::add_fighter_buttons(*r.hud)[0]->text().toStdString(), c.text) << c.name;
+        EXPECT_EQ(HudScriptProbe::add_fighter_pulse(*r.hud), c.pulse) << c.name;
         EXPECT_EQ(r.has_toast("You can recruit a new fighter!"), c.toast) << c.name;
-        for (auto* b : r.hud->_add_fighter_buttons) EXPECT_EQ(b->isEnabled(), b->isVisibleTo(r.hud)) << c.name;
+        for (auto* b : HudScriptProbe::add_fighter_buttons(*r.hud)) EXPECT_EQ(b->isEnabled(), b->isVisibleTo(r.hud)) << c.name;
     }
 }
 
@@ -335,7 +337,7 @@ TEST(DockSlots, HiddenByTheCrossUntilAFurtherHeroIsUnlocked) {
     r.port.add_roster("next", false, false, 500);
     r.start();
     ASSERT_TRUE(r.visible()[0]);
-    auto* cross = r.hud->_add_fighter_buttons[0]->findChild<QPushButton*>("HideAddSlots");
+    auto* cross = HudScriptProbe::add_fighter_buttons(*r.hud)[0]->findChild<QPushButton*>("HideAddSlots");
     ASSERT_NE(cross, nullptr);
     press(cross);
     EXPECT_EQ(r.visible(), (std::vector<bool>{false, false, false}));
@@ -370,18 +372,18 @@ TEST(DockSlots, LayoutNarrowAndWideKeepsTheStatusTextFree) {
         r.rig.main->resize(c.width, c.height);
         r.hud->setGeometry(r.rig.main->rect());
         QApplication::processEvents();
-        r.hud->_layout_add_fighter_slots();
+        HudScriptProbe::layout_add_fighter_slots(*r.hud);
         const int band_top = c.height - qv::ui::HudScript::BAND_H;
         const double text_top = qv::view::ArenaState::status_text_top(c.width, c.height, false);
         for (int i = 0; i < 3; ++i) {
-            auto* b = r.hud->_add_fighter_buttons[size_t(i)];
+            auto* b = HudScriptProbe::add_fighter_buttons(*r.hud)[size_t(i)];
             const QRect at(b->mapTo(r.hud, QPoint(0, 0)), b->size());
             EXPECT_EQ(at, QRect(c.xs[size_t(i)], band_top + c.band_y, c.size, c.size)) << c.width << " slot " << i;
             EXPECT_LT(at.bottom() + 1, text_top) << c.width << " slot " << i << " covers the status text";
             EXPECT_GE(at.top(), 0) << c.width;
         }
         // The slots stay clickable where they stand (the lower left, clear of the cross).
-        auto* first = r.hud->_add_fighter_buttons[0];
+        auto* first = HudScriptProbe::add_fighter_buttons(*r.hud)[0];
         EXPECT_EQ(r.hud->childAt(first->mapTo(r.hud, QPoint(4, first->height() - 4))), first) << c.width;
     }
 }
@@ -441,14 +443,14 @@ TEST(DockExpanded, OpensOnlyTallEnoughAndNeverInMobile) {
     HudRig r;
     r.start();
     r.rig.main->show();
-    r.hud->_set_expanded(true);
+    HudScriptProbe::set_expanded(*r.hud, true);
     // 220 px high: the window grows to the large preset.
     QApplication::processEvents();
     EXPECT_EQ(r.rig.wm->size_preset(), qv::services::SizePreset::LARGE);
-    EXPECT_TRUE(r.hud->_ausgeklappt());
-    EXPECT_TRUE(r.hud->_expanded_close->isVisibleTo(r.hud));
+    EXPECT_TRUE(HudScriptProbe::ausgeklappt(*r.hud));
+    EXPECT_TRUE(HudScriptProbe::expanded_close(*r.hud)->isVisibleTo(r.hud));
     // The catcher closes it.
-    mouse(r.hud->_expanded_catcher, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
-    EXPECT_FALSE(r.hud->_expanded_open);
-    EXPECT_FALSE(r.hud->_expanded_catcher->isVisibleTo(r.hud));
+    mouse(HudScriptProbe::expanded_catcher(*r.hud), QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_FALSE(HudScriptProbe::expanded_open(*r.hud));
+    EXPECT_FALSE(HudScriptProbe::expanded_catcher(*r.hud)->isVisibleTo(r.hud));
 }

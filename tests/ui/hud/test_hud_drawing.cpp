@@ -12,7 +12,9 @@
 #include "ui/hud/heal_button.h"
 #include "services/settings_keys.h"
 #include "view/recording_canvas.h"
+#include "hud_probe.h"
 
+using qv::ui::HudScriptProbe;
 using namespace hud_test;
 using qv::ui::HudScript;
 using K = qv::services::SettingsKeys;
@@ -106,8 +108,8 @@ TEST(HudDrawing, PartyAndGoalsAt320HighShowsThreeRowsTheOverflowAndThreeGoals) {
     r.rig.main->show();
     r.rig.main->resize(480, 320);
     QTest::qWait(10);
-    r.hud->_set_expanded(true);
-    ASSERT_TRUE(r.hud->_ausgeklappt());
+    HudScriptProbe::set_expanded(*r.hud, true);
+    ASSERT_TRUE(HudScriptProbe::ausgeklappt(*r.hud));
     (void)picture(r.hud);
     EXPECT_NE(line(r.hud, "PARTY · +1"), nullptr);
     EXPECT_NE(line(r.hud, "Hero 2"), nullptr);
@@ -138,25 +140,25 @@ TEST(HudDrawing, LootBadgeNineNinePlusAndHidden) {
     r.rig.main->show();
     auto* badge = r.hud->findChild<QLabel*>("LootBadge");
     ASSERT_NE(badge, nullptr);
-    r.hud->_refresh_loot_badge();
+    HudScriptProbe::refresh_loot_badge(*r.hud);
     EXPECT_EQ(badge->text(), "9");
     EXPECT_TRUE(badge->isVisible());
     EXPECT_FALSE(r.hud->kiri_marke_rect().isEmpty());
     r.port.unseen = 10;
-    r.hud->_refresh_loot_badge();
+    HudScriptProbe::refresh_loot_badge(*r.hud);
     EXPECT_EQ(badge->text(), "9+");
     r.port.unseen = 0;
-    r.hud->_refresh_loot_badge();
+    HudScriptProbe::refresh_loot_badge(*r.hud);
     EXPECT_FALSE(badge->isVisible());
     EXPECT_TRUE(r.hud->kiri_marke_rect().isEmpty());
 }
 
 TEST(HudDrawing, SlowFrameHintAfterFortySlowSamplesOnlyAndNotInPerformanceMode) {
     const auto slow = [](HudScript* hud, int n) {
-        for (int i = 0; i < n; ++i) hud->_update_performance(HudScript::PERFORMANCE_SAMPLE);  // 4 fps
+        for (int i = 0; i < n; ++i) HudScriptProbe::update_performance(*hud, HudScript::PERFORMANCE_SAMPLE);  // 4 fps
     };
     const auto fast = [](HudScript* hud) {
-        for (int i = 0; i < 26; ++i) hud->_update_performance(HudScript::PERFORMANCE_SAMPLE / 25);  // 100 fps
+        for (int i = 0; i < 26; ++i) HudScriptProbe::update_performance(*hud, HudScript::PERFORMANCE_SAMPLE / 25);  // 100 fps
     };
     {
         HudRig r;
@@ -197,20 +199,20 @@ TEST(HudDrawing, PerformanceModeSetsTheFrameCapAndTheReadoutCountsPaints) {
     std::vector<int> caps;
     r.hud->set_frame_cap_hook([&](int fps) { caps.push_back(fps); }, 30);
     r.rig.settings->set_value(K::UI_PERFORMANCE_MODE, true);
-    r.hud->_update_performance(0.01);
+    HudScriptProbe::update_performance(*r.hud, 0.01);
     r.rig.settings->set_value(K::UI_PERFORMANCE_MODE, false);
-    r.hud->_update_performance(0.01);
-    r.hud->_update_performance(0.01);
+    HudScriptProbe::update_performance(*r.hud, 0.01);
+    HudScriptProbe::update_performance(*r.hud, 0.01);
     EXPECT_EQ(caps, (std::vector<int>{20, 30}));
 
-    r.hud->_performance_visible = true;
+    HudScriptProbe::performance_visible(*r.hud) = true;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(r.rig.main.get()));
-    r.hud->_update_performance(0.01);  // starts counting
+    HudScriptProbe::update_performance(*r.hud, 0.01);  // starts counting
     r.hud->update();
     QTest::qWait(40);
-    r.hud->_update_performance(HudScript::PERFORMANCE_SAMPLE);
+    HudScriptProbe::update_performance(*r.hud, HudScript::PERFORMANCE_SAMPLE);
     EXPECT_GE(r.hud->last_frame_paints(), 1);
-    const std::string& text = r.hud->_performance_text;
+    const std::string& text = HudScriptProbe::performance_text(*r.hud);
     ASSERT_NE(text.find('\n'), std::string::npos) << text;
     EXPECT_EQ(text.rfind("FPS ", 0), 0u) << text;
     EXPECT_NE(text.find("Paints "), std::string::npos) << text;
@@ -220,10 +222,10 @@ TEST(HudDrawing, PerformanceModeSetsTheFrameCapAndTheReadoutCountsPaints) {
 TEST(HudPerformance, TheReadoutDrawsItsLinesApartAndUncut) {
     HudRig r;
     r.start();
-    r.hud->_performance_visible = true;
-    r.hud->_performance_text = "FPS 30  32.9 ms\nPaints 19  Store 1234.5 MiB";
+    HudScriptProbe::performance_visible(*r.hud) = true;
+    HudScriptProbe::performance_text(*r.hud) = "FPS 30  32.9 ms\nPaints 19  Store 1234.5 MiB";
     qv::view::RecordingCanvas canvas;
-    r.hud->draw_performance(canvas);
+    HudScriptProbe::draw_performance(*r.hud, canvas);
     const auto texts = canvas.of_kind(qv::view::OpKind::Text);
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0]->text, "FPS 30  32.9 ms");
@@ -239,9 +241,9 @@ TEST(HudPerformance, TheReadoutDrawsItsLinesApartAndUncut) {
         EXPECT_LE(t->points[0].x + w, box.x + box.w) << t->text;
         EXPECT_LE(t->points[0].y + canvas.text_descent(t->style.size), box.y + box.h) << t->text;
     }
-    r.hud->_performance_visible = false;
+    HudScriptProbe::performance_visible(*r.hud) = false;
     canvas.clear();
-    r.hud->draw_performance(canvas);
+    HudScriptProbe::draw_performance(*r.hud, canvas);
     EXPECT_TRUE(canvas.ops.empty());
 }
 

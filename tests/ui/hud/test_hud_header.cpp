@@ -15,7 +15,9 @@
 #include "ui/heroes/hero_windows.h"
 #include "ui/market/market_window.h"
 #include "ui/world/world_windows.h"
+#include "hud_probe.h"
 
+using qv::ui::HudScriptProbe;
 using namespace hud_test;
 
 TEST(HudHeader, SystemOpensTheSettingsPanel) {
@@ -32,8 +34,8 @@ TEST(HudHeader, SystemOpensTheSettingsPanel) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == qv::ui::MenuPanel::WINDOW_NAME && w->isVisible()) ++open;
     EXPECT_EQ(open, 1);
-    ASSERT_TRUE(r.hud->_offenes_menu);
-    EXPECT_FALSE(r.hud->_offenes_menu->_refresh_checks().empty());
+    ASSERT_TRUE(HudScriptProbe::offenes_menu(*r.hud));
+    EXPECT_FALSE(HudScriptProbe::offenes_menu(*r.hud)->_refresh_checks().empty());
 }
 
 TEST(HudHeader, AGuideThatCannotBeOpenedSaysWhereItLives) {

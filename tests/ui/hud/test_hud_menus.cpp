@@ -23,7 +23,9 @@
 #include "ui/frame/texts.h"
 #include "ui/hud/upgrades_pages.h"
 #include "ui/frame/window_openers.h"
+#include "hud_probe.h"
 
+using qv::ui::HudScriptProbe;
 using namespace hud_test;
 using qv::ui::HudMenus;
 using qv::ui::MenuPanel;
@@ -295,21 +297,21 @@ TEST(HudMenuDispatch, PauseGlowAndTheVolumeSliderFlushingOnCommit) {
     r.hud->_on_menu_pick("pause");
     EXPECT_EQ(r.port.paused_calls, (std::vector<bool>{true, false}));
 
-    r.hud->_power_glow = 0.8;
+    HudScriptProbe::power_glow(*r.hud) = 0.8;
     r.hud->_on_menu_pick("glow");
     EXPECT_FALSE(r.rig.settings->get_bool(K::UI_GLOW, true));
-    EXPECT_EQ(r.hud->_power_glow, 0.0);
+    EXPECT_EQ(HudScriptProbe::power_glow(*r.hud), 0.0);
     r.hud->_on_menu_pick("glow");
     EXPECT_TRUE(r.rig.settings->get_bool(K::UI_GLOW, true));
 
     ASSERT_TRUE(r.rig.settings->flush());
-    r.hud->_on_volume_adjust("volume:music", 0.43, false);
+    HudScriptProbe::on_volume_adjust(*r.hud, "volume:music", 0.43, false);
     EXPECT_DOUBLE_EQ(r.rig.settings->get_real(K::AUDIO_MUSIC), 0.45);
     EXPECT_TRUE(r.rig.settings->is_dirty());  // the periodic flush writes it
-    r.hud->_on_volume_adjust("volume:music", 0.61, true);
+    HudScriptProbe::on_volume_adjust(*r.hud, "volume:music", 0.61, true);
     EXPECT_DOUBLE_EQ(r.rig.settings->get_real(K::AUDIO_MUSIC), 0.6);
     EXPECT_FALSE(r.rig.settings->is_dirty());
-    r.hud->_on_volume_adjust("volume:bass", 0.3, true);
+    HudScriptProbe::on_volume_adjust(*r.hud, "volume:bass", 0.3, true);
     EXPECT_FALSE(r.rig.settings->is_dirty());
 }
 
@@ -467,7 +469,7 @@ TEST(HudMenuDispatch, BetaHintOnceWithTheFlagAndQuitWaitsForIt) {
     for (int i = 0; i < 50 && r.account_dialogs == 0; ++i) QTest::qWait(10);
     EXPECT_EQ(r.account_dialogs, 1);
     EXPECT_TRUE(r.rig.settings->get_bool(K::PROFILE_LAUNCHER_PROMPTED, false));
-    r.hud->_maybe_open_registration();
+    HudScriptProbe::maybe_open_registration(*r.hud);
     EXPECT_EQ(r.account_dialogs, 1);
     // The settings row opens it every time.
     r.hud->_on_menu_pick("registration");
@@ -638,7 +640,7 @@ TEST(UpgradesPagesFinds, WornFirstAndAPieceWalkedDownThreeHeroesAndBack) {
     PageEntry gone = e[2];
     gone.loot_uid = "sold";
     r.port.commands.clear();
-    r.hud->_on_loot_entry(gone);
+    HudScriptProbe::on_loot_entry(*r.hud, gone);
     EXPECT_TRUE(r.port.commands.empty());
 }
 

@@ -18,8 +18,10 @@
 #include "ui/hud/hud_script.h"
 #include "ui/hud/update_client.h"
 #include "view/arena_view.h"
+#include "hud_probe.h"
 
 namespace fs = std::filesystem;
+using qv::ui::HudScriptProbe;
 using qv::ui::HudScript;
 using qv::view::ArenaView;
 
@@ -164,7 +166,7 @@ TEST(HudPictures, MusicSlashUpdateNoticeAndHitboxes) {
     s.hud->frame(0.03);
     s.update.offer("1.0.2741");
     s.shot("hud_music_slash_update.png");
-    EXPECT_TRUE(s.hud->_update_notice->isVisible());
+    EXPECT_TRUE(HudScriptProbe::update_notice(*s.hud)->isVisible());
     s.hud->toggle_hitboxen();
     s.shot("hud_hitboxes.png");
     EXPECT_TRUE(s.hud->hitboxen_an());
@@ -196,8 +198,8 @@ TEST(HudPictures, PartyAndGoalsAtTheLargeSize) {
         s.port.goal_list.push_back(g);
     }
     s.resize(1200, 700);
-    s.hud->_set_expanded(true);
-    ASSERT_TRUE(s.hud->_ausgeklappt());
+    HudScriptProbe::set_expanded(*s.hud, true);
+    ASSERT_TRUE(HudScriptProbe::ausgeklappt(*s.hud));
     const QImage img = s.shot("hud_party_goals_1200x700.png");
     EXPECT_EQ(img.size(), QSize(1200, 700));
     bool party = false, goals = false;

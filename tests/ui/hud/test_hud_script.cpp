@@ -9,7 +9,9 @@
 #include "ui/hud/hitbox_overlay.h"
 #include "ui/frame/outlined_glyph.h"
 #include "ui/hud/resize_grip.h"
+#include "hud_probe.h"
 
+using qv::ui::HudScriptProbe;
 using namespace hud_test;
 using qv::services::SaveGame;
 using qv::ui::HudScript;
@@ -105,9 +107,9 @@ TEST(HudSignals, ToastDetails) {
     EXPECT_EQ(r.pings.size(), pings + 1);
     EXPECT_DOUBLE_EQ(r.pings.back(), 0.12);
     s.save_written.emit();
-    EXPECT_DOUBLE_EQ(r.hud->_saved_glow, 1.0);
+    EXPECT_DOUBLE_EQ(HudScriptProbe::saved_glow(*r.hud), 1.0);
     r.hud->frame(0.4);
-    EXPECT_DOUBLE_EQ(r.hud->_saved_glow, 0.6);
+    EXPECT_DOUBLE_EQ(HudScriptProbe::saved_glow(*r.hud), 0.6);
     // Connections end with the HUD.
     delete r.hud;
     EXPECT_EQ(s.wave_cleared.handler_count(), 0u);
@@ -161,38 +163,38 @@ TEST(HudUpdateNotice, LatchWidthAndFallBackToTheWebsite) {
     HudRig r;
     r.start();
     r.rig.main->show();
-    auto* notice = r.hud->_update_notice;
+    auto* notice = HudScriptProbe::update_notice(*r.hud);
     EXPECT_FALSE(notice->isVisible());
     r.update.offer("1.0.2741");
     EXPECT_TRUE(notice->isVisible());
-    EXPECT_EQ(r.hud->_update_label->text(), "UPDATE 1.0 · Build 2741 available");
+    EXPECT_EQ(HudScriptProbe::update_label(*r.hud)->text(), "UPDATE 1.0 · Build 2741 available");
     // At 480 px (narrow) only the update and collapse buttons show.
-    EXPECT_FALSE(r.hud->_update_label->isVisible());
-    EXPECT_FALSE(r.hud->_update_website->isVisible());
-    EXPECT_TRUE(r.hud->_update_now->isVisible());
-    EXPECT_TRUE(r.hud->_update_collapse->isVisible());
+    EXPECT_FALSE(HudScriptProbe::update_label(*r.hud)->isVisible());
+    EXPECT_FALSE(HudScriptProbe::update_website(*r.hud)->isVisible());
+    EXPECT_TRUE(HudScriptProbe::update_now(*r.hud)->isVisible());
+    EXPECT_TRUE(HudScriptProbe::update_collapse(*r.hud)->isVisible());
     EXPECT_EQ(notice->geometry().right() + 1, 480 - 56);
     EXPECT_EQ(notice->geometry().bottom() + 1, 220 - 70);
     // The latch holds when the offer goes away.
     r.update.offer("");
     EXPECT_TRUE(notice->isVisible());
     // update_now cannot download here: the website opens instead.
-    QTest::mouseClick(r.hud->_update_now, Qt::LeftButton);
+    QTest::mouseClick(HudScriptProbe::update_now(*r.hud), Qt::LeftButton);
     EXPECT_EQ(r.opened.size(), 1u);
     // 699 px is still narrow; 700 is wide.
     r.rig.main->resize(699, 300);
-    EXPECT_FALSE(r.hud->_update_label->isVisible());
+    EXPECT_FALSE(HudScriptProbe::update_label(*r.hud)->isVisible());
     r.rig.main->resize(700, 300);
-    EXPECT_TRUE(r.hud->_update_label->isVisible());
+    EXPECT_TRUE(HudScriptProbe::update_label(*r.hud)->isVisible());
     EXPECT_LE(notice->geometry().left(), 700 - 330);
     // Downloading disables the button.
     r.update.set_state(qv::ui::UpdateClient::State::downloading);
-    EXPECT_FALSE(r.hud->_update_now->isEnabled());
-    EXPECT_EQ(r.hud->_update_now->text(), "Downloading update…");
+    EXPECT_FALSE(HudScriptProbe::update_now(*r.hud)->isEnabled());
+    EXPECT_EQ(HudScriptProbe::update_now(*r.hud)->text(), "Downloading update…");
     // Collapse.
-    QTest::mouseClick(r.hud->_update_collapse, Qt::LeftButton);
-    EXPECT_TRUE(r.hud->_update_collapsed);
-    EXPECT_FALSE(r.hud->_update_now->isVisible());
+    QTest::mouseClick(HudScriptProbe::update_collapse(*r.hud), Qt::LeftButton);
+    EXPECT_TRUE(HudScriptProbe::update_collapsed(*r.hud));
+    EXPECT_FALSE(HudScriptProbe::update_now(*r.hud)->isVisible());
 }
 
 TEST(HudUpdateNotice, MarketStatusMarksTheRankingUpdate) {
@@ -216,7 +218,7 @@ TEST(HudInput, DragStartsBeyondSixPixels) {
         const QPoint g = r.hud->mapToGlobal(QPoint(100, 150));
         mouse_at(r.hud, QEvent::MouseButtonPress, g, Qt::LeftButton, Qt::LeftButton);
         mouse_at(r.hud, QEvent::MouseMove, g - QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
-        EXPECT_EQ(r.hud->_zieht, dx == 7) << dx;
+        EXPECT_EQ(HudScriptProbe::zieht(*r.hud), dx == 7) << dx;
         if (dx == 7) {
             // The window keeps the mouse at the offset of the first press.
             EXPECT_EQ(r.rig.main->pos(), before - QPoint(7, 0));
@@ -227,8 +229,8 @@ TEST(HudInput, DragStartsBeyondSixPixels) {
         if (dx == 6) {
             EXPECT_EQ(r.rig.main->pos(), before);
         }
-        EXPECT_EQ(r.hud->_zieh_start, QPoint(-1, -1));
-        EXPECT_FALSE(r.hud->_maus_unten);
+        EXPECT_EQ(HudScriptProbe::zieh_start(*r.hud), QPoint(-1, -1));
+        EXPECT_FALSE(HudScriptProbe::maus_unten(*r.hud));
     }
 }
 
@@ -262,7 +264,7 @@ TEST(HudInput, EveryMouseEventOfTheSurfaceReachesTheArena) {
     EXPECT_EQ(probe.moves, 1);
     EXPECT_EQ(probe.releases, 1);
     EXPECT_EQ(probe.last, QPoint(10, 10));
-    EXPECT_EQ(r.hud->context_menus_opened, 1);
+    EXPECT_EQ(HudScriptProbe::context_menus_opened(*r.hud), 1);
 }
 
 TEST(HudInput, SpaceReleasesOnceAndNeverPressesAButton) {
@@ -313,14 +315,14 @@ TEST(HudInput, EscAfterTheWindowServiceAndF9) {
     EXPECT_EQ(r.rig.main->findChild<QWidget*>("HitboxOverlay"), nullptr);
     // F8 flips the readout.
     QTest::keyPress(r.rig.main.get(), Qt::Key_F8);
-    EXPECT_TRUE(r.hud->_performance_visible);
+    EXPECT_TRUE(HudScriptProbe::performance_visible(*r.hud));
 }
 
 TEST(HudInput, GripSumsMotionAndEndsOnFocusLoss) {
     HudRig r;
     r.start();
     r.rig.main->show();
-    auto* grip = r.hud->_grip;
+    auto* grip = HudScriptProbe::grip(*r.hud);
     EXPECT_TRUE(grip->isVisible());
     const QSize from = r.rig.main->size();
     const QPoint g = grip->mapToGlobal(QPoint(5, 5));
@@ -341,19 +343,19 @@ TEST(HudMusic, SlashFollowsTheSoundState) {
     HudRig r;
     r.start();
     r.rig.main->show();
-    EXPECT_EQ(r.hud->_music_button->objectName(), "MusicToggle");
-    EXPECT_EQ(r.hud->_music_button->geometry(), QRect(480 - 48, 220 - 110, 28, 28));
-    EXPECT_FALSE(r.hud->_music_slash->isVisible());
-    QTest::mouseClick(r.hud->_music_button, Qt::LeftButton);
+    EXPECT_EQ(HudScriptProbe::music_button(*r.hud)->objectName(), "MusicToggle");
+    EXPECT_EQ(HudScriptProbe::music_button(*r.hud)->geometry(), QRect(480 - 48, 220 - 110, 28, 28));
+    EXPECT_FALSE(HudScriptProbe::music_slash(*r.hud)->isVisible());
+    QTest::mouseClick(HudScriptProbe::music_button(*r.hud), Qt::LeftButton);
     EXPECT_TRUE(r.rig.audio->is_muted());
-    EXPECT_TRUE(r.hud->_music_slash->isVisible());
+    EXPECT_TRUE(HudScriptProbe::music_slash(*r.hud)->isVisible());
     r.rig.audio->set_muted(false);
     r.hud->frame(0.03);
-    EXPECT_FALSE(r.hud->_music_slash->isVisible());
+    EXPECT_FALSE(HudScriptProbe::music_slash(*r.hud)->isVisible());
     r.rig.audio->set_channel_enabled("music", false);
     r.rig.audio->set_channel_enabled("sfx", false);
     r.hud->frame(0.03);
-    EXPECT_TRUE(r.hud->_music_slash->isVisible());
+    EXPECT_TRUE(HudScriptProbe::music_slash(*r.hud)->isVisible());
 }
 
 TEST(HudFrame, SeveralHudsKeepTheirOwnState) {

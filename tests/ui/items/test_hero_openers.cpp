@@ -8,12 +8,15 @@
 #include <QTest>
 
 #include "../heroes/clan_support.h"
+#include "../heroes/roster_probe.h"
+#include "../heroes/skills_probe.h"
 #include "ui/frame/aux_window_layout.h"
 #include "ui/frame/window_context.h"
 #include "ui/heroes/skills_window.h"
 #include "ui/items/inventory_window.h"
 
 using namespace qv;
+using ui::RosterWindowProbe;
 using clan_test::Clan;
 using clan_test::OpenRoster;
 
@@ -44,7 +47,7 @@ TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
     c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "blade", "crimson_ronin"), gear(2, "13", "ki", "")};
     const ui::WindowContextScope game(with_game(c.port));
     OpenRoster r(c.port, {1200, 780});
-    r->_ausruestung_oeffnen("crimson_ronin", "blade");
+    RosterWindowProbe::ausruestung_oeffnen(r, "crimson_ronin", "blade");
     ui::InventoryWindow* inv = ui::AuxWindowLayout::find_open<ui::InventoryWindow>();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->_vergleich_held, "crimson_ronin");
@@ -59,7 +62,7 @@ TEST(HeroOpeners, BladeButtonAndPreviewOpenTheInventoryOnThePiece) {
 
     // Nothing worn of a kind: unassigned, that kind, nothing selected; the same window.
     inv->search_field()->setText("zzz");
-    r->_ausruestung_oeffnen("crimson_ronin", "ki");
+    RosterWindowProbe::ausruestung_oeffnen(r, "crimson_ronin", "ki");
     EXPECT_EQ(ui::AuxWindowLayout::find_open<ui::InventoryWindow>(), inv);
     EXPECT_EQ(inv->filter(), "unassigned");
     EXPECT_EQ(inv->search_field()->text(), "");
@@ -81,7 +84,7 @@ TEST(HeroOpeners, SkillsEquipmentButtonSelectsTheWornPiece) {
     c.port.loot_list = {gear(0, "11", "guard", ""), gear(1, "12", "ki", "crimson_ronin")};
     const ui::WindowContextScope game(with_game(c.port));
     ui::SkillsWindow skills(c.port);
-    skills._open_equipment("crimson_ronin", "ki");
+    ui::SkillsWindowProbe::open_equipment(&skills, "crimson_ronin", "ki");
     ui::InventoryWindow* inv = ui::AuxWindowLayout::find_open<ui::InventoryWindow>();
     ASSERT_NE(inv, nullptr);
     EXPECT_EQ(inv->filter(), "all");

@@ -10,6 +10,8 @@
 
 #include "sim/sim_api.h"
 #include "../heroes/dojo_probe.h"
+#include "../heroes/progression_probe.h"
+#include "../heroes/roster_probe.h"
 #include "ui/heroes/dojo_window.h"
 #include "ui/heroes/formation_presets_window.h"
 #include "ui/heroes/hero_details.h"
@@ -26,6 +28,8 @@
 namespace {
 
 using namespace qv;
+using ui::ProgressionWindowProbe;
+using ui::RosterWindowProbe;
 
 using Game = fixtures::MidgameGame;
 
@@ -45,11 +49,11 @@ TEST(ClanShots, WritesThePictures) {
         // As the window service does for every window of the game.
         ui::W2WindowScroll::install(w);
         w->show();
-        if (size.width() == 760) w->_open_add_fighter();
+        if (size.width() == 760) RosterWindowProbe::open_add_fighter(w);
         const std::string name = "clan_" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".png";
         EXPECT_TRUE(save(w, name.c_str())) << name;
         if (size.width() == 1500) {
-            EXPECT_TRUE(w->_formation->formation_stage_active());
+            EXPECT_TRUE(RosterWindowProbe::formation(w)->formation_stage_active());
         }
         delete w;
     }
@@ -86,7 +90,7 @@ TEST(ClanShots, WritesTheDetailsPictures) {
         w->show();
         w->_details_oeffnen(hero);
         w->_details_view(view);
-        EXPECT_TRUE(w->_ueberlagerung->isVisible());
+        EXPECT_TRUE(w->details_overlay()->isVisible());
         EXPECT_TRUE(save(w, name)) << name;
         delete w;
     };
@@ -105,7 +109,7 @@ TEST(ClanShots, WritesTheRunesPicture) {
     w->show();
     w->_select("Runes");
     if (auto* raise = w->findChild<QPushButton*>("ElementRaise_fire"); raise && raise->isEnabled()) raise->click();
-    EXPECT_TRUE(w->_tree->isVisible());
+    EXPECT_TRUE(ProgressionWindowProbe::tree(w)->isVisible());
     EXPECT_TRUE(save(w, "progression_runes.png"));
     delete w;
 }

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <optional>
 
+#include "../heroes/progression_probe.h"
 #include "../heroes/skills_probe.h"
 #include "../heroes/skills_support.h"
 #include "sim/sim_api.h"
@@ -27,6 +28,7 @@
 namespace {
 
 using namespace qv;
+using ui::ProgressionWindowProbe;
 
 struct Game : fixtures::MidgameGame {
     std::optional<ui::WindowContextScope> context;
@@ -86,8 +88,8 @@ TEST(SkillsShots, WritesTheMasteryPicture) {
     w->resize(1100, 740);
     w->show();
     w->_select("Mastery");
-    ASSERT_TRUE(w->_mastery);
-    EXPECT_TRUE(w->_mastery->isVisible());
+    ASSERT_TRUE(ProgressionWindowProbe::mastery(w));
+    EXPECT_TRUE(ProgressionWindowProbe::mastery(w)->isVisible());
     EXPECT_TRUE(save(settled(w), "mastery.png"));
     delete w;
 }

@@ -32,6 +32,7 @@
 #include "ui/world/world_windows.h"
 #include "view/assets.h"
 #include "../heroes/details_probe.h"
+#include "../heroes/hero_panel_probe.h"
 
 using namespace qv;
 using namespace qv::ui;
@@ -266,7 +267,7 @@ TEST(WardrobeWindow, HeroDetailsOpenItOnTheirHero) {
     {
         clan_test::OpenRoster r(c.port, {1200, 780});
         r->_details_oeffnen("crimson_ronin");
-        qv::ui::HeroDetailsProbe::hero_panel(r.w)->cosmetics_button->click();
+        HeroPanelProbe::cosmetics_button(qv::ui::HeroDetailsProbe::hero_panel(r.w))->click();
         auto* w = AuxWindowLayout::find_open<WardrobeWindow>();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->hero_id(), "crimson_ronin");
