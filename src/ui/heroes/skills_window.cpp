@@ -46,11 +46,6 @@ constexpr const char* HEAL_TIP = "Recover current health. This is not a permanen
 
 QString plain(const std::string& s) { return QString::fromStdString(s); }
 
-// A format filled as it stands (texts that are shown untranslated).
-QString filled(std::string_view pattern, const TextArgs& args) {
-    const auto out = Texts::fill(pattern, args);
-    return plain(out ? *out : std::string(pattern));
-}
 
 QIcon icon_of(const std::string& id) {
     if (const view::Texture t = MenuStyle::icon(id)) return QIcon(QPixmap::fromImage(*t));
@@ -312,7 +307,7 @@ void SkillsWindow::build_pages(const std::vector<sim::PartySnapshot>& list) {
         sel->setObjectName(plain("SkillsSelector_" + f.hero_id));
         sel->setCheckable(true);
         sel->setMinimumSize(108, 52);
-        QString text = plain(f.name);
+        QString text = qv::ui::tr(f.name);
         if (f.slot < 0) text += " · " + qv::ui::tr("Reserve");
         sel->setProperty("full_text", text);
         sel->setToolTip(text);
@@ -347,7 +342,7 @@ void SkillsWindow::build_page(const sim::PartySnapshot& f) {
     auto* cl = row.column_layout;
     cl->addWidget(build_gold_paths(row, f.hero_id));
     const std::string& ability_name = info.name;
-    auto* heading = label(plain(f.name) + "  /  " + plain(ability_name), "SkillsHeading", true);
+    auto* heading = label(qv::ui::tr(f.name) + "  /  " + qv::ui::tr(ability_name), "SkillsHeading", true);
     heading->setFont(MenuStyle::title_font(18));
     MenuStyle::set_text_colour(heading, QColor("#e6bc73"));
     cl->addWidget(heading);
@@ -545,14 +540,16 @@ void SkillsWindow::refresh() {
     const sim::EconomySnapshot eco = sim_.economy();
     const std::vector<sim::PartySnapshot> party = sim_.party();
     // 1. Deaths line
-    _deaths->setText(filled("Deaths: %d · This wave: %d · At risk: %d gold",
-                            {world.deaths, world.wave_deaths, world.attempt_gold}));
+    _deaths->setText(Texts::qtr_fill("Deaths: %s · This wave: %s · At risk: %s gold",
+                                     {Texts::tausender(world.deaths), Texts::tausender(world.wave_deaths),
+                                      Texts::tausender(world.attempt_gold)}));
     // 2. Healing buttons
     const bool injured = std::any_of(party.begin(), party.end(),
                                      [](const sim::PartySnapshot& h) { return !h.is_down && h.hp < h.hp_max; });
     const int64_t focus_cost = sim_.heal_focus_cost();
-    _recovery[0]->setText(filled("Mend weakest to full · %d gold", {focus_cost}));
-    _recovery[1]->setText(filled("Heal party +60%% health · %d gold", {eco.heal_wave_cost}));
+    _recovery[0]->setText(Texts::qtr_fill("Mend weakest to full · %s gold", {Texts::tausender(focus_cost)}));
+    _recovery[1]->setText(
+        Texts::qtr_fill("Heal party +60%% health · %s gold", {Texts::tausender(eco.heal_wave_cost)}));
     _recovery[0]->setEnabled(injured && eco.gold >= focus_cost);
     _recovery[1]->setEnabled(injured && eco.gold >= eco.heal_wave_cost);
     // 3. Frame widths

@@ -483,6 +483,30 @@ TEST(SkillsPages, ReleaseButtonSaysWhyItWaits) {
     }
 }
 
+// In German the deaths line, the two healing buttons and the fighter
+// selector read German, with the numbers grouped the German way.
+TEST(SkillsPages, DeathsAndHealingLinesAndSelectorsFollowTheLanguage) {
+    Skills s;
+    s.port.world_rec.deaths = 1204;
+    s.port.world_rec.wave_deaths = 2;
+    s.port.world_rec.attempt_gold = 12500;
+    s.port.economy_rec.heal_wave_cost = 2100;
+    s.hero("crimson_ronin").name = "Crimson Ronin";
+    Open o(s.port);
+    ui_test::GermanCatalogue de(std::map<std::string, std::string, std::less<>>{
+        {"Deaths: %s · This wave: %s · At risk: %s gold", "Tode: %s · Diese Welle: %s · Auf dem Spiel: %s Gold"},
+        {"Heal party +60%% health · %s gold", "Trupp heilen +60%% Leben · %s Gold"},
+        {"Crimson Ronin", "Karmesin-Ronin"}});
+    QApplication::processEvents();
+    QApplication::processEvents();  // the pages are rebuilt in German
+    o->refresh();
+    EXPECT_EQ(SkillsProbe::deaths(o.w)->text(), "Tode: 1.204 · Diese Welle: 2 · Auf dem Spiel: 12.500 Gold");
+    EXPECT_EQ(SkillsProbe::recovery(o.w)[1]->text(), "Trupp heilen +60% Leben · 2.100 Gold");
+    QPushButton* sel = o->findChild<QPushButton*>("SkillsSelector_crimson_ronin");
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(sel->property("full_text").toString(), "Karmesin-Ronin");
+}
+
 TEST(SkillsPages, DeathsLineAndTheHeaderShowSkillsAsCurrent) {
     Skills s;
     s.port.world_rec.deaths = 4;
