@@ -22,11 +22,15 @@ std::string& current_language() {
     return lang;
 }
 
-bool append_real(std::string& out, double v, int decimals) {
+bool append_real(std::string& out, double v, int decimals, char mark = '.') {
     char buf[400];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     if (res.ec != std::errc{}) return false;
+    const size_t start = out.size();
     out.append(buf, res.ptr);
+    if (mark != '.')
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] == '.') out[i] = mark;
     return true;
 }
 
@@ -66,7 +70,13 @@ std::vector<bool> joined_text_pairs(std::string_view p) {
 
 }  // namespace
 
-std::optional<std::string> Texts::fill(std::string_view p, const TextArgs& args) {
+std::optional<std::string> Texts::fill(std::string_view p, const TextArgs& args) { return fill_as(p, args, '.'); }
+
+std::optional<std::string> Texts::fill_in_language(std::string_view p, const TextArgs& args) {
+    return fill_as(p, args, language() == "de" ? ',' : '.');
+}
+
+std::optional<std::string> Texts::fill_as(std::string_view p, const TextArgs& args, char decimal_mark) {
     std::string out;
     out.reserve(p.size() + 16);
     std::size_t next = 0;
@@ -103,7 +113,7 @@ std::optional<std::string> Texts::fill(std::string_view p, const TextArgs& args)
             if (const auto* d = std::get_if<double>(&a)) v = *d;
             else if (const auto* n = std::get_if<int64_t>(&a)) v = double(*n);
             else return std::nullopt;
-            if (!std::isfinite(v) || !append_real(out, v, decimals)) return std::nullopt;
+            if (!std::isfinite(v) || !append_real(out, v, decimals, decimal_mark)) return std::nullopt;
             break;
         }
         case 's':
@@ -139,8 +149,8 @@ std::string Texts::tr_fill(std::string_view key, const TextArgs& args) {
         }
         *s = tr(*s).toStdString();
     }
-    if (auto out = fill(translated, filled)) return *out;
-    if (auto out = fill(key, filled)) return *out;
+    if (auto out = fill_in_language(translated, filled)) return *out;
+    if (auto out = fill_in_language(key, filled)) return *out;
     return std::string(key);
 }
 

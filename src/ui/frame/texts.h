@@ -29,7 +29,11 @@ using TextArgs = std::vector<TextArg>;
 class Texts {
 public:
     // The pattern filled with the arguments, or nullopt when they do not fit.
+    // `fill` writes reals with a decimal point whatever the language (texts
+    // that stay as they stand); `fill_in_language` with the interface
+    // language's decimal mark, as the translated texts are.
     static std::optional<std::string> fill(std::string_view pattern, const TextArgs& args);
+    static std::optional<std::string> fill_in_language(std::string_view pattern, const TextArgs& args);
 
     // The translation of `key` filled with `args` (text arguments translated
     // first; a grade and a base name filled into "%s %s" go in as one
@@ -54,6 +58,9 @@ public:
     // Whole percent of the fraction clamped to 0..1, rounded down and capped
     // at 99 below 1; 1 gives "100%".
     static std::string prozent(double fraction);
+
+private:
+    static std::optional<std::string> fill_as(std::string_view pattern, const TextArgs& args, char decimal_mark);
 };
 
 }  // namespace qv::ui

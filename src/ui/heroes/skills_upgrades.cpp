@@ -42,7 +42,7 @@ void tint(QWidget* w, const char* colour) {
 }
 
 QString filled(std::string_view pattern, const TextArgs& args) {
-    const auto out = Texts::fill(pattern, args);
+    const auto out = Texts::fill_in_language(pattern, args);
     return QString::fromStdString(out ? *out : std::string(pattern));
 }
 

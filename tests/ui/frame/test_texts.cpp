@@ -66,6 +66,13 @@ TEST(Texts, TranslatedFirstThenFilledAndFallsBackToTheKey) {
     // A key that fits nothing stays unfilled.
     EXPECT_EQ(Texts::tr_fill("Only %d", {std::string("a")}), "Only %d");
     EXPECT_EQ(Texts::tausender(1234567), "1.234.567");
+    // Reals in a translated text take the language's decimal mark; a text
+    // argument keeps its own points, and `fill` (texts that stay as they
+    // stand) writes a point.
+    EXPECT_EQ(Texts::tr_fill("%.2f s", {0.78}), "0,78 s");
+    EXPECT_EQ(Texts::tr_fill("%s · %.1f → %.1f", {std::string("v1.2"), 677.61, 704.75}), "v1.2 · 677,6 → 704,8");
+    EXPECT_EQ(Texts::fill("%.2f s", {0.78}), "0.78 s");
+    EXPECT_EQ(Texts::fill_in_language("%.0f%%", {15.0}), "15%");
 }
 
 TEST(Texts, NumberTexts) {
