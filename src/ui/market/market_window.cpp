@@ -344,8 +344,9 @@ void MarketWindow::_refresh_balance() {
     if (wallet.is_object())
         if (const auto it = wallet.find("balance"); it != wallet.end()) market_gold = market_text::to_whole(*it, -1);
     const QString text = market_.is_online() && market_gold >= 0
-                             ? market_text::filled("Gold %d\nMarket gold %d", {gold, market_gold})
-                             : market_text::filled("Gold\n%d", {gold});
+                             ? market_text::filled("Gold %s\nMarket gold %s",
+                                                   {Texts::tausender(gold), Texts::tausender(market_gold)})
+                             : market_text::filled("Gold\n%s", {Texts::tausender(gold)});
     gold_->set_full_text(text);
     gold_->setToolTip(market_text::tooltip_text(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" · "))));
 }

@@ -140,7 +140,7 @@ TEST(MarketWindowsOnline, TheWindowReadsTheClientAndShowsARefusalLiterally) {
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(status->text(), "Online");
     const int64_t have = r.game.sim->economy().gold;
-    EXPECT_EQ(gold->full_text(), QStringLiteral("Gold %1\nMarket gold 250").arg(have));
+    EXPECT_EQ(gold->full_text(), QStringLiteral("Gold %1\nMarket gold 250").arg(QString::fromStdString(qv::ui::Texts::tausender(have))));
 
     // A refusal whose error holds markup and a fill mark reads as written.
     r.market.server.misbehave({{"match", "^/v1/me/wallet"}, {"count", 1}, {"mode", "status"}, {"status", 400},

@@ -203,13 +203,13 @@ TEST(MarketWindow, BalanceShowsMarketGoldOnlyOnline) {
         QString shown;
     };
     const std::vector<Row> rows = {
-        {true, nlohmann::json::object(), "Gold\n1500"},
-        {true, {{"balance", -1}}, "Gold\n1500"},
-        {true, {{"balance", 0}}, "Gold 1500\nMarket gold 0"},
-        {true, {{"balance", 12.9}}, "Gold 1500\nMarket gold 12"},
-        {true, {{"balance", 1e30}}, "Gold 1500\nMarket gold 9223372036854775807"},
-        {true, {{"balance", "12"}}, "Gold\n1500"},
-        {false, {{"balance", 40}}, "Gold\n1500"},
+        {true, nlohmann::json::object(), "Gold\n1,500"},
+        {true, {{"balance", -1}}, "Gold\n1,500"},
+        {true, {{"balance", 0}}, "Gold 1,500\nMarket gold 0"},
+        {true, {{"balance", 12.9}}, "Gold 1,500\nMarket gold 12"},
+        {true, {{"balance", 1e30}}, "Gold 1,500\nMarket gold 9,223,372,036,854,775,807"},
+        {true, {{"balance", "12"}}, "Gold\n1,500"},
+        {false, {{"balance", 40}}, "Gold\n1,500"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.wallet.dump());
