@@ -126,7 +126,7 @@ TEST(GameRoot, FirstRunGrowsTheSmallWindowAndRestoresItAfterTheChoice) {
     ASSERT_TRUE(hud->start_prompt()->geometry().contains(hud->width() / 2, hud->height() / 2));
     EXPECT_EQ(health_texts(), 0u);
     hud->start_prompt()->hide();
-    EXPECT_EQ(health_texts(), 1u);
+    EXPECT_EQ(health_texts(), 2u);  // the figures over their dark edge
     hud->start_prompt()->show();
     Q_EMIT hud->start_requested();
     EXPECT_EQ(r.wm->size_preset(), SizePreset::MEDIUM);

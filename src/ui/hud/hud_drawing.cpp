@@ -122,6 +122,19 @@ void HudScript::paintEvent(QPaintEvent*) {
 
 double HudScript::_party_hp_y(double bar_h) const { return std::max(0.0, height() - 98.0 - bar_h); }
 
+namespace {
+namespace readout {
+double _txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge);
+}
+
+// The readout's dark edge under the figures the recorder draws and records
+// at the same place: drawn in its own look, measured, not recorded twice.
+double readout::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge) {
+    c.text_cached(pos, s, edge);
+    return c.text_width(s, edge.size);
+}
+}  // namespace
+
 void HudScript::_draw_party_hp(view::Canvas& canvas) {
     double hp = 0, hp_max = 0;
     for (const auto& hero : d_.sim.party()) {
@@ -151,6 +164,15 @@ void HudScript::_draw_party_hp(view::Canvas& canvas) {
         return;
     canvas.rect({x, y, 46, 5}, Color{0.08, 0.06, 0.06, 0.85});
     canvas.rect({x + 1, y + 1, 44 * frac, 3}, frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
+    // A dark edge under the figures: in a large window the line stands over
+    // the light ground, where the dim text alone would be hard to read.
+    view::TextStyle edge;
+    edge.size = 14;
+    edge.color = Color{0, 0, 0, 0.62};
+    edge.outline = 2;
+    edge.outline_color = Color{0, 0, 0, 1};
+    edge.width = tw + 2;
+    readout::_txt(canvas, {x + 51, y + 6}, text, edge);
     text_._mitwachsend = true;
     text_._txt(canvas, {x + 51, y + 6}, text, TextAlign::Left, tw + 2, 14, C_DIM);
     text_._mitwachsend = false;
