@@ -74,6 +74,7 @@ struct TickFacts {
     uint64_t serial = 0;
     uint64_t generation = 0;
     uint8_t dojo_known = 0;  // bit i set: dojo_flat[i] holds DOJO_IDS[i]
+    bool equipment_known = false;  // the equipment view was checked against the levels
     std::array<double, 5> dojo_flat{};
     std::vector<SlotFacts> slots;
 };

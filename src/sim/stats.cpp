@@ -78,8 +78,17 @@ struct SimCore::FightData {
         }
         return fallback;
     }
-    const EquipmentView& equipment(const DataTables& d, const std::map<std::string, int64_t>& levels) const {
+    // Inside a tick the view is compared with the levels once per stat
+    // serial (the levels change only by commands and loads, which move it);
+    // `t` is the tick's facts, nullptr outside a tick.
+    const EquipmentView& equipment(const DataTables& d, const std::map<std::string, int64_t>& levels,
+                                   TickFacts* t = nullptr) const {
         EquipmentView& v = equipment_view;
+        if (t != nullptr && t->equipment_known) {
+            assert(v.built && v.levels == levels && "stale equipment view");
+            return v;
+        }
+        if (t != nullptr) t->equipment_known = true;
         if (v.built && v.levels == levels) return v;
         v.levels = levels;
         v.tiers.clear();
@@ -213,6 +222,7 @@ TickFacts* SimCore::_facts() const {
         t.serial = _memo.serial;
         t.generation = generation;
         t.dojo_known = 0;
+        t.equipment_known = false;
         for (SlotFacts& f : t.slots) f.hero = nullptr;
     }
     return &t;
@@ -439,14 +449,14 @@ double SimCore::synergy_mult() const {
 
 double SimCore::_tier_value(std::string_view slot, double fallback) const {
     const FightData& f = _fd();
-    return f.tier_value(f.equipment(d, equipment), slot, fallback);
+    return f.tier_value(f.equipment(d, equipment, _facts()), slot, fallback);
 }
 
 // The equipment view is read once here (the stats run several times a tick);
 // the factors and their order are those of _tier_value and harmony_mult.
 HpShared SimCore::_hp_shared() const {
     const FightData& f = _fd();
-    const FightData::EquipmentView& view = f.equipment(d, equipment);
+    const FightData::EquipmentView& view = f.equipment(d, equipment, _facts());
     HpShared s;
     s.armor = f.tier_value(view, "armor", 55.0);
     s.guard = f.tier_value(view, "guard", 0.0);
@@ -481,7 +491,7 @@ double SimCore::hero_damage(const HeroRecord& h, const ItemList* items) const {
 double SimCore::_hero_damage_read(const HeroRecord& h, const ItemList* items) const {
     const double level = static_cast<double>(h.level);
     const FightData& f = _fd();
-    const FightData::EquipmentView& view = f.equipment(d, equipment);
+    const FightData::EquipmentView& view = f.equipment(d, equipment, _facts());
     const double base = f.tier_value(view, "blade", 4.0) + level * d.b(bal::HERO_DAMAGE_PER_LEVEL);
     const double harmony = 1.0 + static_cast<double>(view.band) * d.b(bal::HARMONY_PER_MATERIAL_BAND);
     return base * (1.0 + level * d.b(bal::HERO_DAMAGE_LEVEL_SCALING)) * f.class_stats(d, h.class_id).damage_mult *
