@@ -2,6 +2,7 @@
 // the affix roll and the valid-affix filter, and what a worn piece gives its
 // wearer (the worn-item multiplier and the affix-and-gem bonus).
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "sim/json_read.h"
@@ -152,12 +153,56 @@ LootItem* SimCore::_piece_as_expected(int64_t index, const std::string& expected
 
 // ---- What worn pieces give ---------------------------------------------------------------------------
 
+const std::vector<uint32_t>* SimCore::_worn_indices(const HeroRecord& hero) const {
+    SlotFacts* f = _slot_facts(hero);
+    if (f == nullptr) return nullptr;
+    std::vector<std::vector<uint32_t>>& by_slot = _memo.tick.worn;
+    const auto slot = static_cast<std::size_t>(&hero - party.data());
+    if (by_slot.size() <= slot) by_slot.resize(party.size());
+    std::vector<uint32_t>& worn = by_slot[slot];
+    const auto read = [&](std::vector<uint32_t>& out) {
+        out.clear();
+        for (std::size_t i = 0; i < loot.size(); ++i) {
+            if (loot[i].held == hero.hero_id) out.push_back(static_cast<uint32_t>(i));
+        }
+    };
+    if (!f->worn_known) {
+        read(worn);
+        f->worn_known = true;
+    }
+#ifndef NDEBUG
+    std::vector<uint32_t> fresh;
+    read(fresh);
+    assert(fresh == worn && "stale worn pieces");
+#endif
+    return &worn;
+}
+
+// Inside a tick the party's pieces come from the slot facts: the stats ask
+// for them several times a step, and comparing every piece's holder is most
+// of that.
+template <class Fn>
+void SimCore::_each_worn(const HeroRecord& hero, const ItemList* items, Fn&& fn) const {
+    if (const std::vector<uint32_t>* worn = items == nullptr ? _worn_indices(hero) : nullptr) {
+        for (const uint32_t i : *worn) {
+            if (!fn(loot[i])) return;
+        }
+        return;
+    }
+    for (const LootItem& piece : items != nullptr ? *items : loot) {
+        if (piece.held == hero.hero_id && !fn(piece)) return;
+    }
+}
+
 double SimCore::_loot_mult(const HeroRecord& hero, std::string_view kind, const ItemList* items) const {
     if (hero.hero_id.empty()) return 1.0;
-    for (const LootItem& piece : items != nullptr ? *items : loot) {
-        if (piece.held == hero.hero_id && piece.art == kind) return 1.0 + piece.bonus;
-    }
-    return 1.0;
+    double mult = 1.0;
+    _each_worn(hero, items, [&](const LootItem& piece) {
+        if (piece.art != kind) return true;
+        mult = 1.0 + piece.bonus;
+        return false;
+    });
+    return mult;
 }
 
 // What one worn piece adds to the stat: its counted affixes, then its gems.
@@ -180,10 +225,10 @@ double SimCore::_affix_bonus(const HeroRecord& hero, std::string_view stat, cons
     if (hero.hero_id.empty()) return 0.0;
     const double grades = grade_bound_count(d);
     double sum = 0.0;
-    for (const LootItem& piece : items != nullptr ? *items : loot) {
-        if (piece.held != hero.hero_id) continue;
+    _each_worn(hero, items, [&](const LootItem& piece) {
         _add_piece_bonus(piece, stat, grades, sum);
-    }
+        return true;
+    });
     return sum;
 }
 
@@ -195,14 +240,14 @@ SimCore::WornParts SimCore::_worn_parts(const HeroRecord& hero, std::string_view
     if (hero.hero_id.empty()) return out;
     const double grades = grade_bound_count(d);
     bool kind_found = false;
-    for (const LootItem& piece : items != nullptr ? *items : loot) {
-        if (piece.held != hero.hero_id) continue;
+    _each_worn(hero, items, [&](const LootItem& piece) {
         if (!kind_found && piece.art == kind) {
             out.mult = 1.0 + piece.bonus;
             kind_found = true;
         }
         _add_piece_bonus(piece, stat, grades, out.bonus);
-    }
+        return true;
+    });
     return out;
 }
 

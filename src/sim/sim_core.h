@@ -540,6 +540,13 @@ private:
     // The facts of a party hero, or nullptr outside a tick or for a hero not
     // in the party.
     SlotFacts* _slot_facts(const HeroRecord& hero) const;
+    // The live inventory's pieces the party hero holds (SlotFacts::worn);
+    // nullptr outside a tick or for a hero outside the party.
+    const std::vector<uint32_t>* _worn_indices(const HeroRecord& hero) const;
+    // Calls fn(piece) for each piece of `items` (the live inventory when
+    // nullptr) the hero holds, in list order, until fn returns false.
+    template <class Fn>
+    void _each_worn(const HeroRecord& hero, const ItemList* items, Fn&& fn) const;
     // The facts of party[slot] as a value (read anew outside a tick); the
     // check is inline, the reading is not.
     SlotFacts _slot_facts_at(std::size_t slot) const {

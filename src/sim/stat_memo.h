@@ -67,6 +67,8 @@ struct SlotFacts {
     double cooldown = 0.0;
     double crit = 0.0;
     double ki_rate = 0.0;
+    // TickFacts::worn holds this slot's pieces (read when first asked).
+    bool worn_known = false;
 };
 
 // The slot facts and the flat dojo values of one serial and generation.
@@ -77,6 +79,9 @@ struct TickFacts {
     bool equipment_known = false;  // the equipment view was checked against the levels
     std::array<double, 5> dojo_flat{};
     std::vector<SlotFacts> slots;
+    // By party slot, the indices of the live inventory's pieces its hero
+    // holds, in inventory order (valid while the slot's worn_known is set).
+    std::vector<std::vector<uint32_t>> worn;
 };
 
 // Every memo of one core with the serial they are valid for.

@@ -240,6 +240,7 @@ void SimCore::_read_slot_facts(const HeroRecord& h, SlotFacts& f) const {
     f.taunt = cls.taunt;
     f.mage_walk = _walks_like_mage(h);
     f.known = 0;
+    f.worn_known = false;
     f.hero = &h;
 }
 
