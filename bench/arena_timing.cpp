@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../tests/x11/x11_support.h"
 #include "xvfb_timing.h"
@@ -59,26 +60,71 @@ int64_t thread_cpu_ns() {
 
 // ---- start to the first drawn arena frame
 
-// True when the window shows a drawn stage: most of it opaque and not one
-// flat colour (the backdrop and the status strip).
-bool window_drawn(const Server& server, xcb_window_t w) {
+// What the window shows: `painted` when any of it is visible and not black,
+// `drawn` when it shows a drawn stage: most of it opaque and not one flat
+// colour (the backdrop and the status strip).
+struct Shown {
+    bool painted = false;
+    bool drawn = false;
+};
+
+Shown window_shows(const Server& server, xcb_window_t w) {
     const Rect g = server.geometry(w);
-    if (g.w < 100 || g.h < 60) return false;
+    if (g.w < 100 || g.h < 60) return {};
     xcb_get_image_reply_t* img = xcb_get_image_reply(
         server.conn(),
         xcb_get_image(server.conn(), XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, uint16_t(g.w), uint16_t(g.h), ~0u), nullptr);
-    if (!img) return false;
+    if (!img) return {};
     const auto* px = reinterpret_cast<const uint32_t*>(xcb_get_image_data(img));
     const int n = xcb_get_image_data_length(img) / 4;
-    int opaque = 0, distinct = 0;
+    int opaque = 0, distinct = 0, visible = 0;
     uint32_t last = 0;
     for (int i = 0; i < n; i += 7) {
         if ((px[i] >> 24) > 0xf0 || img->depth == 24) ++opaque;
+        // An unpainted window can read as opaque black (the server's fill):
+        // a painted pixel has some colour.
+        if (((px[i] >> 24) != 0 || img->depth == 24) && (px[i] & 0xffffff) != 0) ++visible;
         if ((px[i] & 0xffffff) != (last & 0xffffff)) ++distinct;
         last = px[i];
     }
     std::free(img);
-    return n > 0 && opaque * 7 > n / 2 && distinct > 200;
+    return {visible > 0, n > 0 && opaque * 7 > n / 2 && distinct > 200};
+}
+
+bool window_drawn(const Server& server, xcb_window_t w) { return window_shows(server, w).drawn; }
+
+// The mid-game save's first painted frame, five starts: the window is
+// looked at every 2 ms from its creation, and the first look that finds
+// anything painted tells whether that is a drawn stage (or, say, only the
+// catch-up bar over an empty stage). A frame lasts 33 ms, so the first look
+// that sees paint sees the first frame unless a look itself took longer.
+template <class Prepare>
+void print_first_frames(const Server& server, Prepare prepare) {
+    int starts = 0, stage = 0;
+    for (int i = 0; i < 5; ++i) {
+        qv::test::TempDir home;
+        prepare(home.path());
+        auto game = x11_test::Game::start(server, home.path());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const auto windows = server.windows_named("Quorvanth");
+            const Shown shown = windows.empty() ? Shown{} : window_shows(server, windows.back());
+            if (shown.painted) {
+                // QV_FIRST_FRAMES=<folder> keeps what the look saw (over the black screen).
+                if (const char* dir = std::getenv("QV_FIRST_FRAMES"); dir && *dir) {
+                    x11_test::shoot(server, server.geometry(windows.back()),
+                                    fs::path(dir) / ("first_frame_" + std::to_string(i + 1) + ".png"));
+                }
+                ++starts;
+                if (shown.drawn) ++stage;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        game->signal(SIGTERM);
+        game->wait(10000);
+    }
+    std::printf("first painted frame (mid-game save, 8 h away): a drawn stage in %d of %d starts\n", stage, starts);
 }
 
 void start_times(const Server& server) {
@@ -99,6 +145,7 @@ void start_times(const Server& server) {
                                   [](const Server& sv) { return !sv.windows_named("Quorvanth").empty(); }, with_save);
     bench_xvfb::print_start_times(server, "the first drawn stage (mid-game save, 8 h away)", "none seen", drawn,
                                   with_save);
+    print_first_frames(server, with_save);
 }
 
 // ---- CPU of the live window, split
