@@ -5,6 +5,32 @@
 
 namespace qv::audio {
 
+namespace {
+// Frame i of interleaved 16-bit samples as one float in [-1, 1).
+inline float mono_frame(const int16_t* s, std::size_t ch, std::size_t i) {
+    float sum = 0.0F;
+    for (std::size_t c = 0; c < ch; ++c) sum += static_cast<float>(s[i * ch + c]);
+    return sum / (32768.0F * static_cast<float>(ch));
+}
+
+// The number of frames a clip of `in_frames` has at the mix rate.
+std::size_t frames_at_step(std::size_t in_frames, double step) {
+    return static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
+}
+}  // namespace
+
+// The same arithmetic as to_mono_at_rate, in the same order, for one sample.
+float MixClip::sample(std::size_t k) const {
+    const int16_t* s = source.data();
+    if (!resampled) return mono_frame(s, channels, k);
+    const double pos = static_cast<double>(k) * step;
+    const auto i = static_cast<std::size_t>(pos);
+    const auto frac = static_cast<float>(pos - static_cast<double>(i));
+    const float a = mono_frame(s, channels, i);
+    const float b = i + 1 < source_frames ? mono_frame(s, channels, i + 1) : a;
+    return a + (b - a) * frac;
+}
+
 std::vector<float> to_mono_at_rate(const Clip& clip, int rate) {
     const std::size_t in_frames = clip.frames();
     if (in_frames == 0 || clip.rate <= 0 || rate <= 0) return {};
@@ -17,7 +43,7 @@ std::vector<float> to_mono_at_rate(const Clip& clip, int rate) {
     }
     if (clip.rate == rate) return mono;
     const double step = static_cast<double>(clip.rate) / rate;
-    const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
+    const std::size_t out_frames = frames_at_step(in_frames, step);
     std::vector<float> out(out_frames);
     for (std::size_t k = 0; k < out_frames; ++k) {
         const double pos = static_cast<double>(k) * step;
@@ -40,9 +66,21 @@ Mixer::Mixer(MixFormat format, double track_buffer_seconds)
 }
 
 const MixClip* Mixer::add_clip(const Clip& clip) {
+    const std::size_t in_frames = clip.frames();
+    if (in_frames == 0 || clip.rate <= 0) return nullptr;
     auto mixed = std::make_unique<MixClip>();
-    mixed->samples = to_mono_at_rate(clip, format_.rate);
-    if (mixed->samples.empty()) return nullptr;
+    mixed->source.assign(clip.samples.begin(),
+                         clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * static_cast<std::size_t>(clip.channels)));
+    mixed->source.shrink_to_fit();
+    mixed->channels = static_cast<std::size_t>(clip.channels);
+    mixed->source_frames = in_frames;
+    mixed->resampled = clip.rate != format_.rate;
+    if (mixed->resampled) {
+        mixed->step = static_cast<double>(clip.rate) / format_.rate;
+        mixed->frames = frames_at_step(in_frames, mixed->step);
+    } else {
+        mixed->frames = in_frames;
+    }
     clips_.push_back(std::move(mixed));
     return clips_.back().get();
 }
@@ -139,12 +177,17 @@ void Mixer::render_block(float* out, std::size_t frames) {
     std::fill_n(mono_.begin(), frames, 0.0F);
     for (Voice& v : voices_) {
         if (v.clip == nullptr) continue;
-        const std::vector<float>& s = v.clip->samples;
-        const std::size_t n = std::min(frames, s.size() - v.pos);
-        const float* src = s.data() + v.pos;
-        for (std::size_t i = 0; i < n; ++i) mono_[i] += src[i] * v.gain;
+        const MixClip& clip = *v.clip;
+        const std::size_t n = std::min(frames, clip.frames - v.pos);
+        if (!clip.resampled && clip.channels == 1) {
+            // The common case read straight: a mono clip at the mix rate.
+            const int16_t* src = clip.source.data() + v.pos;
+            for (std::size_t i = 0; i < n; ++i) mono_[i] += static_cast<float>(src[i]) / 32768.0F * v.gain;
+        } else {
+            for (std::size_t i = 0; i < n; ++i) mono_[i] += clip.sample(v.pos + i) * v.gain;
+        }
         v.pos += n;
-        if (v.pos >= s.size()) v.clip = nullptr;
+        if (v.pos >= clip.frames) v.clip = nullptr;
     }
     std::size_t track_frames = 0;
     if (track_running_) track_frames = track_.pop(track_block_.data(), frames * ch) / ch;
