@@ -13,6 +13,37 @@ inline float mono_frame(const int16_t* s, std::size_t ch, std::size_t i) {
     return sum / (32768.0F * static_cast<float>(ch));
 }
 
+// The same with the channel count known, so that the division by a power of
+// two becomes a multiplication (which gives the same bits).
+template <std::size_t CH>
+inline float mono_frame_of(const int16_t* s, std::size_t i) {
+    float sum = 0.0F;
+    for (std::size_t c = 0; c < CH; ++c) sum += static_cast<float>(s[i * CH + c]);
+    return sum / (32768.0F * static_cast<float>(CH));
+}
+
+// Adds n samples of a resampled clip from mix frame `from` on, times the
+// gain, to `mono`: MixClip::sample's arithmetic in a loop the compiler sees
+// through.
+template <std::size_t CH>
+void add_resampled(const MixClip& clip, std::size_t from, std::size_t n, float gain, float* mono) {
+    const int16_t* s = clip.source.data();
+    const double step = clip.step;
+    // Signed conversions: the same values as the unsigned ones here (far
+    // below 2^53), without their extra steps on x86-64.
+    for (std::size_t j = 0; j < n; ++j) {
+        const double pos = static_cast<double>(static_cast<int64_t>(from + j)) * step;
+        const auto ii = static_cast<int64_t>(pos);
+        const auto i = static_cast<std::size_t>(ii);
+        const auto frac = static_cast<float>(pos - static_cast<double>(ii));
+        const float a = mono_frame_of<CH>(s, i);
+        // The clip's last frame is held twice (see add_clip): its follower
+        // there is itself, as in the conversion.
+        const float b = mono_frame_of<CH>(s, i + 1);
+        mono[j] += (a + (b - a) * frac) * gain;
+    }
+}
+
 // The number of frames a clip of `in_frames` has at the mix rate.
 std::size_t frames_at_step(std::size_t in_frames, double step) {
     return static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
@@ -69,9 +100,12 @@ const MixClip* Mixer::add_clip(const Clip& clip) {
     const std::size_t in_frames = clip.frames();
     if (in_frames == 0 || clip.rate <= 0) return nullptr;
     auto mixed = std::make_unique<MixClip>();
-    mixed->source.assign(clip.samples.begin(),
-                         clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * static_cast<std::size_t>(clip.channels)));
-    mixed->source.shrink_to_fit();
+    const auto ch = static_cast<std::size_t>(clip.channels);
+    // The clip's frames and its last frame once more, so that the resampling
+    // loop reads a follower for every frame without a test.
+    mixed->source.reserve((in_frames + 1) * ch);
+    mixed->source.assign(clip.samples.begin(), clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * ch));
+    for (std::size_t c = 0; c < ch; ++c) mixed->source.push_back(clip.samples[(in_frames - 1) * ch + c]);
     mixed->channels = static_cast<std::size_t>(clip.channels);
     mixed->source_frames = in_frames;
     mixed->resampled = clip.rate != format_.rate;
@@ -183,6 +217,10 @@ void Mixer::render_block(float* out, std::size_t frames) {
             // The common case read straight: a mono clip at the mix rate.
             const int16_t* src = clip.source.data() + v.pos;
             for (std::size_t i = 0; i < n; ++i) mono_[i] += static_cast<float>(src[i]) / 32768.0F * v.gain;
+        } else if (clip.resampled && clip.channels == 1) {
+            add_resampled<1>(clip, v.pos, n, v.gain, mono_.data());
+        } else if (clip.resampled && clip.channels == 2) {
+            add_resampled<2>(clip, v.pos, n, v.gain, mono_.data());
         } else {
             for (std::size_t i = 0; i < n; ++i) mono_[i] += clip.sample(v.pos + i) * v.gain;
         }

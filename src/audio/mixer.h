@@ -33,6 +33,7 @@ struct MixFormat {
 // at the mix rate took four to nine times the memory; sample(k) is the value
 // that conversion gave (to_mono_at_rate(clip, rate)[k]), bit for bit.
 struct MixClip {
+    // The clip's frames, then its last frame once more.
     std::vector<int16_t> source;
     std::size_t channels = 1;
     std::size_t source_frames = 0;

@@ -233,7 +233,7 @@ TEST(Mixer, HeldClipsPlayTheirConversionBitForBit) {
         const MixClip* held = m.add_clip(c);
         ASSERT_NE(held, nullptr) << k.name;
         ASSERT_EQ(held->frames, want.size()) << k.name;
-        EXPECT_EQ(held->bytes(), c.samples.size() * sizeof(int16_t)) << k.name;
+        EXPECT_EQ(held->bytes(), (c.samples.size() + std::size_t(k.clip_channels)) * sizeof(int16_t)) << k.name;  // the last frame twice
         m.play_voice(0, held, 0.37F);
         std::vector<float> out;
         for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{1000}, want.size() + 50}) {
