@@ -7,9 +7,9 @@
 // game hour; reported, never judged (goal: <= 80 MB, flat after the first hour).
 // After each hour a second line splits the heap (in use, free but kept,
 // mapped blocks) and names what the battle view's picture caches hold.
-// Usage: arena_memory [hours] [pictures per game second]
-//        (run from the build tree; defaults 24 and 1; 30 draws as the live
-//        window does, far slower)
+// Usage: arena_memory [hours] [pictures per game second] [width height]
+//        (run from the build tree; defaults 24, 1 and 480 x 220; 30 draws as
+//        the live window does, far slower)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
     const int hours = std::max(1, int(std::ceil(hours_asked - 1e-9)));
     const int seconds_per_report = hours_asked < 1 ? int(std::lround(hours_asked * 3600)) : 3600;
     const int draws = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 30) : 1;
+    const int width = argc > 4 ? std::clamp(std::atoi(argv[3]), 200, 4000) : 480;
+    const int height = argc > 4 ? std::clamp(std::atoi(argv[4]), 100, 3000) : 220;
     qv::platform::tune_allocator_for_pictures();  // as the program does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -88,12 +90,12 @@ int main(int argc, char** argv) {
     sim.debug_reset(20260809);
     sim.set_paused(false);
     qv::ui::MainWindow main;
-    main.resize(480, 220);
+    main.resize(width, height);
     qv::app::GameRoot root(
         qv::app::GameRoot::Deps{sim, settings, main, qv::tools::ToolArgs(), nullptr, nullptr, dir.path(), nullptr, {}});
     root.normal_start();
     main.show();
-    QImage picture(480, 220, QImage::Format_ARGB32_Premultiplied);
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     std::printf("resident: %.1f MB before the game, %.1f MB with the window built\n", before_game, qv::bench::own_resident_mb());
     std::fflush(stdout);
 

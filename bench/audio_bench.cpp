@@ -105,7 +105,7 @@ void BM_GeneratedClips(benchmark::State& state) {
         made_bytes = mix_bytes = 0.0;
         for (const Clip& c : clips) {
             made_bytes += static_cast<double>(c.samples.size() * sizeof(int16_t));
-            mix_bytes += static_cast<double>(mixer.add_clip(c)->samples.size() * sizeof(float));
+            mix_bytes += static_cast<double>(mixer.add_clip(c)->bytes());
         }
         benchmark::DoNotOptimize(mix_bytes);
     }

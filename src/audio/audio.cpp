@@ -254,7 +254,7 @@ std::size_t Audio::bank_bytes() const {
     auto count = [&](const MixClip* c) {
         if (c != nullptr && std::find(seen.begin(), seen.end(), c) == seen.end()) {
             seen.push_back(c);
-            bytes += c->samples.size() * sizeof(float);
+            bytes += c->bytes();
         }
     };
     for (const auto& [key, list] : _bank)

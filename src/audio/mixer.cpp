@@ -5,6 +5,63 @@
 
 namespace qv::audio {
 
+namespace {
+// Frame i of interleaved 16-bit samples as one float in [-1, 1).
+inline float mono_frame(const int16_t* s, std::size_t ch, std::size_t i) {
+    float sum = 0.0F;
+    for (std::size_t c = 0; c < ch; ++c) sum += static_cast<float>(s[i * ch + c]);
+    return sum / (32768.0F * static_cast<float>(ch));
+}
+
+// The same with the channel count known, so that the division by a power of
+// two becomes a multiplication (which gives the same bits).
+template <std::size_t CH>
+inline float mono_frame_of(const int16_t* s, std::size_t i) {
+    float sum = 0.0F;
+    for (std::size_t c = 0; c < CH; ++c) sum += static_cast<float>(s[i * CH + c]);
+    return sum / (32768.0F * static_cast<float>(CH));
+}
+
+// Adds n samples of a resampled clip from mix frame `from` on, times the
+// gain, to `mono`: MixClip::sample's arithmetic in a loop the compiler sees
+// through.
+template <std::size_t CH>
+void add_resampled(const MixClip& clip, std::size_t from, std::size_t n, float gain, float* mono) {
+    const int16_t* s = clip.source.data();
+    const double step = clip.step;
+    // Signed conversions: the same values as the unsigned ones here (far
+    // below 2^53), without their extra steps on x86-64.
+    for (std::size_t j = 0; j < n; ++j) {
+        const double pos = static_cast<double>(static_cast<int64_t>(from + j)) * step;
+        const auto ii = static_cast<int64_t>(pos);
+        const auto i = static_cast<std::size_t>(ii);
+        const auto frac = static_cast<float>(pos - static_cast<double>(ii));
+        const float a = mono_frame_of<CH>(s, i);
+        // The clip's last frame is held twice (see add_clip): its follower
+        // there is itself, as in the conversion.
+        const float b = mono_frame_of<CH>(s, i + 1);
+        mono[j] += (a + (b - a) * frac) * gain;
+    }
+}
+
+// The number of frames a clip of `in_frames` has at the mix rate.
+std::size_t frames_at_step(std::size_t in_frames, double step) {
+    return static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
+}
+}  // namespace
+
+// The same arithmetic as to_mono_at_rate, in the same order, for one sample.
+float MixClip::sample(std::size_t k) const {
+    const int16_t* s = source.data();
+    if (!resampled) return mono_frame(s, channels, k);
+    const double pos = static_cast<double>(k) * step;
+    const auto i = static_cast<std::size_t>(pos);
+    const auto frac = static_cast<float>(pos - static_cast<double>(i));
+    const float a = mono_frame(s, channels, i);
+    const float b = i + 1 < source_frames ? mono_frame(s, channels, i + 1) : a;
+    return a + (b - a) * frac;
+}
+
 std::vector<float> to_mono_at_rate(const Clip& clip, int rate) {
     const std::size_t in_frames = clip.frames();
     if (in_frames == 0 || clip.rate <= 0 || rate <= 0) return {};
@@ -17,7 +74,7 @@ std::vector<float> to_mono_at_rate(const Clip& clip, int rate) {
     }
     if (clip.rate == rate) return mono;
     const double step = static_cast<double>(clip.rate) / rate;
-    const auto out_frames = static_cast<std::size_t>(std::floor(static_cast<double>(in_frames - 1) / step)) + 1;
+    const std::size_t out_frames = frames_at_step(in_frames, step);
     std::vector<float> out(out_frames);
     for (std::size_t k = 0; k < out_frames; ++k) {
         const double pos = static_cast<double>(k) * step;
@@ -40,9 +97,24 @@ Mixer::Mixer(MixFormat format, double track_buffer_seconds)
 }
 
 const MixClip* Mixer::add_clip(const Clip& clip) {
+    const std::size_t in_frames = clip.frames();
+    if (in_frames == 0 || clip.rate <= 0) return nullptr;
     auto mixed = std::make_unique<MixClip>();
-    mixed->samples = to_mono_at_rate(clip, format_.rate);
-    if (mixed->samples.empty()) return nullptr;
+    const auto ch = static_cast<std::size_t>(clip.channels);
+    // The clip's frames and its last frame once more, so that the resampling
+    // loop reads a follower for every frame without a test.
+    mixed->source.reserve((in_frames + 1) * ch);
+    mixed->source.assign(clip.samples.begin(), clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * ch));
+    for (std::size_t c = 0; c < ch; ++c) mixed->source.push_back(clip.samples[(in_frames - 1) * ch + c]);
+    mixed->channels = static_cast<std::size_t>(clip.channels);
+    mixed->source_frames = in_frames;
+    mixed->resampled = clip.rate != format_.rate;
+    if (mixed->resampled) {
+        mixed->step = static_cast<double>(clip.rate) / format_.rate;
+        mixed->frames = frames_at_step(in_frames, mixed->step);
+    } else {
+        mixed->frames = in_frames;
+    }
     clips_.push_back(std::move(mixed));
     return clips_.back().get();
 }
@@ -139,12 +211,21 @@ void Mixer::render_block(float* out, std::size_t frames) {
     std::fill_n(mono_.begin(), frames, 0.0F);
     for (Voice& v : voices_) {
         if (v.clip == nullptr) continue;
-        const std::vector<float>& s = v.clip->samples;
-        const std::size_t n = std::min(frames, s.size() - v.pos);
-        const float* src = s.data() + v.pos;
-        for (std::size_t i = 0; i < n; ++i) mono_[i] += src[i] * v.gain;
+        const MixClip& clip = *v.clip;
+        const std::size_t n = std::min(frames, clip.frames - v.pos);
+        if (!clip.resampled && clip.channels == 1) {
+            // The common case read straight: a mono clip at the mix rate.
+            const int16_t* src = clip.source.data() + v.pos;
+            for (std::size_t i = 0; i < n; ++i) mono_[i] += static_cast<float>(src[i]) / 32768.0F * v.gain;
+        } else if (clip.resampled && clip.channels == 1) {
+            add_resampled<1>(clip, v.pos, n, v.gain, mono_.data());
+        } else if (clip.resampled && clip.channels == 2) {
+            add_resampled<2>(clip, v.pos, n, v.gain, mono_.data());
+        } else {
+            for (std::size_t i = 0; i < n; ++i) mono_[i] += clip.sample(v.pos + i) * v.gain;
+        }
         v.pos += n;
-        if (v.pos >= s.size()) v.clip = nullptr;
+        if (v.pos >= clip.frames) v.clip = nullptr;
     }
     std::size_t track_frames = 0;
     if (track_running_) track_frames = track_.pop(track_block_.data(), frames * ch) / ch;

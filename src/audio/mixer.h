@@ -26,9 +26,25 @@ struct MixFormat {
     int channels = 2;
 };
 
-// A clip made ready for the mixer: mono floats at the mixer's rate.
+// A clip made ready for the mixer. It keeps the clip's own 16-bit samples
+// (interleaved, at the clip's rate) and reads them as mono at the mixer's
+// rate while it plays: each sample is the channels' mean, linearly
+// interpolated between the two nearest frames of the clip. Converted floats
+// at the mix rate took four to nine times the memory; sample(k) is the value
+// that conversion gave (to_mono_at_rate(clip, rate)[k]), bit for bit.
 struct MixClip {
-    std::vector<float> samples;
+    // The clip's frames, then its last frame once more.
+    std::vector<int16_t> source;
+    std::size_t channels = 1;
+    std::size_t source_frames = 0;
+    // Frames of the clip per frame of the mix; only read when `resampled`.
+    double step = 1.0;
+    bool resampled = false;
+    // Length at the mixer's rate.
+    std::size_t frames = 0;
+
+    float sample(std::size_t k) const;
+    std::size_t bytes() const { return source.size() * sizeof(int16_t); }
 };
 
 class Mixer {
@@ -129,7 +145,8 @@ private:
     std::vector<float> track_block_;  // sized once: BLOCK_FRAMES x channels
 };
 
-// Linear resampling and mix-down of a clip to mono floats at `rate`.
+// Linear resampling and mix-down of a clip to mono floats at `rate`, whole:
+// what a MixClip of it reads sample by sample.
 std::vector<float> to_mono_at_rate(const Clip& clip, int rate);
 
 }  // namespace qv::audio

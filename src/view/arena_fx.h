@@ -25,10 +25,16 @@
 
 namespace qv::view {
 
-// Combat cues as they were asked for (key, gain).
+// Combat cues as they were asked for (key, gain), at least the latest KEPT
+// of them: a view without a sound service (captures, benchmarks) asks for
+// cues all day, and an unbounded list grew by about 1 MB a game hour.
 struct CueRecorder {
+    static constexpr std::size_t KEPT = 4096;
     std::vector<std::pair<std::string, double>> cues;
-    void play_combat_cue(std::string_view key, double gain) { cues.emplace_back(key, gain); }
+    void play_combat_cue(std::string_view key, double gain) {
+        if (cues.size() >= 2 * KEPT) cues.erase(cues.begin(), cues.begin() + std::ptrdiff_t(KEPT));
+        cues.emplace_back(key, gain);
+    }
 };
 
 // The lists and the few values the reactions share with the view's step

@@ -20,7 +20,7 @@ namespace qv::view {
 class TintCache {
 public:
     static constexpr int STEPS = 64;
-    static constexpr std::size_t MAX_BYTES = 8u << 20;
+    static constexpr std::size_t MAX_BYTES = 4u << 20;
     explicit TintCache(std::size_t capacity = 256, std::size_t max_bytes = MAX_BYTES)
         : capacity_(capacity), max_bytes_(max_bytes) {}
     // The texture multiplied by (r, g, b), each rounded to 1/64; the texture

@@ -184,9 +184,9 @@ TEST(AudioEngine, LoadsEffectFilesAtTheMixRate) {
     const MixClip* ogg = engine.load_effect(dir / "b.ogg");
     ASSERT_NE(wav, nullptr);
     ASSERT_NE(ogg, nullptr);
-    EXPECT_NEAR(static_cast<double>(wav->samples.size()), 4410.0, 2.0);  // 0.1 s at 44,100 Hz
-    EXPECT_NEAR(static_cast<double>(ogg->samples.size()), 8820.0, 2.0);
-    EXPECT_FLOAT_EQ(wav->samples[100], 0.5F);
+    EXPECT_NEAR(static_cast<double>(wav->frames), 4410.0, 2.0);  // 0.1 s at 44,100 Hz
+    EXPECT_NEAR(static_cast<double>(ogg->frames), 8820.0, 2.0);
+    EXPECT_FLOAT_EQ(wav->sample(100), 0.5F);
 }
 
 struct TrackRun {

@@ -196,6 +196,61 @@ TEST(Mixer, ClipsAreResampledToTheMixRate) {
     EXPECT_TRUE(to_mono_at_rate(Clip{}, 48000).empty());
 }
 
+// A held clip plays exactly what its whole conversion to mono floats at the
+// mix rate gives: same rate or resampled, one to three channels, the full
+// 16-bit range, rendered in uneven pieces so reads start mid-block.
+TEST(Mixer, HeldClipsPlayTheirConversionBitForBit) {
+    struct Case {
+        const char* name;
+        int clip_rate;
+        int clip_channels;
+        std::size_t clip_frames;
+        MixFormat mix;
+    };
+    const Case cases[] = {
+        {"mono at the mix rate", 48000, 1, 5000, {48000, 2}},
+        {"stereo at the mix rate", 44100, 2, 5000, {44100, 2}},
+        {"mono up from 22,050", 22050, 1, 3001, {48000, 2}},
+        {"stereo up from 22,050", 22050, 2, 3001, {44100, 1}},
+        {"three channels up from 11,025", 11025, 3, 777, {48000, 2}},
+        {"mono 44,100 to 48,000", 44100, 1, 4410, {48000, 2}},
+        {"mono down from 48,000", 48000, 1, 4800, {22050, 1}},
+        {"one frame, resampled", 22050, 1, 1, {48000, 2}},
+    };
+    for (const Case& k : cases) {
+        Clip c;
+        c.rate = k.clip_rate;
+        c.channels = k.clip_channels;
+        uint32_t x = 12345;
+        for (std::size_t i = 0; i < k.clip_frames * static_cast<std::size_t>(k.clip_channels); ++i) {
+            x = x * 1664525U + 1013904223U;
+            c.samples.push_back(static_cast<int16_t>(x >> 16));
+        }
+        c.samples[0] = -32768;
+        if (c.samples.size() > 1) c.samples[1] = 32767;
+        const std::vector<float> want = to_mono_at_rate(c, k.mix.rate);
+        Mixer m(k.mix);
+        const MixClip* held = m.add_clip(c);
+        ASSERT_NE(held, nullptr) << k.name;
+        ASSERT_EQ(held->frames, want.size()) << k.name;
+        EXPECT_EQ(held->bytes(), (c.samples.size() + std::size_t(k.clip_channels)) * sizeof(int16_t)) << k.name;  // the last frame twice
+        m.play_voice(0, held, 0.37F);
+        std::vector<float> out;
+        for (std::size_t piece : {std::size_t{1}, std::size_t{300}, std::size_t{1000}, want.size() + 50}) {
+            const std::vector<float> part = render(m, piece);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        const auto ch = static_cast<std::size_t>(k.mix.channels);
+        std::size_t differing = 0;
+        for (std::size_t f = 0; f < out.size() / ch; ++f) {
+            const float expected = f < want.size() ? want[f] * 0.37F : 0.0F;
+            for (std::size_t j = 0; j < ch; ++j) differing += out[f * ch + j] != expected ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0U) << k.name;
+        EXPECT_FALSE(m.voice_playing(0)) << k.name;
+    }
+}
+
 TEST(Mixer, TooManyCommandsAreCountedNotFatal) {
     Mixer m({48000, 1});
     const MixClip* c = m.add_clip(constant_clip(100, 10));

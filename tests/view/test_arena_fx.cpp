@@ -610,3 +610,15 @@ TEST(ArenaFxVfx, TenKindsWithinAFewStepsAndEmptyAfterSix) {
 }
 
 }  // namespace qv::view
+
+// Without a sound service the cues pile up in the recorder for as long as the
+// view runs; it keeps the latest of them, in order, within a bound.
+TEST(ArenaFxReactions, TheCueRecorderKeepsTheLatestCuesWithinABound) {
+    qv::view::CueRecorder rec;
+    const std::size_t asked = 5 * qv::view::CueRecorder::KEPT + 17;
+    for (std::size_t i = 0; i < asked; ++i) rec.play_combat_cue("hit", double(i));
+    ASSERT_GE(rec.cues.size(), qv::view::CueRecorder::KEPT);
+    EXPECT_LT(rec.cues.size(), 2 * qv::view::CueRecorder::KEPT);
+    for (std::size_t i = 0; i < rec.cues.size(); ++i)
+        ASSERT_EQ(rec.cues[i].second, double(asked - rec.cues.size() + i)) << i;
+}
