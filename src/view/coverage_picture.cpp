@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
-#include <vector>
 
 namespace qv::view::coverage {
 
@@ -90,20 +89,21 @@ QRect box_of(std::span<const QPointF> points, double pad, const QRect& bounds) {
     return in;
 }
 
-// The coverage values of a box as a picture of one colour.
-Picture painted(const QRect& box, const std::vector<float>& cov, QRgb rgb, double alpha) {
-    Picture out{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
-    const double r = qRed(rgb), g = qGreen(rgb), b = qBlue(rgb), a = qAlpha(rgb);
-    for (int y = 0; y < box.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.image.scanLine(y));
-        const float* c = cov.data() + std::size_t(y) * std::size_t(box.width());
-        for (int x = 0; x < box.width(); ++x) {
-            const double k = alpha * std::min(1.0f, c[x]);
-            line[x] = k <= 0 ? 0u
-                             : qRgba(int(std::lround(r * k)), int(std::lround(g * k)), int(std::lround(b * k)),
-                                     int(std::lround(a * k)));
-        }
+// One colour at a coverage, premultiplied.
+struct Shade {
+    double r, g, b, a;  // the colour's channels times its alpha
+    Shade(QRgb rgb, double alpha)
+        : r(qRed(rgb) * alpha), g(qGreen(rgb) * alpha), b(qBlue(rgb) * alpha), a(qAlpha(rgb) * alpha) {}
+    QRgb at(double cover) const {
+        const double k = std::min(1.0, cover);
+        if (k <= 0) return 0u;
+        return qRgba(int(r * k + 0.5), int(g * k + 0.5), int(b * k + 0.5), int(a * k + 0.5));
     }
+};
+
+Picture blank(const QRect& box) {
+    Picture out{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
+    out.image.fill(Qt::transparent);
     return out;
 }
 
@@ -114,29 +114,22 @@ std::optional<Picture> line(QPointF from, QPointF to, double width, QRgb rgb, do
     const QPointF points[] = {from, to};
     const QRect box = box_of(points, width / 2 + 2, bounds);
     if (box.isEmpty()) return std::nullopt;
-    std::vector<float> cov(std::size_t(box.width()) * std::size_t(box.height()), 0.0f);
-    const auto at = [&](int x, int y) -> float& {
-        return cov[std::size_t(y - box.top()) * std::size_t(box.width()) + std::size_t(x - box.left())];
-    };
-    const double hw = width / 2;
-    {
-        const QPointF p = from, q = to;
-        const QPointF d = q - p;
-        const double len = std::hypot(d.x(), d.y());
-        if (!(len > 1e-9)) return std::nullopt;
-        const QPointF u = d / len, n(-u.y(), u.x());
-        const QPointF m = (p + q) / 2;
-        const Axis across = axis(n, m.x() * n.x() + m.y() * n.y(), hw);
-        const Axis along = axis(u, m.x() * u.x() + m.y() * u.y(), len / 2);
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            int x0 = 0, x1 = 0;
-            if (!row_span(across, along, y, box.left(), box.right() + 1, x0, x1)) continue;
-            for (int x = x0; x < x1; ++x) {
-                at(x, y) = float(cover(across, along, x + 0.5, y + 0.5));
-            }
-        }
+    const QPointF d = to - from;
+    const double len = std::hypot(d.x(), d.y());
+    if (!(len > 1e-9)) return std::nullopt;
+    const QPointF u = d / len, n(-u.y(), u.x());
+    const QPointF m = (from + to) / 2;
+    const Axis across = axis(n, m.x() * n.x() + m.y() * n.y(), width / 2);
+    const Axis along = axis(u, m.x() * u.x() + m.y() * u.y(), len / 2);
+    const Shade shade(rgb, alpha);
+    Picture out = blank(box);
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int x0 = 0, x1 = 0;
+        if (!row_span(across, along, y, box.left(), box.right() + 1, x0, x1)) continue;
+        auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(y - box.top())) - box.left();
+        for (int x = x0; x < x1; ++x) row[x] = shade.at(cover(across, along, x + 0.5, y + 0.5));
     }
-    return painted(box, cov, rgb, alpha);
+    return out;
 }
 
 std::optional<Picture> disc(QPointF centre, double radius, QRgb rgb, double alpha, const QRect& bounds) {
@@ -144,16 +137,22 @@ std::optional<Picture> disc(QPointF centre, double radius, QRgb rgb, double alph
     const QPointF one[] = {centre};
     const QRect box = box_of(one, radius + 2, bounds);
     if (box.isEmpty()) return std::nullopt;
-    std::vector<float> cov(std::size_t(box.width()) * std::size_t(box.height()), 0.0f);
+    const Shade shade(rgb, alpha);
+    Picture out = blank(box);
+    const double reach = radius + 0.5;  // pixels whose centre lies farther are empty
     for (int y = 0; y < box.height(); ++y) {
         const double dy = box.top() + y + 0.5 - centre.y();
-        for (int x = 0; x < box.width(); ++x) {
+        if (std::abs(dy) >= reach) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        const int x0 = std::max(0, int(std::floor(centre.x() - half - 0.5)) - box.left());
+        const int x1 = std::min(box.width(), int(std::ceil(centre.x() + half + 0.5)) - box.left());
+        auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(y));
+        for (int x = x0; x < x1; ++x) {
             const double dx = box.left() + x + 0.5 - centre.x();
-            cov[std::size_t(y) * std::size_t(box.width()) + std::size_t(x)] =
-                float(std::clamp(radius + 0.5 - std::sqrt(dx * dx + dy * dy), 0.0, 1.0));
+            row[x] = shade.at(reach - std::sqrt(dx * dx + dy * dy));
         }
     }
-    return painted(box, cov, rgb, alpha);
+    return out;
 }
 
 std::optional<Picture> mapped(const QImage& source, const QTransform& to_device, const QRect& bounds) {
@@ -188,8 +187,9 @@ std::optional<Picture> mapped(const QImage& source, const QTransform& to_device,
         for (int x = x0; x < x1; ++x) {
             const double c = cover(one, two, x + 0.5, y + 0.5);
             if (c <= 0) continue;
-            const QPointF s = back.map(QPointF(x + 0.5, y + 0.5));
-            const double fx = s.x() - 0.5, fy = s.y() - 0.5;
+            const double dx = x + 0.5, dy = y + 0.5;
+            const double fx = back.m11() * dx + back.m21() * dy + back.dx() - 0.5;
+            const double fy = back.m12() * dx + back.m22() * dy + back.dy() - 0.5;
             const double bx = std::floor(fx), by = std::floor(fy);
             const double wx = fx - bx, wy = fy - by;
             const int xa = std::clamp(int(bx), 0, last_x), xb = std::clamp(int(bx) + 1, 0, last_x);
@@ -202,7 +202,7 @@ std::optional<Picture> mapped(const QImage& source, const QTransform& to_device,
             const auto mix = [&](int shift) {
                 const auto ch = [shift](QRgb p) { return double((p >> shift) & 0xff); };
                 const double top = ch(p00) + (ch(p10) - ch(p00)) * wx, bottom = ch(p01) + (ch(p11) - ch(p01)) * wx;
-                return unsigned(std::clamp(std::lround((top + (bottom - top) * wy) * k), 0L, 255L));
+                return unsigned(std::clamp(int((top + (bottom - top) * wy) * k + 0.5), 0, 255));
             };
             line[x - box.left()] = (mix(24) << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
         }

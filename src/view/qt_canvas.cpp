@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "view/bundled_font.h"
 #include "view/coverage_picture.h"
@@ -210,8 +211,19 @@ public:
 
 private:
     using Key = std::tuple<QString, long, QRgb, QRgb, long>;
+    // Hashed: a lookup is made for every text drawn, and comparing keys in
+    // an ordered map compared the texts a dozen times each.
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = qHash(std::get<0>(k));
+            for (const std::size_t v : {std::size_t(std::get<1>(k)), std::size_t(std::get<2>(k)),
+                                        std::size_t(std::get<3>(k)), std::size_t(std::get<4>(k))})
+                h = (h ^ v) * 0x100000001b3ull;
+            return h;
+        }
+    };
     static constexpr std::size_t CAPACITY = 768;
-    std::map<Key, Picture> entries_;
+    std::unordered_map<Key, Picture, KeyHash> entries_;
     std::deque<Key> order_;
 };
 
