@@ -25,6 +25,9 @@ double half_plane(double d, double a, double b) {
 // line, the pixel's centre `s` off that line across it. Exact: both half
 // planes together cover the whole pixel.
 double band(double s, double half_width, double a, double b) {
+    // Inside by more than the pixel's reach: wholly covered (most pixels of
+    // a wide line).
+    if (std::abs(s) <= half_width - (a + b) / 2) return 1.0;
     return std::max(0.0, half_plane(half_width - s, a, b) + half_plane(half_width + s, a, b) - 1.0);
 }
 
