@@ -17,9 +17,10 @@ public:
     // transform with smooth sampling.
     explicit QtCanvas(QPainter& painter);
 
-    // Smooth lines, discs and four-cornered textured polygons under a plain
-    // scale are made as pictures of their own (coverage_picture.h) and drawn
-    // at their own size: the engine would hand them to its thread pool.
+    // Smooth lines and discs under a plain scale, and four-cornered textured
+    // polygons under an affine map, are made as pictures of their own
+    // (coverage_picture.h) and drawn at their own size: the engine would
+    // hand them to its thread pool.
     void line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth = false) override;
     void polyline(std::span<const Vec2> points, const Color& c, double width,
                   bool smooth = false) override;
