@@ -336,13 +336,19 @@ Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_p
         const int F = strip->height();
         const int n = F > 0 ? std::max(1, strip->width() / F) : 0;
         const QPointF dirs[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        // Clipped to bands of the cell: a shifted draw of 96 lines or more
+        // goes to the raster engine's thread pool, one of a band's lines
+        // stays here and samples the same pixels.
+        constexpr int BAND = 16;
         for (int f = 0; f < n; ++f) {
             const QRect cell(f * F, 0, F, F);
-            g.setClipRect(cell);
-            g.setOpacity(0.32);
-            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim_px, *rim, cell);
-            g.setOpacity(KONTUR_DECKUNG);
-            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, *dark, cell);
+            for (int y = 0; y < F; y += BAND) {
+                g.setClipRect(QRect(cell.x(), y, F, std::min(BAND, F - y)));
+                g.setOpacity(0.32);
+                for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim_px, *rim, cell);
+                g.setOpacity(KONTUR_DECKUNG);
+                for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, *dark, cell);
+            }
         }
         g.end();
         return ImageOps::without_painter(out);

@@ -49,7 +49,7 @@ void KeptLayer::draw(QtCanvas& canvas, const LayerKey& key, const std::function<
     painter.resetTransform();
     painter.setOpacity(1.0);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(QPointF(0, 0), picture_);
+    QtCanvas::draw_in_bands(painter, QPointF(0, 0), picture_);
     painter.restore();
 }
 

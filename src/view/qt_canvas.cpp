@@ -9,8 +9,10 @@
 #include <list>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "view/bundled_font.h"
+#include "view/coverage_picture.h"
 #include "view/image_ops.h"
 #include "view/tint_cache.h"
 
@@ -209,8 +211,19 @@ public:
 
 private:
     using Key = std::tuple<QString, long, QRgb, QRgb, long>;
+    // Hashed: a lookup is made for every text drawn, and comparing keys in
+    // an ordered map compared the texts a dozen times each.
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = qHash(std::get<0>(k));
+            for (const std::size_t v : {std::size_t(std::get<1>(k)), std::size_t(std::get<2>(k)),
+                                        std::size_t(std::get<3>(k)), std::size_t(std::get<4>(k))})
+                h = (h ^ v) * 0x100000001b3ull;
+            return h;
+        }
+    };
     static constexpr std::size_t CAPACITY = 768;
-    std::map<Key, Picture> entries_;
+    std::unordered_map<Key, Picture, KeyHash> entries_;
     std::deque<Key> order_;
 };
 
@@ -278,6 +291,19 @@ QColor qcolor(const Color& c) {
     return QColor::fromRgbF(float(std::clamp(c.r, 0.0, 1.0)), float(std::clamp(c.g, 0.0, 1.0)),
                             float(std::clamp(c.b, 0.0, 1.0)), float(std::clamp(c.a, 0.0, 1.0)));
 }
+// The device's pixels when the painter paints on one at a ratio of 1 (the
+// pictures made here are device pixels); empty otherwise.
+QRect device_pixels(const QPainter& p) {
+    const QPaintDevice* d = p.device();
+    if (!d || d->devicePixelRatioF() != 1.0) return {};
+    return QRect(0, 0, d->width(), d->height());
+}
+// The factor of a transform that scales alike in both directions (and may
+// mirror), 0 for any other.
+double uniform_scale(const QTransform& wt) {
+    if (wt.type() > QTransform::TxScale || std::abs(wt.m11()) != std::abs(wt.m22()) || wt.m11() == 0) return 0.0;
+    return std::abs(wt.m11());
+}
 QPolygonF qpoly(std::span<const Vec2> pts) {
     QPolygonF poly;
     poly.reserve(qsizetype(pts.size()));
@@ -285,6 +311,24 @@ QPolygonF qpoly(std::span<const Vec2> pts) {
     return poly;
 }
 }  // namespace
+
+void QtCanvas::draw_in_bands(QPainter& painter, QPointF at, const QImage& image) {
+    // 16 lines: a band stays below the pool's 96 spans with up to five clip
+    // rectangles across a line.
+    constexpr int BAND = 16;
+    const qreal ratio = image.devicePixelRatio();
+    if (image.height() <= BAND || ratio != 1.0 || image.isNull() || image.depth() < 32) {
+        painter.drawImage(at, image);
+        return;
+    }
+    const int bpl = int(image.bytesPerLine());
+    for (int y = 0; y < image.height(); y += BAND) {
+        const int h = std::min(BAND, image.height() - y);
+        // A view of the picture's lines, no copy.
+        const QImage band(image.constScanLine(y), image.width(), h, bpl, image.format());
+        painter.drawImage(QPointF(at.x(), at.y() + y), band);
+    }
+}
 
 QtCanvas::QtCanvas(QPainter& painter) : p_(painter) {
     p_.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -299,8 +343,30 @@ QPen QtCanvas::pen(const Color& c, double width) const {
     return pen;
 }
 
+bool QtCanvas::draw_made(const std::optional<coverage::Picture>& pic, double alpha) {
+    if (!pic) return false;
+    p_.save();
+    p_.resetTransform();
+    p_.setOpacity(p_.opacity() * alpha);
+    draw_in_bands(p_, QPointF(pic->at), pic->image);
+    p_.restore();
+    return true;
+}
+
+bool QtCanvas::line_made(Vec2 a, Vec2 b, const Color& c, double width) {
+    const QTransform& wt = p_.worldTransform();
+    const double k = uniform_scale(wt);
+    const QRect bounds = device_pixels(p_);
+    // Below a device pixel the engine's own thin lines are kept.
+    if (k == 0 || bounds.isEmpty() || !(width * k >= 1.0)) return false;
+    return draw_made(coverage::line(wt.map(QPointF(a.x, a.y)), wt.map(QPointF(b.x, b.y)), width * k,
+                                    qcolor(c.alpha(1.0)).rgba(), std::min(1.0, c.a), bounds),
+                     1.0);
+}
+
 void QtCanvas::line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth) {
     if (c.a <= 0) return;
+    if (smooth && line_made(a, b, c, width)) return;
     p_.setRenderHint(QPainter::Antialiasing, smooth);
     p_.setPen(pen(c, width));
     p_.drawLine(QPointF(a.x, a.y), QPointF(b.x, b.y));
@@ -353,6 +419,21 @@ void QtCanvas::textured_polygon(std::span<const Vec2> points, std::span<const Ve
                              points[0].y);
         map = to_unit * from_unit;
     }
+    // A four-cornered quad (a parallelogram under the stage transform) is
+    // made here from the picture; anything else goes to the engine.
+    if (points.size() == 4 && !device_pixels(p_).isEmpty()) {
+        const QTransform to_device = map * p_.worldTransform();
+        const QImage& src = *tex;
+        if (to_device.isAffine() && (src.format() == QImage::Format_ARGB32_Premultiplied ||
+                                     src.format() == QImage::Format_ARGB32)) {
+            // The quad's alpha stands for the painter's opacity, as below.
+            const double before = p_.opacity();
+            p_.setOpacity(std::clamp(c.a, 0.0, 1.0));
+            const bool made = draw_made(coverage::mapped(src, to_device, device_pixels(p_)), 1.0);
+            p_.setOpacity(before);
+            if (made) return;
+        }
+    }
     p_.save();
     p_.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath clip;
@@ -367,6 +448,16 @@ void QtCanvas::textured_polygon(std::span<const Vec2> points, std::span<const Ve
 
 void QtCanvas::disc(Vec2 centre, double radius, const Color& c) {
     if (c.a <= 0 || radius <= 0) return;
+    {
+        const QTransform& wt = p_.worldTransform();
+        const double k = uniform_scale(wt);
+        const QRect bounds = device_pixels(p_);
+        if (k > 0 && !bounds.isEmpty() && radius * k >= 1.0 &&
+            draw_made(coverage::disc(wt.map(QPointF(centre.x, centre.y)), radius * k, qcolor(c.alpha(1.0)).rgba(),
+                                     std::min(1.0, c.a), bounds),
+                      1.0))
+            return;
+    }
     p_.setRenderHint(QPainter::Antialiasing, true);
     p_.setPen(Qt::NoPen);
     p_.setBrush(qcolor(c));
@@ -416,7 +507,7 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
             const QImage* frame = as_is ? tex.get() : scaled_frames().get(tex, source, w, h, smooth);
             p_.save();
             p_.resetTransform();
-            p_.drawImage(QPointF(std::round(dev.x()), std::round(dev.y())), *frame);
+            draw_in_bands(p_, QPointF(std::round(dev.x()), std::round(dev.y())), *frame);
             p_.restore();
         }
     } else {

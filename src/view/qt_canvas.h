@@ -4,7 +4,10 @@
 #include <QFont>
 #include <QPainter>
 
+#include <optional>
+
 #include "view/canvas.h"
+#include "view/coverage_picture.h"
 
 namespace qv::view {
 
@@ -14,6 +17,10 @@ public:
     // transform with smooth sampling.
     explicit QtCanvas(QPainter& painter);
 
+    // Smooth lines and discs under a plain scale, and four-cornered textured
+    // polygons under an affine map, are made as pictures of their own
+    // (coverage_picture.h) and drawn at their own size: the engine would
+    // hand them to its thread pool.
     void line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth = false) override;
     void polyline(std::span<const Vec2> points, const Color& c, double width,
                   bool smooth = false) override;
@@ -37,6 +44,13 @@ public:
     void set_nearest(bool on) override;
     void set_opacity(double opacity) override { p_.setOpacity(opacity); }
     QPainter& painter() { return p_; }
+    // Draws `image` at its own size with its top-left corner at `at` (device
+    // units under the painter's transform), in bands of a few lines: under a
+    // clip that is not one rectangle (a widget's paint region) the raster
+    // engine blends a picture line by line and hands every call of 96 lines
+    // or more to its thread pool; bands stay in the painting thread and
+    // leave the same pixels.
+    static void draw_in_bands(QPainter& painter, QPointF at, const QImage& image);
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
     // Finished pictures of cached texts kept now, and their bytes.
@@ -52,6 +66,12 @@ public:
 
 private:
     QPen pen(const Color& c, double width) const;
+    // Draws a picture made in device pixels at `alpha`; false for none.
+    bool draw_made(const std::optional<coverage::Picture>& pic, double alpha);
+    // An antialiased line made as a picture; false when it is left to the
+    // engine (a transform that is not a plain scale, a width below a device
+    // pixel, a line too large).
+    bool line_made(Vec2 a, Vec2 b, const Color& c, double width);
     QPainter& p_;
     Transform transform_;
 };

@@ -316,6 +316,38 @@ TEST(FighterPictures, EvictedAndMadeAgainTheyDrawTheSamePicture) {
     }
 }
 
+// The halo is made in bands of each frame (so that its shifted draws stay
+// in the painting thread); it is the picture of drawing each frame whole.
+TEST(FighterPictures, HaloMadeInBandsIsTheHaloOfWholeFrames) {
+    const int side = 112, frames = 3;
+    QImage strip(side * frames, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side * frames; ++x)
+            strip.setPixel(x, y, qPremultiply(qRgba(x * 7 % 256, y * 5 % 256, 90, (x * 11 + y * 3) % 256)));
+    const auto texture = std::make_shared<const QImage>(strip);
+    for (const auto& [rim, outline] : {std::pair{1.5, 0.5}, std::pair{2.0, 1.0}}) {
+        const QImage rim_img = ImageOps::multiplied(ImageOps::rim_copy(strip), 1.5, 1.6, 1.8);
+        const QImage dark_img = ImageOps::multiplied(strip, 0.04, 0.03, 0.05);
+        QImage whole(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        QPainter g(&whole);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QPointF dirs[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+        for (int f = 0; f < frames; ++f) {
+            const QRect cell(f * side, 0, side, side);
+            g.setClipRect(cell);
+            g.setOpacity(0.32);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim, rim_img, cell);
+            g.setOpacity(Fighter::KONTUR_DECKUNG);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline, dark_img, cell);
+        }
+        g.end();
+        const Texture halo = Fighter::halo_copy(texture, rim, outline);
+        ASSERT_TRUE(halo);
+        EXPECT_EQ(*halo, whole) << rim;
+    }
+}
+
 TEST(FighterPictures, WhiteFrameDrawsAsTheStripsWhiteCopy) {
     StripFixture fx;
     soft_strip(fx.root(), "w_idle", 3, 96);
