@@ -15,6 +15,7 @@
 #include "ui/heroes/hero_windows.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/hud_script.h"
+#include "ui/hud/kept_label.h"
 #include "ui/frame/tr.h"
 #include "ui/frame/palette.h"
 #include "view/bundled_font.h"
@@ -47,7 +48,7 @@ Color alpha(Color c, double a) {
 
 void HudScript::_build_loot_badge() {
     if (!_bag_button || _loot_badge) return;
-    _loot_badge = new QLabel(_bag_button);
+    _loot_badge = new KeptLabel(QString(), _bag_button);
     _loot_badge->setObjectName("LootBadge");
     _loot_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     _loot_badge->setAlignment(Qt::AlignCenter);

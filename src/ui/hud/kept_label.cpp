@@ -1,19 +1,35 @@
 #include "ui/hud/kept_label.h"
 
 #include <QPainter>
+#include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
-
-#include <algorithm>
 
 #include "ui/hud/kept_look.h"
 
 namespace qv::ui {
 
-KeptLabel::KeptLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+KeptLabel::KeptLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    // The styled background is drawn here (paint_background), not by the
+    // toolkit before the paint event, so that it can come from its picture.
+    setAttribute(Qt::WA_NoSystemBackground);
+}
 
 KeptLabel::Look KeptLabel::current() const {
     return {text(), size(), font(), palette().color(foregroundRole()).rgba(), int(alignment()), isEnabled(),
-            devicePixelRatioF()};
+            devicePixelRatioF(), styleSheet()};
+}
+
+// As the toolkit draws a styled widget's background before its paint event
+// (the label leaves that to this, with WA_NoSystemBackground).
+void KeptLabel::paint_background(const QRegion& region) {
+    if (!testAttribute(Qt::WA_StyledBackground)) return;
+    QPainter p(this);
+    p.setClipRegion(region);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
 }
 
 void KeptLabel::paintEvent(QPaintEvent* event) {
@@ -24,12 +40,17 @@ void KeptLabel::paintEvent(QPaintEvent* event) {
     const Look now = current();
     if (!(now == look_)) {
         look_ = now;
-        picture_ = QImage();
+        text_ = QImage();
+        made_look_ = false;
         steady_ = 0;
     }
-    if (KeptLook::enabled && !picture_.isNull()) {
-        QPainter p(this);
-        p.drawImage(at_, picture_);
+    // The styled background's strokes overlap its fill: always drawn.
+    paint_background(event->region());
+    if (KeptLook::enabled && made_look_) {
+        if (!text_.isNull()) {
+            QPainter p(this);
+            p.drawImage(text_at_, text_);
+        }
         return;
     }
     QLabel::paintEvent(event);
@@ -49,29 +70,10 @@ void KeptLabel::make_picture() {
     rendering_ = true;
     render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
     rendering_ = false;
-    // Cut to the drawn pixels (premultiplied: an untouched pixel is 0).
-    int left = img.width(), right = -1, top = img.height(), bottom = -1;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            if (row[x] == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = y;
-        }
-    }
-    if (right < 0) {
-        // Nothing drawn: a transparent pixel stands for it.
-        picture_ = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-        picture_.fill(Qt::transparent);
-        at_ = {};
-    } else {
-        const QRect drawn(QPoint(left, top), QPoint(right, bottom));
-        picture_ = img.copy(drawn);
-        picture_.setDevicePixelRatio(ratio);
-        at_ = QPointF(drawn.topLeft()) / ratio;
-    }
+    text_at_ = {};
+    if (!KeptLook::cut_to_drawn(img, text_at_, ratio)) img = QImage();
+    text_ = std::move(img);
+    made_look_ = true;
     ++made_;
 }
 

@@ -4,10 +4,14 @@
 // font, colour, alignment or enabling changed, and then twice (the first
 // paints draw directly, as KeptLook does), after which the picture is made
 // outside the paint event (a widget cannot render itself while it paints).
+// A styled background (the loot badge's) is drawn on every paint under the
+// text's picture: its border's strokes overlap its fill, and one picture of
+// both would round differently there over the window's pixels.
 #pragma once
 
 #include <QImage>
 #include <QLabel>
+
 
 namespace qv::ui {
 
@@ -17,7 +21,7 @@ class KeptLabel : public QLabel {
 public:
     explicit KeptLabel(const QString& text, QWidget* parent = nullptr);
 
-    bool holds_picture() const { return !picture_.isNull(); }
+    bool holds_picture() const { return made_look_; }
     // How often the picture was made (the tests count it).
     int pictures_made() const { return made_; }
     // Makes the picture now if the label has shown the same look long
@@ -36,16 +40,20 @@ private:
         int alignment = 0;
         bool enabled = false;
         qreal ratio = 1.0;
+        QString style_sheet;
         bool operator==(const Look&) const = default;
     };
     Look current() const;
 
+    void paint_background(const QRegion& region);
+
     Look look_;
-    QImage picture_;
-    QPointF at_;
+    QImage text_;  // the text's picture, cut to its pixels
+    QPointF text_at_;
+    bool made_look_ = false;
     int steady_ = 0;
     int made_ = 0;
-    bool rendering_ = false;
+    bool rendering_ = false;  // the picture's render: the label's own text
     bool pending_ = false;
 };
 

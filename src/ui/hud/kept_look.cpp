@@ -51,7 +51,7 @@ bool KeptLook::paint(QPainter& p, bool unchanged, const QRect& area, qreal ratio
         return false;
     }
     if (!made_) {
-        if (++steady_ < STEADY) {
+        if (++steady_ < steady_needed_) {
             draw_directly(p, steps);
             return false;
         }
@@ -61,6 +61,17 @@ bool KeptLook::paint(QPainter& p, bool unchanged, const QRect& area, qreal ratio
     p.setOpacity(1.0);
     for (const Layer& layer : layers_) p.drawImage(layer.at, layer.image);
     p.restore();
+    return true;
+}
+
+bool KeptLook::cut_to_drawn(QImage& picture, QPointF& at, qreal ratio) {
+    const QRect drawn = drawn_pixels(picture);
+    if (drawn.isEmpty()) return false;
+    // A copy, not the painted picture itself: that one would keep the
+    // painter's working memory for as long as it is kept.
+    picture = picture.copy(drawn);
+    picture.setDevicePixelRatio(ratio);
+    at += QPointF(drawn.topLeft()) / ratio;
     return true;
 }
 
@@ -83,13 +94,8 @@ void KeptLook::make(const QPainter& p, const QRect& area, qreal ratio, const std
         q.translate(-area.topLeft());
         step(q);
         q.end();
-        const QRect drawn = drawn_pixels(img);
-        if (drawn.isEmpty()) continue;
-        // A copy, not the painted picture itself: that one would keep the
-        // painter's working memory for as long as it is kept.
-        QImage cut = img.copy(drawn);
-        cut.setDevicePixelRatio(ratio);
-        layers_.push_back({std::move(cut), QPointF(area.topLeft()) + QPointF(drawn.topLeft()) / ratio});
+        QPointF at = area.topLeft();
+        if (cut_to_drawn(img, at, ratio)) layers_.push_back({std::move(img), at});
     }
     made_ = true;
     ++made_count_;

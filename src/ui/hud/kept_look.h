@@ -31,16 +31,20 @@ public:
 
     // Off: every look is drawn directly (the tests compare both ways).
     static bool enabled;
+    static constexpr int STEADY = 2;
+
+    // Pictures are made once the look has been painted alike `steady` times
+    // in a row (1: on its first paint).
+    explicit KeptLook(int steady = STEADY) : steady_needed_(steady) {}
 
     // Paints the look. `unchanged` says the look is the one painted last
     // time (the caller compares everything it depends on). A look that has
-    // just changed is drawn directly; one painted alike for STEADY paints in
-    // a row is made into pictures, which later paints copy (a look that moves
+    // just changed is drawn directly; one painted alike for `steady` paints
+    // in a row is made into pictures, which later paints copy (a look that moves
     // on every frame, such as a pulse, never pays for pictures it cannot
     // use). `area` is the part of the painter's device (logical px) the steps
     // draw in, `ratio` the device's pixel ratio. With keeping off every paint
     // draws directly. Returns true when the look came from the pictures.
-    static constexpr int STEADY = 2;
     bool paint(QPainter& p, bool unchanged, const QRect& area, qreal ratio, const std::vector<Step>& steps);
 
     // Drops the pictures.
@@ -53,6 +57,10 @@ public:
     // How often the pictures were made (the tests count it).
     int made_count() const { return made_count_; }
 
+    // A step's picture (device px at `ratio`, its top left at `at` in
+    // logical px) cut to the pixels drawn; false when it drew none.
+    static bool cut_to_drawn(QImage& picture, QPointF& at, qreal ratio);
+
 private:
     struct Layer {
         QImage image;    // cut to the drawn pixels
@@ -62,6 +70,7 @@ private:
 
     std::vector<Layer> layers_;
     bool made_ = false;
+    int steady_needed_;
     int steady_ = 0;
     int made_count_ = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "hud_support.h"
 #include "ui/hud/dock_button.h"
+#include "ui/hud/heal_button.h"
 #include "ui/hud/kept_label.h"
 #include "ui/hud/kept_look.h"
 #include "view/assets.h"
@@ -21,6 +22,7 @@
 
 using namespace hud_test;
 using qv::ui::DockButton;
+using qv::ui::HealButton;
 using qv::ui::HudScript;
 using qv::ui::KeptLabel;
 using qv::ui::KeptLook;
@@ -151,6 +153,56 @@ TEST(KeptLooks, LabelLeavesThePixelsOfDrawingIt) {
     label->resize(120, 24);
     frames_alike(*label, "resized", make);
     EXPECT_GT(label->pictures_made(), made + 5);
+}
+
+// A heal-row button: its styled frame drawn, its cost from a picture.
+TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    QWidget holder;
+    auto* heal = new HealButton(QStringLiteral("\n1,400"), &holder);
+    heal->setFlat(true);
+    heal->setFont(qv::view::BundledFont::font(14));
+    heal->setStyleSheet(
+        "QPushButton { color: #e0b35a; background: rgba(20,14,10,170); border: 1px solid #7a5f35;"
+        " border-radius: 4px; padding: 0; } QPushButton:disabled { color: #8a8478; }");
+    heal->resize(36, 40);
+    frames_alike(*heal, "standing");
+    const int made = heal->looks_drawn();
+    EXPECT_GE(made, 1);
+    heal->setText(QStringLiteral("\n250"));
+    frames_alike(*heal, "a new cost");
+    heal->setAttribute(Qt::WA_UnderMouse, true);
+    frames_alike(*heal, "hovered");
+    heal->setDown(true);
+    frames_alike(*heal, "held");
+    heal->setDown(false);
+    heal->setAttribute(Qt::WA_UnderMouse, false);
+    heal->setEnabled(false);
+    frames_alike(*heal, "disabled");
+    EXPECT_GE(heal->looks_drawn(), made + 4);
+}
+
+// The loot badge: a styled background (rounded, with a border) under its
+// count, each from its own picture.
+TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    QWidget holder;
+    auto* badge = new KeptLabel(QStringLiteral("3"), &holder);
+    QFont f = qv::view::BundledFont::font(13);
+    f.setBold(true);
+    badge->setFont(f);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        "QLabel { color: #fff4df; background: #5c2f2a; border: 1px solid #d9b777; border-radius: 10px; }");
+    badge->resize(20, 20);
+    const auto make = [&] { badge->make_picture(); };
+    frames_alike(*badge, "standing", make);
+    EXPECT_TRUE(badge->holds_picture());
+    badge->setText(QStringLiteral("9+"));
+    frames_alike(*badge, "9+", make);
+    badge->resize(24, 20);
+    frames_alike(*badge, "wider", make);
+    EXPECT_GE(badge->pictures_made(), 3);
 }
 
 // The party health readout in the HUD's pass: the same pixels as drawn,
