@@ -138,7 +138,7 @@ double readout::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, cons
 }
 }  // namespace
 
-std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canvas) {
+std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canvas, bool pass) {
     double hp = 0, hp_max = 0;
     for (const auto& hero : d_.sim.party()) {
         hp += hero.hp;
@@ -149,7 +149,13 @@ std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canva
     HealthLine line;
     line.frac = std::clamp(hp / hp_max, 0.0, 1.0);
     line.text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
-    line.tw = canvas.text_width(line.text, 14);
+    // In the HUD's pass measured once per figures (a measure lays the text out).
+    if (!pass) {
+        line.tw = canvas.text_width(line.text, 14);
+    } else {
+        if (line.text != _health_measured.first) _health_measured = {line.text, canvas.text_width(line.text, 14)};
+        line.tw = _health_measured.second;
+    }
     double right = width() - EDGE_PAD;
     if (_bar) right = _bar->mapTo(this, QPoint(_bar->width(), 0)).x();
     line.y = _party_hp_y(5);
@@ -219,14 +225,14 @@ std::vector<std::function<void(view::Canvas&)>> HudScript::HealthLine::steps() c
 }
 
 void HudScript::_draw_party_hp(view::Canvas& canvas) {
-    const auto line = _health_line(canvas);
+    const auto line = _health_line(canvas, false);
     if (!line) return;
     for (const auto& step : line->steps()) step(canvas);
 }
 
 void HudScript::_paint_party_hp(QPainter& p) {
     view::QtCanvas canvas(p);
-    const auto line = _health_line(canvas);
+    const auto line = _health_line(canvas, true);
     if (!line) {
         _health_kept.clear();
         return;

@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -330,12 +331,14 @@ private:
         bool operator==(const HealthLine&) const = default;
         std::vector<std::function<void(view::Canvas&)>> steps() const;
     };
-    std::optional<HealthLine> _health_line(view::Canvas& canvas);
+    // `pass`: in the HUD's drawing pass (a QtCanvas), whose measures are kept.
+    std::optional<HealthLine> _health_line(view::Canvas& canvas, bool pass);
     void _draw_party_hp(view::Canvas& canvas);
     // The readout in the HUD's pass, from kept pictures while it stays.
     void _paint_party_hp(QPainter& p);
     KeptLook _health_kept;
     std::optional<HealthLine> _health_kept_line;
+    std::pair<std::string, double> _health_measured;  // the last figures and their width
     void _draw_expanded(view::Canvas& canvas);
     void _draw_party_row(view::Canvas& canvas, const view::Rect& rect, const sim::PartySnapshot& hero);
     void _draw_goal_row(view::Canvas& canvas, const view::Rect& rect, const sim::GoalEntry& goal);
