@@ -130,8 +130,8 @@ namespace readout {
 double _txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge);
 }
 
-// The readout's dark edge under the figures the recorder draws and records
-// at the same place: drawn in its own look, measured, not recorded twice.
+// The readout's texts (the figures' dark edge and the figures, recorded by
+// the readout itself): drawn in their look, measured.
 double readout::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge) {
     c.text_cached(pos, s, edge);
     return c.text_width(s, edge.size);
@@ -219,7 +219,7 @@ std::vector<std::function<void(view::Canvas&)>> HudScript::HealthLine::steps() c
             style.width = l.tw + 2;
             style.outline = l.outline;
             style.outline_color = view::TextRecorder::OUTLINE_COLOR;
-            c.text_cached({l.x + 51, l.y + 6}, l.text, style);
+            readout::_txt(c, {l.x + 51, l.y + 6}, l.text, style);
         },
     };
 }
