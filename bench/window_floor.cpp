@@ -10,7 +10,9 @@
 // main thread's voluntary context switches a second in the focused round
 // (each wait for the toolkit's thread pool is one; so is each idle wait for
 // the next frame, about 30 a second in both). Reported, never judged.
-// Usage: window_floor [seconds] [settle] [rounds]     (defaults 60 10 3)
+// Usage: window_floor [seconds] [settle] [rounds] [game]     (defaults 60 10 3)
+// `game` runs another build of the program in place of this build's (a kept
+// copy of the commit before, beside a share/quorvanth link to a package).
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,7 +91,17 @@ int main(int argc, char** argv) {
     fs::create_directories(user);
     std::ofstream(user / "save.json") << qv::bench::fixture_text();
 
-    auto game = Game::start(server, home.path());
+    std::unique_ptr<Process> game;
+    if (argc > 4) {
+        game = std::make_unique<Process>(std::vector<std::string>{argv[4]},
+                                         std::map<std::string, std::optional<std::string>>{
+                                             {"DISPLAY", server.display()},
+                                             {"XDG_DATA_HOME", home.path().string()},
+                                             {"QT_QPA_PLATFORM", std::nullopt},
+                                             {"WAYLAND_DISPLAY", std::nullopt}});
+    } else {
+        game = Game::start(server, home.path());
+    }
     const xcb_window_t game_window = wait_window(server, "Quorvanth", 20000);
     Process floor({QV_FLOOR_PROGRAM, "480", "220"}, {{"DISPLAY", server.display()},
                                                     {"QT_QPA_PLATFORM", std::nullopt},
@@ -100,6 +112,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const Rect g = server.geometry(game_window);
+    std::printf("game %s\n", argc > 4 ? argv[4] : QV_PROGRAM);
     std::printf("game window %d x %d, floor window 480 x 220; %d rounds of %.0f s after %.0f s\n", g.w, g.h, rounds,
                 seconds, settle);
     std::vector<double> game_focused, floor_focused, game_unfocused, floor_unfocused, game_waits, floor_waits;

@@ -5,12 +5,16 @@
 // hexagon ring of the hero buttons with a transparent fill. A text whose
 // first line is empty ("\n+", the add-fighter slots) is drawn as one line
 // under the icon. The HUD makes it act when the mouse button goes down.
+// The battle view below repaints it with every frame; its look is kept as
+// pictures (KeptLook) while it stays the same.
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 #include <array>
 #include <string>
 
+#include "ui/hud/kept_look.h"
 #include "view/canvas.h"
 
 namespace qv::ui {
@@ -37,6 +41,7 @@ public:
     // The icon's largest side in px.
     void set_icon_max(int px) { icon_max_ = px; }
     QSize sizeHint() const override { return minimumSize(); }
+    const KeptLook& kept_look() const { return kept_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,22 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Everything the look depends on.
+    struct Look {
+        QSize size;
+        qreal ratio = 1.0;
+        std::array<double, 4> tint{};
+        QString caption;
+        QFont font;
+        bool enabled = false;
+        int icon_max = 0;
+        bool operator==(const Look&) const = default;
+    };
+    void draw_icon(QPainter& p, const std::array<double, 4>& tint, double text_h) const;
+    void draw_caption(QPainter& p, const QString& caption, double text_h) const;
+
+    KeptLook kept_;
+    Look kept_look_;
     std::string icon_id_;
     view::Texture icon_;
     int icon_max_ = 28;

@@ -12,34 +12,35 @@ HealButton::HealButton(const QString& text, QWidget* parent) : QPushButton(text,
 }
 
 HealButton::Look HealButton::current() const {
-    return {text(), size(), font(), devicePixelRatioF(), isEnabled(), isDown(), underMouse(), hasFocus()};
+    return {text(), size(), font(), devicePixelRatioF(), isEnabled(), isDown(), underMouse()};
 }
 
 void HealButton::changeEvent(QEvent* event) {
     const QEvent::Type t = event->type();
-    if (t == QEvent::StyleChange || t == QEvent::PaletteChange || t == QEvent::FontChange) picture_ = QPixmap();
+    if (t == QEvent::StyleChange || t == QEvent::PaletteChange || t == QEvent::FontChange) kept_.clear();
     QPushButton::changeEvent(event);
 }
 
 void HealButton::paintEvent(QPaintEvent*) {
-    const Look now = current();
-    if (picture_.isNull() || !(now == drawn_)) {
-        // The look drawn into the picture as the button would draw itself.
-        QPixmap pic(size() * now.ratio);
-        pic.setDevicePixelRatio(now.ratio);
-        pic.fill(Qt::transparent);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        QPainter look(&pic);
-        look.setFont(font());
-        style()->drawControl(QStyle::CE_PushButton, &option, &look, this);
-        look.end();
-        picture_ = pic;
-        drawn_ = now;
-        ++looks_drawn_;
-    }
+    QStyleOptionButton option;
+    initStyleOption(&option);
     QPainter p(this);
-    p.drawPixmap(0, 0, picture_);
+    // Focused (its focus frame) or with keeping off: as the button draws itself.
+    if (hasFocus() || !KeptLook::enabled) {
+        kept_.clear();
+        style()->drawControl(QStyle::CE_PushButton, &option, &p, this);
+        return;
+    }
+    // The style draws a push button as its frame, then its label in the
+    // contents rectangle.
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    const Look now = current();
+    const bool unchanged = now == drawn_;
+    drawn_ = now;
+    kept_.paint(p, unchanged, rect(), now.ratio,
+                {[&](QPainter& q) { style()->drawControl(QStyle::CE_PushButtonLabel, &label, &q, this); }});
 }
 
 }  // namespace qv::ui

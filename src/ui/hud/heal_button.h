@@ -1,12 +1,15 @@
-// HealButton: a button of the HUD's heal row. Its styled look (frame, gold
-// or dim cost) is drawn once into a picture and then only copied: the
-// battle view below redraws every frame, and with it every control over it,
-// so the style's drawing would otherwise run thirty times a second for a
-// look that changes only with the cost, the enabling, the press or the hover.
+// HealButton: a button of the HUD's heal row. The battle view below redraws
+// every frame, and with it every control over it, so the style's drawing
+// would run thirty times a second for a look that changes only with the
+// cost, the enabling, the press or the hover. Its frame (the style sheet's
+// rounded fill and border) is drawn on every paint; its cost is drawn once
+// into a picture (KeptLook) and then only copied. One picture of frame and
+// cost would round differently over the window's pixels where they overlap.
 #pragma once
 
-#include <QPixmap>
 #include <QPushButton>
+
+#include "ui/hud/kept_look.h"
 
 namespace qv::ui {
 
@@ -16,8 +19,8 @@ class HealButton : public QPushButton {
 public:
     explicit HealButton(const QString& text, QWidget* parent = nullptr);
 
-    // How often the look was drawn anew (the tests count it).
-    int looks_drawn() const { return looks_drawn_; }
+    // How often the cost's picture was made (the tests count it).
+    int looks_drawn() const { return kept_.made_count(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,14 +33,13 @@ private:
         QSize size;
         QFont font;
         qreal ratio = 1.0;
-        bool enabled = false, down = false, hovered = false, focused = false;
+        bool enabled = false, down = false, hovered = false;
         bool operator==(const Look&) const = default;
     };
     Look current() const;
 
-    QPixmap picture_;
+    KeptLook kept_{1};
     Look drawn_;
-    int looks_drawn_ = 0;
 };
 
 }  // namespace qv::ui

@@ -23,6 +23,7 @@
 #include "ui/hud/dock_open_guard.h"
 #include "ui/hud/heal_button.h"
 #include "ui/hud/hud_script.h"
+#include "ui/hud/kept_label.h"
 #include "ui/frame/icons.h"
 #include "ui/frame/menu_panel.h"
 #include "ui/frame/menu_style.h"
@@ -117,7 +118,7 @@ void HudScript::_build_bottom_bar() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
     column->addStretch(1);
-    _gold = new QLabel(QStringLiteral("0"), _bar);
+    _gold = new KeptLabel(QStringLiteral("0"), _bar);
     _gold->setObjectName("GoldLabel");
     _gold->setFont(px_font(14));
     _gold->setStyleSheet("color: " + palette::css(palette::GOLD) + ";");
@@ -149,7 +150,7 @@ void HudScript::_build_bottom_bar() {
     }
     column->addWidget(_heal_row);
     // The focus hint.
-    _dock_focus_hint = new QLabel(_bar);
+    _dock_focus_hint = new KeptLabel(QString(), _bar);
     _dock_focus_hint->setObjectName("DockFocusHint");
     _dock_focus_hint->setFont(px_font(13));
     _dock_focus_hint->setStyleSheet("color: " + palette::css(palette::GOLD) + ";");

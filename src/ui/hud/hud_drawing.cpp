@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
 #include "ui/heroes/hero_windows.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/hud_script.h"
+#include "ui/hud/kept_label.h"
 #include "ui/frame/tr.h"
 #include "ui/frame/palette.h"
 #include "view/bundled_font.h"
@@ -45,7 +48,7 @@ Color alpha(Color c, double a) {
 
 void HudScript::_build_loot_badge() {
     if (!_bag_button || _loot_badge) return;
-    _loot_badge = new QLabel(_bag_button);
+    _loot_badge = new KeptLabel(QString(), _bag_button);
     _loot_badge->setObjectName("LootBadge");
     _loot_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
     _loot_badge->setAlignment(Qt::AlignCenter);
@@ -94,7 +97,7 @@ void HudScript::paintEvent(QPaintEvent*) {
     }
     // 4.-6. Heal-row icons (and the loot badge), health line, save dot.
     _draw_slot_icons(canvas);
-    _draw_party_hp(canvas);
+    _paint_party_hp(p);
     if (_saved_glow > 0 && _gold) {
         const QPoint tl = _gold->mapTo(this, QPoint(0, 0));
         canvas.disc({tl.x() + 3.0, tl.y() + _gold->height() / 2.0}, 2.0, alpha(C_GOLD, 0.8 * _saved_glow));
@@ -127,58 +130,135 @@ namespace readout {
 double _txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge);
 }
 
-// The readout's dark edge under the figures the recorder draws and records
-// at the same place: drawn in its own look, measured, not recorded twice.
+// The readout's texts (the figures' dark edge and the figures, recorded by
+// the readout itself): drawn in their look, measured.
 double readout::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge) {
     c.text_cached(pos, s, edge);
     return c.text_width(s, edge.size);
 }
 }  // namespace
 
-void HudScript::_draw_party_hp(view::Canvas& canvas) {
+std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canvas, bool pass) {
     double hp = 0, hp_max = 0;
     for (const auto& hero : d_.sim.party()) {
         hp += hero.hp;
         hp_max += std::max(1.0, double(hero.hp_max));
     }
     _health_line_px = {};
-    if (hp_max <= 1) return;
-    const double frac = std::clamp(hp / hp_max, 0.0, 1.0);
-    const std::string text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
-    const double tw = canvas.text_width(text, 14);
+    if (hp_max <= 1) return std::nullopt;
+    HealthLine line;
+    line.frac = std::clamp(hp / hp_max, 0.0, 1.0);
+    line.text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
+    // In the HUD's pass measured once per figures (a measure lays the text out).
+    if (!pass) {
+        line.tw = canvas.text_width(line.text, 14);
+    } else {
+        if (line.text != _health_measured.first) _health_measured = {line.text, canvas.text_width(line.text, 14)};
+        line.tw = _health_measured.second;
+    }
     double right = width() - EDGE_PAD;
     if (_bar) right = _bar->mapTo(this, QPoint(_bar->width(), 0)).x();
-    const double y = _party_hp_y(5);
+    line.y = _party_hp_y(5);
     // The music toggle stands at the same height near the right edge: the
     // line ends left of it instead of running under it.
     if (_music_button && _music_button->isVisible()) {
         const QRect m = _music_button->geometry();
-        if (y + 8 >= m.top() && y - 8 <= m.bottom()) right = std::min(right, double(m.left() - 6));
+        if (line.y + 8 >= m.top() && line.y - 8 <= m.bottom()) right = std::min(right, double(m.left() - 6));
     }
-    const double x = right - tw - 4 - 46;
-    if (x < EDGE_PAD) return;
+    line.x = right - line.tw - 4 - 46;
+    if (line.x < EDGE_PAD) return std::nullopt;
     // The start prompt stands at the middle of a new game: in a low window the
     // line would run under it, half hidden, so it waits until the prompt goes.
     if (_start_button && _start_button->isVisibleTo(this) &&
-        _start_button->geometry().intersects(QRect(int(x), int(y) - 14, int(tw + 56), 30)))
-        return;
-    canvas.rect({x, y, 46, 5}, Color{0.08, 0.06, 0.06, 0.85});
-    canvas.rect({x + 1, y + 1, 44 * frac, 3}, frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
-    // A dark edge under the figures: in a large window the line stands over
-    // the light ground, where the dim text alone would be hard to read.
-    view::TextStyle edge;
-    edge.size = 14;
-    edge.color = Color{0, 0, 0, 0.62};
-    edge.outline = 2;
-    edge.outline_color = Color{0, 0, 0, 1};
-    edge.width = tw + 2;
-    readout::_txt(canvas, {x + 51, y + 6}, text, edge);
-    text_._mitwachsend = true;
-    text_._txt(canvas, {x + 51, y + 6}, text, TextAlign::Left, tw + 2, 14, C_DIM);
-    text_._mitwachsend = false;
+        _start_button->geometry().intersects(QRect(int(line.x), int(line.y) - 14, int(line.tw + 56), 30)))
+        return std::nullopt;
+    line.outline = text_.performance_mode ? 0.0 : view::TextRecorder::OUTLINE;
+    // The figures' record for the text-fit checks, as the recorder writes it.
+    view::DrawnTextLine rec;
+    rec.text = line.text;
+    rec.breite = line.tw + 2;
+    rec.groesse = 14;
+    rec.mitwachsend = true;
+    rec.gemessen = line.tw;
+    rec.position = {line.x + 51, line.y + 6};
+    rec.oben = rec.position.y - canvas.text_ascent(14);
+    rec.unten = rec.position.y + canvas.text_descent(14);
+    text_.letzte_zeilen.push_back(std::move(rec));
     // Published for the arena, whose floating texts keep clear of it.
     const QPoint at = parentWidget() ? mapTo(window(), QPoint(0, 0)) : QPoint(0, 0);
-    _health_line_px = {at.x() + x, at.y() + y - 9, 51 + tw + 2, 20};
+    _health_line_px = {at.x() + line.x, at.y() + line.y - 9, 51 + line.tw + 2, 20};
+    return line;
+}
+
+// The readout's four drawing steps: the bar, its fill, the figures' dark
+// edge and the figures.
+std::vector<std::function<void(view::Canvas&)>> HudScript::HealthLine::steps() const {
+    const HealthLine l = *this;
+    return {
+        [l](view::Canvas& c) { c.rect({l.x, l.y, 46, 5}, Color{0.08, 0.06, 0.06, 0.85}); },
+        [l](view::Canvas& c) {
+            c.rect({l.x + 1, l.y + 1, 44 * l.frac, 3}, l.frac > 0.22 ? Color::hex("5fbf6a") : C_DANGER);
+        },
+        // A dark edge under the figures: in a large window the line stands
+        // over the light ground, where the dim text alone would be hard to read.
+        [l](view::Canvas& c) {
+            view::TextStyle edge;
+            edge.size = 14;
+            edge.color = Color{0, 0, 0, 0.62};
+            edge.outline = 2;
+            edge.outline_color = Color{0, 0, 0, 1};
+            edge.width = l.tw + 2;
+            readout::_txt(c, {l.x + 51, l.y + 6}, l.text, edge);
+        },
+        // The figures in the recorder's look.
+        [l](view::Canvas& c) {
+            view::TextStyle style;
+            style.size = 14;
+            style.color = C_DIM;
+            style.align = TextAlign::Left;
+            style.width = l.tw + 2;
+            style.outline = l.outline;
+            style.outline_color = view::TextRecorder::OUTLINE_COLOR;
+            readout::_txt(c, {l.x + 51, l.y + 6}, l.text, style);
+        },
+    };
+}
+
+void HudScript::_draw_party_hp(view::Canvas& canvas) {
+    const auto line = _health_line(canvas, false);
+    if (!line) return;
+    for (const auto& step : line->steps()) step(canvas);
+}
+
+void HudScript::_paint_party_hp(QPainter& p) {
+    view::QtCanvas canvas(p);
+    const auto line = _health_line(canvas, true);
+    if (!line) {
+        _health_kept.clear();
+        return;
+    }
+    const auto steps = line->steps();
+    // The bar and its fill are small fills that move with every change of
+    // health: drawn. The figures change only with a whole hit point: kept.
+    steps[0](canvas);
+    steps[1](canvas);
+    const HealthLine figures{line->text, line->tw, line->x, line->y, 0.0, line->outline};
+    const bool unchanged = _health_kept_line && *_health_kept_line == figures;
+    _health_kept_line = figures;
+    // The pictures' area on the pixel grid, with room for the outlines.
+    const QRect area(int(std::floor(line->x)) + 51 - 8, int(std::floor(line->y)) - 20,
+                     int(std::ceil(line->tw + 2)) + 17, 40);
+    std::vector<KeptLook::Step> kept;
+    for (size_t i = 2; i < steps.size(); ++i) {
+        kept.push_back([step = steps[i]](QPainter& q) {
+            // A canvas starts from no transform: it keeps the picture's origin.
+            const QTransform t = q.worldTransform();
+            view::QtCanvas c(q);
+            c.set_transform({{t.dx(), t.dy()}, {t.m11(), t.m22()}});
+            step(c);
+        });
+    }
+    _health_kept.paint(p, unchanged, area, devicePixelRatioF(), kept);
 }
 
 std::string HudScript::_kopf_stufe(const sim::WorldSnapshot& world) const {

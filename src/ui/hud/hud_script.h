@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,7 @@
 #include "sim/snapshot_records.h"
 #include "view/canvas.h"
 #include "ui/hud/hud_menus.h"
+#include "ui/hud/kept_look.h"
 #include "ui/frame/menu_row.h"
 #include "ui/hud/upgrades_pages.h"
 #include "ui/frame/texts.h"
@@ -320,7 +323,22 @@ private:
     void _update_performance(double dt);
     QLabel* _loot_badge = nullptr;
     double _party_hp_y(double bar_h) const;
+    // The party health readout: where it stands and what it shows (none
+    // while it has no room), and its drawing steps.
+    struct HealthLine {
+        std::string text;
+        double tw = 0, x = 0, y = 0, frac = 0, outline = 0;
+        bool operator==(const HealthLine&) const = default;
+        std::vector<std::function<void(view::Canvas&)>> steps() const;
+    };
+    // `pass`: in the HUD's drawing pass (a QtCanvas), whose measures are kept.
+    std::optional<HealthLine> _health_line(view::Canvas& canvas, bool pass);
     void _draw_party_hp(view::Canvas& canvas);
+    // The readout in the HUD's pass, from kept pictures while it stays.
+    void _paint_party_hp(QPainter& p);
+    KeptLook _health_kept;
+    std::optional<HealthLine> _health_kept_line;
+    std::pair<std::string, double> _health_measured;  // the last figures and their width
     void _draw_expanded(view::Canvas& canvas);
     void _draw_party_row(view::Canvas& canvas, const view::Rect& rect, const sim::PartySnapshot& hero);
     void _draw_goal_row(view::Canvas& canvas, const view::Rect& rect, const sim::GoalEntry& goal);

@@ -1,0 +1,242 @@
+// The HUD's controls and readouts drawn from kept pictures leave, over any
+// ground, the pixels that drawing them leaves: in every state that matters,
+// on the frames after each change (where a stale picture would show), over
+// an opaque and over a translucent ground of random pixels.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <string>
+
+#include "hud_support.h"
+#include "ui/hud/dock_button.h"
+#include "ui/hud/heal_button.h"
+#include "ui/hud/kept_label.h"
+#include "ui/hud/kept_look.h"
+#include "view/assets.h"
+#include "view/bundled_font.h"
+
+using namespace hud_test;
+using qv::ui::DockButton;
+using qv::ui::HealButton;
+using qv::ui::HudScript;
+using qv::ui::KeptLabel;
+using qv::ui::KeptLook;
+
+namespace {
+
+// A ground of random premultiplied pixels, opaque or of random alpha.
+QImage ground(QSize size, bool opaque) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator g(opaque ? 7 : 11);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = opaque ? 255 : int(g.bounded(256));
+            img.setPixel(x, y, qRgba(int(g.bounded(a + 1)), int(g.bounded(a + 1)), int(g.bounded(a + 1)), a));
+        }
+    }
+    return img;
+}
+
+int differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+struct KeepingOn {
+    ~KeepingOn() { KeptLook::enabled = true; }
+};
+
+// The widget painted over the ground, as the window paints it over the arena.
+QImage over_ground(QWidget& w, bool opaque, bool keep, QWidget::RenderFlags flags = {}) {
+    KeptLook::enabled = keep;
+    QImage img = ground(w.size(), opaque);
+    QPainter p(&img);
+    w.render(&p, QPoint(), QRegion(), flags);
+    p.end();
+    return img;
+}
+
+// Five frames, each painted directly and from what is kept (the look's
+// pictures are made on the second frame alike): the same pixels every
+// frame, over both grounds. `between` runs after each frame.
+void frames_alike(QWidget& w, const std::string& what, const std::function<void()>& between = {},
+                  QWidget::RenderFlags flags = {}) {
+    for (const bool opaque : {true, false}) {
+        for (int i = 0; i < 5; ++i) {
+            const QImage drawn = over_ground(w, opaque, false, flags);
+            ASSERT_GT(differing(drawn, ground(w.size(), opaque)), 0) << what << ": nothing drawn";
+            const QImage kept = over_ground(w, opaque, true, flags);
+            EXPECT_EQ(differing(kept, drawn), 0)
+                << what << (opaque ? ", opaque" : ", translucent") << " ground, frame " << i;
+            if (between) between();
+        }
+    }
+}
+
+void hover(QWidget& w, bool on) {
+    if (on) {
+        QEnterEvent e(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(&w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(&w, &e);
+    }
+}
+
+}  // namespace
+
+TEST(KeptLooks, DockButtonLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    qv::view::Assets::set_root(QV_PACKAGE_DIR);
+    QWidget holder;
+    auto* dock = new DockButton("inventory", 36, &holder);
+    dock->resize(36, 36);
+    auto* slot = new DockButton("heroes", 32, &holder);
+    slot->setText(QStringLiteral("\n+"));
+    slot->set_icon_max(30);
+    slot->resize(32, 44);
+    frames_alike(*dock, "standing");
+    const int made = dock->kept_look().made_count();
+    EXPECT_GE(made, 1);
+    hover(*dock, true);
+    frames_alike(*dock, "hovered");
+    dock->setDown(true);
+    frames_alike(*dock, "held");
+    dock->setDown(false);
+    hover(*dock, false);
+    frames_alike(*dock, "left again");
+    dock->resize(44, 44);
+    frames_alike(*dock, "resized");
+    EXPECT_GT(dock->kept_look().made_count(), made) << "a new state made no new pictures";
+    frames_alike(*slot, "a slot with its caption");
+    slot->setEnabled(false);
+    frames_alike(*slot, "a disabled slot");
+    // A pulsing slot: a new colour on every frame.
+    double pulse = 0.5;
+    frames_alike(*slot, "pulsing", [&] {
+        pulse += 0.05;
+        slot->set_modulate(qv::view::Color{1, 1, 1, pulse > 1 ? 1 : pulse});
+    });
+}
+
+TEST(KeptLooks, LabelLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    QWidget holder;
+    auto* label = new KeptLabel(QStringLiteral("Gold 621k"), &holder);
+    label->setFont(qv::view::BundledFont::font(14));
+    label->setStyleSheet("color: #e0b35a;");
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->resize(90, 20);
+    // The picture is made outside the paint event: right after the frames
+    // that would have given the event loop its turn.
+    const auto make = [&] { label->make_picture(); };
+    frames_alike(*label, "standing", make);
+    EXPECT_TRUE(label->holds_picture());
+    const int made = label->pictures_made();
+    EXPECT_GE(made, 1);
+    for (const char* text : {"Gold 1.24M", "Gold 4,318", "Gold 9"}) {
+        label->setText(QString::fromUtf8(text));
+        frames_alike(*label, text, make);
+    }
+    label->setEnabled(false);
+    frames_alike(*label, "disabled", make);
+    label->setStyleSheet("color: #8a8478;");
+    frames_alike(*label, "another colour", make);
+    label->resize(120, 24);
+    frames_alike(*label, "resized", make);
+    EXPECT_GT(label->pictures_made(), made + 5);
+}
+
+// A heal-row button: its styled frame drawn, its cost from a picture.
+TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    QWidget holder;
+    auto* heal = new HealButton(QStringLiteral("\n1,400"), &holder);
+    heal->setFlat(true);
+    heal->setFont(qv::view::BundledFont::font(14));
+    heal->setStyleSheet(
+        "QPushButton { color: #e0b35a; background: rgba(20,14,10,170); border: 1px solid #7a5f35;"
+        " border-radius: 4px; padding: 0; } QPushButton:disabled { color: #8a8478; }");
+    heal->resize(36, 40);
+    frames_alike(*heal, "standing");
+    const int made = heal->looks_drawn();
+    EXPECT_GE(made, 1);
+    heal->setText(QStringLiteral("\n250"));
+    frames_alike(*heal, "a new cost");
+    heal->setAttribute(Qt::WA_UnderMouse, true);
+    frames_alike(*heal, "hovered");
+    heal->setDown(true);
+    frames_alike(*heal, "held");
+    heal->setDown(false);
+    heal->setAttribute(Qt::WA_UnderMouse, false);
+    heal->setEnabled(false);
+    frames_alike(*heal, "disabled");
+    EXPECT_GE(heal->looks_drawn(), made + 4);
+}
+
+// The loot badge: a styled background (rounded, with a border) under its
+// count, each from its own picture.
+TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    QWidget holder;
+    auto* badge = new KeptLabel(QStringLiteral("3"), &holder);
+    QFont f = qv::view::BundledFont::font(13);
+    f.setBold(true);
+    badge->setFont(f);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(
+        "QLabel { color: #fff4df; background: #5c2f2a; border: 1px solid #d9b777; border-radius: 10px; }");
+    badge->resize(20, 20);
+    const auto make = [&] { badge->make_picture(); };
+    frames_alike(*badge, "standing", make);
+    EXPECT_TRUE(badge->holds_picture());
+    badge->setText(QStringLiteral("9+"));
+    frames_alike(*badge, "9+", make);
+    badge->resize(24, 20);
+    frames_alike(*badge, "wider", make);
+    EXPECT_GE(badge->pictures_made(), 3);
+}
+
+// The party health readout in the HUD's pass: the same pixels as drawn,
+// while the party stands and after each change of its health.
+TEST(KeptLooks, HealthReadoutLeavesThePixelsOfDrawingIt) {
+    KeepingOn restore;
+    HudRig r;
+    qv::sim::PartySnapshot a, b;
+    a.slot = 0;
+    a.hero_id = "h0";
+    a.name = "Hero 0";
+    a.hp = 160;
+    a.hp_max = 200;
+    b = a;
+    b.slot = 1;
+    b.hero_id = "h1";
+    b.hp = 1234;
+    b.hp_max = 1500;
+    r.port.party_list = {a, b};
+    r.start();
+    r.rig.main->show();
+    QApplication::processEvents();
+    HudScript& hud = *r.hud;
+    // The HUD's own pass alone (its controls have their own tests).
+    const auto alike = [&](const std::string& what) { frames_alike(hud, what); };
+    alike("standing");
+    r.port.party_list[0].hp = 61.5;
+    alike("a hit");
+    r.port.party_list[1].hp = 0;
+    r.port.party_list[0].hp = 20;
+    alike("in danger");
+    r.rig.main->resize(700, 300);
+    QApplication::processEvents();
+    alike("a larger window");
+    // Each frame a new figure: drawn directly every time.
+    frames_alike(hud, "falling", [&] { r.port.party_list[0].hp -= 1; });
+}
