@@ -1,5 +1,6 @@
 #include "view/qt_canvas.h"
 
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 
@@ -313,17 +314,22 @@ QPolygonF qpoly(std::span<const Vec2> pts) {
 }  // namespace
 
 void QtCanvas::draw_in_bands(QPainter& painter, QPointF at, const QImage& image) {
-    // 16 lines: a band stays below the pool's 96 spans with up to five clip
-    // rectangles across a line.
-    constexpr int BAND = 16;
+    // While the clip is one rectangle (a whole widget repainted) a line is
+    // one span, and a band of 95 lines stays below the pool's 96; under a
+    // clip of several rectangles, 16 lines keep below it with up to five
+    // rectangles across a line. Each band is a call into the engine, so the
+    // fewer the better.
+    const QPaintEngine* engine = painter.paintEngine();
+    const bool one_rect = !painter.hasClipping() && engine && engine->systemClip().rectCount() <= 1;
+    const int band_h = one_rect ? 95 : 16;
     const qreal ratio = image.devicePixelRatio();
-    if (image.height() <= BAND || ratio != 1.0 || image.isNull() || image.depth() < 32) {
+    if (image.height() <= band_h || ratio != 1.0 || image.isNull() || image.depth() < 32) {
         painter.drawImage(at, image);
         return;
     }
     const int bpl = int(image.bytesPerLine());
-    for (int y = 0; y < image.height(); y += BAND) {
-        const int h = std::min(BAND, image.height() - y);
+    for (int y = 0; y < image.height(); y += band_h) {
+        const int h = std::min(band_h, image.height() - y);
         // A view of the picture's lines, no copy.
         const QImage band(image.constScanLine(y), image.width(), h, bpl, image.format());
         painter.drawImage(QPointF(at.x(), at.y() + y), band);

@@ -45,10 +45,10 @@ public:
     void set_opacity(double opacity) override { p_.setOpacity(opacity); }
     QPainter& painter() { return p_; }
     // Draws `image` at its own size with its top-left corner at `at` (device
-    // units under the painter's transform), in bands of a few lines: under a
-    // clip that is not one rectangle (a widget's paint region) the raster
-    // engine blends a picture line by line and hands every call of 96 lines
-    // or more to its thread pool; bands stay in the painting thread and
+    // units under the painter's transform), in bands of lines: the raster
+    // engine blends a picture at a fractional place, with opacity, or under a
+    // clip that is not one rectangle span by span and hands every call of 96
+    // spans or more to its thread pool; bands stay in the painting thread and
     // leave the same pixels.
     static void draw_in_bands(QPainter& painter, QPointF at, const QImage& image);
     // Decoded bytes of the frames kept scaled to their drawn size.

@@ -83,19 +83,23 @@ TEST(DrawInBands, LeavesThePixelsOfOneDraw) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qPremultiply(qRgba(x * 7 % 256, y * 3 % 256, (x + y) % 256, (x * y) % 256)));
+    // Under a clip of several rectangles (short bands) and under none (tall
+    // bands, which the picture's 203 lines still split in three).
     const QRegion clip = QRegion(0, 0, 90, 240) + QRegion(120, 30, 80, 60) + QRegion(100, 150, 40, 40);
-    for (const QPointF at : {QPointF(10, 12), QPointF(20.4, 7.6), QPointF(-5.5, 30.5)}) {
-        const auto draw = [&](bool bands) {
-            QImage out = blank(200, 240, 0xff336699);
-            QPainter p(&out);
-            p.setClipRegion(clip);
-            p.setOpacity(0.7);
-            if (bands) QtCanvas::draw_in_bands(p, at, picture);
-            else p.drawImage(at, picture);
-            return out;
-        };
-        SCOPED_TRACE(at.x());
-        EXPECT_EQ(draw(true), draw(false));
+    for (const bool clipped : {true, false}) {
+        for (const QPointF at : {QPointF(10, 12), QPointF(20.4, 7.6), QPointF(-5.5, 30.5)}) {
+            const auto draw = [&](bool bands) {
+                QImage out = blank(200, 240, 0xff336699);
+                QPainter p(&out);
+                if (clipped) p.setClipRegion(clip);
+                p.setOpacity(0.7);
+                if (bands) QtCanvas::draw_in_bands(p, at, picture);
+                else p.drawImage(at, picture);
+                return out;
+            };
+            SCOPED_TRACE(testing::Message() << (clipped ? "clipped " : "unclipped ") << at.x());
+            EXPECT_EQ(draw(true), draw(false));
+        }
     }
 }
 
