@@ -4,12 +4,18 @@
 //                        `core_percent` = CPU share of one core while playing
 //   BM_GeneratedClips    every generated clip of the sound bank (21 plucked
 //                        notes, the drone, the boss hit, three bells), made
-//                        and converted for a 48 kHz mix as at start; counters
-//                        give the clips' bytes as made and as the mixer holds them
+//                        and converted for a 48 kHz mix as the bank makes
+//                        them; counters give the clips' bytes as made and
+//                        as the mixer holds them
 //   BM_BankBuild         the sound service made on the baked package as at
-//                        start: every generated clip, effect file, spell
-//                        sound and bark decoded for the mix, the music pool;
-//                        `bank_mb` = decoded samples held, `clips` = bank clips
+//                        start without a device: the bank's keys and clips'
+//                        places, every effect and spell file checked (none
+//                        decoded, nothing generated), the bark files found,
+//                        the music pool; `bank_mb` = decoded samples held,
+//                        `clips` = bank clips
+//   BM_BankBuildHeard    the same with a device open: every generated clip
+//                        made and every effect and spell file decoded for
+//                        the mix at start, as when a device appears later
 //   BM_TrackDecodeSecond one second of a 44.1 kHz stereo Ogg Vorbis track
 //                        decoded, resampled and handed to the mixer as the
 //                        engine streams it; `core_percent` likewise
@@ -115,13 +121,20 @@ void BM_GeneratedClips(benchmark::State& state) {
 }
 BENCHMARK(BM_GeneratedClips)->Unit(benchmark::kMillisecond);
 
-void BM_BankBuild(benchmark::State& state) {
+// An output that never pulls, standing for a device.
+class IdleOutput final : public AudioOutput {
+public:
+    bool silent() const override { return false; }
+};
+
+void bank_build(benchmark::State& state, bool heard) {
     sim::FakeClock clock;
     sim::NullLogSink log;
     services::Settings settings("", {}, clock, log);
     double bytes = 0.0, clips = 0.0;
     for (auto _ : state) {
         AudioEngine engine(nullptr);
+        if (heard) engine.set_output(std::make_unique<IdleOutput>());
         Audio::Deps deps(settings, QV_PACKAGE_DIR);
         deps.engine = &engine;
         deps.spell_sounds = qv::view::SpellVfxCatalog::sounds();
@@ -134,13 +147,12 @@ void BM_BankBuild(benchmark::State& state) {
     state.counters["bank_mb"] = bytes / 1.0e6;
     state.counters["clips"] = clips;
 }
+
+void BM_BankBuild(benchmark::State& state) { bank_build(state, false); }
 BENCHMARK(BM_BankBuild)->Unit(benchmark::kMillisecond);
 
-// An output that never pulls, so the benchmark measures the decoding alone.
-class IdleOutput final : public AudioOutput {
-public:
-    bool silent() const override { return false; }
-};
+void BM_BankBuildHeard(benchmark::State& state) { bank_build(state, true); }
+BENCHMARK(BM_BankBuildHeard)->Unit(benchmark::kMillisecond);
 
 void BM_TrackDecodeSecond(benchmark::State& state) {
     AudioEngine engine(nullptr);

@@ -91,10 +91,10 @@ public:
         if (out()) out()->track_level(linear);
     }
     void note_play(std::size_t index, double level) override {
-        if (out() && !a_.silent_ && !a_.catching_up()) out()->note_play(index, level);
+        if (out() && !a_.silent_ && !a_.catching_up() && a_.make_clips_if_heard()) out()->note_play(index, level);
     }
     void drone_play(double level) override {
-        if (out() && !a_.silent_ && !a_.catching_up()) out()->drone_play(level);
+        if (out() && !a_.silent_ && !a_.catching_up() && a_.make_clips_if_heard()) out()->drone_play(level);
     }
     void notes_stop() override {
         if (out()) out()->notes_stop();
@@ -146,9 +146,12 @@ Audio::Audio(Deps deps) : deps_(std::move(deps)) {
         silent_ = true;
         return;
     }
+    // The bank's clips are made now only when they can be heard now.
+    tell_engine_what_is_on();
     const int64_t t0 = deps_.now_ms ? deps_.now_ms() : 0;
     build_bank();
     build_rufe();
+    make_clips_if_heard();
     const int64_t ms = deps_.now_ms ? deps_.now_ms() - t0 : 0;
     char line[96];
     std::snprintf(line, sizeof line, "[audio] %d Klänge in %d ms erzeugt", bank_clip_count(), static_cast<int>(ms));
@@ -160,6 +163,7 @@ Audio::Audio(Deps deps) : deps_(std::move(deps)) {
     music_output_->set_notes(std::move(notes), drone.empty() ? nullptr : drone.front());
     music_->refresh_music_pool();
     connect_signals();
+    started_ = true;
 }
 
 Audio::~Audio() {
@@ -183,25 +187,34 @@ bool Audio::catching_up() const { return deps_.offline_share && deps_.offline_sh
 
 void Audio::build_bank() {
     AudioEngine& e = *deps_.engine;
-    auto gen = [&e](const Clip& c) { return e.add_clip(c); };
+    // Each clip gets its place now; a file is only checked (what fails
+    // before its first sample is logged and leaves a silent entry now, as a
+    // decode would), its sound comes with the others in make_clips_if_heard.
+    auto gen = [&](std::function<Clip()> make) {
+        const MixClip* clip = e.reserve_clip();
+        pending_.push_back({clip, std::move(make), {}});
+        return clip;
+    };
     auto file = [&](std::string_view folder, std::string_view name) -> const MixClip* {
-        const fs::path path = deps_.root / folder / name;
+        fs::path path = deps_.root / folder / name;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) return nullptr;
-        return e.load_effect(path);
+        const MixClip* clip = e.probe_effect(path);
+        if (clip != nullptr) pending_.push_back({clip, {}, std::move(path)});
+        return clip;
     };
     auto ogg = [&](std::string_view folder, std::string_view name) { return file(folder, text_of(name) + ".ogg"); };
 
     ClipList notes;
     for (std::size_t p = 0; p < Synth::HIRAJOSHI.size(); ++p)
         for (std::size_t v = 0; v < 3; ++v)
-            notes.push_back(gen(Synth::pluck(Synth::HIRAJOSHI[p], 1.7, 0.9965, p * 13 + v * 101)));
+            notes.push_back(gen([p, v] { return Synth::pluck(Synth::HIRAJOSHI[p], 1.7, 0.9965, p * 13 + v * 101); }));
     _bank["note"] = std::move(notes);
-    _bank["drone"] = {gen(Synth::pluck(146.83, 3.2, 0.9985, 7))};
-    _bank["boss"] = {gen(Synth::hit(52.0, 1.1, 0.35, 41))};
-    _bank["level"] = {gen(Synth::bell(440.0, 0.45))};
-    _bank["honor"] = {gen(Synth::bell(587.3, 1.6))};
-    _bank["loot"] = {gen(Synth::bell(783.99, 0.3))};
+    _bank["drone"] = {gen([] { return Synth::pluck(146.83, 3.2, 0.9985, 7); })};
+    _bank["boss"] = {gen([] { return Synth::hit(52.0, 1.1, 0.35, 41); })};
+    _bank["level"] = {gen([] { return Synth::bell(440.0, 0.45); })};
+    _bank["honor"] = {gen([] { return Synth::bell(587.3, 1.6); })};
+    _bank["loot"] = {gen([] { return Synth::bell(783.99, 0.3); })};
 
     _bank["click"] = {ogg(PLINKET, "impactMetal_light_001")};
     _bank["hit"] = {ogg(LAB, "slash1"), ogg(LAB, "slash2"), ogg(LAB, "slash3"), ogg(LAB, "clash1")};
@@ -220,9 +233,39 @@ void Audio::build_bank() {
         const fs::path path = deps_.root / file;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) continue;
-        _bank["spell_" + id] = {e.load_effect(path)};
+        const MixClip* clip = e.probe_effect(path);
+        if (clip != nullptr) pending_.push_back({clip, {}, path});
+        _bank["spell_" + id] = {clip};
     }
     bank_built_ = true;
+}
+
+bool Audio::make_clips_if_heard() {
+    if (clips_made_) return true;
+    if (!bank_built_ || deps_.engine == nullptr || !deps_.engine->running()) return false;
+    AudioEngine& e = *deps_.engine;
+    const int64_t t0 = deps_.now_ms ? deps_.now_ms() : 0;
+    std::vector<const MixClip*> failed;
+    for (const PendingClip& p : pending_) {
+        const bool ok = p.make ? e.fill_clip(p.clip, p.make()) : e.fill_effect(p.clip, p.path);
+        if (!ok) failed.push_back(p.clip);
+    }
+    // A file that failed only while it was decoded is silent from now on.
+    if (!failed.empty())
+        for (auto& [key, list] : _bank)
+            for (const MixClip*& c : list)
+                if (std::find(failed.begin(), failed.end(), c) != failed.end()) c = nullptr;
+    pending_.clear();
+    pending_.shrink_to_fit();
+    clips_made_ = true;
+    // At start the bank's line tells it; later clips get a line of their own.
+    if (started_) {
+        const int64_t ms = deps_.now_ms ? deps_.now_ms() - t0 : 0;
+        char line[96];
+        std::snprintf(line, sizeof line, "[audio] %d clips made in %d ms", bank_clip_count(), static_cast<int>(ms));
+        log_info(line);
+    }
+    return true;
 }
 
 void Audio::build_rufe() {
@@ -275,6 +318,9 @@ const MixClip* Audio::pick(const ClipList& list) {
 bool Audio::start_clip(const MixClip* clip, double gain, double volume, const std::string& key) {
     if (silent_ || budget_ <= 0 || clip == nullptr || deps_.engine == nullptr) return false;
     if (catching_up()) return false;
+    // A clip whose file failed only when the bank was made plays nothing,
+    // as a file that failed at start.
+    if (make_clips_if_heard() && clip->frames == 0) return false;
     --budget_;
     if (volume <= AUDIBLE) return false;
     const int voice = voice_cursor_;
@@ -402,9 +448,14 @@ void Audio::bark(int64_t slot, std::string_view kind) {
     last_bark_ = clock_;
     std::vector<Ruf>& list = it->second;
     Ruf& ruf = list.size() == 1 ? list.front() : list[rng_.pick(static_cast<uint32_t>(list.size()))];
+    const bool heard = deps_.engine->running();
     if (!ruf.loaded) {
+        // Decoded when it can be heard; else only checked, and decoded at
+        // its first play that can be.
         ruf.loaded = true;
-        ruf.clip = deps_.engine->load_effect(ruf.path);
+        ruf.clip = heard ? deps_.engine->load_effect(ruf.path) : deps_.engine->probe_effect(ruf.path);
+    } else if (heard && ruf.clip != nullptr && ruf.clip->frames == 0) {
+        if (!deps_.engine->fill_effect(ruf.clip, ruf.path)) ruf.clip = nullptr;
     }
     start_clip(ruf.clip, row->level, effect_volume(), "ruf:" + name);
 }
@@ -538,6 +589,7 @@ void Audio::tell_engine_what_is_on() {
         for (std::string_view c : CHANNELS) on = on || deps_.settings.get_bool(channel_key(c));
     }
     deps_.engine->set_audible(on);
+    make_clips_if_heard();
 }
 
 void Audio::frame(double seconds) {
@@ -550,7 +602,10 @@ void Audio::frame(double seconds) {
         clock_ += dt;
         music_->after_clock(clock_);
     }
-    if (deps_.engine != nullptr) deps_.engine->frame(dt);
+    if (deps_.engine != nullptr) {
+        deps_.engine->frame(dt);
+        make_clips_if_heard();  // a device that just appeared
+    }
 }
 
 // ---- music side -------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "audio/clip.h"
 #include "audio/music_player.h"
 #include "services/settings.h"
 #include "sim/rng.h"
@@ -158,11 +159,18 @@ public:
     sim::Signal<std::string> music_unlocked;
 
     // ---- what the bank holds ----
-    // Key -> clips (null: a listed file that failed, a silent entry).
+    // Key -> clips (null: a listed file that failed, a silent entry). The
+    // keys, the clips' places and the files that fail are fixed at start;
+    // the clips' sound is made only once it can be heard (a device open and
+    // something switched on), all at once, and then kept.
     const std::map<std::string, std::vector<const MixClip*>>& bank() const { return _bank; }
+    // The bank's clips hold their sound (made at start with a device, else
+    // when the first device opens and something is on).
+    bool clips_made() const { return clips_made_; }
     // Speaker "_" kind -> the bark files found at start. A bark is decoded
-    // at its first play (and a file that fails stays silent), so the start
-    // does not wait for every voice file.
+    // at its first play that can be heard (before that its file is only
+    // checked; a file that fails stays silent), so the start does not wait
+    // for every voice file.
     struct Ruf {
         std::filesystem::path path;
         const MixClip* clip = nullptr;
@@ -194,6 +202,8 @@ private:
 
     void build_bank();
     void build_rufe();
+    // Makes the bank's clips once the engine runs; true when they are made.
+    bool make_clips_if_heard();
     void connect_signals();
     void log_info(const std::string& line) const;
     double uniform();
@@ -218,6 +228,15 @@ private:
     std::map<std::string, ClipList> _bank;
     std::map<std::string, std::vector<Ruf>> _rufe;
     bool bank_built_ = false;
+    // A bank clip and how its sound is made: a generated sound or a file.
+    struct PendingClip {
+        const MixClip* clip = nullptr;
+        std::function<Clip()> make;
+        std::filesystem::path path;
+    };
+    std::vector<PendingClip> pending_;
+    bool clips_made_ = false;
+    bool started_ = false;  // the constructor has run
 
     double clock_ = 0.0;
     static constexpr double LONG_AGO = -1.0e9;

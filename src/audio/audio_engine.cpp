@@ -100,7 +100,7 @@ void AudioEngine::set_output(std::unique_ptr<AudioOutput> output) {
     if (!running() && output_) output_->set_paused(true);
 }
 
-const MixClip* AudioEngine::load_effect(const std::filesystem::path& path) {
+std::optional<Clip> AudioEngine::decode_effect(const std::filesystem::path& path) {
     std::string error;
     std::optional<Clip> clip;
     const std::string ext = path.extension().string();
@@ -114,13 +114,58 @@ const MixClip* AudioEngine::load_effect(const std::filesystem::path& path) {
     } else {
         error = path.string() + ": not an .ogg or .wav file";
     }
-    if (!clip) {
-        log("[audio] " + error);
-        return nullptr;
-    }
+    if (!clip) log("[audio] " + error);
+    return clip;
+}
+
+const MixClip* AudioEngine::load_effect(const std::filesystem::path& path) {
+    const std::optional<Clip> clip = decode_effect(path);
+    if (!clip) return nullptr;
     const MixClip* mixed = mixer_->add_clip(*clip);
     if (mixed == nullptr) log("[audio] " + path.string() + ": no samples");
     return mixed;
+}
+
+const MixClip* AudioEngine::probe_effect(const std::filesystem::path& path) {
+    std::string error;
+    std::size_t frames = 0;
+    bool ok = false;
+    const std::string ext = path.extension().string();
+    if (ext == ".wav") {
+        if (auto bytes = read_file_bytes(path, MAX_EFFECT_FILE_BYTES, &error)) {
+            const std::optional<WavData> data = find_wav_data(*bytes, &error);
+            ok = data.has_value();
+            if (ok) frames = data->frames;
+            else error = path.string() + ": " + error;
+        }
+    } else if (ext == ".ogg") {
+        OggStream stream;
+        ok = stream.open(path);
+        if (ok) frames = static_cast<std::size_t>(stream.total_frames());
+        else error = stream.error();
+    } else {
+        error = path.string() + ": not an .ogg or .wav file";
+    }
+    if (!ok) {
+        log("[audio] " + error);
+        return nullptr;
+    }
+    if (frames == 0) {
+        log("[audio] " + path.string() + ": no samples");
+        return nullptr;
+    }
+    return mixer_->reserve_clip();
+}
+
+bool AudioEngine::fill_effect(const MixClip* reserved, const std::filesystem::path& path) {
+    if (reserved == nullptr || reserved->frames > 0) return false;  // nothing to fill, or filled already
+    const std::optional<Clip> clip = decode_effect(path);
+    if (!clip) return false;
+    if (!mixer_->fill_clip(reserved, *clip)) {
+        log("[audio] " + path.string() + ": no samples");
+        return false;
+    }
+    return true;
 }
 
 void AudioEngine::play_voice(int voice, const MixClip* clip, double level) {

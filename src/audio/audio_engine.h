@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,18 @@ public:
     const MixClip* add_clip(const Clip& clip) { return mixer_->add_clip(clip); }
     // An effect file (".ogg" or ".wav"); nullptr, logged, when it fails.
     const MixClip* load_effect(const std::filesystem::path& path);
+    // A clip whose sound is made later (fill_clip, fill_effect): its place is
+    // known now, it plays nothing until then.
+    const MixClip* reserve_clip() { return mixer_->reserve_clip(); }
+    bool fill_clip(const MixClip* reserved, const Clip& clip) { return mixer_->fill_clip(reserved, clip); }
+    // Checks an effect file without decoding its sound: what fails before
+    // the first sample (a missing or unreadable file, a broken header, no
+    // samples) is logged as load_effect logs it and gives nullptr; otherwise
+    // a reserved clip for fill_effect. A file that only fails while its sound
+    // is decoded passes here.
+    const MixClip* probe_effect(const std::filesystem::path& path);
+    // Decodes the file into a reserved clip; false, logged, when it fails.
+    bool fill_effect(const MixClip* reserved, const std::filesystem::path& path);
 
     // ---- voices (levels are linear, 0 ... 1) ----
     // While the mixer stops, nothing starts and nothing plays (the stop
@@ -106,6 +119,8 @@ public:
 private:
     struct Resampler;
     void log(const std::string& line) const;
+    // The file's sound, or nullopt with the reason logged.
+    std::optional<Clip> decode_effect(const std::filesystem::path& path);
     void feed_track();
     // Opens the track's file afresh, its loop set as the track asks.
     bool open_track(const std::filesystem::path& path);

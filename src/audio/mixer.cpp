@@ -96,27 +96,44 @@ Mixer::Mixer(MixFormat format, double track_buffer_seconds)
     release_ = static_cast<float>(1.0 - std::exp(-1.0 / (RELEASE_SECONDS * format_.rate)));
 }
 
-const MixClip* Mixer::add_clip(const Clip& clip) {
+void Mixer::prepare(MixClip& mixed, const Clip& clip) const {
     const std::size_t in_frames = clip.frames();
-    if (in_frames == 0 || clip.rate <= 0) return nullptr;
-    auto mixed = std::make_unique<MixClip>();
     const auto ch = static_cast<std::size_t>(clip.channels);
     // The clip's frames and its last frame once more, so that the resampling
     // loop reads a follower for every frame without a test.
-    mixed->source.reserve((in_frames + 1) * ch);
-    mixed->source.assign(clip.samples.begin(), clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * ch));
-    for (std::size_t c = 0; c < ch; ++c) mixed->source.push_back(clip.samples[(in_frames - 1) * ch + c]);
-    mixed->channels = static_cast<std::size_t>(clip.channels);
-    mixed->source_frames = in_frames;
-    mixed->resampled = clip.rate != format_.rate;
-    if (mixed->resampled) {
-        mixed->step = static_cast<double>(clip.rate) / format_.rate;
-        mixed->frames = frames_at_step(in_frames, mixed->step);
+    mixed.source.reserve((in_frames + 1) * ch);
+    mixed.source.assign(clip.samples.begin(), clip.samples.begin() + static_cast<std::ptrdiff_t>(in_frames * ch));
+    for (std::size_t c = 0; c < ch; ++c) mixed.source.push_back(clip.samples[(in_frames - 1) * ch + c]);
+    mixed.channels = static_cast<std::size_t>(clip.channels);
+    mixed.source_frames = in_frames;
+    mixed.resampled = clip.rate != format_.rate;
+    if (mixed.resampled) {
+        mixed.step = static_cast<double>(clip.rate) / format_.rate;
+        mixed.frames = frames_at_step(in_frames, mixed.step);
     } else {
-        mixed->frames = in_frames;
+        mixed.frames = in_frames;
     }
+}
+
+const MixClip* Mixer::add_clip(const Clip& clip) {
+    if (clip.frames() == 0 || clip.rate <= 0) return nullptr;
+    auto mixed = std::make_unique<MixClip>();
+    prepare(*mixed, clip);
     clips_.push_back(std::move(mixed));
     return clips_.back().get();
+}
+
+const MixClip* Mixer::reserve_clip() {
+    clips_.push_back(std::make_unique<MixClip>());
+    return clips_.back().get();
+}
+
+bool Mixer::fill_clip(const MixClip* reserved, const Clip& clip) {
+    if (reserved == nullptr || reserved->frames > 0 || clip.frames() == 0 || clip.rate <= 0) return false;
+    const auto it = std::find_if(clips_.begin(), clips_.end(), [&](const auto& c) { return c.get() == reserved; });
+    if (it == clips_.end()) return false;
+    prepare(**it, clip);
+    return true;
 }
 
 void Mixer::send(const Command& c) {
@@ -128,7 +145,7 @@ float checked_gain(float gain) { return std::isfinite(gain) ? std::clamp(gain, 0
 }  // namespace
 
 void Mixer::play_voice(int voice, const MixClip* clip, float gain) {
-    if (clip == nullptr || voice < 0 || voice >= VOICES) return;
+    if (clip == nullptr || clip->frames == 0 || voice < 0 || voice >= VOICES) return;
     playing_mask_.fetch_or(1U << static_cast<unsigned>(voice), std::memory_order_relaxed);
     send({Op::PlayVoice, voice, clip, checked_gain(gain)});
 }
@@ -138,7 +155,7 @@ void Mixer::stop_voice(int voice) {
 }
 void Mixer::stop_all_voices() { send({Op::StopAllVoices, 0, nullptr, 0.0F}); }
 void Mixer::play_note(const MixClip* clip, float gain) {
-    if (clip == nullptr) return;
+    if (clip == nullptr || clip->frames == 0) return;
     playing_mask_.fetch_or(1U << static_cast<unsigned>(VOICES), std::memory_order_relaxed);
     send({Op::PlayVoice, VOICES, clip, checked_gain(gain)});
 }

@@ -70,8 +70,18 @@ public:
     // Converts a clip (mixed down to mono, resampled to the mixer's rate) and
     // keeps it for the mixer's life; nullptr for an empty clip.
     const MixClip* add_clip(const Clip& clip);
+    // A clip without samples yet, kept for the mixer's life: its place is
+    // known before its sound is made (fill_clip). Until then it has no frames
+    // and plays nothing.
+    const MixClip* reserve_clip();
+    // Gives a reserved clip its sound, as add_clip would have made it; false
+    // (and the clip stays empty) for an empty clip, a clip already filled or
+    // one that is not this mixer's. Call it before the clip is played: the
+    // output side reads a clip only once a play command hands it over.
+    bool fill_clip(const MixClip* reserved, const Clip& clip);
     // Starts the clip on the voice at the gain; a voice still playing is cut
-    // off and starts over. A null clip or a voice out of range does nothing.
+    // off and starts over. A null or empty clip or a voice out of range does
+    // nothing.
     void play_voice(int voice, const MixClip* clip, float gain);
     void stop_voice(int voice);
     void stop_all_voices();
@@ -122,6 +132,8 @@ private:
     };
 
     void send(const Command& c);
+    // Makes `mixed` the clip's converted form (its frames must be > 0).
+    void prepare(MixClip& mixed, const Clip& clip) const;
     void apply_commands();
     void render_block(float* out, std::size_t frames);
 

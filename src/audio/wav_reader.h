@@ -4,15 +4,29 @@
 // there; a file that does not add up is refused whole.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/clip.h"
 
 namespace qv::audio {
+
+// Where a file's samples are and how they are encoded: every check read_wav
+// makes, without converting a sample.
+struct WavData {
+    uint16_t tag = 0;  // 1 integer PCM, 3 float
+    int channels = 0;
+    int rate = 0;
+    int bits = 0;
+    std::size_t offset = 0;  // of the first sample in the file
+    std::size_t frames = 0;
+};
+std::optional<WavData> find_wav_data(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
 // The decoded sound, or nullopt with the reason in `error`.
 std::optional<Clip> read_wav(std::span<const uint8_t> bytes, std::string* error = nullptr);

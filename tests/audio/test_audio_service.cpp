@@ -74,14 +74,36 @@ const Package& package() {
     return p;
 }
 
+// A device that is there from the start or shows up later; what it plays is
+// recorded, pulled a frame's length at a time by the rig.
+class LaterDevice final : public AudioBackend {
+public:
+    explicit LaterDevice(bool there) : present(there) {}
+    bool present;
+    RecordingOutput* rec = nullptr;
+    std::optional<MixFormat> device_format() override {
+        return present ? std::optional<MixFormat>(AudioEngine::SILENT_FORMAT) : std::nullopt;
+    }
+    std::unique_ptr<AudioOutput> open(Mixer& mixer) override {
+        auto out = std::make_unique<RecordingOutput>(mixer);
+        rec = out.get();
+        return out;
+    }
+};
+
 // The service over the fixture package with a recording output, a party of
-// scripted heroes and a scripted catch-up share.
+// scripted heroes and a scripted catch-up share. With `device` the engine
+// looks for its device there (none: no device at all, when `recording` is
+// false).
 struct Rig {
-    explicit Rig(const fs::path& root = package().root(), bool headless = false)
-        : settings("", {}, clock, log), engine(nullptr) {
-        auto output = std::make_unique<RecordingOutput>(engine.mixer());
-        rec = output.get();
-        engine.set_output(std::move(output));
+    explicit Rig(const fs::path& root = package().root(), bool headless = false, LaterDevice* device = nullptr,
+                 bool recording = true)
+        : settings("", {}, clock, log), engine(device, [this](const std::string& l) { engine_log.push_back(l); }), backend(device) {
+        if (device == nullptr && recording) {
+            auto output = std::make_unique<RecordingOutput>(engine.mixer());
+            rec = output.get();
+            engine.set_output(std::move(output));
+        }
         Audio::Deps deps{settings, root};
         deps.engine = &engine;
         deps.spell_sounds = view::SpellVfxCatalog::sounds();
@@ -107,7 +129,8 @@ struct Rig {
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
             audio->frame(FRAME);
-            rec->pull_seconds(FRAME);
+            if (rec != nullptr) rec->pull_seconds(FRAME);
+            if (backend != nullptr && backend->rec != nullptr) backend->rec->pull_seconds(FRAME);
         }
     }
     std::vector<std::string> keys() const {
@@ -122,8 +145,10 @@ struct Rig {
     sim::FakeClock clock;
     sim::NullLogSink log;
     services::Settings settings;
+    std::vector<std::string> engine_log;
     AudioEngine engine;
     RecordingOutput* rec = nullptr;
+    LaterDevice* backend = nullptr;
     sim::SimSignals signals;
     std::vector<Audio::PartyMember> party = {{"ronin", 1}, {"ghost", 1}};
     std::map<std::string, std::string> voices = {{"ronin", "m"}, {"ghost", "f"}};
@@ -469,6 +494,152 @@ TEST(AudioService, MissingCatalogueLogsAndPlaysNotes) {
     EXPECT_TRUE(rig.audio->music().pool().empty());
     rig.frames(150);  // past the first music step at 2 s
     EXPECT_TRUE(rig.engine.mixer().note_playing());
+}
+
+// ---- the bank without a device ----------------------------------------------
+
+// The same script of sounds for every rig: barks, effects, clicks and combat
+// cues before a late device can have appeared (at 3 s) and after it.
+void play_script(Rig& rig) {
+    rig.settings.set_value(SettingsKeys::AUDIO_MUSIC_ON, false);  // a held track would differ
+    for (int f = 0; f < 8 * 30; ++f) {
+        switch (f) {
+            case 15:
+                rig.signals.wave_started.emit("holz", 1, false, 3);  // "hello"
+                rig.audio->play_combat_cue("hit", 0.4);
+                break;
+            case 20: rig.audio->play("level", 0.3); break;
+            case 60: rig.signals.hero_downed.emit(1, 5.0); break;
+            case 120:
+                rig.signals.wave_started.emit("holz", 2, true, 1);  // "boss" and "start"
+                rig.audio->play_combat_cue("hit", 0.4);
+                break;
+            case 150: rig.signals.hero_power_attack.emit(0, "beam", 10, 1, 1); break;
+            case 170:
+                rig.audio->play_combat_cue("coin", 0.4);
+                rig.audio->play_ui_click();
+                break;
+            case 190:
+                rig.signals.hero_downed.emit(1, 5.0);  // a bark checked before the late device, decoded now
+                rig.audio->play_combat_cue("hit", 0.4);
+                break;
+            case 200: rig.signals.loot_found.emit(3, "x"); break;
+            default: break;
+        }
+        rig.frames(1);
+    }
+}
+
+// Without a device nothing is decoded or generated, yet the bank has every
+// key, every silent entry and the start line it has with a device, and the
+// effect path makes the same choices: the same starts at the same times.
+TEST(AudioService, WithoutADeviceTheBankHoldsNoSoundAndChoosesAlike) {
+    Rig heard;
+    Rig unheard(package().root(), false, nullptr, false);
+    EXPECT_TRUE(heard.audio->clips_made());
+    EXPECT_FALSE(unheard.audio->clips_made());
+    EXPECT_GT(heard.audio->bank_bytes(), 0U);
+    EXPECT_EQ(unheard.audio->bank_bytes(), 0U);
+    const auto& a = heard.audio->bank();
+    const auto& b = unheard.audio->bank();
+    ASSERT_EQ(a.size(), b.size());
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
+        EXPECT_EQ(ia->first, ib->first);
+        ASSERT_EQ(ia->second.size(), ib->second.size()) << ia->first;
+        for (std::size_t i = 0; i < ia->second.size(); ++i)
+            EXPECT_EQ(ia->second[i] == nullptr, ib->second[i] == nullptr) << ia->first << " " << i;
+    }
+    EXPECT_EQ(unheard.audio->bank_clip_count(), heard.audio->bank_clip_count());
+    EXPECT_EQ(unheard.info, heard.info);
+
+    play_script(heard);
+    play_script(unheard);
+    EXPECT_GT(heard.started.size(), 10U);
+    EXPECT_EQ(unheard.started, heard.started);
+    // Barks and notes included: still nothing decoded.
+    EXPECT_EQ(unheard.audio->bank_bytes(), 0U);
+    EXPECT_EQ(unheard.engine.mixer().frames_rendered(), 0U);
+}
+
+// A device that appears after 3 s makes the bank then and plays from then on
+// what a device there from the start plays, to the bit; the clips are the same.
+TEST(AudioService, ALateDevicePlaysAsOneThereFromTheStart) {
+    LaterDevice early(true), late(false);
+    Rig first(package().root(), false, &early);
+    Rig later(package().root(), false, &late);
+    ASSERT_NE(early.rec, nullptr);
+    ASSERT_EQ(late.rec, nullptr);
+    EXPECT_EQ(later.audio->bank_bytes(), 0U);
+    late.present = true;
+    play_script(first);
+    play_script(later);
+    EXPECT_EQ(later.started, first.started);
+    ASSERT_NE(late.rec, nullptr);
+    EXPECT_TRUE(later.audio->clips_made());
+    EXPECT_EQ(later.info.back(), "[audio] 45 clips made in 0 ms");
+
+    const auto& a = first.audio->bank();
+    const auto& b = later.audio->bank();
+    for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib)
+        for (std::size_t i = 0; i < ia->second.size(); ++i) {
+            if (ia->second[i] == nullptr) continue;
+            EXPECT_EQ(ia->second[i]->source, ib->second[i]->source) << ia->first << " " << i;
+            EXPECT_EQ(ia->second[i]->frames, ib->second[i]->frames) << ia->first << " " << i;
+        }
+
+    // The late recording is the early one's tail (the early sounds had ended).
+    const std::vector<float>& all = early.rec->samples();
+    const std::vector<float>& tail = late.rec->samples();
+    ASSERT_GT(tail.size(), all.size() / 2);
+    ASSERT_LT(tail.size(), all.size());
+    const std::vector<float> expected(all.end() - static_cast<std::ptrdiff_t>(tail.size()), all.end());
+    EXPECT_GT(*std::max_element(tail.begin(), tail.end()), 0.01F);
+    EXPECT_EQ(tail, expected);
+}
+
+// A missing or broken file is reported at start, as a silent entry, with a
+// device or without; a file that only fails while it is decoded is reported
+// once the bank is made (at start with a device, later without one).
+TEST(AudioService, FailedFilesAreReportedWithOrWithoutADevice) {
+    test::TempDir dir;
+    fs::copy(package().root(), dir.path(), fs::copy_options::recursive);
+    const fs::path lab = dir.path() / "assets/audio/lab";
+    test::write_bytes(lab / "slash1.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'});
+    test::write_bytes(dir.path() / "assets/audio/crafted/ice.wav", test::wav_bytes({}, {}));
+    std::vector<uint8_t> chained = test::encode_ogg(test::sine(300, 0.05, 22050, 1), 22050, 1);
+    const std::vector<uint8_t> stereo = audio::encode_ogg(test::sine(300, 0.05, 22050, 2), 22050, 2, 0.4F, 99);
+    chained.insert(chained.end(), stereo.begin(), stereo.end());
+    test::write_bytes(lab / "slash2.ogg", chained);
+
+    LaterDevice late(false);
+    Rig heard(dir.path());
+    Rig later(dir.path(), false, &late);
+    auto problems = [](const Rig& r) {
+        std::vector<std::string> out;
+        for (const std::string& l : r.engine_log)
+            if (l.find("sound device") == std::string::npos) out.push_back(l);
+        return out;
+    };
+    const std::vector<std::string> at_start = {
+        "[audio] " + (lab / "slash1.ogg").string() + ": not Vorbis data",
+        "[audio] " + (dir.path() / "assets/audio/crafted/ice.wav").string() + ": no samples"};
+    ASSERT_EQ(problems(later), at_start);
+    ASSERT_EQ(problems(heard).size(), 3U);
+    EXPECT_EQ(problems(heard)[2].rfind("[audio] " + (lab / "slash2.ogg").string() + ": ", 0), 0U) << problems(heard)[2];
+    EXPECT_EQ(heard.audio->bank().at("hit"), (std::vector<const MixClip*>{nullptr, nullptr, heard.audio->bank().at("hit")[2], nullptr}));
+    EXPECT_EQ(heard.audio->bank().at("ice")[0], nullptr);
+    EXPECT_EQ(heard.audio->bank_clip_count(), 42);
+    // Without a device the chained file passes its check until it is decoded.
+    EXPECT_EQ(later.audio->bank().at("hit")[0], nullptr);
+    EXPECT_NE(later.audio->bank().at("hit")[1], nullptr);
+    EXPECT_EQ(later.audio->bank().at("ice")[0], nullptr);
+    EXPECT_EQ(later.audio->bank_clip_count(), 43);
+    late.present = true;
+    later.frames(100);
+    ASSERT_TRUE(later.audio->clips_made());
+    EXPECT_EQ(problems(later), problems(heard));
+    EXPECT_EQ(later.audio->bank().at("hit")[1], nullptr);
+    EXPECT_EQ(later.audio->bank_clip_count(), 42);
 }
 
 }  // namespace

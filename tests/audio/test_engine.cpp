@@ -1,6 +1,7 @@
 // The engine: the silent output standing in for a missing or failing device,
 // the mixer stopping without a device or with nothing switched on, effect
-// files on voices, and the streamed track from start to end.
+// files on voices (checked first, decoded later), and the streamed track from
+// start to end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -187,6 +188,73 @@ TEST(AudioEngine, LoadsEffectFilesAtTheMixRate) {
     EXPECT_NEAR(static_cast<double>(wav->frames), 4410.0, 2.0);  // 0.1 s at 44,100 Hz
     EXPECT_NEAR(static_cast<double>(ogg->frames), 8820.0, 2.0);
     EXPECT_FLOAT_EQ(wav->sample(100), 0.5F);
+}
+
+// A bank file is checked at start without decoding it: probe_effect refuses
+// exactly what load_effect refuses before the first sample, with the same
+// line, and fill_effect later makes the clip load_effect would have made. A
+// chained stream whose layout changes fails only while it is decoded.
+TEST(AudioEngine, ProbeRefusesWhatLoadRefusesAndFillMakesTheSameClip) {
+    TempDir dir;
+    const std::vector<float> mono = test::sine(330, 0.2, 22050, 1);
+    const std::vector<uint8_t> ogg_mono = test::encode_ogg(mono, 22050, 1);
+    const std::vector<uint8_t> ogg_stereo = audio::encode_ogg(test::sine(330, 0.2, 44100, 2), 44100, 2, 0.4F, 99);
+    std::vector<uint8_t> chained = ogg_mono;
+    chained.insert(chained.end(), ogg_stereo.begin(), ogg_stereo.end());
+    std::vector<int16_t> pcm(300);
+    for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>((i % 30) * 500);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;  // empty: no file
+        bool probe_passes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"m.ogg", ogg_mono, true, true},
+        {"s.ogg", ogg_stereo, true, true},
+        {"p.wav", test::wav_bytes({}, test::pcm16(pcm)), true, true},
+        {"f.wav", test::wav_bytes({3, 2, 48000, 32}, std::vector<uint8_t>(8 * 50, 0)), true, true},
+        {"missing.ogg", {}, false, false},
+        {"garbage.ogg", {'n', 'o', 't', ' ', 'o', 'g', 'g'}, false, false},
+        {"empty.wav", test::wav_bytes({}, {}), false, false},
+        {"short.wav", test::wav_bytes({}, test::pcm16(pcm), 100000), false, false},
+        {"eight.wav", test::wav_bytes({1, 1, 22050, 12}, test::pcm16(pcm)), false, false},
+        {"sound.mp3", ogg_mono, false, false},
+        {"chained.ogg", chained, true, false},
+    };
+    for (const Case& c : cases) {
+        if (!c.bytes.empty()) test::write_bytes(dir / c.name, c.bytes);
+        std::vector<std::string> load_log, probe_log;
+        AudioEngine loader(nullptr, [&](const std::string& l) { load_log.push_back(l); });
+        AudioEngine prober(nullptr, [&](const std::string& l) { probe_log.push_back(l); });
+        load_log.clear();
+        probe_log.clear();
+        const MixClip* loaded = loader.load_effect(dir / c.name);
+        const MixClip* probed = prober.probe_effect(dir / c.name);
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.name;
+        EXPECT_EQ(probed != nullptr, c.probe_passes) << c.name;
+        if (!c.probe_passes) {
+            EXPECT_EQ(probe_log, load_log) << c.name;
+            ASSERT_EQ(probe_log.size(), 1U) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(probe_log.empty()) << c.name;
+        EXPECT_EQ(probed->frames, 0U) << c.name;
+        EXPECT_EQ(probed->bytes(), 0U) << c.name;
+        EXPECT_EQ(prober.fill_effect(probed, dir / c.name), c.loads) << c.name;
+        EXPECT_EQ(probe_log, load_log) << c.name;
+        if (!c.loads) {
+            EXPECT_EQ(probed->frames, 0U) << c.name;
+            continue;
+        }
+        EXPECT_EQ(probed->source, loaded->source) << c.name;
+        EXPECT_EQ(probed->frames, loaded->frames) << c.name;
+        EXPECT_EQ(probed->channels, loaded->channels) << c.name;
+        EXPECT_EQ(probed->resampled, loaded->resampled) << c.name;
+        EXPECT_EQ(probed->step, loaded->step) << c.name;
+        // Filled once only.
+        EXPECT_FALSE(prober.fill_effect(probed, dir / c.name)) << c.name;
+    }
 }
 
 struct TrackRun {

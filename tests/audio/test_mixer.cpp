@@ -1,5 +1,6 @@
 // The mixer: the limiter's ceiling under the loudest mix, restarts, voice
-// ends, mute, the track buffer, resampling, and a render that allocates nothing.
+// ends, clips filled after they were reserved, mute, the track buffer,
+// resampling, and a render that allocates nothing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -129,6 +130,33 @@ TEST(Mixer, VoicesEndAndReportIt) {
     m.play_voice(-1, c, 1.0F);
     m.play_voice(0, nullptr, 1.0F);
     EXPECT_EQ(peak(render(m, 100)), 0.0F);
+}
+
+// A reserved clip plays nothing until it is filled, then plays as the clip
+// add_clip makes; it is filled once, and only by its own mixer.
+TEST(Mixer, AReservedClipPlaysOnceFilledAsAnAddedOne) {
+    Mixer m({48000, 1}), other({48000, 1});
+    const Clip sound = constant_clip(2000, 500, 22050);
+    const MixClip* added = m.add_clip(sound);
+    const MixClip* later = m.reserve_clip();
+    ASSERT_NE(later, nullptr);
+    m.play_voice(0, later, 1.0F);
+    m.play_note(later, 1.0F);
+    EXPECT_FALSE(m.voice_playing(0));
+    EXPECT_FALSE(m.note_playing());
+    EXPECT_EQ(peak(render(m, 200)), 0.0F);
+    EXPECT_FALSE(other.fill_clip(later, sound));
+    EXPECT_FALSE(m.fill_clip(later, Clip{}));
+    ASSERT_TRUE(m.fill_clip(later, sound));
+    EXPECT_FALSE(m.fill_clip(later, constant_clip(9, 10)));
+    EXPECT_FALSE(m.fill_clip(added, sound));
+    EXPECT_EQ(later->source, added->source);
+    EXPECT_EQ(later->frames, added->frames);
+    m.play_voice(0, later, 1.0F);
+    const std::vector<float> a = render(m, 1200);
+    m.play_voice(0, added, 1.0F);
+    EXPECT_EQ(render(m, 1200), a);
+    EXPECT_GT(peak(a), 0.0F);
 }
 
 TEST(Mixer, NoteVoiceCutsThePreviousNote) {
