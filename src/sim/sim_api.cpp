@@ -134,7 +134,7 @@ void SimAPI::_run_deferred() {
 
 void SimAPI::tick_ended(SimCore& core) {
     if (&core != core_) return;
-    ++_changes;  // also a tick the door ran
+    ++_changes;  // also a tick outside the change scopes: a flushed segment's own step
     _run_deferred();
 }
 
