@@ -42,6 +42,7 @@ void SimAPI::frame_step(double delta) {
         _standby_pruefen();
         if (core_->offline_rest() > 0.0) {
             // Catching up: slices bounded by wall-clock time, no live steps.
+            const Changing change(*this);
             _seg_forget_if_no_offline();
             core_->offline_weiter(60);
             _accumulator = 0.0;
@@ -50,7 +51,11 @@ void SimAPI::frame_step(double delta) {
             _accumulator += std::min(delta, max_catchup_);
             while (_accumulator >= tick_dt_) {
                 _accumulator -= tick_dt_;
-                _segment_step();
+                {
+                    const Changing change(*this);
+                    _segment_step();
+                }
+                // The step has ended: its handlers read the views kept after it.
                 simulated.emit(tick_dt_);
             }
         }
@@ -72,6 +77,7 @@ void SimAPI::_standby_pruefen() {
     _wand_letzte = std::max(_wand_letzte, now);
     if (_standby_rest >= STANDBY_SCHWELLE && !(core_->offline_rest() > 0.0) &&
         core_->sim_tick >= replay_segment_ticks_) {
+        const Changing change(*this);
         flush_replay_segment();
         core_->_last_saved_unix = now - _standby_rest;
         _standby_rest = 0;
@@ -127,7 +133,9 @@ void SimAPI::_run_deferred() {
 }
 
 void SimAPI::tick_ended(SimCore& core) {
-    if (&core == core_) _run_deferred();
+    if (&core != core_) return;
+    ++_changes;  // also a tick outside the change scopes: a flushed segment's own step
+    _run_deferred();
 }
 
 void SimAPI::offline_report(SimCore& core, const StateJson& report) {
@@ -279,6 +287,7 @@ int64_t SimAPI::debug_fast_forward(double seconds) {
     // continuous one.
     const int64_t steps = core_->fast_forward_count(seconds, tick_dt_);
     if (steps > 0) {
+        const Changing change(*this);
         const int64_t before = core_->sim_tick;
         flush_replay_segment();
         const int64_t flushed = std::clamp<int64_t>(core_->sim_tick - before, 0, steps);

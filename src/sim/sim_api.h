@@ -9,6 +9,15 @@
 // log's order is the order of application. Such a held-back call returns at
 // once with false, 0, -1 (set_focus) or an empty record; its change signal
 // fires when it is applied. post() runs UI work after the frame's steps.
+//
+// Kept views: party() and world() are built once per change of the game and
+// answered from the kept copy until the next one. Every way the state
+// changes runs inside a change (Busy or Changing below: a command being
+// applied, a frame's steps or catch-up slice, a load, a reset, the door's
+// writes), which moves changes() on entry and exit; during a change, inside
+// a tick, and for good once the door has handed out a writable core, every
+// read builds anew. Builds without NDEBUG compare each kept answer with a
+// fresh one.
 #pragma once
 
 #include <cstdint>
@@ -234,6 +243,7 @@ public:
 
     // ---- economy views: snapshots, goals, gates, training and upgrade offers;
     //      defined in sim_api_economy.cpp ----
+    // Kept between changes (see the header comment).
     std::vector<PartySnapshot> party() const;
     // Party in slot order, then the bench heroes (slot -1).
     std::vector<PartySnapshot> equipment_recipients() const;
@@ -241,6 +251,8 @@ public:
     // nullopt (the empty record) when the hero is not recruited.
     std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
     EconomySnapshot economy() const;
+    // Kept between changes; the fields that only the stage decides (league,
+    // wave, encounter, honour, seed and data) are kept until one of those moves.
     WorldSnapshot world() const;
     EquipmentSnapshot equipment() const;
     // The equipment materials, every slot's current tier and the harmony band.
@@ -307,6 +319,9 @@ public:
     const Json& hero_class(const std::string& class_id) const;
     std::vector<const Json*> starter_heroes() const;
 
+    // Moves on entry and exit of every change of the game (see the header comment).
+    uint64_t changes() const { return _changes; }
+
     // ---- Loading and tools
     // Hands the image to the live core; no command, no signal of its own.
     bool from_save(const StateJson& image);
@@ -356,12 +371,54 @@ private:
     // No segment runs afterwards; nothing is emitted.
     void _seg_forget();
 
-    // Marks the facade busy for the length of an operation that may emit.
+    // Marks the facade busy for the length of an operation that may emit;
+    // commands wait until it ends. A change of the game.
     struct Busy {
-        explicit Busy(SimAPI& s) : sim(s) { ++sim.busy_; }
-        ~Busy() { --sim.busy_; }
+        explicit Busy(SimAPI& s) : sim(s) {
+            ++sim.busy_;
+            ++sim._changes;
+        }
+        ~Busy() {
+            ++sim._changes;
+            --sim.busy_;
+        }
         SimAPI& sim;
     };
+    // A change of the game that lets commands through (they are changes of
+    // their own): the frame's steps, a catch-up slice, the door's writes.
+    struct Changing {
+        explicit Changing(SimAPI& s) : sim(s) {
+            ++sim._changing;
+            ++sim._changes;
+        }
+        ~Changing() {
+            ++sim._changes;
+            --sim._changing;
+        }
+        Changing(const Changing&) = delete;
+        Changing& operator=(const Changing&) = delete;
+        SimAPI& sim;
+    };
+
+    // What a kept view was built from: the change count, the core and its data.
+    struct ViewStamp {
+        uint64_t changes = 0;
+        const SimCore* core = nullptr;
+        uint64_t data = 0;
+        bool operator==(const ViewStamp&) const = default;
+    };
+    // What decides the world view's stage fields (SimCore::world_snapshot).
+    struct StageKey {
+        const SimCore* core = nullptr;
+        uint64_t data = 0;
+        int64_t league = 0, wave = 0, encounter = 0, honor = 0, seed = 0;
+        bool operator==(const StageKey&) const = default;
+    };
+    // True when a read may be answered from a kept view: no change runs, no
+    // tick, and the door never handed out a writable core.
+    bool _views_keepable() const;
+    ViewStamp _view_stamp() const;
+    WorldSnapshot _world_built() const;
 
     SimEnv env_;
     SimOptions options_;
@@ -393,6 +450,17 @@ private:
     bool draining_ = false;
     std::deque<std::function<void()>> deferred_;
     std::vector<std::function<void()>> posted_;
+
+    // Kept views.
+    uint64_t _changes = 1;
+    int _changing = 0;
+    bool _core_handed_out = false;  // CoreDoor::live or Swap: nothing is kept from then on
+    mutable std::optional<std::vector<PartySnapshot>> _kept_party;
+    mutable ViewStamp _kept_party_at;
+    mutable std::optional<WorldSnapshot> _kept_world;
+    mutable ViewStamp _kept_world_at;
+    mutable std::optional<WorldSnapshot> _kept_stage;
+    mutable StageKey _kept_stage_at;
 };
 
 // Sim is the service's name in the rest of the program.

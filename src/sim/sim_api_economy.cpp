@@ -1,10 +1,54 @@
 // The facade's views of the economy, roster, training and achievement rules:
-// each forwards to the live core, which builds its result anew.
+// each forwards to the live core, which builds its result anew; the party and
+// the world are kept between changes (sim_api.h).
+#include <cassert>
+
 #include "sim/sim_api.h"
 
 namespace qv::sim {
 
-std::vector<PartySnapshot> SimAPI::party() const { return core_->party_snapshot(false); }
+bool SimAPI::_views_keepable() const {
+    return !_core_handed_out && busy_ == 0 && _changing == 0 && !core_->_im_takt;
+}
+
+SimAPI::ViewStamp SimAPI::_view_stamp() const { return {_changes, core_, core_->d.balance_generation()}; }
+
+std::vector<PartySnapshot> SimAPI::party() const {
+    if (!_views_keepable()) return core_->party_snapshot(false);
+    const ViewStamp now = _view_stamp();
+    if (!_kept_party || _kept_party_at != now) {
+        _kept_party = core_->party_snapshot(false);
+        _kept_party_at = now;
+    }
+    assert(*_kept_party == core_->party_snapshot(false) && "a change of the party went past the facade");
+    return *_kept_party;
+}
+
+WorldSnapshot SimAPI::_world_built() const {
+    if (_core_handed_out) return core_->world_snapshot();
+    const SimCore& c = *core_;
+    const StageKey key{core_, c.d.balance_generation(), c.league, c.wave, c.encounter_in_wave, c.honor, c.seed_value};
+    if (_kept_stage && _kept_stage_at == key) {
+        WorldSnapshot w = c.world_snapshot(&*_kept_stage);
+        assert(w == c.world_snapshot() && "a stage field of the world depends on more than its key");
+        return w;
+    }
+    WorldSnapshot w = c.world_snapshot();
+    _kept_stage = w;
+    _kept_stage_at = key;
+    return w;
+}
+
+WorldSnapshot SimAPI::world() const {
+    if (!_views_keepable()) return _world_built();
+    const ViewStamp now = _view_stamp();
+    if (!_kept_world || _kept_world_at != now) {
+        _kept_world = _world_built();
+        _kept_world_at = now;
+    }
+    assert(*_kept_world == core_->world_snapshot() && "a change of the world went past the facade");
+    return *_kept_world;
+}
 std::vector<PartySnapshot> SimAPI::equipment_recipients() const { return core_->party_snapshot(true); }
 std::vector<PartySnapshot> SimAPI::training_fighters() const { return core_->party_snapshot(true); }
 
@@ -13,7 +57,6 @@ std::optional<PartySnapshot> SimAPI::hero_details(const std::string& hero_id) co
 }
 
 EconomySnapshot SimAPI::economy() const { return core_->economy_snapshot(); }
-WorldSnapshot SimAPI::world() const { return core_->world_snapshot(); }
 EquipmentSnapshot SimAPI::equipment() const { return core_->equipment_snapshot(); }
 MaterialVaultView SimAPI::material_vault() const { return core_->material_vault(); }
 DojoSnapshot SimAPI::dojo() const { return core_->dojo_snapshot(); }

@@ -696,7 +696,11 @@ public:
     std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
     std::vector<FoeRecord> foes_snapshot() const;
     EconomySnapshot economy_snapshot() const;
-    WorldSnapshot world_snapshot() const;
+    // `same_stage`, a view of this core at the same league, wave, encounter,
+    // honour, seed and data, gives the fields only those decide (the league's
+    // names and tint, the wave's kind, event and pacing) without reading the
+    // records again.
+    WorldSnapshot world_snapshot(const WorldSnapshot* same_stage = nullptr) const;
     EquipmentSnapshot equipment_snapshot() const;
     MaterialVaultView material_vault() const;
     DojoSnapshot dojo_snapshot() const;

@@ -123,28 +123,32 @@ EconomySnapshot SimCore::economy_snapshot() const {
     return e;
 }
 
-WorldSnapshot SimCore::world_snapshot() const {
+WorldSnapshot SimCore::world_snapshot(const WorldSnapshot* same_stage) const {
     WorldSnapshot w;
-    const Json& lg = d.league_at(league);
-    const int64_t per_league = waves_per_league();
-    w.league_id = jr::text_or(lg, "id", "");
-    w.league_name = jr::text_or(lg, "name", "");
-    w.kanji = jr::text_or(lg, "kanji", "");
-    w.tint = jr::text_or(lg, "tint", "#161A16");
+    if (same_stage != nullptr) {
+        w = *same_stage;
+    } else {
+        const Json& lg = d.league_at(league);
+        w.league_id = jr::text_or(lg, "id", "");
+        w.league_name = jr::text_or(lg, "name", "");
+        w.kanji = jr::text_or(lg, "kanji", "");
+        w.tint = jr::text_or(lg, "tint", "#161A16");
+        w.waves_per_league = waves_per_league();
+        w.is_boss = wave > w.waves_per_league;
+        w.is_midboss = _is_midboss_wave();
+        w.encounter_event = w.is_boss ? "" : encounter_event();
+        w.pacing_variant = pacing_variant_index();
+        w.encounters_per_wave = w.is_boss ? 1 : encounters_for(league, wave);
+        w.league_count = d.league_count();
+    }
+    const int64_t per_league = w.waves_per_league;
     w.league_index = league;
     w.deaths = deaths;
     auto at_stage = deaths_by_stage.find(_time_stage(league, wave));
     w.wave_deaths = at_stage == deaths_by_stage.end() ? 0 : at_stage->second;
     w.attempt_gold = attempt_gold;
     w.wave = wave;
-    w.waves_per_league = per_league;
-    w.is_boss = wave > per_league;
-    w.is_midboss = _is_midboss_wave();
     w.encounter = encounter_in_wave;
-    w.encounter_event = w.is_boss ? "" : encounter_event();
-    w.pacing_variant = pacing_variant_index();
-    w.encounters_per_wave = w.is_boss ? 1 : encounters_for(league, wave);
-    w.league_count = d.league_count();
     w.best_stage = best_stage;
     w.stage_now = stage_now();
     // A core before its first game has stage 0; it reads as the first stage.

@@ -173,6 +173,43 @@ public:
     const Picture& get(const QString& text, double px, QRgb fill, QRgb edge, double outline) {
         const Key key{text, std::lround(px * 64), fill, edge, std::lround(outline * 64)};
         if (auto it = entries_.find(key); it != entries_.end()) return it->second;
+        return make(key, px, fill, edge, outline);
+    }
+
+    // get() for a text of one character (the pieces of composed numbers):
+    // found through an index of whole numbers, so the lookup neither builds,
+    // hashes nor compares a string. The same entries and the same eviction.
+    const Picture& get(QChar c, double px, QRgb fill, QRgb edge, double outline) {
+        const CharKey ck{c.unicode(), std::lround(px * 64), fill, edge, std::lround(outline * 64)};
+        if (const auto it = chars_.find(ck); it != chars_.end()) return *it->second;
+        const Key key{QString(c), ck.px, fill, edge, ck.outline};
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            chars_.emplace(ck, &it->second);
+            return it->second;
+        }
+        return make(key, px, fill, edge, outline);
+    }
+
+    std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        for (const auto& [key, pic] : entries_) total += std::size_t(pic.image.sizeInBytes());
+        return total;
+    }
+
+private:
+    using Key = std::tuple<QString, long, QRgb, QRgb, long>;
+    struct CharKey {
+        char16_t c;
+        long px;
+        QRgb fill, edge;
+        long outline;
+        bool operator==(const CharKey&) const = default;
+    };
+
+    // Renders the entry of `key`, first taking out the oldest past the count.
+    const Picture& make(const Key& key, double px, QRgb fill, QRgb edge, double outline) {
+        const QString& text = std::get<0>(key);
         QPainterPath path = BundledFont::text_path(text, px);
         const double pad = outline / 2 + 2;
         const QRectF box = path.boundingRect().adjusted(-pad, -pad, pad, pad);
@@ -196,22 +233,17 @@ public:
         }
         pic.image = ImageOps::without_painter(pic.image);
         if (order_.size() >= CAPACITY) {
-            entries_.erase(order_.front());
+            const Key& oldest = order_.front();
+            if (const QString& t = std::get<0>(oldest); t.size() == 1)
+                chars_.erase(CharKey{t[0].unicode(), std::get<1>(oldest), std::get<2>(oldest), std::get<3>(oldest),
+                                     std::get<4>(oldest)});
+            entries_.erase(oldest);
             order_.pop_front();
         }
         order_.push_back(key);
         return entries_.emplace(key, std::move(pic)).first->second;
     }
 
-    std::size_t size() const { return entries_.size(); }
-    std::size_t bytes() const {
-        std::size_t total = 0;
-        for (const auto& [key, pic] : entries_) total += std::size_t(pic.image.sizeInBytes());
-        return total;
-    }
-
-private:
-    using Key = std::tuple<QString, long, QRgb, QRgb, long>;
     // Hashed: a lookup is made for every text drawn, and comparing keys in
     // an ordered map compared the texts a dozen times each.
     struct KeyHash {
@@ -223,9 +255,19 @@ private:
             return h;
         }
     };
+    struct CharKeyHash {
+        std::size_t operator()(const CharKey& k) const {
+            std::size_t h = k.c;
+            for (const std::size_t v : {std::size_t(k.px), std::size_t(k.fill), std::size_t(k.edge), std::size_t(k.outline)})
+                h = (h ^ v) * 0x100000001b3ull;
+            return h;
+        }
+    };
     static constexpr std::size_t CAPACITY = 768;
     std::unordered_map<Key, Picture, KeyHash> entries_;
     std::deque<Key> order_;
+    // The one-character entries of entries_ (whose elements never move).
+    std::unordered_map<CharKey, const Picture*, CharKeyHash> chars_;
 };
 
 TextPictures& text_pictures() {
@@ -264,12 +306,11 @@ TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb
     const bool stroked = outline > 0 && qAlpha(edge) > 0;
     double advance = 0;
     for (const QChar c : s) {
-        const QString one(c);
         const int x = int(std::lround(advance));
         // Copies (the images are shared): a later lookup may evict an entry.
-        if (stroked) edges.push_back({text_pictures().get(one, px, 0u, edge, outline), x});
-        fills.push_back({text_pictures().get(one, px, fill, 0u, 0.0), x});
-        advance += BundledFont::text_width(one, px);
+        if (stroked) edges.push_back({text_pictures().get(c, px, 0u, edge, outline), x});
+        fills.push_back({text_pictures().get(c, px, fill, 0u, 0.0), x});
+        advance += BundledFont::text_width(QString(c), px);
     }
     QRect box;
     for (const auto* layers : {&edges, &fills})

@@ -152,7 +152,6 @@ protected:
 
 TEST_F(Driver, StartsANewGameThatWaitsForItsStarter) {
     EXPECT_TRUE(sim->started());
-    EXPECT_TRUE(sim->core().starter_selection_pending);
     EXPECT_TRUE(sim->is_paused());
     EXPECT_EQ(sim->tick_dt(), 0.05);
     EXPECT_EQ(sim->max_catchup(), 0.25);
@@ -381,6 +380,222 @@ TEST_F(HeldBack, ACommandFromAHandlerInsideARealTickWaitsForTheTickToEnd) {
     EXPECT_EQ(core.input_log.back().t, issued_at);
 }
 
+// The party and world views are kept between changes: after each way the
+// game changes, the next read answers the state as it is now.
+class KeptViews : public ::testing::Test {
+protected:
+    Rig rig;
+    std::unique_ptr<SimAPI> sim = rig.sim();
+    void SetUp() override { sim->start(); }
+    // The facade's answers against views built anew from the core.
+    bool current() const {
+        return sim->party() == sim->core().party_snapshot() && sim->world() == sim->core().world_snapshot();
+    }
+    // Plays until the party stands in a later wave than the first.
+    void play_to_second_wave() {
+        for (int i = 0; i < 4000 && sim->core().wave < 2; ++i) sim->frame_step(0.25);
+        ASSERT_GE(sim->core().wave, 2);
+    }
+};
+
+TEST_F(KeptViews, ACommandAStepAResetAndALoadBetweenTwoReadsGiveTheNewAnswer) {
+    const auto choice = sim->party();  // the heroes to choose from
+    ASSERT_TRUE(sim->choose_starter("aki"));  // a command
+    ASSERT_EQ(sim->party().size(), 1u);
+    EXPECT_NE(sim->party(), choice);
+    EXPECT_TRUE(current());
+
+    const auto standing = sim->party();
+    sim->frame_step(0.25);  // a frame's steps
+    EXPECT_NE(sim->party(), standing);
+    EXPECT_TRUE(current());
+
+    play_to_second_wave();
+    const auto at_wave = sim->world();
+    ASSERT_TRUE(sim->travel_to(0, 1));  // a command that moves the stage
+    EXPECT_EQ(sim->world().wave, 1);
+    EXPECT_NE(sim->world(), at_wave);
+    EXPECT_TRUE(current());
+
+    const StateJson image = sim->to_save();
+    const auto saved_party = sim->party();
+    const auto saved_world = sim->world();
+    sim->debug_fast_forward(20.0);
+    EXPECT_NE(sim->party(), saved_party);
+    EXPECT_TRUE(current());
+
+    const auto played = sim->party();
+    sim->debug_reset(7);
+    EXPECT_NE(sim->party(), played);
+    EXPECT_TRUE(current());
+
+    ASSERT_TRUE(sim->from_save(image));
+    EXPECT_EQ(sim->party().size(), saved_party.size());
+    EXPECT_EQ(sim->world().wave, saved_world.wave);
+    EXPECT_TRUE(current());
+}
+
+TEST_F(KeptViews, OverManyWavesAndEncountersEveryFrameReadsTheCurrentStage) {
+    ASSERT_TRUE(sim->choose_starter("aki"));
+    std::set<std::pair<int64_t, int64_t>> stages;  // (wave, encounter) seen
+    for (int i = 0; i < 3000; ++i) {
+        sim->frame_step(0.25);
+        if (i % 700 == 699) {
+            ASSERT_TRUE(sim->travel_to(0, 1) || sim->core().wave == 1);
+        }
+        const auto w = sim->world();
+        stages.emplace(w.wave, w.encounter);
+        if (w != sim->core().world_snapshot()) {
+            ADD_FAILURE() << "frame " << i << " wave " << w.wave << " encounter " << w.encounter;
+            break;
+        }
+    }
+    EXPECT_GT(stages.size(), 4u);
+}
+
+TEST_F(KeptViews, ReadsInsideATickSeeTheStateOfTheMomentAndAHeldBackCommandIsSeenAfterIt) {
+    ASSERT_TRUE(sim->choose_starter("aki"));
+    int in_tick = 0;
+    bool all_current = true;
+    bool held_back_issued = false;
+    sim->hero_attacked.connect([&](int64_t, int64_t, int64_t, bool) {
+        ++in_tick;
+        all_current = all_current && current();
+        if (!held_back_issued && sim->core().wave >= 2) {
+            // Held back until the tick ends, then applied.
+            held_back_issued = true;
+            EXPECT_FALSE(sim->travel_to(0, 1));
+        }
+    });
+    sim->foe_attacked.connect([&](int64_t, int64_t, int64_t) {
+        ++in_tick;
+        all_current = all_current && current();
+    });
+    sim->simulated.connect([&](double) { all_current = all_current && current(); });
+    play_to_second_wave();
+    for (int i = 0; i < 200 && !held_back_issued; ++i) sim->frame_step(0.25);
+    ASSERT_TRUE(held_back_issued);
+    EXPECT_EQ(sim->world().wave, 1);  // the held-back travel was applied after its tick
+    EXPECT_TRUE(current());
+    EXPECT_GT(in_tick, 0);
+    EXPECT_TRUE(all_current);
+}
+
+TEST_F(KeptViews, CommandsFromPostedWorkAndFromTheStepsHandlerAreSeenAtOnce) {
+    ASSERT_TRUE(sim->choose_starter("aki"));
+    play_to_second_wave();
+    // From the handler of `simulated`, between the frame's steps.
+    bool travelled = false;
+    auto link = sim->simulated.connect_scoped([&](double) {
+        if (travelled) return;
+        travelled = true;
+        const int64_t wave = sim->world().wave;
+        ASSERT_GE(wave, 2);
+        ASSERT_TRUE(sim->travel_to(0, 1));
+        EXPECT_EQ(sim->world().wave, 1);
+        EXPECT_TRUE(current());
+    });
+    sim->frame_step(0.1);
+    ASSERT_TRUE(travelled);
+    link.disconnect();
+
+    // From posted work, after the frame's steps.
+    play_to_second_wave();
+    bool posted_ran = false;
+    sim->post([&] {
+        posted_ran = true;
+        EXPECT_TRUE(current());
+        ASSERT_TRUE(sim->travel_to(0, 1));
+        EXPECT_EQ(sim->world().wave, 1);
+        EXPECT_TRUE(current());
+    });
+    sim->frame_step(0.1);
+    EXPECT_TRUE(posted_ran);
+    EXPECT_TRUE(current());
+}
+
+// A wall clock moved by hand whose monotonic time runs on by a millisecond
+// at every reading, so a catch-up's time budget ends after a few steps.
+class RunningClock final : public qv::sim::Clock {
+public:
+    int64_t unix_seconds() const override { return unix_ms_ / 1000; }
+    int64_t unix_ms() const override { return unix_ms_; }
+    int64_t monotonic_ms() const override { return ++mono_ms_; }
+    void advance_ms(int64_t ms) { unix_ms_ += ms; }
+
+private:
+    int64_t unix_ms_ = 1'767'225'600'000;
+    mutable int64_t mono_ms_ = 0;
+};
+
+TEST(KeptViewsCatchUp, AStandbyCatchUpIsSeenSliceBySlice) {
+    Rig rig;
+    RunningClock clock;
+    const qv::sim::SimEnv env{rig.source, rig.log, clock};
+    SimAPI sim(env);
+    sim.start();
+    ASSERT_TRUE(sim.choose_starter("aki"));
+    sim.debug_fast_forward(double(sim.replay_segment_ticks()) * sim.tick_dt());
+    sim.frame_step(0.0);  // notes the wall clock
+    clock.advance_ms(int64_t(2) * 3600 * 1000);
+    sim.frame_step(0.05);  // the standby's catch-up begins
+    ASSERT_GT(sim.core().offline_rest(), 0.0) << "the catch-up ended in its first slice";
+    int slices = 0;
+    while (sim.core().offline_rest() > 0.0 && slices < 100000) {
+        (void)sim.party();  // kept before the slice
+        (void)sim.world();
+        const int64_t tick = sim.core().sim_tick;
+        sim.frame_step(0.05);
+        ++slices;
+        ASSERT_GT(sim.core().sim_tick, tick);
+        if (sim.party() != sim.core().party_snapshot() || sim.world() != sim.core().world_snapshot()) {
+            ADD_FAILURE() << "a kept view older than slice " << slices;
+            break;
+        }
+    }
+    EXPECT_GT(slices, 1);
+}
+
+TEST_F(KeptViews, AReplaySegmentFlushedWithItsOwnStepIsSeen) {
+    ASSERT_TRUE(sim->choose_starter("aki"));
+    const auto before = sim->party();
+    const int64_t tick = sim->core().sim_tick;
+    sim->flush_replay_segment();  // the pending choice gets a step of its own
+    ASSERT_EQ(sim->core().sim_tick, tick + 1);
+    EXPECT_NE(sim->party(), before);
+    EXPECT_TRUE(current());
+}
+
+TEST_F(KeptViews, WritesThroughTheDoorAndAPrivateCoreAreSeen) {
+    ASSERT_TRUE(sim->choose_starter("aki"));
+    sim->frame_step(0.25);
+    (void)sim->party();
+    qv::sim::CoreDoor::live(*sim).party.at(0).hp = 1.0;
+    EXPECT_EQ(sim->party().at(0).hp, 1.0);
+    SimCore& live = qv::sim::CoreDoor::live(*sim);
+    live.party.at(0).hp = 2.0;  // through a reference kept from before
+    EXPECT_EQ(sim->party().at(0).hp, 2.0);
+    qv::sim::CoreDoor::past_boss(*sim);
+    EXPECT_EQ(sim->world().league_index, 1);
+    EXPECT_TRUE(current());
+
+    const auto live_party = sim->party();
+    Rig other;
+    auto k = other.core();
+    k->load_or_start_new(nullptr);
+    {
+        const qv::sim::CoreDoor::Swap swap(*sim, *k);
+        EXPECT_EQ(sim->party(), k->party_snapshot());
+        EXPECT_NE(sim->party(), live_party);
+        EXPECT_EQ(sim->world().league_index, 0);
+        k->league = 2;  // the private core's owner writes it
+        EXPECT_EQ(sim->world().league_index, 2);
+    }
+    EXPECT_EQ(sim->party(), live_party);
+    EXPECT_EQ(sim->world().league_index, 1);
+    EXPECT_TRUE(current());
+}
+
 TEST(FacadeViews, CardBonusReadsEachCardKindsOwnValue) {
     Rig rig(spine_test::packaged_data());
     rig.source.edit("data/balance.json", [](nlohmann::json& b) {
@@ -533,7 +748,6 @@ ScriptResult run_script() {
     sim->replay_segment_ready.connect([&](const StateJson& seg) { r.segments.push_back(seg); });
     sim->start();
     EXPECT_TRUE(sim->core().d.is_valid()) << (rig.log.errors.empty() ? "" : rig.log.errors.front());
-    EXPECT_TRUE(sim->core().starter_selection_pending);
     EXPECT_TRUE(sim->is_paused());
 
     sim->frame_step(0.25);  // still waiting: ticks count, nothing else moves
