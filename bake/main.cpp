@@ -95,8 +95,18 @@ bool bake_figure(Output& out, const FigureSpec& spec, const std::vector<std::pai
                  std::vector<std::string>& made) {
     for (const auto& [state, frames] : states) {
         const std::string rel = "fighters/" + spec.id + "_" + state + ".png";
-        if (!out.png(rel, paint_strip(spec, state, frames))) return false;
+        const QImage strip = paint_strip(spec, state, frames);
+        if (!out.png(rel, strip)) return false;
         made.push_back(spec.id + "_" + state);
+        // The strip at the frame sides the window draws it at, scaled as the
+        // program scales the decoded file (premultiplied, as it is loaded):
+        // the program decodes these instead of the whole strip.
+        const QImage loaded = strip.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (const int side : qv::view::Fighter::BAKED_SIDES) {
+            if (side >= loaded.height()) continue;
+            if (!out.png(qv::view::Fighter::sized_strip_path(rel, side), qv::view::Fighter::scaled_strip(loaded, side)))
+                return false;
+        }
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <tuple>
 
@@ -60,21 +61,6 @@ struct StripEntry {
     int original_side = 0;  // the baked frame side
 };
 
-// The strip with each of its square frames scaled down to `side` pixels.
-QImage frames_scaled(const QImage& strip, int side) {
-    const int F = strip.height();
-    const int n = std::max(1, strip.width() / F);
-    QImage out(n * side, side, QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter g(&out);
-    for (int f = 0; f < n; ++f) {
-        const QImage frame = strip.copy(f * F, 0, F, F).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        g.drawImage(f * side, 0, frame);
-    }
-    g.end();
-    return ImageOps::without_painter(out);
-}
-
 struct Caches {
     std::map<StripKey, StripEntry> strips;
     std::size_t strip_bytes = 0;
@@ -82,6 +68,10 @@ struct Caches {
     std::map<std::pair<std::string, std::string>, std::string> strip_files;
     std::map<std::string, std::pair<double, int>> step_fraction;  // fraction, baked walk frame side
     std::map<std::string, Texture> masks;
+    std::map<std::string, int> baked_sides;  // strip file -> its frame side (from its header)
+    // The lasting key of each kept strip's pixels (Assets::lasting_key): a
+    // strip decoded again keeps its copies and its scaled frames elsewhere.
+    std::map<StripKey, qint64> lasting;
     double sprint = 1.7;
     int64_t frame = 0;
     std::size_t strips_made = 0;  // decoded or flipped
@@ -92,19 +82,19 @@ Caches& caches() {
     return c;
 }
 
-// A cache of copies keyed by the source picture (its cache key first) and
-// two numbers of the copy's own, bounded by COPY_CACHE_MAX entries and by
+// A cache of copies keyed by the source picture (its lasting key first) and
+// three numbers of the copy's own, bounded by COPY_CACHE_MAX entries and by
 // bytes; past either the one used longest ago goes, past the bytes never one
 // used in the current pass (the newest always stays). An evicted copy is retired
 // instead of released: a frame that already queued it keeps it until that
 // frame is shown; retired copies are released two frames later.
 class CopyCache {
 public:
-    using Key = std::tuple<qint64, int, int>;
+    using Key = std::tuple<qint64, int, int, int>;
     explicit CopyCache(std::size_t budget) : budget_(budget) {}
 
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
-        return get(src, {src->cacheKey(), 0, 0}, [&] { return make(*src); });
+        return get(src, {Assets::lasting_key(*src), 0, 0, 0}, [&] { return make(*src); });
     }
     template <class Make>
     Texture get(const Texture& src, const Key& key, Make make) {
@@ -123,15 +113,14 @@ public:
             if (lru->second.used >= now) break;  // all drawn in this pass
             evict(lru);
         }
+        // A copy made again for the same key has the same pixels: it keeps
+        // the lasting key of the first, so its scaled frames still serve.
+        auto lasting = lasting_.try_emplace(key, 0).first;
+        if (lasting->second == 0) lasting->second = Assets::new_lasting_key();
+        Assets::set_lasting_key(*copy, lasting->second);
         entries_.emplace(key, Entry{copy, now});
         bytes_ += size;
         return copy;
-    }
-    // Lets go of every copy of the source picture with this cache key (it
-    // left the strip cache: a strip decoded again has another key).
-    void drop_source(qint64 source) {
-        auto it = entries_.lower_bound(Key{source, INT_MIN, INT_MIN});
-        while (it != entries_.end() && std::get<0>(it->first) == source) it = evict(it);
     }
     // Lets go of every copy not used in the last `frames` passes.
     void drop_unused(int64_t frames) {
@@ -147,8 +136,10 @@ public:
     std::size_t bytes() const { return bytes_; }
     std::size_t made() const { return made_; }
     void clear() {
+        for (const auto& [key, entry] : entries_) Assets::drop_lasting_key(*entry.tex);
         entries_.clear();
         retired_.clear();
+        lasting_.clear();
         bytes_ = 0;
     }
 
@@ -167,6 +158,7 @@ private:
     Map::iterator evict(Map::iterator it) {
         release_retired();
         bytes_ -= std::size_t(it->second.tex->sizeInBytes());
+        Assets::drop_lasting_key(*it->second.tex);
         retired_.emplace_back(it->second.tex, caches().frame);
         return entries_.erase(it);
     }
@@ -175,6 +167,9 @@ private:
     std::size_t made_ = 0;
     Map entries_;
     std::vector<std::pair<Texture, int64_t>> retired_;
+    // The lasting key each copy's pixels were given, kept after the copy
+    // goes (a few numbers per frame and shift of a strip).
+    std::map<Key, qint64> lasting_;
 };
 
 CopyCache& rim_cache() {
@@ -190,15 +185,13 @@ CopyCache& halo_cache() {
     return c;
 }
 
-// Takes a strip out of the cache with the copies made from it.
+// Takes a strip out of the cache. Its copies stay: they are keyed by the
+// strip's lasting key, which its next decode gets again.
 std::map<StripKey, StripEntry>::iterator drop_strip(std::map<StripKey, StripEntry>::iterator it) {
     Caches& c = caches();
     if (it->second.tex) {
         c.strip_bytes -= std::size_t(it->second.tex->sizeInBytes());
-        const qint64 key = it->second.tex->cacheKey();
-        rim_cache().drop_source(key);
-        white_cache().drop_source(key);
-        halo_cache().drop_source(key);
+        Assets::drop_lasting_key(*it->second.tex);
     }
     return c.strips.erase(it);
 }
@@ -297,12 +290,16 @@ std::size_t Fighter::cached_bytes() {
 
 void Fighter::forget_caches() {
     auto& c = caches();
+    for (const auto& [key, entry] : c.strips)
+        if (entry.tex) Assets::drop_lasting_key(*entry.tex);
     c.strips.clear();
+    c.lasting.clear();
     c.strip_bytes = 0;
     c.strips_made = 0;
     c.strip_files.clear();
     c.step_fraction.clear();
     c.masks.clear();
+    c.baked_sides.clear();
     rim_cache().clear();
     white_cache().clear();
     halo_cache().clear();
@@ -313,45 +310,90 @@ Texture Fighter::rim_copy(const Texture& strip) {
     return rim_cache().get(strip, &ImageOps::rim_copy);
 }
 
+namespace {
+
+// The picture `part` placed at column x0 of a transparent picture of
+// `width` columns (at least x0 and the part's width).
+QImage placed(const QImage& part, int x0, int width) {
+    QImage out(width, part.height(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    for (int y = 0; y < part.height(); ++y)
+        std::memcpy(out.scanLine(y) + std::size_t(x0) * 4, part.constScanLine(y), std::size_t(part.width()) * 4);
+    return out;
+}
+
+// The halo of frames `first` to `last` of a strip of square frames of side
+// F: per frame, the rim copy's four shifts under the dark copy's four. The
+// rim and dark copies are made of the columns from x0 to x1 only (those
+// before x0 stay transparent) and sit where they sit in the strip: the raster
+// engine's sampling of a shifted draw depends on where its source lies in
+// the picture, so that is kept, and a frame's draws sample only the columns
+// within their shift and one pixel of its frame.
+QImage halo_of(const QImage& strip, int first, int last, int x0, int x1, double rim_px, double outline_px) {
+    const int F = strip.height();
+    const QImage columns = x0 == 0 && x1 == strip.width() ? strip : strip.copy(x0, 0, x1 - x0, F);
+    // One-off copies: the halo itself is what is kept.
+    QImage rim = ImageOps::multiplied(ImageOps::rim_copy(columns), 1.5, 1.6, 1.8);
+    QImage dark = ImageOps::multiplied(columns, 0.04, 0.03, 0.05);
+    if (columns.width() != strip.width()) {
+        rim = placed(rim, x0, x1);
+        dark = placed(dark, x0, x1);
+    }
+    QImage out((last + 1) * F, F, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter g(&out);
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QPointF dirs[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    // Clipped to bands of the cell: a shifted draw of 96 lines or more
+    // goes to the raster engine's thread pool, one of a band's lines
+    // stays here and samples the same pixels.
+    constexpr int BAND = 16;
+    for (int f = first; f <= last; ++f) {
+        const QRect cell(f * F, 0, F, F);
+        for (int y = 0; y < F; y += BAND) {
+            g.setClipRect(QRect(cell.x(), y, F, std::min(BAND, F - y)));
+            g.setOpacity(0.32);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim_px, rim, cell);
+            g.setOpacity(Fighter::KONTUR_DECKUNG);
+            for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, dark, cell);
+        }
+    }
+    g.end();
+    return first > 0 ? out.copy(first * F, 0, (last - first + 1) * F, F) : ImageOps::without_painter(out);
+}
+
+// The shifts in half pixels of the strip: a figure whose drawn size moves a
+// little (a lunge, a hit) keeps its halo instead of making a new one for
+// every size it passes through.
+long half_px(double v) { return std::max(1L, std::lround(v * 2)); }
+
+}  // namespace
+
 Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_px) {
     if (!strip) return strip;
-    // The shifts in half pixels of the strip: a figure whose drawn size moves
-    // a little (a lunge, a hit) keeps its halo instead of making a new one
-    // for every size it passes through.
-    const auto half_px = [](double v) { return std::max(1L, std::lround(v * 2)); };
     const long rim_half = half_px(rim_px), outline_half = half_px(outline_px);
-    rim_px = rim_half / 2.0;
-    outline_px = outline_half / 2.0;
-    const std::tuple<qint64, int, int> key{strip->cacheKey(), int(rim_half), int(outline_half)};
+    // Key (strip, 0, shifts): apart from the frames' (strip, frame + 1, shifts).
+    const CopyCache::Key key{Assets::lasting_key(*strip), 0, int(rim_half), int(outline_half)};
     return halo_cache().get(strip, key, [&] {
-        // One-off copies: the halo itself is what is kept.
-        const QImage rim_img = ImageOps::multiplied(ImageOps::rim_copy(*strip), 1.5, 1.6, 1.8);
-        const QImage dark_img = ImageOps::multiplied(*strip, 0.04, 0.03, 0.05);
-        const QImage* rim = &rim_img;
-        const QImage* dark = &dark_img;
-        QImage out(strip->size(), QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter g(&out);
-        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
         const int F = strip->height();
         const int n = F > 0 ? std::max(1, strip->width() / F) : 0;
-        const QPointF dirs[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-        // Clipped to bands of the cell: a shifted draw of 96 lines or more
-        // goes to the raster engine's thread pool, one of a band's lines
-        // stays here and samples the same pixels.
-        constexpr int BAND = 16;
-        for (int f = 0; f < n; ++f) {
-            const QRect cell(f * F, 0, F, F);
-            for (int y = 0; y < F; y += BAND) {
-                g.setClipRect(QRect(cell.x(), y, F, std::min(BAND, F - y)));
-                g.setOpacity(0.32);
-                for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * rim_px, *rim, cell);
-                g.setOpacity(KONTUR_DECKUNG);
-                for (const auto& dir : dirs) g.drawImage(QPointF(cell.topLeft()) + dir * outline_px, *dark, cell);
-            }
-        }
-        g.end();
-        return ImageOps::without_painter(out);
+        return halo_of(*strip, 0, n - 1, 0, strip->width(), rim_half / 2.0, outline_half / 2.0);
+    });
+}
+
+Texture Fighter::halo_frame(const Texture& strip, int frame, double rim_px, double outline_px) {
+    if (!strip || strip->height() <= 0) return strip;
+    const int F = strip->height();
+    const int n = std::max(1, strip->width() / F);
+    frame = std::clamp(frame, 0, n - 1);
+    const long rim_half = half_px(rim_px), outline_half = half_px(outline_px);
+    const CopyCache::Key key{Assets::lasting_key(*strip), frame + 1, int(rim_half), int(outline_half)};
+    return halo_cache().get(strip, key, [&] {
+        // The frame with the neighbours' columns its shifted draws sample
+        // (the shift and the filter's pixel beyond it).
+        const int reach = int(std::ceil(std::max(rim_half, outline_half) / 2.0)) + 2;
+        const int x0 = std::max(0, frame * F - reach), x1 = std::min(strip->width(), (frame + 1) * F + reach);
+        return halo_of(*strip, frame, frame, x0, x1, rim_half / 2.0, outline_half / 2.0);
     });
 }
 
@@ -365,8 +407,8 @@ Texture Fighter::white_frame(const Texture& strip, int frame) {
     const int F = strip->height();
     const int n = std::max(1, strip->width() / F);
     frame = std::clamp(frame, 0, n - 1);
-    // Key (strip, frame + 1, 1): apart from the whole-strip copy's (strip, 0, 0).
-    return white_cache().get(strip, {strip->cacheKey(), frame + 1, 1},
+    // Key (strip, frame + 1, 1, 0): apart from the whole-strip copy's (strip, 0, 0, 0).
+    return white_cache().get(strip, {Assets::lasting_key(*strip), frame + 1, 1, 0},
                              [&] { return ImageOps::white_copy(strip->copy(frame * F, 0, F, F)); });
 }
 
@@ -387,6 +429,28 @@ const Texture& Fighter::shadow_picture() {
         return std::make_shared<const QImage>(ImageOps::without_painter(img));
     }();
     return picture;
+}
+
+std::string Fighter::sized_strip_path(const std::string& file, int side) {
+    const std::size_t slash = file.rfind('/');
+    const std::size_t dot = file.rfind('.');
+    const std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    const std::string stem = file.substr(dir.size(), dot == std::string::npos || dot < dir.size() ? std::string::npos : dot - dir.size());
+    return dir + "sized/" + stem + "_" + std::to_string(side) + ".png";
+}
+
+QImage Fighter::scaled_strip(const QImage& strip, int side) {
+    const int F = strip.height();
+    const int n = std::max(1, strip.width() / F);
+    QImage out(n * side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter g(&out);
+    for (int f = 0; f < n; ++f) {
+        const QImage frame = strip.copy(f * F, 0, F, F).scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        g.drawImage(f * side, 0, frame);
+    }
+    g.end();
+    return ImageOps::without_painter(out);
 }
 
 int Fighter::strip_side_for(double device_px) {
@@ -450,14 +514,31 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
         tex = std::make_shared<const QImage>(ImageOps::flip_frames(*other->second.tex));
         baked = other->second.original_side;
     } else {
-        tex = Assets::load(chosen);
-        if (tex && tex->height() > 0) {
-            baked = tex->height();
-            // Kept at the drawn size: a baked frame is several times larger
-            // than the figure on the screen.
-            if (side > 0 && side < baked) tex = std::make_shared<const QImage>(frames_scaled(*tex, side));
-            if (mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
+        // The frames baked at this size, when the baker wrote them: a small
+        // decode instead of the whole strip's and its scaling, the same pixels.
+        if (side > 0) {
+            const std::string sized = sized_strip_path(chosen, side);
+            if (Assets::exists(sized)) {
+                auto known = c.baked_sides.find(chosen);
+                if (known == c.baked_sides.end())
+                    known = c.baked_sides.emplace(chosen, Assets::picture_size(chosen).height()).first;
+                if (side < known->second) {
+                    tex = Assets::load(sized);
+                    if (tex && tex->height() == side) baked = known->second;
+                    else tex = nullptr;
+                }
+            }
         }
+        if (!tex) {
+            tex = Assets::load(chosen);
+            if (tex && tex->height() > 0) {
+                baked = tex->height();
+                // Kept at the drawn size: a baked frame is several times larger
+                // than the figure on the screen.
+                if (side > 0 && side < baked) tex = std::make_shared<const QImage>(scaled_strip(*tex, side));
+            }
+        }
+        if (tex && tex->height() > 0 && mirror) tex = std::make_shared<const QImage>(ImageOps::flip_frames(*tex));
     }
     if (tex) ++c.strips_made;
     const std::size_t size = tex ? std::size_t(tex->sizeInBytes()) : 0;
@@ -469,6 +550,11 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
                 oldest = it;
         if (oldest == strips.end()) break;  // everything kept was drawn in this pass
         drop_strip(oldest);
+    }
+    if (tex) {
+        auto lasting = c.lasting.find(StripKey{chosen, mirror, side});
+        if (lasting == c.lasting.end()) lasting = c.lasting.emplace(StripKey{chosen, mirror, side}, Assets::new_lasting_key()).first;
+        Assets::set_lasting_key(*tex, lasting->second);
     }
     strips.emplace(StripKey{chosen, mirror, side}, StripEntry{tex, c.frame, baked});
     c.strip_bytes += size;
@@ -646,10 +732,11 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
         canvas.texture_rect(shadow, {feet.x - 0.30 * s, feet.y - 0.09 * s, 0.60 * s, 0.18 * s},
                             {0, 0, double(shadow->width()), double(shadow->height())}, Color::white());
         // Rim light (four shifts by e) and outline (four shifts by d), composed
-        // once per strip and shift into one copy: one draw instead of eight.
+        // once per drawn frame and shift into one copy: one draw instead of
+        // eight, and only the frames a figure shows are kept.
         const double e = d + 0.65;
         const double px = F / s;
-        canvas.texture_rect(halo_copy(strip, e * px, d * px), target, src, Color::white());
+        canvas.texture_rect(halo_frame(strip, i, e * px, d * px), target, {0, 0, double(F), double(F)}, Color::white());
     } else {
         for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, 0.25 * a});
     }

@@ -47,17 +47,17 @@ public:
     static constexpr double SCHATTEN_DECKUNG = 0.22;
     static constexpr double SCHRITT_FALLBACK = 0.4;
     // Entries each copy cache (rim, white, halo) holds at most, drawn or not:
-    // above what a stage draws within a few seconds (a hero's strips in both
-    // facings, the foes'), so the copies of the stage are not made again.
-    static constexpr int COPY_CACHE_MAX = 128;
+    // above what a stage draws within a few seconds (the frames of a hero's
+    // strips, the foes'), so that the byte budgets decide.
+    static constexpr int COPY_CACHE_MAX = 512;
     // Bytes each kind of kept picture holds at most, besides what the current
-    // pass draws. Strips: what a stage with a boss draws over several seconds
-    // at the small window (four heroes' seven strips of 96-px frames, about
-    // 6 MB; a boss's strips about 1 MB each), so a change of state seldom
-    // decodes a file again; halos: one per strip drawn standing; white
-    // flashes are kept per frame and last a moment.
-    static constexpr std::size_t STRIP_BUDGET = 16u << 20;
-    static constexpr std::size_t HALO_BUDGET = 12u << 20;
+    // pass draws. A strip decoded again is mostly a small file baked at its
+    // drawn size, and it keeps the copies and scaled frames of its earlier
+    // decode (lasting keys): strips about the last 35 strips of 96-px frames
+    // drawn; halos and white flashes are kept per drawn frame (a 96-px
+    // halo frame is 36 KB).
+    static constexpr std::size_t STRIP_BUDGET = 8u << 20;
+    static constexpr std::size_t HALO_BUDGET = 6u << 20;
     static constexpr std::size_t WHITE_BUDGET = 1u << 20;
     static constexpr std::size_t RIM_BUDGET = 2u << 20;
     static const std::array<std::string_view, 5> FX_CLASSES;
@@ -91,6 +91,16 @@ public:
     // the screen: the next multiple of 32 at or above it (at least 32), 0
     // for no size.
     static int strip_side_for(double device_px);
+    // The frame sides the baker also writes each strip at (those below its
+    // baked side): the sizes strip_side_for gives for the figures at the
+    // window's presets, so a strip decoded for the screen is a small file
+    // and needs no scaling.
+    static constexpr std::array<int, 6> BAKED_SIDES = {64, 96, 128, 160, 192, 224};
+    // Where the baker puts a strip file's frames at `side` px.
+    static std::string sized_strip_path(const std::string& file, int side);
+    // The strip with each square frame scaled smoothly to `side` px: the
+    // program's scaling of a decoded strip and the baker's of its sized files.
+    static QImage scaled_strip(const QImage& strip, int side);
     // The soft shadow under a standing figure, for a figure square of side s
     // drawn 0.60 s wide and 0.18 s high centred on the feet.
     static const Texture& shadow_picture();
@@ -116,6 +126,9 @@ public:
     // source pixels, rounded to half pixels (at least one half). Bounded like
     // the rim copies.
     static Texture halo_copy(const Texture& strip, double rim_px, double outline_px);
+    // The halo of one square frame of a strip (frame clamped to the strip):
+    // the same pixels as that frame of halo_copy(strip, ...).
+    static Texture halo_frame(const Texture& strip, int frame, double rim_px, double outline_px);
     // The view calls this once per drawing pass.
     static void begin_frame();
     static int64_t frame_number();

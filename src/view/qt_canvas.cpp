@@ -12,6 +12,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "view/assets.h"
 #include "view/bundled_font.h"
 #include "view/coverage_picture.h"
 #include "view/image_ops.h"
@@ -22,32 +23,49 @@ namespace qv::view {
 namespace {
 // Frames scaled once to the size they are drawn at: drawing a scaled
 // picture every frame costs far more than drawing a copy at its own size.
-// Keyed by the picture, the source region and the device size; bounded by
+// Keyed by the picture (its lasting key: a strip decoded again finds the
+// frames of its earlier decode), the source region and the device size; bounded by
 // bytes, the one drawn longest ago out first (a figure passing through
 // sizes for a moment must not push out the frames drawn every pass).
 class ScaledFrames {
 public:
-    const QImage* get(const Texture& tex, const QRectF& src, int w, int h, bool smooth) {
-        const Key key{tex->cacheKey(), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth};
+    // A kept frame: only the part of it that is not transparent, with its
+    // place in the whole frame. Drawn over (source over) at that place it
+    // leaves the pixels of the whole frame, whose transparent rest leaves
+    // what is under it as it is; figures take about a third of their square.
+    struct Frame {
+        QImage image;
+        QPoint offset;
+    };
+    // `crop`: keep only the opaque part (for drawing source over).
+    const Frame& get(const Texture& tex, const QRectF& src, int w, int h, bool smooth, bool crop) {
+        const Key key{Assets::lasting_key(*tex), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h,
+                      smooth, crop};
         if (auto it = entries_.find(key); it != entries_.end()) {
             order_.splice(order_.end(), order_, it->second.place);
-            return &it->second.image;
+            return it->second.frame;
         }
         ++made_;
-        QImage frame = tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
-                                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
-        if (frame.format() != QImage::Format_ARGB32_Premultiplied)
-            frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        bytes_ += std::size_t(frame.sizeInBytes());
+        Frame made{tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
+                                                   smooth ? Qt::SmoothTransformation : Qt::FastTransformation),
+                   {}};
+        if (made.image.format() != QImage::Format_ARGB32_Premultiplied)
+            made.image = made.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (crop) {
+            const auto box = ImageOps::opaque_bounds(made.image, {}, 0);
+            if (!box) made = {};
+            else if (*box != made.image.rect()) made = {made.image.copy(*box), box->topLeft()};
+        }
+        bytes_ += std::size_t(made.image.sizeInBytes());
         while (!order_.empty() && bytes_ > BUDGET) {
             const auto it = entries_.find(order_.front());
-            bytes_ -= std::size_t(it->second.image.sizeInBytes());
+            bytes_ -= std::size_t(it->second.frame.image.sizeInBytes());
             entries_.erase(it);
             order_.pop_front();
         }
         order_.push_back(key);
-        Entry& e = entries_.emplace(key, Entry{std::move(frame), std::prev(order_.end())}).first->second;
-        return &e.image;
+        Entry& e = entries_.emplace(key, Entry{std::move(made), std::prev(order_.end())}).first->second;
+        return e.frame;
     }
 
     std::size_t bytes() const { return bytes_; }
@@ -59,15 +77,16 @@ public:
     }
 
 private:
-    using Key = std::tuple<qint64, int, int, int, int, int, int, bool>;
+    using Key = std::tuple<qint64, int, int, int, int, int, int, bool, bool>;
     std::size_t made_ = 0;
     struct Entry {
-        QImage image;
+        Frame frame;
         std::list<Key>::iterator place;
     };
-    // Decoded bytes kept at most: the frames a stage draws over a few
-    // seconds at the large preset fit.
-    static constexpr std::size_t BUDGET = 10u << 20;
+    // Decoded bytes kept at most: the cropped frames a stage draws over a
+    // few seconds at the small preset fit (at 6 MB a quarter game hour
+    // scales about 23,000 frames, fewer than 10 MB of whole frames did).
+    static constexpr std::size_t BUDGET = 6u << 20;
     std::size_t bytes_ = 0;
     std::map<Key, Entry> entries_;
     std::list<Key> order_;  // least recently drawn first
@@ -551,11 +570,20 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
             const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
             // A whole picture already at its device size is drawn as it is.
             const bool as_is = source == QRectF(tex->rect()) && tex->width() == w && tex->height() == h;
-            const QImage* frame = as_is ? tex.get() : scaled_frames().get(tex, source, w, h, smooth);
-            p_.save();
-            p_.resetTransform();
-            draw_in_bands(p_, QPointF(std::round(dev.x()), std::round(dev.y())), *frame);
-            p_.restore();
+            const bool over = p_.compositionMode() == QPainter::CompositionMode_SourceOver;
+            const QImage* frame = tex.get();
+            QPoint offset;
+            if (!as_is) {
+                const auto& kept = scaled_frames().get(tex, source, w, h, smooth, over);
+                frame = &kept.image;
+                offset = kept.offset;
+            }
+            if (!frame->isNull()) {
+                p_.save();
+                p_.resetTransform();
+                draw_in_bands(p_, QPointF(std::round(dev.x()) + offset.x(), std::round(dev.y()) + offset.y()), *frame);
+                p_.restore();
+            }
         }
     } else {
         p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, source);

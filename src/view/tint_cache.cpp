@@ -1,5 +1,7 @@
 #include "view/tint_cache.h"
 
+#include "view/assets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +28,7 @@ Texture TintCache::tinted(const Texture& texture, double r, double g, double b, 
     if (qr == STEPS && qg == STEPS && qb == STEPS) return texture;
     const bool part = !region.isEmpty() && texture->rect().contains(region) && region != texture->rect();
     const QRect area = part ? region : texture->rect();
-    const Key key{texture->cacheKey(), area.x(), area.y(), area.width(), area.height(), qr, qg, qb};
+    const Key key{Assets::lasting_key(*texture), area.x(), area.y(), area.width(), area.height(), qr, qg, qb};
     if (auto it = entries_.find(key); it != entries_.end()) return it->second;
     ++made_;
     auto copy = std::make_shared<const QImage>(

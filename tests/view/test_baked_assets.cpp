@@ -304,6 +304,35 @@ TEST(BakedAssets, EveryBakedFileHasItsImportDescription) {
     EXPECT_EQ(read_json(ASSETS / "fighters/foe_idle.png.import").value("generator", std::string()), "figures");
 }
 
+// Every strip at each frame side the window draws it at below its own,
+// decoding to the pixels the program gets by scaling the whole strip.
+TEST(BakedAssets, SizedStripsAreTheirStripScaled) {
+    const auto premultiplied = [](const fs::path& p) {
+        return QImage(QString::fromStdString(p.string())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    int strips = 0, sized = 0;
+    std::vector<std::string> wrong;
+    for (const auto& e : fs::directory_iterator(ASSETS / "fighters")) {
+        if (e.path().extension() != ".png") continue;
+        const std::string rel = "fighters/" + e.path().filename().string();
+        const QImage whole = premultiplied(e.path());
+        ASSERT_FALSE(whole.isNull()) << rel;
+        ++strips;
+        for (int side : Fighter::BAKED_SIDES) {
+            const fs::path file = ASSETS / Fighter::sized_strip_path(rel, side);
+            if (side >= whole.height()) {
+                EXPECT_FALSE(fs::exists(file)) << file;
+                continue;
+            }
+            ++sized;
+            if (premultiplied(file) != Fighter::scaled_strip(whole, side)) wrong.push_back(file.filename().string());
+        }
+    }
+    EXPECT_GE(strips, 100);
+    EXPECT_GE(sized, strips * 5);
+    EXPECT_TRUE(wrong.empty()) << ::testing::PrintToString(wrong);
+}
+
 // The animation capture's test foe: four strips, only figures in the fighter folder.
 TEST(BakedAssets, TheTestFoeHasFourStripsAndTheFighterFolderHoldsFiguresOnly) {
     for (const char* state : {"idle", "walk", "attack", "die"})

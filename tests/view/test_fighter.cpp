@@ -378,6 +378,140 @@ TEST(FighterPictures, WhiteFrameDrawsAsTheStripsWhiteCopy) {
     }
 }
 
+// A frame's own halo is that frame of the whole strip's halo, for a strip
+// whose figures reach every edge of their frames.
+TEST(FighterPictures, HaloOfAFrameIsThatFrameOfTheStripsHalo) {
+    const int side = 80, frames = 3;
+    QImage strip(side * frames, side, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side * frames; ++x)
+            strip.setPixel(x, y, qPremultiply(qRgba(x * 7 % 256, y * 5 % 256, 90, (x * 11 + y * 3) % 256)));
+    const auto texture = std::make_shared<const QImage>(strip);
+    for (const auto& [rim, outline] : {std::pair{1.5, 0.5}, std::pair{2.3, 1.2}, std::pair{0.2, 0.1}, std::pair{4.0, 3.5}}) {
+        const Texture whole = Fighter::halo_copy(texture, rim, outline);
+        ASSERT_TRUE(whole);
+        for (int f = 0; f < frames; ++f) {
+            const Texture one = Fighter::halo_frame(texture, f, rim, outline);
+            ASSERT_TRUE(one);
+            const QImage ref = whole->copy(f * side, 0, side, side);
+            EXPECT_EQ(*one, ref) << "frame " << f << " rim " << rim;
+        }
+    }
+}
+
+// The baker's sized strips: written as it writes them (premultiplied frames
+// scaled by the program's code, stored as PNG), the program decodes them in
+// place of the whole strip at their own side only, and every picture drawn
+// from them is the one drawn from the whole strip.
+TEST(FighterPictures, BakedSizesDrawAsTheWholeStrip) {
+    // Every premultiplied value comes back from a PNG as it went in.
+    QImage all(256, 256, QImage::Format_ARGB32_Premultiplied);
+    for (int a = 0; a < 256; ++a)
+        for (int v = 0; v < 256; ++v) {
+            const int c = std::min(v, a);
+            all.setPixel(v, a, qRgba(c, (c * 3) % (a + 1), a - c, a));
+        }
+    const auto png = std::filesystem::temp_directory_path() / ("qv_premul_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(all.convertToFormat(QImage::Format_ARGB32).save(QString::fromStdString(png.string())));
+    const QImage back = QImage(QString::fromStdString(png.string())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::filesystem::remove(png);
+    EXPECT_EQ(back, all);
+
+    StripFixture fx;
+    soft_strip(fx.root(), "s_idle", 4, 256, 3);
+    const std::string file = std::string(Fighter::SPRITE_DIR) + "s_idle.png";
+    const QImage loaded = Assets::load(file)->copy();
+    const auto sized_dir = fx.root() / "assets/fighters/sized";
+    std::filesystem::create_directories(sized_dir);
+    for (int side : Fighter::BAKED_SIDES) {
+        const QImage sized = Fighter::scaled_strip(loaded, side).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_TRUE(sized.save(QString::fromStdString((fx.root() / Fighter::sized_strip_path(file, side)).string())));
+    }
+    const double scales[] = {0.7, 1.0, 1.3, 2.1};  // frames of 64, 96, 128 and 192 px
+    std::vector<QImage> from_sized;
+    for (double scale : scales) {
+        from_sized.push_back(drawn_figure("s", scale, 0.6));
+        const int side = Fighter::strip_side_for(scale * 70 / 0.8);
+        int baked = 0;
+        const Texture kept = Fighter::_sheet("s", "idle", true, side, &baked);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->height(), side);
+        EXPECT_EQ(baked, 256);
+    }
+    // Without them the strip is scaled from the whole one: the same pictures.
+    const auto forget_all = [] {
+        Assets::forget();
+        Fighter::forget_caches();
+        QtCanvas::forget_scaled_frames();
+        TintCache::shared().clear();
+    };
+    std::filesystem::remove_all(sized_dir);
+    forget_all();
+    for (std::size_t k = 0; k < std::size(scales); ++k)
+        EXPECT_EQ(drawn_figure("s", scales[k], 0.6), from_sized[k]) << "scale " << scales[k];
+
+    // A sized file stands only for its own side, and only at that height: a
+    // marked file shows which one was decoded.
+    std::filesystem::create_directories(sized_dir);
+    QImage marked(4 * 96, 96, QImage::Format_ARGB32);
+    marked.fill(qRgba(10, 200, 30, 255));
+    ASSERT_TRUE(marked.save(QString::fromStdString((fx.root() / Fighter::sized_strip_path(file, 96)).string())));
+    QImage tall(4 * 128, 100, QImage::Format_ARGB32);
+    tall.fill(qRgba(10, 200, 30, 255));
+    ASSERT_TRUE(tall.save(QString::fromStdString((fx.root() / Fighter::sized_strip_path(file, 128)).string())));
+    forget_all();
+    const struct {
+        int side;
+        bool from_the_marked_file;
+    } cases[] = {{96, true}, {128, false}, {110, false}, {0, false}};
+    for (const auto& c : cases) {
+        Fighter::begin_frame();
+        Fighter::drop_unused(0);
+        const Texture got = Fighter::_sheet("s", "idle", false, c.side);
+        ASSERT_TRUE(got) << c.side;
+        EXPECT_EQ(got->pixel(0, 0) == qRgba(10, 200, 30, 255), c.from_the_marked_file) << c.side;
+        EXPECT_EQ(got->height(), c.side == 0 ? 256 : c.side == 110 ? 110 : c.side);
+    }
+}
+
+// A frame kept at its drawn size holds only its part that is not
+// transparent; drawn over a ground it leaves the pixels of drawing the
+// whole scaled frame, at whole and fractional places, with opacity.
+TEST(FighterPictures, KeptScaledFrameDrawsAsTheWholeFrame) {
+    QImage strip(3 * 96, 96, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    for (int f = 0; f < 3; ++f)
+        for (int y = 20 + f; y < 90; ++y)
+            for (int x = 30 - f; x < 70; ++x)
+                strip.setPixel(f * 96 + x, y, qPremultiply(qRgba(x * 7 % 256, y * 5 % 256, 90, (x * 11 + y * 3 + f) % 256)));
+    const auto texture = std::make_shared<const QImage>(strip);
+    QImage ground(200, 160, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qPremultiply(qRgba(x * 13 % 256, y * 17 % 256, (x + y) % 256, (x * y) % 256)));
+    const struct {
+        Rect target;
+        double opacity;
+    } cases[] = {{{10, 7, 75, 75}, 1.0}, {{20.4, 9.6, 75, 75}, 0.55}, {{3, 2, 150, 140}, 0.8}};
+    for (const auto& c : cases) {
+        for (int f = 0; f < 3; ++f) {
+            QImage drawn = ground;
+            QPainter p(&drawn);
+            QtCanvas canvas(p);
+            canvas.texture_rect(texture, c.target, {f * 96.0, 0, 96, 96}, Color::white(c.opacity));
+            p.end();
+            QImage whole = ground;
+            QPainter q(&whole);
+            q.setOpacity(c.opacity);
+            const int w = int(std::lround(c.target.w)), h = int(std::lround(c.target.h));
+            q.drawImage(QPointF(std::round(c.target.x), std::round(c.target.y)),
+                        strip.copy(f * 96, 0, 96, 96).scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            q.end();
+            EXPECT_EQ(drawn, whole) << "frame " << f << " at " << c.target.x << " opacity " << c.opacity;
+        }
+    }
+}
+
 TEST(FighterPictures, BudgetsHoldAndWhatAPassDrawsStays) {
     StripFixture fx;
     // 90 figures of six 96-px frames (216 KB a strip, a halo as much): more
