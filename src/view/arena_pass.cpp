@@ -201,6 +201,10 @@ void ArenaView::paint_pass(Canvas& canvas) {
         platform::return_free_memory();
         _trim_at_pass = -1;
     }
+    // The picture caches let go of copies all the time, which leaves free
+    // pages all through the heap; every few seconds they go back to the
+    // system, so that the resident size follows what the caches hold.
+    if (Fighter::frame_number() % RETURN_FREE_EVERY_PASSES == 0) platform::return_free_memory();
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.
     _draw_scenery(canvas);

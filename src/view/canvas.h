@@ -66,6 +66,14 @@ public:
     // by the colour (channels above 1 brighten).
     virtual void texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
                               const Color& modulate) = 0;
+    // texture_rect() of a picture known by its lasting key (Assets), drawn
+    // from the canvas's own scaled copy when it still holds one for this
+    // region and size. False when the picture itself is needed: the caller
+    // then makes it and calls texture_rect(). The default holds no copies.
+    virtual bool kept_texture_rect(qint64 /*lasting_key*/, const Rect& /*dst*/, const Rect& /*src*/,
+                                   const Color& /*modulate*/) {
+        return false;
+    }
     // Text whose baseline starts at pos (for Left; the box of style.width
     // otherwise), clipped to that width when one is given.
     virtual void text(Vec2 pos, std::string_view text, const TextStyle& style) = 0;

@@ -122,6 +122,13 @@ public:
         bytes_ += size;
         return copy;
     }
+    // The lasting key a copy of this key was given when it was first made
+    // (its scaled frames are known by it), whether or not it is still kept.
+    std::optional<qint64> lasting_of(const Key& key) const {
+        const auto it = lasting_.find(key);
+        if (it == lasting_.end() || it->second == 0) return std::nullopt;
+        return it->second;
+    }
     // Lets go of every copy not used in the last `frames` passes.
     void drop_unused(int64_t frames) {
         const int64_t now = caches().frame;
@@ -381,13 +388,28 @@ Texture Fighter::halo_copy(const Texture& strip, double rim_px, double outline_p
     });
 }
 
+namespace {
+// The halo cache's key of a frame's halo (apart from the whole strip's, whose
+// frame field is 0).
+CopyCache::Key halo_frame_key(const QImage& strip, int frame, double rim_px, double outline_px) {
+    const int n = std::max(1, strip.width() / strip.height());
+    return {Assets::lasting_key(strip), std::clamp(frame, 0, n - 1) + 1, int(half_px(rim_px)), int(half_px(outline_px))};
+}
+}  // namespace
+
+std::optional<qint64> Fighter::halo_frame_lasting_key(const Texture& strip, int frame, double rim_px,
+                                                      double outline_px) {
+    if (!strip || strip->height() <= 0) return std::nullopt;
+    return halo_cache().lasting_of(halo_frame_key(*strip, frame, rim_px, outline_px));
+}
+
 Texture Fighter::halo_frame(const Texture& strip, int frame, double rim_px, double outline_px) {
     if (!strip || strip->height() <= 0) return strip;
     const int F = strip->height();
     const int n = std::max(1, strip->width() / F);
     frame = std::clamp(frame, 0, n - 1);
     const long rim_half = half_px(rim_px), outline_half = half_px(outline_px);
-    const CopyCache::Key key{Assets::lasting_key(*strip), frame + 1, int(rim_half), int(outline_half)};
+    const CopyCache::Key key = halo_frame_key(*strip, frame, rim_px, outline_px);
     return halo_cache().get(strip, key, [&] {
         // The frame with the neighbours' columns its shifted draws sample
         // (the shift and the filter's pixel beyond it).
@@ -736,7 +758,12 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
         // eight, and only the frames a figure shows are kept.
         const double e = d + 0.65;
         const double px = F / s;
-        canvas.texture_rect(halo_frame(strip, i, e * px, d * px), target, {0, 0, double(F), double(F)}, Color::white());
+        // Once the halo is scaled to this size the canvas draws its copy, and
+        // the halo at the strip's size is needed again only at a new size.
+        const Rect halo_src{0, 0, double(F), double(F)};
+        const auto halo_key = halo_frame_lasting_key(strip, i, e * px, d * px);
+        if (!halo_key || !canvas.kept_texture_rect(*halo_key, target, halo_src, Color::white()))
+            canvas.texture_rect(halo_frame(strip, i, e * px, d * px), target, halo_src, Color::white());
     } else {
         for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, 0.25 * a});
     }

@@ -55,9 +55,10 @@ public:
     // drawn size, and it keeps the copies and scaled frames of its earlier
     // decode (lasting keys): strips about the last 35 strips of 96-px frames
     // drawn; halos and white flashes are kept per drawn frame (a 96-px
-    // halo frame is 36 KB).
+    // halo frame is 36 KB). A halo once scaled is drawn from its scaled
+    // copy, so the halo itself is needed only at a new drawn size.
     static constexpr std::size_t STRIP_BUDGET = 8u << 20;
-    static constexpr std::size_t HALO_BUDGET = 6u << 20;
+    static constexpr std::size_t HALO_BUDGET = 2u << 20;
     static constexpr std::size_t WHITE_BUDGET = 1u << 20;
     static constexpr std::size_t RIM_BUDGET = 2u << 20;
     static const std::array<std::string_view, 5> FX_CLASSES;
@@ -129,6 +130,10 @@ public:
     // The halo of one square frame of a strip (frame clamped to the strip):
     // the same pixels as that frame of halo_copy(strip, ...).
     static Texture halo_frame(const Texture& strip, int frame, double rim_px, double outline_px);
+    // The lasting key halo_frame() gives that halo, once it has been made
+    // (its scaled copies are found by it while the halo itself is let go).
+    static std::optional<qint64> halo_frame_lasting_key(const Texture& strip, int frame, double rim_px,
+                                                        double outline_px);
     // The view calls this once per drawing pass.
     static void begin_frame();
     static int64_t frame_number();

@@ -39,12 +39,9 @@ public:
     };
     // `crop`: keep only the opaque part (for drawing source over).
     const Frame& get(const Texture& tex, const QRectF& src, int w, int h, bool smooth, bool crop) {
+        if (const Frame* kept = find(Assets::lasting_key(*tex), src, w, h, smooth, crop)) return *kept;
         const Key key{Assets::lasting_key(*tex), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h,
                       smooth, crop};
-        if (auto it = entries_.find(key); it != entries_.end()) {
-            order_.splice(order_.end(), order_, it->second.place);
-            return it->second.frame;
-        }
         ++made_;
         Frame made{tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
                                                    smooth ? Qt::SmoothTransformation : Qt::FastTransformation),
@@ -66,6 +63,15 @@ public:
         order_.push_back(key);
         Entry& e = entries_.emplace(key, Entry{std::move(made), std::prev(order_.end())}).first->second;
         return e.frame;
+    }
+
+    // The kept frame of the picture with this lasting key, or null.
+    const Frame* find(qint64 lasting_key, const QRectF& src, int w, int h, bool smooth, bool crop) {
+        const Key key{lasting_key, int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth, crop};
+        const auto it = entries_.find(key);
+        if (it == entries_.end()) return nullptr;
+        order_.splice(order_.end(), order_, it->second.place);
+        return &it->second.frame;
     }
 
     std::size_t bytes() const { return bytes_; }
@@ -165,8 +171,10 @@ private:
         QImage image;
         std::list<Key>::iterator place;
     };
-    // A few seconds of rings at the large preset.
-    static constexpr std::size_t BUDGET = 4u << 20;
+    // Rings of a fixed size (an aura, a marker) are drawn again and again;
+    // a growing ring has a new radius every pass and is seldom drawn twice,
+    // so a small budget keeps the first and lets the second pass through.
+    static constexpr std::size_t BUDGET = 1u << 20;
     std::size_t bytes_ = 0;
     std::map<Key, Entry> entries_;
     std::list<Key> order_;  // least recently drawn first
@@ -282,7 +290,7 @@ private:
             return h;
         }
     };
-    static constexpr std::size_t CAPACITY = 768;
+    static constexpr std::size_t CAPACITY = QtCanvas::TEXT_PICTURES_KEPT;
     std::unordered_map<Key, Picture, KeyHash> entries_;
     std::deque<Key> order_;
     // The one-character entries of entries_ (whose elements never move).
@@ -561,34 +569,61 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
     }
     const double old = p_.opacity();
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
-    const QTransform& wt = p_.worldTransform();
-    if (whole_pixels && wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m22() > 0) {
+    if (const auto at = whole_pixels ? device_size(dst) : std::nullopt) {
         // Axis-aligned: draw a copy scaled once to the device size.
-        const QRectF dev = wt.mapRect(QRectF(dst.x, dst.y, dst.w, dst.h));
-        const int w = int(std::lround(dev.width())), h = int(std::lround(dev.height()));
-        if (w > 0 && h > 0 && w <= 4096 && h <= 4096) {
-            const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
-            // A whole picture already at its device size is drawn as it is.
-            const bool as_is = source == QRectF(tex->rect()) && tex->width() == w && tex->height() == h;
-            const bool over = p_.compositionMode() == QPainter::CompositionMode_SourceOver;
-            const QImage* frame = tex.get();
-            QPoint offset;
-            if (!as_is) {
-                const auto& kept = scaled_frames().get(tex, source, w, h, smooth, over);
-                frame = &kept.image;
-                offset = kept.offset;
-            }
-            if (!frame->isNull()) {
-                p_.save();
-                p_.resetTransform();
-                draw_in_bands(p_, QPointF(std::round(dev.x()) + offset.x(), std::round(dev.y()) + offset.y()), *frame);
-                p_.restore();
-            }
+        const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+        // A whole picture already at its device size is drawn as it is.
+        const bool as_is = source == QRectF(tex->rect()) && tex->width() == at->w && tex->height() == at->h;
+        const bool over = p_.compositionMode() == QPainter::CompositionMode_SourceOver;
+        if (as_is) {
+            draw_at_device(at->dev, *tex, {});
+        } else {
+            const auto& kept = scaled_frames().get(tex, source, at->w, at->h, smooth, over);
+            draw_at_device(at->dev, kept.image, kept.offset);
         }
-    } else {
+    } else if (!whole_pixels || !axis_aligned()) {
         p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, source);
     }
     p_.setOpacity(old);
+}
+
+bool QtCanvas::axis_aligned() const {
+    const QTransform& wt = p_.worldTransform();
+    return wt.type() <= QTransform::TxScale && wt.m11() > 0 && wt.m22() > 0;
+}
+
+std::optional<QtCanvas::DeviceSize> QtCanvas::device_size(const Rect& dst) const {
+    if (!axis_aligned()) return std::nullopt;
+    const QRectF dev = p_.worldTransform().mapRect(QRectF(dst.x, dst.y, dst.w, dst.h));
+    const int w = int(std::lround(dev.width())), h = int(std::lround(dev.height()));
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return std::nullopt;
+    return DeviceSize{dev, w, h};
+}
+
+void QtCanvas::draw_at_device(const QRectF& dev, const QImage& frame, QPoint offset) {
+    if (frame.isNull()) return;
+    p_.save();
+    p_.resetTransform();
+    draw_in_bands(p_, QPointF(std::round(dev.x()) + offset.x(), std::round(dev.y()) + offset.y()), frame);
+    p_.restore();
+}
+
+bool QtCanvas::kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect& src, const Color& modulate) {
+    // Only what texture_rect() would draw from a scaled copy can be found.
+    if (!TintCache::is_white(modulate.r, modulate.g, modulate.b)) return false;
+    const QRectF source(src.x, src.y, src.w, src.h);
+    if (source != QRectF(source.toRect())) return false;
+    const auto at = device_size(dst);
+    if (!at) return false;
+    const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    const bool over = p_.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const auto* kept = scaled_frames().find(lasting_key, source, at->w, at->h, smooth, over);
+    if (!kept) return false;
+    const double old = p_.opacity();
+    p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
+    draw_at_device(at->dev, kept->image, kept->offset);
+    p_.setOpacity(old);
+    return true;
 }
 
 void QtCanvas::text(Vec2 pos, std::string_view text, const TextStyle& style) {

@@ -32,6 +32,7 @@ public:
     void rect_outline(const Rect& r, const Color& c, double width) override;
     void texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
                       const Color& modulate) override;
+    bool kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect& src, const Color& modulate) override;
     void text(Vec2 pos, std::string_view text, const TextStyle& style) override;
     double text_width(std::string_view text, double size) override;
     double text_ascent(double size) override;
@@ -53,6 +54,8 @@ public:
     static void draw_in_bands(QPainter& painter, QPointF at, const QImage& image);
     // Decoded bytes of the frames kept scaled to their drawn size.
     static std::size_t scaled_frame_bytes();
+    // How many outlined texts are kept at most, the one drawn first out first.
+    static constexpr std::size_t TEXT_PICTURES_KEPT = 512;
     // Finished pictures of cached texts kept now, and their bytes.
     static std::size_t cached_text_count();
     static std::size_t cached_text_bytes();
@@ -72,6 +75,16 @@ private:
     // engine (a transform that is not a plain scale, a width below a device
     // pixel, a line too large).
     bool line_made(Vec2 a, Vec2 b, const Color& c, double width);
+    // A rectangle in device pixels under an axis-aligned transform with
+    // positive scales, with its rounded size (1 to 4096 each way).
+    struct DeviceSize {
+        QRectF dev;
+        int w = 0, h = 0;
+    };
+    bool axis_aligned() const;
+    std::optional<DeviceSize> device_size(const Rect& dst) const;
+    // Draws a picture at its own size at the rounded device place plus offset.
+    void draw_at_device(const QRectF& dev, const QImage& frame, QPoint offset);
     QPainter& p_;
     Transform transform_;
 };

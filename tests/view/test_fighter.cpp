@@ -316,6 +316,27 @@ TEST(FighterPictures, EvictedAndMadeAgainTheyDrawTheSamePicture) {
     }
 }
 
+// A halo drawn once at a size is drawn from its scaled copy after the halo
+// itself is let go; only a new size makes it again.
+TEST(FighterPictures, AScaledHaloOutlivesItsHalo) {
+    StripFixture fx;
+    soft_strip(fx.root(), "kept_idle", 4, 128);
+    const QImage first = drawn_figure("kept", 1.3, 0);
+    const auto made = Fighter::picture_stats();
+    ASSERT_GT(made.halo_bytes, 0u);
+    Fighter::begin_frame();
+    Fighter::drop_unused(0);  // strips and halos go, the scaled frames stay
+    EXPECT_EQ(drawn_figure("kept", 1.3, 0), first);
+    const auto again = Fighter::picture_stats();
+    EXPECT_EQ(again.copies_made, made.copies_made);
+    EXPECT_EQ(again.halo_bytes, 0u);
+    // Without the scaled copies the halo is made again, with the same pixels.
+    QtCanvas::forget_scaled_frames();
+    EXPECT_EQ(drawn_figure("kept", 1.3, 0), first);
+    EXPECT_GT(Fighter::picture_stats().copies_made, made.copies_made);
+    EXPECT_GT(Fighter::picture_stats().halo_bytes, 0u);
+}
+
 // The halo is made in bands of each frame (so that its shifted draws stay
 // in the painting thread); it is the picture of drawing each frame whole.
 TEST(FighterPictures, HaloMadeInBandsIsTheHaloOfWholeFrames) {

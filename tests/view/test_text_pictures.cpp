@@ -41,9 +41,9 @@ TEST(TextPictures, NumbersAreTheSameFromKeptCharactersAndAfterTheirEviction) {
         QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&scratch);
         QtCanvas c(p);
-        for (int i = 0; i < 900; ++i) c.text_cached({0, 20}, "t" + std::to_string(i), TextStyle{});
+        for (int i = 0; i < int(QtCanvas::TEXT_PICTURES_KEPT) + 100; ++i) c.text_cached({0, 20}, "t" + std::to_string(i), TextStyle{});
         p.end();
-        EXPECT_LE(QtCanvas::cached_text_count(), 768u);
+        EXPECT_LE(QtCanvas::cached_text_count(), QtCanvas::TEXT_PICTURES_KEPT);
         EXPECT_EQ(drawn(k.text, k.size, k.outline), first);
     }
     EXPECT_EQ(drawn("5", 18, 1.5), five);
