@@ -202,8 +202,9 @@ void ArenaView::paint_pass(Canvas& canvas) {
         _trim_at_pass = -1;
     }
     // The picture caches let go of copies all the time, which leaves free
-    // pages all through the heap; every few seconds they go back to the
-    // system, so that the resident size follows what the caches hold.
+    // pages all through the heap; about once a second they go back to the
+    // system (a fraction of a millisecond), so that the resident size
+    // follows what the caches hold.
     if (Fighter::frame_number() % RETURN_FREE_EVERY_PASSES == 0) platform::return_free_memory();
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.

@@ -259,29 +259,26 @@ const PixelFxSheet& PixelFxCache::get(const std::string& id) {
     static const PixelFxSheet none;
     if (id.empty()) return none;
     auto it = sheets_.find(id);
-    if (it == sheets_.end()) it = sheets_.emplace(id, Entry{PixelFxCatalog::load_sheet(id), {}}).first;
-    return it->second.sheet;
+    if (it == sheets_.end()) {
+        PixelFxSheet sheet = PixelFxCatalog::load_sheet(id);
+        // The frames' ground offsets were read from the decoded picture; the
+        // multiplied copy has the same alpha.
+        if (const Color m = PixelFxCatalog::modulate(id); !sheet.empty() && m.r != 1.0)
+            sheet.texture = std::make_shared<const QImage>(ImageOps::multiplied(*sheet.texture, m.r, m.g, m.b));
+        it = sheets_.emplace(id, std::move(sheet)).first;
+    }
+    return it->second;
 }
 
 Texture PixelFxCache::atlas(const std::string& id) {
     const auto& sheet = get(id);
-    if (sheet.empty()) return nullptr;
-    auto& e = sheets_.at(id);
-    if (!e.bright) {
-        const Color m = PixelFxCatalog::modulate(id);
-        e.bright = m.r == 1.0 ? sheet.texture
-                              : std::make_shared<const QImage>(
-                                    ImageOps::multiplied(*sheet.texture, m.r, m.g, m.b));
-    }
-    return e.bright;
+    return sheet.empty() ? nullptr : sheet.texture;
 }
 
 std::size_t PixelFxCache::bytes() const {
     std::size_t n = 0;
-    for (const auto& [id, e] : sheets_) {
-        if (e.sheet.texture) n += std::size_t(e.sheet.texture->sizeInBytes());
-        if (e.bright && e.bright != e.sheet.texture) n += std::size_t(e.bright->sizeInBytes());
-    }
+    for (const auto& [id, sheet] : sheets_)
+        if (sheet.texture) n += std::size_t(sheet.texture->sizeInBytes());
     return n;
 }
 

@@ -67,22 +67,20 @@ public:
 };
 
 // Sheets of one view, loaded once (a failed load is remembered as empty).
-// Each sheet that brightens keeps its brightened atlas, made once.
+// A sheet that brightens is kept only brightened: its picture is drawn in
+// no other way, so the decoded one goes once the copy is made.
 class PixelFxCache {
 public:
     const PixelFxSheet& get(const std::string& id);
-    // The atlas to draw, already multiplied by the sheet's brightness.
+    // The atlas to draw, already multiplied by the sheet's brightness (the
+    // kept sheet's picture).
     Texture atlas(const std::string& id);
     std::size_t size() const { return sheets_.size(); }
-    // Bytes held by the atlases and their brightened copies.
+    // Bytes held by the atlases.
     std::size_t bytes() const;
 
 private:
-    struct Entry {
-        PixelFxSheet sheet;
-        Texture bright;
-    };
-    std::map<std::string, Entry> sheets_;
+    std::map<std::string, PixelFxSheet> sheets_;
 };
 
 }  // namespace qv::view

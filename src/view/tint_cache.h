@@ -20,7 +20,9 @@ namespace qv::view {
 class TintCache {
 public:
     static constexpr int STEPS = 64;
-    static constexpr std::size_t MAX_BYTES = 4u << 20;
+    // Tints are few and cheap to make (a hit's flash over one frame): 2 MB
+    // hold those of a fight.
+    static constexpr std::size_t MAX_BYTES = 2u << 20;
     explicit TintCache(std::size_t capacity = 256, std::size_t max_bytes = MAX_BYTES)
         : capacity_(capacity), max_bytes_(max_bytes) {}
     // The texture multiplied by (r, g, b), each rounded to 1/64; the texture

@@ -13,6 +13,7 @@
 #include "view/assets.h"
 #include "view/beam_art.h"
 #include "view/icon_atlas.h"
+#include "view/image_ops.h"
 #include "view/pixel_fx_catalog.h"
 #include "view/recording_canvas.h"
 #include "view/vfx_projektil.h"
@@ -178,10 +179,17 @@ TEST(FxCatalogs, EveryPackagedSheetLoadsAndTheCacheBrightensOnce) {
         ASSERT_FALSE(s.empty()) << id;
         EXPECT_EQ(s.ground_bottom_offsets.empty(), !PixelFxCatalog::is_grounded(id)) << id;
     }
+    // A brightening sheet keeps only its brightened picture, made once from
+    // the decoded one; the others keep theirs as decoded.
+    const Color m = PixelFxCatalog::modulate("nature/tornado");
+    ASSERT_NE(m.r, 1.0);
     const Texture a = cache.atlas("nature/tornado");
-    EXPECT_NE(a, cache.get("nature/tornado").texture);  // brightened copy
-    EXPECT_EQ(a, cache.atlas("nature/tornado"));         // made once
-    EXPECT_EQ(cache.atlas("melee/thrust"), cache.get("melee/thrust").texture);
+    EXPECT_EQ(a, cache.get("nature/tornado").texture);
+    EXPECT_EQ(a, cache.atlas("nature/tornado"));
+    const PixelFxSheet decoded = PixelFxCatalog::load_sheet("nature/tornado");
+    EXPECT_EQ(*a, ImageOps::multiplied(*decoded.texture, m.r, m.g, m.b));
+    EXPECT_EQ(cache.get("nature/tornado").ground_bottom_offsets, decoded.ground_bottom_offsets);
+    EXPECT_EQ(*cache.atlas("melee/thrust"), *PixelFxCatalog::load_sheet("melee/thrust").texture);
     EXPECT_GT(PixelFxCatalog::hit_freeze(cache.get("impacts/ground-slam")), 0.0);
     EXPECT_TRUE(cache.get("").empty());
     EXPECT_EQ(cache.size(), 34u);
