@@ -197,14 +197,10 @@ void ArenaView::paint_pass(Canvas& canvas) {
         ~Release() { port.hold_party(false); }
     } release{port_};
     Fighter::begin_frame();
-    if (_trim_at_pass >= 0 && Fighter::frame_number() >= _trim_at_pass) {
-        platform::return_free_memory();
-        _trim_at_pass = -1;
-    }
-    // The picture caches let go of copies all the time, which leaves free
-    // pages all through the heap; about once a second they go back to the
-    // system (a fraction of a millisecond), so that the resident size
-    // follows what the caches hold.
+    // The picture caches let go of copies all the time (and of a whole
+    // league's at a league change), which leaves free pages all through the
+    // heap; about once a second they go back to the system (a fraction of a
+    // millisecond), so that the resident size follows what the caches hold.
     if (Fighter::frame_number() % RETURN_FREE_EVERY_PASSES == 0) platform::return_free_memory();
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.

@@ -86,12 +86,11 @@ void ArenaView::_on_league_changed(const std::string& league_id, int64_t index) 
     _region_fraction = fx().region_fraction;
     // The old league's foes are gone: their strips and copies, and the frames
     // and tints made from them, would only be let go one by one as the
-    // budgets fill. The freed pages go back a few passes later, once the
-    // copies retired for frames in flight are released too.
+    // budgets fill. The freed pages go back with the pass's regular return
+    // of free memory, after the copies retired for frames in flight.
     Fighter::drop_unused(0);
     QtCanvas::forget_scaled_frames();
     TintCache::shared().clear();
-    _trim_at_pass = Fighter::frame_number() + 3;
     request_redraw();
 }
 

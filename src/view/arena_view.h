@@ -358,9 +358,6 @@ public:
     double _hitstop_cd = 0.0;
     std::string _bg = "#161a16";
     int64_t _league_index = 0;
-    // The pass from which the allocator's free pages are handed back after a
-    // league change let the old league's pictures go; negative: none due.
-    int64_t _trim_at_pass = -1;
     // Passes between two returns of the heap's free pages (a second at 30 fps).
     static constexpr int64_t RETURN_FREE_EVERY_PASSES = 30;
     double _region_fraction = 0.0;

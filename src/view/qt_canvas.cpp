@@ -39,9 +39,8 @@ public:
     };
     // `crop`: keep only the opaque part (for drawing source over).
     const Frame& get(const Texture& tex, const QRectF& src, int w, int h, bool smooth, bool crop) {
-        if (const Frame* kept = find(Assets::lasting_key(*tex), src, w, h, smooth, crop)) return *kept;
-        const Key key{Assets::lasting_key(*tex), int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h,
-                      smooth, crop};
+        const Key key = key_of(Assets::lasting_key(*tex), src, w, h, smooth, crop);
+        if (const Frame* kept = find(key)) return *kept;
         ++made_;
         Frame made{tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
                                                    smooth ? Qt::SmoothTransformation : Qt::FastTransformation),
@@ -67,11 +66,7 @@ public:
 
     // The kept frame of the picture with this lasting key, or null.
     const Frame* find(qint64 lasting_key, const QRectF& src, int w, int h, bool smooth, bool crop) {
-        const Key key{lasting_key, int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth, crop};
-        const auto it = entries_.find(key);
-        if (it == entries_.end()) return nullptr;
-        order_.splice(order_.end(), order_, it->second.place);
-        return &it->second.frame;
+        return find(key_of(lasting_key, src, w, h, smooth, crop));
     }
 
     std::size_t bytes() const { return bytes_; }
@@ -84,6 +79,15 @@ public:
 
 private:
     using Key = std::tuple<qint64, int, int, int, int, int, int, bool, bool>;
+    static Key key_of(qint64 lasting_key, const QRectF& src, int w, int h, bool smooth, bool crop) {
+        return {lasting_key, int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth, crop};
+    }
+    const Frame* find(const Key& key) {
+        const auto it = entries_.find(key);
+        if (it == entries_.end()) return nullptr;
+        order_.splice(order_.end(), order_, it->second.place);
+        return &it->second.frame;
+    }
     std::size_t made_ = 0;
     struct Entry {
         Frame frame;
@@ -569,7 +573,9 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
     }
     const double old = p_.opacity();
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
-    if (const auto at = whole_pixels ? device_size(dst) : std::nullopt) {
+    if (!whole_pixels || !axis_aligned()) {
+        p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, source);
+    } else if (const auto at = device_size(dst)) {
         // Axis-aligned: draw a copy scaled once to the device size.
         const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
         // A whole picture already at its device size is drawn as it is.
@@ -581,8 +587,6 @@ void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect&
             const auto& kept = scaled_frames().get(tex, source, at->w, at->h, smooth, over);
             draw_at_device(at->dev, kept.image, kept.offset);
         }
-    } else if (!whole_pixels || !axis_aligned()) {
-        p_.drawImage(QRectF(dst.x, dst.y, dst.w, dst.h), *tex, source);
     }
     p_.setOpacity(old);
 }
@@ -593,7 +597,6 @@ bool QtCanvas::axis_aligned() const {
 }
 
 std::optional<QtCanvas::DeviceSize> QtCanvas::device_size(const Rect& dst) const {
-    if (!axis_aligned()) return std::nullopt;
     const QRectF dev = p_.worldTransform().mapRect(QRectF(dst.x, dst.y, dst.w, dst.h));
     const int w = int(std::lround(dev.width())), h = int(std::lround(dev.height()));
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return std::nullopt;
@@ -612,7 +615,7 @@ bool QtCanvas::kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect
     // Only what texture_rect() would draw from a scaled copy can be found.
     if (!TintCache::is_white(modulate.r, modulate.g, modulate.b)) return false;
     const QRectF source(src.x, src.y, src.w, src.h);
-    if (source != QRectF(source.toRect())) return false;
+    if (source != QRectF(source.toRect()) || !axis_aligned()) return false;
     const auto at = device_size(dst);
     if (!at) return false;
     const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);

@@ -75,12 +75,13 @@ private:
     // engine (a transform that is not a plain scale, a width below a device
     // pixel, a line too large).
     bool line_made(Vec2 a, Vec2 b, const Color& c, double width);
-    // A rectangle in device pixels under an axis-aligned transform with
-    // positive scales, with its rounded size (1 to 4096 each way).
+    // A rectangle in device pixels with its rounded size, when that is 1 to
+    // 4096 each way (under an axis-aligned transform: axis_aligned()).
     struct DeviceSize {
         QRectF dev;
         int w = 0, h = 0;
     };
+    // The transform only scales (by positive factors) and moves.
     bool axis_aligned() const;
     std::optional<DeviceSize> device_size(const Rect& dst) const;
     // Draws a picture at its own size at the rounded device place plus offset.
