@@ -74,6 +74,25 @@ public:
                                    const Color& /*modulate*/) {
         return false;
     }
+    // One picture of a stack: texture_rect(texture, dst, src, modulate).
+    struct Layer {
+        Texture texture;
+        Rect src;
+        Color modulate = Color::white();
+    };
+    // The layers drawn over each other into dst, as texture_rect() draws
+    // them one after the other. A canvas may compose them once at their
+    // device size and keep that one picture under `lasting_key`, a key of
+    // Assets::new_lasting_key() that names exactly these pictures, regions
+    // and colours; kept_stack() then draws it without the layers. The
+    // default draws each layer and keeps nothing.
+    virtual void stacked_texture_rect(qint64 /*lasting_key*/, const Rect& dst, std::span<const Layer> layers) {
+        for (const Layer& l : layers) texture_rect(l.texture, dst, l.src, l.modulate);
+    }
+    // Draws the stack kept under this key at dst when the canvas still holds
+    // it at this size; false when the layers are needed (the caller then
+    // makes them and calls stacked_texture_rect()).
+    virtual bool kept_stack(qint64 /*lasting_key*/, const Rect& /*dst*/) { return false; }
     // Text whose baseline starts at pos (for Left; the box of style.width
     // otherwise), clipped to that width when one is given.
     virtual void text(Vec2 pos, std::string_view text, const TextStyle& style) = 0;

@@ -61,6 +61,9 @@ struct StripEntry {
     int original_side = 0;  // the baked frame side
 };
 
+// A copy's key in a CopyCache: the source's lasting key and three numbers.
+using CopyCacheKey = std::tuple<qint64, int, int, int>;
+
 struct Caches {
     std::map<StripKey, StripEntry> strips;
     std::size_t strip_bytes = 0;
@@ -69,9 +72,13 @@ struct Caches {
     std::map<std::string, std::pair<double, int>> step_fraction;  // fraction, baked walk frame side
     std::map<std::string, Texture> masks;
     std::map<std::string, int> baked_sides;  // strip file -> its frame side (from its header)
-    // The lasting key of each kept strip's pixels (Assets::lasting_key): a
-    // strip decoded again keeps its copies and its scaled frames elsewhere.
-    std::map<StripKey, qint64> lasting;
+    // The lasting key and size of each strip made so far (Assets::lasting_key):
+    // a strip decoded again keeps its copies and its scaled frames elsewhere,
+    // and a figure whose composed frame the canvas still holds is drawn
+    // without decoding its strip.
+    std::map<StripKey, Fighter::StripShape> lasting;
+    // The lasting key of each composed halo and frame (halo key, tint).
+    std::map<std::tuple<CopyCacheKey, int, int, int>, qint64> stacks;
     double sprint = 1.7;
     int64_t frame = 0;
     std::size_t strips_made = 0;  // decoded or flipped
@@ -90,7 +97,7 @@ Caches& caches() {
 // frame is shown; retired copies are released two frames later.
 class CopyCache {
 public:
-    using Key = std::tuple<qint64, int, int, int>;
+    using Key = CopyCacheKey;
     explicit CopyCache(std::size_t budget) : budget_(budget) {}
 
     Texture get(const Texture& src, QImage (*make)(const QImage&)) {
@@ -301,6 +308,7 @@ void Fighter::forget_caches() {
         if (entry.tex) Assets::drop_lasting_key(*entry.tex);
     c.strips.clear();
     c.lasting.clear();
+    c.stacks.clear();
     c.strip_bytes = 0;
     c.strips_made = 0;
     c.strip_files.clear();
@@ -575,13 +583,28 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
     }
     if (tex) {
         auto lasting = c.lasting.find(StripKey{chosen, mirror, side});
-        if (lasting == c.lasting.end()) lasting = c.lasting.emplace(StripKey{chosen, mirror, side}, Assets::new_lasting_key()).first;
-        Assets::set_lasting_key(*tex, lasting->second);
+        if (lasting == c.lasting.end())
+            lasting = c.lasting.emplace(StripKey{chosen, mirror, side}, StripShape{Assets::new_lasting_key()}).first;
+        lasting->second.width = tex->width();
+        lasting->second.height = tex->height();
+        lasting->second.original_side = baked;
+        Assets::set_lasting_key(*tex, lasting->second.lasting_key);
     }
     strips.emplace(StripKey{chosen, mirror, side}, StripEntry{tex, c.frame, baked});
     c.strip_bytes += size;
     if (original_side) *original_side = baked;
     return tex;
+}
+
+std::optional<Fighter::StripShape> Fighter::_strip_shape(const std::string& hero_id, const std::string& state,
+                                                         bool mirror, int side) {
+    if (hero_id.empty()) return std::nullopt;
+    const Caches& c = caches();
+    const auto file = c.strip_files.find({skin_sprite(hero_id), state});
+    if (file == c.strip_files.end() || file->second.empty()) return std::nullopt;
+    const auto it = c.lasting.find(StripKey{file->second, mirror, std::max(0, side)});
+    if (it == c.lasting.end() || it->second.height <= 0) return std::nullopt;
+    return it->second;
 }
 
 std::string Fighter::_sprite_state(const std::string& hero_id, bool down, double attack,
@@ -719,61 +742,117 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
     // The strip at about the size the figure takes on the screen.
     const Transform at = canvas.transform();
     const double zoom = std::max(std::abs(at.scale.x), std::abs(at.scale.y));
-    int F0 = 0;
-    const Texture strip =
-        _sheet(hero_id, state, facing > 0, strip_side_for(zoom * height / fill_for(hero_id, 0)), &F0);
-    if (!strip || strip->height() <= 0 || F0 <= 0) return false;
-    const int F = strip->height();
-    const int n = std::max(1, strip->width() / F);
-    const int i = _sprite_frame(hero_id, state, n, attack, opt.hit_progress, opt.death_progress, t, rate);
-    const double fill = fill_for(hero_id, F0);
-    const double s = height / fill;
-    Rect target{feet.x - s / 2, feet.y - s * 240.0 / 256.0, s, s};
-    if (state == "walk" && n == 6) {
-        if (auto it = ORIGINAL_WALK_BOUNDS.find(hero_id); it != ORIGINAL_WALK_BOUNDS.end()) {
-            const auto rows = it->second.rows[std::size_t(i)];
-            const double visible = rows[1] - rows[0];
-            if (visible > 0) {
-                const double s2 = s * it->second.reference_height / visible;
-                const double phase = fract(t * 0.75 * rate);
-                const double bob = std::sin(2 * PI * phase) * std::min(2.0, 0.0125 * s);
-                target = {feet.x - s2 / 2, feet.y + bob - (rows[1] / double(F0)) * s2, s2, s2};
-            }
+    const bool mirror = facing > 0;
+    const int side = strip_side_for(zoom * height / fill_for(hero_id, 0));
+    // A standing figure in its own colours is drawn as one picture: its halo
+    // and frame composed at the device size (Canvas::stacked_texture_rect).
+    const bool stacked = !down && tint.a >= 1.0;
+    bool shadow_drawn = false;
+    if (stacked && opt.weiss <= 0) {
+        // While the canvas holds that picture the strip is not needed (its
+        // size and key are known from its first decode), kept or not: a
+        // strip not asked for goes first when the strips' budget is full.
+        if (const auto shape = _strip_shape(hero_id, state, mirror, side)) {
+            const Geometry g = _geometry(hero_id, state, *shape, feet, height, attack, opt, t, rate);
+            draw_shadow(canvas, feet, g.s);
+            shadow_drawn = true;
+            const auto key = stack_lasting_key(shape->lasting_key, g.frame, g.e * g.px, g.d * g.px, tint, false);
+            if (key && canvas.kept_stack(*key, g.target)) return true;
         }
     }
+    int F0 = 0;
+    const Texture strip = _sheet(hero_id, state, mirror, side, &F0);
+    if (!strip || strip->height() <= 0 || F0 <= 0) return false;
+    const StripShape shape{Assets::lasting_key(*strip), strip->width(), strip->height(), F0};
+    const Geometry g = _geometry(hero_id, state, shape, feet, height, attack, opt, t, rate);
+    const int F = strip->height();
+    const int i = g.frame;
+    const Rect target = g.target;
     const Rect src{double(i * F), 0, double(F), double(F)};
     const double a = down ? 1 - 0.65 * clamp01(opt.death_progress) : 1.0;
-    const double d = std::max(1.0, s * KONTUR_BREITE);
+    const double d = g.d;
     const Vec2 shifts[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     auto shifted = [&](double by, Vec2 dir) {
         return Rect{target.x + dir.x * by, target.y + dir.y * by, target.w, target.h};
     };
-    if (!down) {
-        // The soft shadow: three stacked ellipses, drawn once into a picture.
-        const Texture& shadow = shadow_picture();
-        canvas.texture_rect(shadow, {feet.x - 0.30 * s, feet.y - 0.09 * s, 0.60 * s, 0.18 * s},
-                            {0, 0, double(shadow->width()), double(shadow->height())}, Color::white());
-        // Rim light (four shifts by e) and outline (four shifts by d), composed
-        // once per drawn frame and shift into one copy: one draw instead of
-        // eight, and only the frames a figure shows are kept.
-        const double e = d + 0.65;
-        const double px = F / s;
+    const Rect halo_src{0, 0, double(F), double(F)};
+    if (stacked) {
+        if (!shadow_drawn) draw_shadow(canvas, feet, g.s);
+        // Rim light (four shifts by e) and outline (four shifts by d) are
+        // composed once per drawn frame and shift into one halo; the halo and
+        // the frame over it are drawn as one picture the canvas keeps.
+        const auto key = stack_lasting_key(shape.lasting_key, i, g.e * g.px, d * g.px, tint, true);
+        if (!canvas.kept_stack(*key, target)) {
+            const Canvas::Layer layers[] = {{halo_frame(strip, i, g.e * g.px, d * g.px), halo_src, Color::white()},
+                                            {strip, src, tint}};
+            canvas.stacked_texture_rect(*key, target, layers);
+        }
+    } else if (!down) {
+        if (!shadow_drawn) draw_shadow(canvas, feet, g.s);
         // Once the halo is scaled to this size the canvas draws its copy, and
         // the halo at the strip's size is needed again only at a new size.
-        const Rect halo_src{0, 0, double(F), double(F)};
-        const auto halo_key = halo_frame_lasting_key(strip, i, e * px, d * px);
+        const auto halo_key = halo_frame_lasting_key(strip, i, g.e * g.px, d * g.px);
         if (!halo_key || !canvas.kept_texture_rect(*halo_key, target, halo_src, Color::white()))
-            canvas.texture_rect(halo_frame(strip, i, e * px, d * px), target, halo_src, Color::white());
+            canvas.texture_rect(halo_frame(strip, i, g.e * g.px, d * g.px), target, halo_src, Color::white());
+        canvas.texture_rect(strip, target, src, tint);
     } else {
         for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, 0.25 * a});
+        canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
     }
-    canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
     if (!down && opt.weiss > 0) {
         // A flash lasts a few frames: only the drawn frame is copied white.
         canvas.texture_rect(white_frame(strip, i), target, {0, 0, double(F), double(F)},
                             Color::white(std::min(opt.weiss, 1.0) * 0.85));
     }
     return true;
+}
+
+Fighter::Geometry Fighter::_geometry(const std::string& hero_id, const std::string& state, const StripShape& shape,
+                                     Vec2 feet, double height, double attack, const FighterOptions& opt, double t,
+                                     double rate) {
+    const int F = shape.height;
+    const int n = std::max(1, shape.width / F);
+    const int F0 = shape.original_side;
+    Geometry g;
+    g.frame = _sprite_frame(hero_id, state, n, attack, opt.hit_progress, opt.death_progress, t, rate);
+    const double fill = fill_for(hero_id, F0);
+    const double s = height / fill;
+    g.s = s;
+    g.target = {feet.x - s / 2, feet.y - s * 240.0 / 256.0, s, s};
+    if (state == "walk" && n == 6) {
+        if (auto it = ORIGINAL_WALK_BOUNDS.find(hero_id); it != ORIGINAL_WALK_BOUNDS.end()) {
+            const auto rows = it->second.rows[std::size_t(g.frame)];
+            const double visible = rows[1] - rows[0];
+            if (visible > 0) {
+                const double s2 = s * it->second.reference_height / visible;
+                const double phase = fract(t * 0.75 * rate);
+                const double bob = std::sin(2 * PI * phase) * std::min(2.0, 0.0125 * s);
+                g.target = {feet.x - s2 / 2, feet.y + bob - (rows[1] / double(F0)) * s2, s2, s2};
+            }
+        }
+    }
+    g.d = std::max(1.0, s * KONTUR_BREITE);
+    g.e = g.d + 0.65;
+    g.px = F / s;
+    return g;
+}
+
+void Fighter::draw_shadow(Canvas& canvas, Vec2 feet, double s) {
+    // The soft shadow: three stacked ellipses, drawn once into a picture.
+    const Texture& shadow = shadow_picture();
+    canvas.texture_rect(shadow, {feet.x - 0.30 * s, feet.y - 0.09 * s, 0.60 * s, 0.18 * s},
+                        {0, 0, double(shadow->width()), double(shadow->height())}, Color::white());
+}
+
+std::optional<qint64> Fighter::stack_lasting_key(qint64 strip_key, int frame, double rim_px, double outline_px,
+                                                 const Color& tint, bool give) {
+    const auto tint_part = [](double v) { return int(std::lround(v * 4096)); };
+    const auto key = std::tuple{CopyCacheKey{strip_key, frame + 1, int(half_px(rim_px)), int(half_px(outline_px))},
+                                tint_part(tint.r), tint_part(tint.g), tint_part(tint.b)};
+    auto& stacks = caches().stacks;
+    if (const auto it = stacks.find(key); it != stacks.end()) return it->second;
+    if (!give) return std::nullopt;
+    return stacks.emplace(key, Assets::new_lasting_key()).first->second;
 }
 
 void Fighter::draw_procedural(Canvas& canvas, Vec2 feet, double h, const Color& body,

@@ -51,14 +51,15 @@ public:
     // strips, the foes'), so that the byte budgets decide.
     static constexpr int COPY_CACHE_MAX = 512;
     // Bytes each kind of kept picture holds at most, besides what the current
-    // pass draws. A strip decoded again is mostly a small file baked at its
-    // drawn size, and it keeps the copies and scaled frames of its earlier
-    // decode (lasting keys): strips about the last 35 strips of 96-px frames
-    // drawn; halos and white flashes are kept per drawn frame (a 96-px
-    // halo frame is 36 KB). A halo once scaled is drawn from its scaled
-    // copy, so the halo itself is needed only at a new drawn size.
-    static constexpr std::size_t STRIP_BUDGET = 8u << 20;
-    static constexpr std::size_t HALO_BUDGET = 2u << 20;
+    // pass draws. A standing figure is drawn from the canvas's composed
+    // picture of its halo and frame, so its strip and halo are needed only
+    // to compose a new one (a new frame, size or tint): strips about the
+    // last 17 strips of 96-px frames asked for, halos and white flashes per
+    // drawn frame (a 96-px halo frame is 36 KB). A strip decoded again is
+    // mostly a small file baked at its drawn size, and it keeps the copies
+    // and composed pictures of its earlier decode (lasting keys).
+    static constexpr std::size_t STRIP_BUDGET = 4u << 20;
+    static constexpr std::size_t HALO_BUDGET = 1u << 20;
     static constexpr std::size_t WHITE_BUDGET = 1u << 20;
     static constexpr std::size_t RIM_BUDGET = 2u << 20;
     static const std::array<std::string_view, 5> FX_CLASSES;
@@ -88,6 +89,16 @@ public:
     // baked size. `original_side` receives the baked frame side.
     static Texture _sheet(const std::string& hero_id, const std::string& state, bool mirror = true, int side = 0,
                           int* original_side = nullptr);
+    // What is known of a strip once it was made, kept or not: its lasting
+    // key (Assets), its size and the baked frame side.
+    struct StripShape {
+        qint64 lasting_key = 0;
+        int width = 0, height = 0, original_side = 0;
+    };
+    // The shape of the strip _sheet() makes for these arguments when it was
+    // made before (the fallbacks of a kept strip aside); none otherwise.
+    static std::optional<StripShape> _strip_shape(const std::string& hero_id, const std::string& state, bool mirror,
+                                                  int side);
     // The frame side a strip is kept at for a figure drawn `device_px` wide on
     // the screen: the next multiple of 32 at or above it (at least 32), 0
     // for no size.
@@ -167,6 +178,21 @@ private:
     static bool draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color& tint,
                             const std::string& hero_id, double facing, double attack, bool down,
                             const FighterOptions& opt, double t, double rate);
+    // Where a sprite frame lands: the frame, the drawn square and side, the
+    // outline (d) and rim (e) shifts, and source pixels per drawn unit.
+    struct Geometry {
+        int frame = 0;
+        Rect target;
+        double s = 0, d = 0, e = 0, px = 0;
+    };
+    static Geometry _geometry(const std::string& hero_id, const std::string& state, const StripShape& shape,
+                              Vec2 feet, double height, double attack, const FighterOptions& opt, double t,
+                              double rate);
+    static void draw_shadow(Canvas& canvas, Vec2 feet, double s);
+    // The lasting key of the composed halo and frame of a strip (its lasting
+    // key), frame, shifts and tint; a new one when `give` and none was given.
+    static std::optional<qint64> stack_lasting_key(qint64 strip_key, int frame, double rim_px, double outline_px,
+                                                   const Color& tint, bool give);
     static void draw_procedural(Canvas& canvas, Vec2 feet, double h, const Color& col,
                                 const Color& tint, const std::string& class_id, double f,
                                 double attack, bool down, int blade_tier, bool trail);

@@ -29,6 +29,7 @@ namespace {
 // sizes for a moment must not push out the frames drawn every pass).
 class ScaledFrames {
 public:
+    using Key = std::tuple<qint64, int, int, int, int, int, int, bool, bool>;
     // A kept frame: only the part of it that is not transparent, with its
     // place in the whole frame. Drawn over (source over) at that place it
     // leaves the pixels of the whole frame, whose transparent rest leaves
@@ -41,17 +42,36 @@ public:
     const Frame& get(const Texture& tex, const QRectF& src, int w, int h, bool smooth, bool crop) {
         const Key key = key_of(Assets::lasting_key(*tex), src, w, h, smooth, crop);
         if (const Frame* kept = find(key)) return *kept;
+        return keep(key, make(*tex, src, w, h, smooth, crop));
+    }
+
+    // The region of the picture scaled to w x h, not kept.
+    static Frame make(const QImage& tex, const QRectF& src, int w, int h, bool smooth, bool crop) {
+        QImage scaled = tex.copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
+                                                      smooth ? Qt::SmoothTransformation : Qt::FastTransformation);
+        if (scaled.format() != QImage::Format_ARGB32_Premultiplied)
+            scaled = scaled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return crop ? cropped(std::move(scaled)) : Frame{std::move(scaled), {}};
+    }
+    // Only the part of the picture that is not transparent, with its place.
+    static Frame cropped(QImage image) {
+        const auto box = ImageOps::opaque_bounds(image, {}, 0);
+        if (!box) return {};
+        if (*box == image.rect()) return {std::move(image), {}};
+        return {image.copy(*box), box->topLeft()};
+    }
+
+    // A stack composed at w x h (QtCanvas::stacked_texture_rect), kept among
+    // the frames under its own lasting key.
+    const Frame* find_stack(qint64 lasting_key, int w, int h, bool smooth) {
+        return find(key_of(lasting_key, {}, w, h, smooth, true));
+    }
+    const Frame& keep_stack(qint64 lasting_key, int w, int h, bool smooth, Frame composed) {
+        return keep(key_of(lasting_key, {}, w, h, smooth, true), std::move(composed));
+    }
+
+    const Frame& keep(const Key& key, Frame made) {
         ++made_;
-        Frame made{tex->copy(src.toRect()).scaled(w, h, Qt::IgnoreAspectRatio,
-                                                   smooth ? Qt::SmoothTransformation : Qt::FastTransformation),
-                   {}};
-        if (made.image.format() != QImage::Format_ARGB32_Premultiplied)
-            made.image = made.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (crop) {
-            const auto box = ImageOps::opaque_bounds(made.image, {}, 0);
-            if (!box) made = {};
-            else if (*box != made.image.rect()) made = {made.image.copy(*box), box->topLeft()};
-        }
         bytes_ += std::size_t(made.image.sizeInBytes());
         while (!order_.empty() && bytes_ > BUDGET) {
             const auto it = entries_.find(order_.front());
@@ -78,7 +98,6 @@ public:
     }
 
 private:
-    using Key = std::tuple<qint64, int, int, int, int, int, int, bool, bool>;
     static Key key_of(qint64 lasting_key, const QRectF& src, int w, int h, bool smooth, bool crop) {
         return {lasting_key, int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth, crop};
     }
@@ -93,9 +112,9 @@ private:
         Frame frame;
         std::list<Key>::iterator place;
     };
-    // Decoded bytes kept at most: the cropped frames a stage draws over a
-    // few seconds at the small preset fit (at 6 MB a quarter game hour
-    // scales about 23,000 frames, fewer than 10 MB of whole frames did).
+    // Decoded bytes kept at most: the cropped frames and composed figures a
+    // stage draws over a few seconds at the small preset fit (at 6 MB a
+    // quarter game hour makes about 11,000; 8 MB would make 7,800).
     static constexpr std::size_t BUDGET = 6u << 20;
     std::size_t bytes_ = 0;
     std::map<Key, Entry> entries_;
@@ -626,6 +645,57 @@ bool QtCanvas::kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
     draw_at_device(at->dev, kept->image, kept->offset);
     p_.setOpacity(old);
+    return true;
+}
+
+std::optional<QtCanvas::DeviceSize> QtCanvas::stack_size(const Rect& dst) const {
+    // Composed layers drawn once equal the layers drawn in turn only at full
+    // opacity, source over; the copies are made under a plain scale.
+    if (p_.opacity() < 1.0 || p_.compositionMode() != QPainter::CompositionMode_SourceOver || !axis_aligned())
+        return std::nullopt;
+    return device_size(dst);
+}
+
+void QtCanvas::stacked_texture_rect(qint64 lasting_key, const Rect& dst, std::span<const Layer> layers) {
+    auto at = stack_size(dst);
+    for (const Layer& l : layers) {
+        const QRectF source(l.src.x, l.src.y, l.src.w, l.src.h);
+        if (!l.texture || l.texture->isNull() || l.modulate.a < 1.0 || source != QRectF(source.toRect())) at.reset();
+    }
+    if (!at) {
+        Canvas::stacked_texture_rect(lasting_key, dst, layers);
+        return;
+    }
+    const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    QImage out(at->w, at->h, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter g(&out);
+        for (const Layer& l : layers) {
+            // Each layer as texture_rect() scales it: its tinted region, then
+            // the region scaled to the device size.
+            QRectF source(l.src.x, l.src.y, l.src.w, l.src.h);
+            Texture tex = l.texture;
+            if (!TintCache::is_white(l.modulate.r, l.modulate.g, l.modulate.b)) {
+                const QRect region = source.toRect() & tex->rect();
+                tex = TintCache::shared().tinted(tex, l.modulate.r, l.modulate.g, l.modulate.b, region);
+                if (!region.isEmpty() && tex->size() == region.size()) source.translate(-region.topLeft());
+            }
+            const ScaledFrames::Frame f = ScaledFrames::make(*tex, source, at->w, at->h, smooth, true);
+            if (!f.image.isNull()) draw_in_bands(g, QPointF(f.offset), f.image);
+        }
+    }
+    const auto& kept = scaled_frames().keep_stack(lasting_key, at->w, at->h, smooth, ScaledFrames::cropped(std::move(out)));
+    draw_at_device(at->dev, kept.image, kept.offset);
+}
+
+bool QtCanvas::kept_stack(qint64 lasting_key, const Rect& dst) {
+    const auto at = stack_size(dst);
+    if (!at) return false;
+    const bool smooth = p_.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+    const auto* kept = scaled_frames().find_stack(lasting_key, at->w, at->h, smooth);
+    if (!kept) return false;
+    draw_at_device(at->dev, kept->image, kept->offset);
     return true;
 }
 

@@ -33,6 +33,10 @@ public:
     void texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
                       const Color& modulate) override;
     bool kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect& src, const Color& modulate) override;
+    // Composed under the painter's full opacity, source over, a plain scale
+    // and whole-pixel regions with opaque colours; otherwise layer by layer.
+    void stacked_texture_rect(qint64 lasting_key, const Rect& dst, std::span<const Layer> layers) override;
+    bool kept_stack(qint64 lasting_key, const Rect& dst) override;
     void text(Vec2 pos, std::string_view text, const TextStyle& style) override;
     double text_width(std::string_view text, double size) override;
     double text_ascent(double size) override;
@@ -84,6 +88,9 @@ private:
     // The transform only scales (by positive factors) and moves.
     bool axis_aligned() const;
     std::optional<DeviceSize> device_size(const Rect& dst) const;
+    // The device size of a stack composed into dst, when the painter's state
+    // lets one composed picture stand for its layers.
+    std::optional<DeviceSize> stack_size(const Rect& dst) const;
     // Draws a picture at its own size at the rounded device place plus offset.
     void draw_at_device(const QRectF& dev, const QImage& frame, QPoint offset);
     QPainter& p_;

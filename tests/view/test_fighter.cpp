@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include "strip_fixture.h"
+#include "view/assets.h"
 #include "view/fighter.h"
 #include "view/image_ops.h"
 #include "view/qt_canvas.h"
@@ -316,25 +318,92 @@ TEST(FighterPictures, EvictedAndMadeAgainTheyDrawTheSamePicture) {
     }
 }
 
-// A halo drawn once at a size is drawn from its scaled copy after the halo
-// itself is let go; only a new size makes it again.
-TEST(FighterPictures, AScaledHaloOutlivesItsHalo) {
+// A standing figure is kept as one picture of its halo and frame at its
+// drawn size: drawn again after its strip and halo are let go, it needs
+// neither (no decode, no halo made). Only a new size makes them again.
+TEST(FighterPictures, AKeptFigureOutlivesItsStripAndHalo) {
     StripFixture fx;
     soft_strip(fx.root(), "kept_idle", 4, 128);
     const QImage first = drawn_figure("kept", 1.3, 0);
     const auto made = Fighter::picture_stats();
     ASSERT_GT(made.halo_bytes, 0u);
     Fighter::begin_frame();
-    Fighter::drop_unused(0);  // strips and halos go, the scaled frames stay
+    Fighter::drop_unused(0);  // strips and halos go, the canvas's pictures stay
     EXPECT_EQ(drawn_figure("kept", 1.3, 0), first);
     const auto again = Fighter::picture_stats();
     EXPECT_EQ(again.copies_made, made.copies_made);
-    EXPECT_EQ(again.halo_bytes, 0u);
-    // Without the scaled copies the halo is made again, with the same pixels.
+    EXPECT_EQ(again.strips_made, made.strips_made);
+    EXPECT_EQ(again.halo_bytes + again.strip_bytes, 0u);
+    // A flash needs the strip: it is decoded again.
+    drawn_figure("kept", 1.3, 0.5);
+    EXPECT_GT(Fighter::picture_stats().strips_made, made.strips_made);
+    // Without the canvas's pictures both are made again, with the same pixels.
+    Fighter::begin_frame();
+    Fighter::drop_unused(0);
     QtCanvas::forget_scaled_frames();
     EXPECT_EQ(drawn_figure("kept", 1.3, 0), first);
     EXPECT_GT(Fighter::picture_stats().copies_made, made.copies_made);
     EXPECT_GT(Fighter::picture_stats().halo_bytes, 0u);
+}
+
+// Layers composed into one kept picture leave the pixels of drawing them in
+// turn (within the rounding of the blends), and the kept picture draws the
+// same again; with the painter's opacity below one they are drawn in turn
+// and nothing is kept.
+TEST(FighterPictures, StackedLayersDrawAsTheLayersInTurn) {
+    QImage pic(2 * 96, 96, QImage::Format_ARGB32_Premultiplied);
+    pic.fill(Qt::transparent);
+    for (int y = 10; y < 90; ++y)
+        for (int x = 20; x < 80; ++x) {
+            pic.setPixel(x, y, qPremultiply(qRgba(x * 7 % 256, y * 5 % 256, 90, (x * 11 + y * 3) % 256)));
+            pic.setPixel(96 + x - 10, y, qPremultiply(qRgba(200, x * 3 % 256, y % 256, (x * 5 + y * 7) % 256)));
+        }
+    const auto texture = std::make_shared<const QImage>(pic);
+    QImage ground(200, 160, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ground.height(); ++y)
+        for (int x = 0; x < ground.width(); ++x)
+            ground.setPixel(x, y, qPremultiply(qRgba(x * 13 % 256, y * 17 % 256, (x + y) % 256, 255)));
+    const Canvas::Layer layers[] = {{texture, {0, 0, 96, 96}, Color::white()},
+                                    {texture, {96, 0, 96, 96}, {0.6, 1.0, 0.8, 1.0}}};
+    auto draw = [&](double opacity, auto how) {
+        QImage out = ground;
+        QPainter p(&out);
+        QtCanvas canvas(p);
+        canvas.set_opacity(opacity);
+        how(canvas);
+        p.end();
+        return out;
+    };
+    auto max_difference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                 std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            }
+        return most;
+    };
+    QtCanvas::forget_scaled_frames();
+    const qint64 key = Assets::new_lasting_key();
+    for (const Rect target : {Rect{10, 7, 75, 75}, Rect{20.4, 9.6, 130, 120}}) {
+        const QImage in_turn = draw(1.0, [&](Canvas& c) {
+            for (const auto& l : layers) c.texture_rect(l.texture, target, l.src, l.modulate);
+        });
+        draw(1.0, [&](Canvas& c) { EXPECT_FALSE(c.kept_stack(key, target)); });
+        const QImage stacked = draw(1.0, [&](Canvas& c) { c.stacked_texture_rect(key, target, layers); });
+        EXPECT_LE(max_difference(stacked, in_turn), 2) << target.w;
+        EXPECT_NE(stacked, ground);
+        const QImage kept = draw(1.0, [&](Canvas& c) { EXPECT_TRUE(c.kept_stack(key, target)); });
+        EXPECT_EQ(kept, stacked) << target.w;
+        // Faded: the layers in turn, exactly, and no composed picture is kept.
+        const qint64 faded_key = Assets::new_lasting_key();
+        const QImage faded_in_turn = draw(0.5, [&](Canvas& c) {
+            for (const auto& l : layers) c.texture_rect(l.texture, target, l.src, l.modulate);
+        });
+        EXPECT_EQ(draw(0.5, [&](Canvas& c) { c.stacked_texture_rect(faded_key, target, layers); }), faded_in_turn);
+        draw(1.0, [&](Canvas& c) { EXPECT_FALSE(c.kept_stack(faded_key, target)); });
+    }
 }
 
 // The halo is made in bands of each frame (so that its shifted draws stay
