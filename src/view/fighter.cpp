@@ -50,7 +50,6 @@ using StripKey = std::tuple<std::string, bool, int>;
 
 // Past its budget (fighter.h) a kept picture drawn longest ago goes and is
 // made again when it is next needed; one drawn in the current pass stays.
-constexpr std::size_t STRIP_BUDGET = Fighter::STRIP_BUDGET;
 constexpr std::size_t HALO_BUDGET = Fighter::HALO_BUDGET;
 constexpr std::size_t WHITE_BUDGET = Fighter::WHITE_BUDGET;
 constexpr std::size_t RIM_BUDGET = Fighter::RIM_BUDGET;
