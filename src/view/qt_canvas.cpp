@@ -577,19 +577,26 @@ void QtCanvas::rect_outline(const Rect& r, const Color& c, double width) {
     p_.drawRect(QRectF(r.x, r.y, r.w, r.h));
 }
 
+namespace {
+// The picture a draw of `source` with `modulate` samples: for a tint, the
+// tinted copy of only the drawn part (one frame of a strip, one icon of an
+// atlas), not of the whole picture, with `source` moved into that copy.
+Texture tinted_source(const Texture& texture, QRectF& source, const Color& modulate) {
+    if (TintCache::is_white(modulate.r, modulate.g, modulate.b)) return texture;
+    const bool whole_pixels = source == source.toRect();
+    const QRect region = (whole_pixels ? source.toRect() : source.toAlignedRect()) & texture->rect();
+    Texture tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b, region);
+    if (!region.isEmpty() && tex->size() == region.size()) source.translate(-region.topLeft());
+    return tex;
+}
+}  // namespace
+
 void QtCanvas::texture_rect(const Texture& texture, const Rect& dst, const Rect& src,
                             const Color& modulate) {
     if (!texture || texture->isNull() || modulate.a <= 0 || dst.w == 0 || dst.h == 0) return;
     QRectF source(src.x, src.y, src.w, src.h);
     const bool whole_pixels = source == source.toRect();
-    // A tint copies only the drawn part (one frame of a strip, one icon of
-    // an atlas), not the whole picture.
-    Texture tex = texture;
-    if (!TintCache::is_white(modulate.r, modulate.g, modulate.b)) {
-        const QRect region = (whole_pixels ? source.toRect() : source.toAlignedRect()) & texture->rect();
-        tex = TintCache::shared().tinted(texture, modulate.r, modulate.g, modulate.b, region);
-        if (!region.isEmpty() && tex->size() == region.size()) source.translate(-region.topLeft());
-    }
+    const Texture tex = tinted_source(texture, source, modulate);
     const double old = p_.opacity();
     p_.setOpacity(old * std::clamp(modulate.a, 0.0, 1.0));
     if (!whole_pixels || !axis_aligned()) {
@@ -675,12 +682,7 @@ void QtCanvas::stacked_texture_rect(qint64 lasting_key, const Rect& dst, std::sp
             // Each layer as texture_rect() scales it: its tinted region, then
             // the region scaled to the device size.
             QRectF source(l.src.x, l.src.y, l.src.w, l.src.h);
-            Texture tex = l.texture;
-            if (!TintCache::is_white(l.modulate.r, l.modulate.g, l.modulate.b)) {
-                const QRect region = source.toRect() & tex->rect();
-                tex = TintCache::shared().tinted(tex, l.modulate.r, l.modulate.g, l.modulate.b, region);
-                if (!region.isEmpty() && tex->size() == region.size()) source.translate(-region.topLeft());
-            }
+            const Texture tex = tinted_source(l.texture, source, l.modulate);
             const ScaledFrames::Frame f = ScaledFrames::make(*tex, source, at->w, at->h, smooth, true);
             if (!f.image.isNull()) draw_in_bands(g, QPointF(f.offset), f.image);
         }
