@@ -4,7 +4,9 @@
 # regression inputs. Then the fuzz targets under libFuzzer (optimised clang++
 # with ASan and UBSan): the regression inputs again and a short bounded fuzzing
 # run of each (tests/fuzz/README.md). Exits non-zero when anything fails; ends
-# with CTest's summary.
+# with CTest's summary. The sanitizer build is compiled at -O1 with line
+# tables only (CMakePresets.json): its reports still name files and lines,
+# and its build folder takes about 3 GB instead of 12.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
