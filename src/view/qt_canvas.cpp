@@ -5,10 +5,11 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <list>
-#include <map>
 #include <tuple>
 #include <unordered_map>
 
@@ -21,6 +22,18 @@
 namespace qv::view {
 
 namespace {
+// A hash of a tuple of integers and flags, for the caches below: they are
+// looked up for every picture drawn, and an ordered map compared the keys'
+// fields over a dozen times per lookup.
+struct NumberTupleHash {
+    template <class... T>
+    std::size_t operator()(const std::tuple<T...>& key) const {
+        std::size_t h = 0xcbf29ce484222325ull;
+        std::apply([&h](const auto&... field) { ((h = (h ^ std::size_t(field)) * 0x100000001b3ull), ...); }, key);
+        return h;
+    }
+};
+
 // Frames scaled once to the size they are drawn at: drawing a scaled
 // picture every frame costs far more than drawing a copy at its own size.
 // Keyed by the picture (its lasting key: a strip decoded again finds the
@@ -117,7 +130,7 @@ private:
     // quarter game hour makes about 11,000; 8 MB would make 7,800).
     static constexpr std::size_t BUDGET = 6u << 20;
     std::size_t bytes_ = 0;
-    std::map<Key, Entry> entries_;
+    std::unordered_map<Key, Entry, NumberTupleHash> entries_;
     std::list<Key> order_;  // least recently drawn first
 };
 
@@ -199,7 +212,7 @@ private:
     // so a small budget keeps the first and lets the second pass through.
     static constexpr std::size_t BUDGET = 1u << 20;
     std::size_t bytes_ = 0;
-    std::map<Key, Entry> entries_;
+    std::unordered_map<Key, Entry, NumberTupleHash> entries_;
     std::list<Key> order_;  // least recently drawn first
 };
 
@@ -377,6 +390,68 @@ TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb
     g.end();
     out.image = ImageOps::without_painter(out.image);
     return out;
+}
+
+// The numbers put together above mostly stay the same for many frames (a
+// counter between hits, the clock within its second): the last few are kept
+// whole, keyed by their exact sizes, so an unchanged number is copied rather
+// than put together again. Bounded by count and bytes, the one drawn longest
+// ago out first.
+class ComposedTexts {
+public:
+    static constexpr std::size_t MOST = QtCanvas::COMPOSED_TEXTS_KEPT;
+    static constexpr std::size_t BUDGET = 512u << 10;
+
+    const TextPictures::Picture& get(const QString& s, double px, QRgb fill, QRgb edge, double outline) {
+        Key key{s, std::bit_cast<std::uint64_t>(px), fill, edge, std::bit_cast<std::uint64_t>(outline)};
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            order_.splice(order_.end(), order_, it->second.place);
+            return it->second.pic;
+        }
+        ++made_;
+        TextPictures::Picture pic = composed_text(s, px, fill, edge, outline);
+        bytes_ += std::size_t(pic.image.sizeInBytes());
+        while (!order_.empty() && (bytes_ > BUDGET || entries_.size() >= MOST)) {
+            const auto it = entries_.find(order_.front());
+            bytes_ -= std::size_t(it->second.pic.image.sizeInBytes());
+            entries_.erase(it);
+            order_.pop_front();
+        }
+        order_.push_back(key);
+        return entries_.emplace(std::move(key), Entry{std::move(pic), std::prev(order_.end())}).first->second.pic;
+    }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t made() const { return made_; }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    using Key = std::tuple<QString, std::uint64_t, QRgb, QRgb, std::uint64_t>;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            std::size_t h = qHash(std::get<0>(k));
+            for (const std::size_t v : {std::size_t(std::get<1>(k)), std::size_t(std::get<2>(k)),
+                                        std::size_t(std::get<3>(k)), std::size_t(std::get<4>(k))})
+                h = (h ^ v) * 0x100000001b3ull;
+            return h;
+        }
+    };
+    struct Entry {
+        TextPictures::Picture pic;
+        std::list<Key>::iterator place;
+    };
+    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::list<Key> order_;  // least recently drawn first
+    std::size_t bytes_ = 0;
+    std::size_t made_ = 0;
+};
+
+ComposedTexts& composed_texts() {
+    static ComposedTexts cache;
+    return cache;
 }
 
 QColor qcolor(const Color& c) {
@@ -743,7 +818,7 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
     if (style.width > 0 && style.align == TextAlign::Right) x = pos.x + style.width - tw;
     const QRgb fill = qcolor(style.color.alpha(1.0)).rgba();
     const QRgb edge = qcolor(style.outline_color).rgba();
-    const TextPictures::Picture pic = changing_text(s) ? composed_text(s, style.size * k, fill, edge, style.outline * k)
+    const TextPictures::Picture pic = changing_text(s) ? composed_texts().get(s, style.size * k, fill, edge, style.outline * k)
                                                        : text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
     const QPointF dev = wt.map(QPointF(x, pos.y));
     const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
@@ -812,6 +887,9 @@ std::size_t QtCanvas::scaled_frames_made() { return scaled_frames().made(); }
 std::size_t QtCanvas::rings_made() { return ring_pictures().made(); }
 std::size_t QtCanvas::cached_text_bytes() { return text_pictures().bytes(); }
 void QtCanvas::forget_scaled_frames() { scaled_frames().clear(); }
+std::size_t QtCanvas::composed_text_count() { return composed_texts().size(); }
+std::size_t QtCanvas::composed_texts_made() { return composed_texts().made(); }
+void QtCanvas::forget_composed_texts() { composed_texts().clear(); }
 
 void QtCanvas::set_nearest(bool on) { p_.setRenderHint(QPainter::SmoothPixmapTransform, !on); }
 

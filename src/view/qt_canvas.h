@@ -70,6 +70,13 @@ public:
     static std::size_t rings_made();
     // Lets go of the frames kept scaled (their pictures were let go).
     static void forget_scaled_frames();
+    // Numbers put together from their characters' pictures: how many are
+    // kept whole now (at most COMPOSED_TEXTS_KEPT), how many were put
+    // together so far; and letting them go.
+    static constexpr std::size_t COMPOSED_TEXTS_KEPT = 64;
+    static std::size_t composed_text_count();
+    static std::size_t composed_texts_made();
+    static void forget_composed_texts();
 
 private:
     QPen pen(const Color& c, double width) const;

@@ -1,6 +1,8 @@
 // The canvas's kept text pictures: a number is put together from kept
 // pictures of its characters, found through their own index; after those
 // entries have been pushed out by newer texts it is drawn the same again.
+// The last numbers put together are kept whole, so an unchanged number is
+// not put together again.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -36,6 +38,7 @@ TEST(TextPictures, NumbersAreTheSameFromKeptCharactersAndAfterTheirEviction) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
         const QImage first = drawn(k.text, k.size, k.outline);
+        QtCanvas::forget_composed_texts();
         EXPECT_EQ(drawn(k.text, k.size, k.outline), first);  // from the kept characters
         // More texts than the cache holds push every older entry out.
         QImage scratch(64, 32, QImage::Format_ARGB32_Premultiplied);
@@ -44,9 +47,29 @@ TEST(TextPictures, NumbersAreTheSameFromKeptCharactersAndAfterTheirEviction) {
         for (int i = 0; i < int(QtCanvas::TEXT_PICTURES_KEPT) + 100; ++i) c.text_cached({0, 20}, "t" + std::to_string(i), TextStyle{});
         p.end();
         EXPECT_LE(QtCanvas::cached_text_count(), QtCanvas::TEXT_PICTURES_KEPT);
+        QtCanvas::forget_composed_texts();
         EXPECT_EQ(drawn(k.text, k.size, k.outline), first);
     }
     EXPECT_EQ(drawn("5", 18, 1.5), five);
+}
+
+TEST(TextPictures, AnUnchangedNumberIsCopiedAndAChangedOneMadeWithinTheBound) {
+    QtCanvas::forget_composed_texts();
+    const std::size_t made = QtCanvas::composed_texts_made();
+    const QImage first = drawn("4,775", 18, 1.5);
+    EXPECT_EQ(QtCanvas::composed_texts_made(), made + 1);
+    EXPECT_EQ(drawn("4,775", 18, 1.5), first);
+    EXPECT_EQ(QtCanvas::composed_texts_made(), made + 1);  // copied, not put together again
+    // Another number, another size or another outline is a text of its own.
+    const QImage other = drawn("4,776", 18, 1.5);
+    EXPECT_NE(other, first);
+    drawn("4,775", 18.5, 1.5);
+    drawn("4,775", 18, 2.0);
+    EXPECT_EQ(QtCanvas::composed_texts_made(), made + 4);
+    // A counter running through many values keeps only the last ones.
+    for (int i = 0; i < 300; ++i) drawn(std::to_string(10000 + i), 18, 1.5);
+    EXPECT_LE(QtCanvas::composed_text_count(), QtCanvas::COMPOSED_TEXTS_KEPT);
+    EXPECT_EQ(drawn("4,776", 18, 1.5), other);  // put together again: the same pixels
 }
 
 }  // namespace
