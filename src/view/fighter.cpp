@@ -747,19 +747,27 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
     // and frame composed at the device size (Canvas::stacked_texture_rect).
     const bool stacked = !down && tint.a >= 1.0;
     bool shadow_drawn = false;
-    if (stacked && opt.weiss <= 0) {
+    int F0 = 0;
+    if (stacked) {
         // While the canvas holds that picture the strip is not needed (its
         // size and key are known from its first decode), kept or not: a
         // strip not asked for goes first when the strips' budget is full.
+        // A flash over it needs the strip only until its white copy is
+        // scaled to this size.
         if (const auto shape = _strip_shape(hero_id, state, mirror, side)) {
             const Geometry g = _geometry(hero_id, state, *shape, feet, height, attack, opt, t, rate);
             draw_shadow(canvas, feet, g.s);
             shadow_drawn = true;
             const auto key = stack_lasting_key(shape->lasting_key, g.frame, g.e * g.px, g.d * g.px, tint, false);
-            if (key && canvas.kept_stack(*key, g.target)) return true;
+            if (key && canvas.kept_stack(*key, g.target)) {
+                if (opt.weiss > 0 && !draw_kept_flash(canvas, *shape, g, opt.weiss)) {
+                    const Texture strip = _sheet(hero_id, state, mirror, side, &F0);
+                    if (strip && strip->height() > 0) draw_flash(canvas, strip, g, opt.weiss);
+                }
+                return true;
+            }
         }
     }
-    int F0 = 0;
     const Texture strip = _sheet(hero_id, state, mirror, side, &F0);
     if (!strip || strip->height() <= 0 || F0 <= 0) return false;
     const StripShape shape{Assets::lasting_key(*strip), strip->width(), strip->height(), F0};
@@ -798,12 +806,23 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
         for (const auto& dir : shifts) canvas.texture_rect(strip, shifted(d, dir), src, {0.04, 0.03, 0.05, 0.25 * a});
         canvas.texture_rect(strip, target, src, {tint.r, tint.g, tint.b, tint.a * a});
     }
-    if (!down && opt.weiss > 0) {
-        // A flash lasts a few frames: only the drawn frame is copied white.
-        canvas.texture_rect(white_frame(strip, i), target, {0, 0, double(F), double(F)},
-                            Color::white(std::min(opt.weiss, 1.0) * 0.85));
-    }
+    if (!down && opt.weiss > 0) draw_flash(canvas, strip, g, opt.weiss);
     return true;
+}
+
+bool Fighter::draw_kept_flash(Canvas& canvas, const StripShape& shape, const Geometry& g, double weiss) {
+    const int F = shape.height;
+    if (F <= 0) return false;
+    const int frame = std::clamp(g.frame, 0, std::max(1, shape.width / F) - 1);
+    const auto key = white_cache().lasting_of({shape.lasting_key, frame + 1, 1, 0});
+    return key && canvas.kept_texture_rect(*key, g.target, {0, 0, double(F), double(F)},
+                                           Color::white(std::min(weiss, 1.0) * 0.85));
+}
+
+void Fighter::draw_flash(Canvas& canvas, const Texture& strip, const Geometry& g, double weiss) {
+    // A flash lasts a few frames: only the drawn frame is copied white.
+    const double F = strip->height();
+    canvas.texture_rect(white_frame(strip, g.frame), g.target, {0, 0, F, F}, Color::white(std::min(weiss, 1.0) * 0.85));
 }
 
 Fighter::Geometry Fighter::_geometry(const std::string& hero_id, const std::string& state, const StripShape& shape,

@@ -189,6 +189,11 @@ private:
                               Vec2 feet, double height, double attack, const FighterOptions& opt, double t,
                               double rate);
     static void draw_shadow(Canvas& canvas, Vec2 feet, double s);
+    // A hit's white flash over the drawn frame: from the canvas's scaled copy
+    // of that frame's white copy (known by its lasting key) when it holds
+    // one, which needs no strip (false: it holds none); or from the strip.
+    static bool draw_kept_flash(Canvas& canvas, const StripShape& shape, const Geometry& g, double weiss);
+    static void draw_flash(Canvas& canvas, const Texture& strip, const Geometry& g, double weiss);
     // The lasting key of the composed halo and frame of a strip (its lasting
     // key), frame, shifts and tint; a new one when `give` and none was given.
     static std::optional<qint64> stack_lasting_key(qint64 strip_key, int frame, double rim_px, double outline_px,

@@ -320,7 +320,8 @@ TEST(FighterPictures, EvictedAndMadeAgainTheyDrawTheSamePicture) {
 
 // A standing figure is kept as one picture of its halo and frame at its
 // drawn size: drawn again after its strip and halo are let go, it needs
-// neither (no decode, no halo made). Only a new size makes them again.
+// neither (no decode, no halo made), nor does a flash over it once its white
+// copy is scaled. Only a new size makes them again.
 TEST(FighterPictures, AKeptFigureOutlivesItsStripAndHalo) {
     StripFixture fx;
     soft_strip(fx.root(), "kept_idle", 4, 128);
@@ -334,9 +335,22 @@ TEST(FighterPictures, AKeptFigureOutlivesItsStripAndHalo) {
     EXPECT_EQ(again.copies_made, made.copies_made);
     EXPECT_EQ(again.strips_made, made.strips_made);
     EXPECT_EQ(again.halo_bytes + again.strip_bytes, 0u);
-    // A flash needs the strip: it is decoded again.
-    drawn_figure("kept", 1.3, 0.5);
-    EXPECT_GT(Fighter::picture_stats().strips_made, made.strips_made);
+    // The first flash needs the strip for its white copy: it is decoded
+    // again. Once that copy is scaled, a flash needs no strip either.
+    const QImage flash = drawn_figure("kept", 1.3, 0.5);
+    const auto flashed = Fighter::picture_stats();
+    EXPECT_GT(flashed.strips_made, made.strips_made);
+    EXPECT_NE(flash, first);
+    Fighter::begin_frame();
+    Fighter::drop_unused(0);
+    EXPECT_EQ(drawn_figure("kept", 1.3, 0.5), flash);
+    EXPECT_EQ(Fighter::picture_stats().strips_made, flashed.strips_made);
+    EXPECT_EQ(Fighter::picture_stats().copies_made, flashed.copies_made);
+    // Without the kept copies the flash is made from the strip: the same pixels.
+    Fighter::begin_frame();
+    Fighter::drop_unused(0);
+    QtCanvas::forget_scaled_frames();
+    EXPECT_EQ(drawn_figure("kept", 1.3, 0.5), flash);
     // Without the canvas's pictures both are made again, with the same pixels.
     Fighter::begin_frame();
     Fighter::drop_unused(0);
