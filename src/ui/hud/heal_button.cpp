@@ -32,15 +32,15 @@ void HealButton::paintEvent(QPaintEvent*) {
         return;
     }
     // The style draws a push button as its frame, then its label in the
-    // contents rectangle.
-    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &p, this);
+    // contents rectangle: each is kept as a picture of its own.
     QStyleOptionButton label = option;
     label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     const Look now = current();
     const bool unchanged = now == drawn_;
     drawn_ = now;
     kept_.paint(p, unchanged, rect(), now.ratio,
-                {[&](QPainter& q) { style()->drawControl(QStyle::CE_PushButtonLabel, &label, &q, this); }});
+                {[&](QPainter& q) { style()->drawControl(QStyle::CE_PushButtonBevel, &option, &q, this); },
+                 [&](QPainter& q) { style()->drawControl(QStyle::CE_PushButtonLabel, &label, &q, this); }});
 }
 
 }  // namespace qv::ui

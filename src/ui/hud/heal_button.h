@@ -2,9 +2,11 @@
 // every frame, and with it every control over it, so the style's drawing
 // would run thirty times a second for a look that changes only with the
 // cost, the enabling, the press or the hover. Its frame (the style sheet's
-// rounded fill and border) is drawn on every paint; its cost is drawn once
-// into a picture (KeptLook) and then only copied. One picture of frame and
-// cost would round differently over the window's pixels where they overlap.
+// rounded fill and border, some 70 us a paint) and its cost are each drawn
+// once into a picture of their own (KeptLook) and then only copied. The
+// frame's picture, whose border overlaps its fill, differs over the window's
+// pixels from the style's own drawing by at most one in a channel (the
+// blends round in another order); the cost's picture leaves its pixels.
 #pragma once
 
 #include <QPushButton>

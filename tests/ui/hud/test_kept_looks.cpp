@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <cstdlib>
 #include <string>
 
 #include "hud_support.h"
@@ -42,11 +43,16 @@ QImage ground(QSize size, bool opaque) {
     return img;
 }
 
-int differing(const QImage& a, const QImage& b) {
+// Pixels whose channels differ by more than `tolerance`.
+int differing(const QImage& a, const QImage& b, int tolerance = 0) {
     if (a.size() != b.size()) return -1;
     int n = 0;
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                 std::abs(qBlue(p) - qBlue(q)) > tolerance || std::abs(qAlpha(p) - qAlpha(q)) > tolerance;
+        }
     return n;
 }
 
@@ -66,15 +72,16 @@ QImage over_ground(QWidget& w, bool opaque, bool keep, QWidget::RenderFlags flag
 
 // Five frames, each painted directly and from what is kept (the look's
 // pictures are made on the second frame alike): the same pixels every
-// frame, over both grounds. `between` runs after each frame.
+// frame, over both grounds, or within `tolerance` in every channel. `between`
+// runs after each frame.
 void frames_alike(QWidget& w, const std::string& what, const std::function<void()>& between = {},
-                  QWidget::RenderFlags flags = {}) {
+                  QWidget::RenderFlags flags = {}, int tolerance = 0) {
     for (const bool opaque : {true, false}) {
         for (int i = 0; i < 5; ++i) {
             const QImage drawn = over_ground(w, opaque, false, flags);
             ASSERT_GT(differing(drawn, ground(w.size(), opaque)), 0) << what << ": nothing drawn";
             const QImage kept = over_ground(w, opaque, true, flags);
-            EXPECT_EQ(differing(kept, drawn), 0)
+            EXPECT_EQ(differing(kept, drawn, tolerance), 0)
                 << what << (opaque ? ", opaque" : ", translucent") << " ground, frame " << i;
             if (between) between();
         }
@@ -155,8 +162,10 @@ TEST(KeptLooks, LabelLeavesThePixelsOfDrawingIt) {
     EXPECT_GT(label->pictures_made(), made + 5);
 }
 
-// A heal-row button: its styled frame drawn, its cost from a picture.
-TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingIt) {
+// A heal-row button: its styled frame and its cost from pictures of their
+// own. The frame's border overlaps its fill, so its picture blended over the
+// ground rounds differently from the style's drawing: by one at most.
+TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingItWithinOne) {
     KeepingOn restore;
     QWidget holder;
     auto* heal = new HealButton(QStringLiteral("\n1,400"), &holder);
@@ -166,19 +175,19 @@ TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingIt) {
         "QPushButton { color: #e0b35a; background: rgba(20,14,10,170); border: 1px solid #7a5f35;"
         " border-radius: 4px; padding: 0; } QPushButton:disabled { color: #8a8478; }");
     heal->resize(36, 40);
-    frames_alike(*heal, "standing");
+    frames_alike(*heal, "standing", {}, {}, 1);
     const int made = heal->looks_drawn();
     EXPECT_GE(made, 1);
     heal->setText(QStringLiteral("\n250"));
-    frames_alike(*heal, "a new cost");
+    frames_alike(*heal, "a new cost", {}, {}, 1);
     heal->setAttribute(Qt::WA_UnderMouse, true);
-    frames_alike(*heal, "hovered");
+    frames_alike(*heal, "hovered", {}, {}, 1);
     heal->setDown(true);
-    frames_alike(*heal, "held");
+    frames_alike(*heal, "held", {}, {}, 1);
     heal->setDown(false);
     heal->setAttribute(Qt::WA_UnderMouse, false);
     heal->setEnabled(false);
-    frames_alike(*heal, "disabled");
+    frames_alike(*heal, "disabled", {}, {}, 1);
     EXPECT_GE(heal->looks_drawn(), made + 4);
 }
 
