@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <list>
 #include <tuple>
 #include <unordered_map>
@@ -22,16 +23,73 @@
 namespace qv::view {
 
 namespace {
-// A hash of a tuple of integers and flags, for the caches below: they are
-// looked up for every picture drawn, and an ordered map compared the keys'
-// fields over a dozen times per lookup.
-struct NumberTupleHash {
+// A hash of a tuple of texts, integers and flags, for the caches below:
+// they are looked up for every picture and text drawn, and an ordered map
+// compared the keys' fields (the texts among them) a dozen times per lookup.
+struct TupleHash {
     template <class... T>
     std::size_t operator()(const std::tuple<T...>& key) const {
         std::size_t h = 0xcbf29ce484222325ull;
-        std::apply([&h](const auto&... field) { ((h = (h ^ std::size_t(field)) * 0x100000001b3ull), ...); }, key);
+        std::apply([&h](const auto&... field) { ((h = (h ^ part(field)) * 0x100000001b3ull), ...); }, key);
         return h;
     }
+    static std::size_t part(const QString& s) { return qHash(s); }
+    template <class N>
+    static std::size_t part(N n) {
+        return std::size_t(n);
+    }
+};
+
+// Pictures kept by key within a budget of bytes (and of entries), the one
+// drawn longest ago out first; `made` counts what was kept.
+template <class Key, class Value>
+class KeptPictures {
+public:
+    explicit KeptPictures(std::size_t budget, std::size_t most = std::numeric_limits<std::size_t>::max())
+        : budget_(budget), most_(most) {}
+
+    // The kept value, now the one drawn last; null when none is kept.
+    const Value* find(const Key& key) {
+        const auto it = entries_.find(key);
+        if (it == entries_.end()) return nullptr;
+        order_.splice(order_.end(), order_, it->second.place);
+        return &it->second.value;
+    }
+    // Keeps a value of `bytes`, letting the oldest go while over a budget.
+    const Value& keep(Key key, Value value, std::size_t bytes) {
+        ++made_;
+        bytes_ += bytes;
+        while (!order_.empty() && (bytes_ > budget_ || entries_.size() >= most_)) {
+            const auto it = entries_.find(order_.front());
+            bytes_ -= it->second.bytes;
+            entries_.erase(it);
+            order_.pop_front();
+        }
+        order_.push_back(key);
+        return entries_.emplace(std::move(key), Entry{std::move(value), bytes, std::prev(order_.end())})
+            .first->second.value;
+    }
+
+    std::size_t size() const { return entries_.size(); }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t made() const { return made_; }
+    void clear() {
+        entries_.clear();
+        order_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    struct Entry {
+        Value value;
+        std::size_t bytes = 0;
+        typename std::list<Key>::iterator place;
+    };
+    std::size_t budget_, most_;
+    std::size_t bytes_ = 0;
+    std::size_t made_ = 0;
+    std::unordered_map<Key, Entry, TupleHash> entries_;
+    std::list<Key> order_;  // least recently drawn first
 };
 
 // Frames scaled once to the size they are drawn at: drawing a scaled
@@ -84,17 +142,8 @@ public:
     }
 
     const Frame& keep(const Key& key, Frame made) {
-        ++made_;
-        bytes_ += std::size_t(made.image.sizeInBytes());
-        while (!order_.empty() && bytes_ > BUDGET) {
-            const auto it = entries_.find(order_.front());
-            bytes_ -= std::size_t(it->second.frame.image.sizeInBytes());
-            entries_.erase(it);
-            order_.pop_front();
-        }
-        order_.push_back(key);
-        Entry& e = entries_.emplace(key, Entry{std::move(made), std::prev(order_.end())}).first->second;
-        return e.frame;
+        const auto bytes = std::size_t(made.image.sizeInBytes());
+        return kept_.keep(key, std::move(made), bytes);
     }
 
     // The kept frame of the picture with this lasting key, or null.
@@ -102,36 +151,20 @@ public:
         return find(key_of(lasting_key, src, w, h, smooth, crop));
     }
 
-    std::size_t bytes() const { return bytes_; }
-    std::size_t made() const { return made_; }
-    void clear() {
-        entries_.clear();
-        order_.clear();
-        bytes_ = 0;
-    }
+    std::size_t bytes() const { return kept_.bytes(); }
+    std::size_t made() const { return kept_.made(); }
+    void clear() { kept_.clear(); }
 
 private:
     static Key key_of(qint64 lasting_key, const QRectF& src, int w, int h, bool smooth, bool crop) {
         return {lasting_key, int(src.x()), int(src.y()), int(src.width()), int(src.height()), w, h, smooth, crop};
     }
-    const Frame* find(const Key& key) {
-        const auto it = entries_.find(key);
-        if (it == entries_.end()) return nullptr;
-        order_.splice(order_.end(), order_, it->second.place);
-        return &it->second.frame;
-    }
-    std::size_t made_ = 0;
-    struct Entry {
-        Frame frame;
-        std::list<Key>::iterator place;
-    };
+    const Frame* find(const Key& key) { return kept_.find(key); }
     // Decoded bytes kept at most: the cropped frames and composed figures a
     // stage draws over a few seconds at the small preset fit (at 6 MB a
     // quarter game hour makes about 11,000; 8 MB would make 7,800).
     static constexpr std::size_t BUDGET = 6u << 20;
-    std::size_t bytes_ = 0;
-    std::unordered_map<Key, Entry, NumberTupleHash> entries_;
-    std::list<Key> order_;  // least recently drawn first
+    KeptPictures<Key, Frame> kept_{BUDGET};
 };
 
 ScaledFrames& scaled_frames() {
@@ -152,25 +185,14 @@ public:
 
     const QImage& get(int radius_q, int width_q, int fx_q, int fy_q, QRgb rgb) {
         const Key key{radius_q, width_q, fx_q, fy_q, rgb};
-        if (auto it = entries_.find(key); it != entries_.end()) {
-            order_.splice(order_.end(), order_, it->second.place);
-            return it->second.image;
-        }
-        ++made_;
+        if (const QImage* kept = kept_.find(key)) return *kept;
         QImage pic = make(radius_q, width_q, fx_q, fy_q, rgb);
-        bytes_ += std::size_t(pic.sizeInBytes());
-        while (!order_.empty() && bytes_ > BUDGET) {
-            const auto it = entries_.find(order_.front());
-            bytes_ -= std::size_t(it->second.image.sizeInBytes());
-            entries_.erase(it);
-            order_.pop_front();
-        }
-        order_.push_back(key);
-        return entries_.emplace(key, Entry{std::move(pic), std::prev(order_.end())}).first->second.image;
+        const auto bytes = std::size_t(pic.sizeInBytes());
+        return kept_.keep(key, std::move(pic), bytes);
     }
 
-    std::size_t bytes() const { return bytes_; }
-    std::size_t made() const { return made_; }
+    std::size_t bytes() const { return kept_.bytes(); }
+    std::size_t made() const { return kept_.made(); }
 
     // The picture's pixel that holds the circle's centre (its top-left
     // corner is drawn at the centre's pixel minus this).
@@ -202,18 +224,11 @@ private:
     }
 
     using Key = std::tuple<int, int, int, int, QRgb>;
-    std::size_t made_ = 0;
-    struct Entry {
-        QImage image;
-        std::list<Key>::iterator place;
-    };
     // Rings of a fixed size (an aura, a marker) are drawn again and again;
     // a growing ring has a new radius every pass and is seldom drawn twice,
     // so a small budget keeps the first and lets the second pass through.
     static constexpr std::size_t BUDGET = 1u << 20;
-    std::size_t bytes_ = 0;
-    std::unordered_map<Key, Entry, NumberTupleHash> entries_;
-    std::list<Key> order_;  // least recently drawn first
+    KeptPictures<Key, QImage> kept_{BUDGET};
 };
 
 RingPictures& ring_pictures() {
@@ -307,17 +322,6 @@ private:
         return entries_.emplace(key, std::move(pic)).first->second;
     }
 
-    // Hashed: a lookup is made for every text drawn, and comparing keys in
-    // an ordered map compared the texts a dozen times each.
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = qHash(std::get<0>(k));
-            for (const std::size_t v : {std::size_t(std::get<1>(k)), std::size_t(std::get<2>(k)),
-                                        std::size_t(std::get<3>(k)), std::size_t(std::get<4>(k))})
-                h = (h ^ v) * 0x100000001b3ull;
-            return h;
-        }
-    };
     struct CharKeyHash {
         std::size_t operator()(const CharKey& k) const {
             std::size_t h = k.c;
@@ -327,7 +331,7 @@ private:
         }
     };
     static constexpr std::size_t CAPACITY = QtCanvas::TEXT_PICTURES_KEPT;
-    std::unordered_map<Key, Picture, KeyHash> entries_;
+    std::unordered_map<Key, Picture, TupleHash> entries_;
     std::deque<Key> order_;
     // The one-character entries of entries_ (whose elements never move).
     std::unordered_map<CharKey, const Picture*, CharKeyHash> chars_;
@@ -399,54 +403,20 @@ TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb
 // ago out first.
 class ComposedTexts {
 public:
-    static constexpr std::size_t MOST = QtCanvas::COMPOSED_TEXTS_KEPT;
-    static constexpr std::size_t BUDGET = 512u << 10;
-
     const TextPictures::Picture& get(const QString& s, double px, QRgb fill, QRgb edge, double outline) {
-        Key key{s, std::bit_cast<std::uint64_t>(px), fill, edge, std::bit_cast<std::uint64_t>(outline)};
-        if (auto it = entries_.find(key); it != entries_.end()) {
-            order_.splice(order_.end(), order_, it->second.place);
-            return it->second.pic;
-        }
-        ++made_;
+        const Key key{s, std::bit_cast<std::uint64_t>(px), fill, edge, std::bit_cast<std::uint64_t>(outline)};
+        if (const auto* kept = kept_.find(key)) return *kept;
         TextPictures::Picture pic = composed_text(s, px, fill, edge, outline);
-        bytes_ += std::size_t(pic.image.sizeInBytes());
-        while (!order_.empty() && (bytes_ > BUDGET || entries_.size() >= MOST)) {
-            const auto it = entries_.find(order_.front());
-            bytes_ -= std::size_t(it->second.pic.image.sizeInBytes());
-            entries_.erase(it);
-            order_.pop_front();
-        }
-        order_.push_back(key);
-        return entries_.emplace(std::move(key), Entry{std::move(pic), std::prev(order_.end())}).first->second.pic;
+        const auto bytes = std::size_t(pic.image.sizeInBytes());
+        return kept_.keep(key, std::move(pic), bytes);
     }
-    std::size_t size() const { return entries_.size(); }
-    std::size_t made() const { return made_; }
-    void clear() {
-        entries_.clear();
-        order_.clear();
-        bytes_ = 0;
-    }
+    std::size_t size() const { return kept_.size(); }
+    std::size_t made() const { return kept_.made(); }
+    void clear() { kept_.clear(); }
 
 private:
     using Key = std::tuple<QString, std::uint64_t, QRgb, QRgb, std::uint64_t>;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::size_t h = qHash(std::get<0>(k));
-            for (const std::size_t v : {std::size_t(std::get<1>(k)), std::size_t(std::get<2>(k)),
-                                        std::size_t(std::get<3>(k)), std::size_t(std::get<4>(k))})
-                h = (h ^ v) * 0x100000001b3ull;
-            return h;
-        }
-    };
-    struct Entry {
-        TextPictures::Picture pic;
-        std::list<Key>::iterator place;
-    };
-    std::unordered_map<Key, Entry, KeyHash> entries_;
-    std::list<Key> order_;  // least recently drawn first
-    std::size_t bytes_ = 0;
-    std::size_t made_ = 0;
+    KeptPictures<Key, TextPictures::Picture> kept_{512u << 10, QtCanvas::COMPOSED_TEXTS_KEPT};
 };
 
 ComposedTexts& composed_texts() {
