@@ -402,6 +402,15 @@ CopyCache::Key halo_frame_key(const QImage& strip, int frame, double rim_px, dou
     const int n = std::max(1, strip.width() / strip.height());
     return {Assets::lasting_key(strip), std::clamp(frame, 0, n - 1) + 1, int(half_px(rim_px)), int(half_px(outline_px))};
 }
+// A frame's white copy: (strip, frame + 1, 1, 0), apart from the whole
+// strip's copy (strip, 0, 0, 0); the frame clamped to the strip.
+CopyCache::Key white_frame_key(qint64 strip_key, int width, int height, int frame) {
+    const int n = std::max(1, width / height);
+    return {strip_key, std::clamp(frame, 0, n - 1) + 1, 1, 0};
+}
+
+// A hit's flash: the white copy at up to 0.85.
+Color flash_colour(double weiss) { return Color::white(std::min(weiss, 1.0) * 0.85); }
 }  // namespace
 
 std::optional<qint64> Fighter::halo_frame_lasting_key(const Texture& strip, int frame, double rim_px,
@@ -434,11 +443,9 @@ Texture Fighter::white_copy(const Texture& strip) {
 Texture Fighter::white_frame(const Texture& strip, int frame) {
     if (!strip || strip->height() <= 0) return strip;
     const int F = strip->height();
-    const int n = std::max(1, strip->width() / F);
-    frame = std::clamp(frame, 0, n - 1);
-    // Key (strip, frame + 1, 1, 0): apart from the whole-strip copy's (strip, 0, 0, 0).
-    return white_cache().get(strip, {Assets::lasting_key(*strip), frame + 1, 1, 0},
-                             [&] { return ImageOps::white_copy(strip->copy(frame * F, 0, F, F)); });
+    const CopyCache::Key key = white_frame_key(Assets::lasting_key(*strip), strip->width(), F, frame);
+    const int shown = std::get<1>(key) - 1;  // the frame, clamped to the strip
+    return white_cache().get(strip, key, [&] { return ImageOps::white_copy(strip->copy(shown * F, 0, F, F)); });
 }
 
 const Texture& Fighter::shadow_picture() {
@@ -813,16 +820,14 @@ bool Fighter::draw_sprite(Canvas& canvas, Vec2 feet, double height, const Color&
 bool Fighter::draw_kept_flash(Canvas& canvas, const StripShape& shape, const Geometry& g, double weiss) {
     const int F = shape.height;
     if (F <= 0) return false;
-    const int frame = std::clamp(g.frame, 0, std::max(1, shape.width / F) - 1);
-    const auto key = white_cache().lasting_of({shape.lasting_key, frame + 1, 1, 0});
-    return key && canvas.kept_texture_rect(*key, g.target, {0, 0, double(F), double(F)},
-                                           Color::white(std::min(weiss, 1.0) * 0.85));
+    const auto key = white_cache().lasting_of(white_frame_key(shape.lasting_key, shape.width, F, g.frame));
+    return key && canvas.kept_texture_rect(*key, g.target, {0, 0, double(F), double(F)}, flash_colour(weiss));
 }
 
 void Fighter::draw_flash(Canvas& canvas, const Texture& strip, const Geometry& g, double weiss) {
     // A flash lasts a few frames: only the drawn frame is copied white.
     const double F = strip->height();
-    canvas.texture_rect(white_frame(strip, g.frame), g.target, {0, 0, F, F}, Color::white(std::min(weiss, 1.0) * 0.85));
+    canvas.texture_rect(white_frame(strip, g.frame), g.target, {0, 0, F, F}, flash_colour(weiss));
 }
 
 Fighter::Geometry Fighter::_geometry(const std::string& hero_id, const std::string& state, const StripShape& shape,

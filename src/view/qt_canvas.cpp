@@ -416,7 +416,8 @@ public:
 
 private:
     using Key = std::tuple<QString, std::uint64_t, QRgb, QRgb, std::uint64_t>;
-    KeptPictures<Key, TextPictures::Picture> kept_{512u << 10, QtCanvas::COMPOSED_TEXTS_KEPT};
+    static constexpr std::size_t BUDGET = 512u << 10;
+    KeptPictures<Key, TextPictures::Picture> kept_{BUDGET, QtCanvas::COMPOSED_TEXTS_KEPT};
 };
 
 ComposedTexts& composed_texts() {
