@@ -54,11 +54,11 @@ public:
     // pass draws. A standing figure is drawn from the canvas's composed
     // picture of its halo and frame, so its strip and halo are needed only
     // to compose a new one (a new frame, size or tint): strips about the
-    // last 17 strips of 96-px frames asked for, halos and white flashes per
+    // last 13 strips of 96-px frames asked for, halos and white flashes per
     // drawn frame (a 96-px halo frame is 36 KB). A strip decoded again is
     // mostly a small file baked at its drawn size, and it keeps the copies
     // and composed pictures of its earlier decode (lasting keys).
-    static constexpr std::size_t STRIP_BUDGET = 4u << 20;
+    static constexpr std::size_t STRIP_BUDGET = 3u << 20;
     static constexpr std::size_t HALO_BUDGET = 1u << 20;
     static constexpr std::size_t WHITE_BUDGET = 1u << 20;
     static constexpr std::size_t RIM_BUDGET = 2u << 20;

@@ -161,9 +161,12 @@ private:
     }
     const Frame* find(const Key& key) { return kept_.find(key); }
     // Decoded bytes kept at most: the cropped frames and composed figures a
-    // stage draws over a few seconds at the small preset fit (at 6 MB a
-    // quarter game hour makes about 11,000; 8 MB would make 7,800).
-    static constexpr std::size_t BUDGET = 6u << 20;
+    // stage draws over a few seconds at the small preset fit. The figures'
+    // animations come round in cycles, so a budget a little below what they
+    // draw misses nearly every frame: in the live window at 30 frames a
+    // second 6 MB made 12 new pictures a second (each wanting its strip and
+    // halo), 9 MB makes 4.
+    static constexpr std::size_t BUDGET = 9u << 20;
     KeptPictures<Key, Frame> kept_{BUDGET};
 };
 
