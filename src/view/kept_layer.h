@@ -14,6 +14,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,13 @@ public:
     // through `paint`: directly onto `canvas`, or into a new picture once
     // the key held for three frames. A canvas on the picture starts at the
     // transform `canvas` has. The painter's state is left as it was.
-    void draw(QtCanvas& canvas, const LayerKey& key, const std::function<void(Canvas&)>& paint);
+    //
+    // `shift` (device pixels) moves the layer: it is drawn at the canvas's
+    // transform moved by it, and the kept picture, made unmoved with
+    // `margin` device pixels around the widget, is drawn moved by it. A
+    // shift beyond the margin is drawn directly.
+    void draw(QtCanvas& canvas, const LayerKey& key, const std::function<void(Canvas&)>& paint, QPoint shift = {},
+              int margin = 0);
     // Forgets the picture (its bytes go).
     void clear();
     bool holds_picture() const { return !picture_.isNull(); }

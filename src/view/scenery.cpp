@@ -202,7 +202,7 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
     if (offset < 0) offset += w;
     double n = std::floor(distance / w);
     double x = -offset;
-    const double s = std::max(0.0, std::ceil((x - f.left) / w));
+    const double s = std::max(0.0, std::ceil((x - (f.left - f.reach)) / w));
     x -= s * w;
     n -= s;
     const double top = GROUND_Y - height + y_offset;
@@ -221,7 +221,7 @@ void Scenery::draw_bg_layer(Canvas& canvas, const SceneryFrame& f, SceneryLayer&
         if (t.scale.x == 0) return cx;
         return (std::round(t.offset.x + cx * t.scale.x) - t.offset.x) / t.scale.x;
     };
-    while (x < f.right) {
+    while (x < f.right + f.reach) {
         const bool odd = std::fmod(std::fabs(n), 2.0) == 1.0;
         const Texture tex = layer.at(device_w, device_h, odd, colour);
         if (!tex) return;

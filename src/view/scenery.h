@@ -40,6 +40,9 @@ struct SceneryFrame {
     // Stage y of the window's top edge when the sky is to reach it (a framed
     // window); +inf leaves the space above the pictures unpainted.
     double sky_to = std::numeric_limits<double>::infinity();
+    // Stage units the tiled pictures reach beyond left and right: the kept
+    // backdrop is drawn with a margin that a shake moves into the window.
+    double reach = 0.0;
 };
 
 // One picture kept as copies at its drawn size in device pixels with its

@@ -180,7 +180,8 @@ TEST_F(ArenaLooks, SceneChangeCrossFadesOverTheStepAndReleasesTheOutgoingScene) 
 // In a translucent window the backdrop is shown from a kept picture while it
 // does not change. Every frame leaves the pixels that drawing it leaves: while
 // it stands still, and on the frames after a march, a resize, a new scene
-// (its cross-fade) and a step of the fade, where a stale picture would show.
+// (its cross-fade) and a step of the fade, where a stale picture would show,
+// and while the camera shakes.
 TEST_F(ArenaLooks, KeptBackdropLeavesThePixelsOfDrawingIt) {
     FakeSimPort port;
     fight(port);
@@ -223,6 +224,19 @@ TEST_F(ArenaLooks, KeptBackdropLeavesThePixelsOfDrawingIt) {
     frames_alike("fading");
     EXPECT_EQ(layer.made(), 5);
     EXPECT_EQ(layer.hits(), 5);
+
+    // A shaking stage moves the backdrop by whole pixels: the picture made
+    // before the shake serves every shaken frame, and the frames still show
+    // what drawing them shows.
+    const QImage calm = shot(true);
+    view->_cam_shake = ArenaView::SHAKE_MAX;
+    for (double t : {0.013, 0.029, 0.061}) {
+        view->state().motion_time = t;
+        EXPECT_FALSE(shot(true) == calm) << "at " << t << " the shake moved nothing";
+        frames_alike("shaking");
+    }
+    EXPECT_EQ(layer.made(), 5);
+    EXPECT_EQ(layer.hits(), 6 + 3 * 5);
 }
 
 PowerRecord power(const std::string& kind, double p, double from, double to) {
