@@ -9,12 +9,14 @@
 #include <cstring>
 #include <deque>
 #include <tuple>
+#include <unordered_map>
 
 #include "sim/stable_hash.h"
 #include "view/assets.h"
 #include "view/ease.h"
 #include "view/image_ops.h"
 #include "view/tint_cache.h"
+#include "view/tuple_hash.h"
 #include "services/cosmetics.h"
 
 namespace qv::view {
@@ -67,7 +69,7 @@ struct Caches {
     std::map<StripKey, StripEntry> strips;
     std::size_t strip_bytes = 0;
     // The file each (sprite, state) is drawn from; empty: none, drawn procedurally.
-    std::map<std::pair<std::string, std::string>, std::string> strip_files;
+    std::unordered_map<std::tuple<std::string, std::string>, std::string, TupleHash> strip_files;
     std::map<std::string, std::pair<double, int>> step_fraction;  // fraction, baked walk frame side
     std::map<std::string, Texture> masks;
     std::map<std::string, int> baked_sides;  // strip file -> its frame side (from its header)
@@ -75,9 +77,9 @@ struct Caches {
     // a strip decoded again keeps its copies and its scaled frames elsewhere,
     // and a figure whose composed frame the canvas still holds is drawn
     // without decoding its strip.
-    std::map<StripKey, Fighter::StripShape> lasting;
+    std::unordered_map<StripKey, Fighter::StripShape, TupleHash> lasting;
     // The lasting key of each composed halo and frame (halo key, tint).
-    std::map<std::tuple<CopyCacheKey, int, int, int>, qint64> stacks;
+    std::unordered_map<std::tuple<CopyCacheKey, int, int, int>, qint64, TupleHash> stacks;
     double sprint = 1.7;
     int64_t frame = 0;
     std::size_t strips_made = 0;  // decoded or flipped
@@ -522,7 +524,7 @@ Texture Fighter::_sheet(const std::string& hero_id, const std::string& state, bo
     auto& strips = c.strips;
     auto file_it = c.strip_files.find({sprite, state});
     if (file_it == c.strip_files.end())
-        file_it = c.strip_files.emplace(std::pair{sprite, state}, choose_strip_file(sprite, state)).first;
+        file_it = c.strip_files.emplace(std::tuple{sprite, state}, choose_strip_file(sprite, state)).first;
     const std::string& chosen = file_it->second;
     if (chosen.empty()) return nullptr;
     side = std::max(0, side);

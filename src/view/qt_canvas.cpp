@@ -19,27 +19,11 @@
 #include "view/coverage_picture.h"
 #include "view/image_ops.h"
 #include "view/tint_cache.h"
+#include "view/tuple_hash.h"
 
 namespace qv::view {
 
 namespace {
-// A hash of a tuple of texts, integers and flags, for the caches below:
-// they are looked up for every picture and text drawn, and an ordered map
-// compared the keys' fields (the texts among them) a dozen times per lookup.
-struct TupleHash {
-    template <class... T>
-    std::size_t operator()(const std::tuple<T...>& key) const {
-        std::size_t h = 0xcbf29ce484222325ull;
-        std::apply([&h](const auto&... field) { ((h = (h ^ part(field)) * 0x100000001b3ull), ...); }, key);
-        return h;
-    }
-    static std::size_t part(const QString& s) { return qHash(s); }
-    template <class N>
-    static std::size_t part(N n) {
-        return std::size_t(n);
-    }
-};
-
 // Pictures kept by key within a budget of bytes (and of entries), the one
 // drawn longest ago out first; `made` counts what was kept.
 template <class Key, class Value>
