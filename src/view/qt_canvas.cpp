@@ -488,6 +488,7 @@ QPen QtCanvas::pen(const Color& c, double width) const {
 
 bool QtCanvas::draw_made(const std::optional<coverage::Picture>& pic, double alpha) {
     if (!pic) return false;
+    if (pic->image.isNull()) return true;  // made, and nothing in it
     p_.save();
     p_.resetTransform();
     p_.setOpacity(p_.opacity() * alpha);
