@@ -143,7 +143,7 @@ Run inside_both(const Axis& one, const Axis& two, double py, int x0, int x1) {
 // The coverage of pixel centre `px` of a row whose parts across it are
 // `r1` and `r2` (py times the normals' y): `cover` with the row's products
 // taken once, the same sums in the same order.
-double cover_in_row(const Axis& one, const Axis& two, double px, double r1, double r2) {
+inline double cover_in_row(const Axis& one, const Axis& two, double px, double r1, double r2) {
     const double s1 = px * one.n.x() + r1 - one.middle;
     const double c1 = band(s1, one.half, one.a, one.b);
     if (c1 <= 0) return 0.0;
@@ -161,13 +161,20 @@ Picture made(const QRect& box, Spans&& span_of, Paint&& paint) {
     struct RowSpan {
         int x0 = 0, x1 = 0;
     };
-    thread_local std::vector<RowSpan> spans;
-    spans.assign(std::size_t(box.height()), {});
+    // A small box's spans on the stack: most shapes are a few pixels across.
+    RowSpan few[64];
+    std::vector<RowSpan> many;
+    RowSpan* spans = few;
+    if (box.height() > 64) {
+        many.resize(std::size_t(box.height()));
+        spans = many.data();
+    }
     int top = -1, bottom = -1, left = box.right() + 1, right = box.left();
     for (int i = 0; i < box.height(); ++i) {
         int x0 = 0, x1 = 0;
+        spans[i] = {};
         if (!span_of(box.top() + i, x0, x1) || x0 >= x1) continue;
-        spans[std::size_t(i)] = {x0, x1};
+        spans[i] = {x0, x1};
         if (top < 0) top = i;
         bottom = i;
         left = std::min(left, x0), right = std::max(right, x1);
@@ -178,7 +185,7 @@ Picture made(const QRect& box, Spans&& span_of, Paint&& paint) {
                 QPoint(left, box.top() + top)};
     for (int i = top; i <= bottom; ++i) {
         auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(i - top)) - left;
-        const RowSpan s = spans[std::size_t(i)];
+        const RowSpan s = spans[i];
         if (s.x0 >= s.x1) {
             std::fill(row + left, row + right, 0u);
             continue;
@@ -228,9 +235,13 @@ std::optional<Picture> disc(QPointF centre, double radius, QRgb rgb, double alph
     const QRgb full = shade.at(1.0);
     const double reach = radius + 0.5;  // pixels whose centre lies farther are empty
     const double inner = reach - 1;     // pixels whose centre lies nearer are wholly covered
+    // A squared distance past this is past the reach (the square root
+    // rounds to the reach or more): its pixel is empty, no root taken.
+    const double beyond = reach * reach * (1 + 1e-9);
     const auto cover_at = [&](int x, double dy) {
         const double dx = x + 0.5 - centre.x();
-        return reach - std::sqrt(dx * dx + dy * dy);
+        const double q = dx * dx + dy * dy;
+        return q > beyond ? 0.0 : reach - std::sqrt(q);
     };
     return made(
         box,
