@@ -326,3 +326,45 @@ TEST(CoveragePicture, ShapesCutByTheDeviceEdgesLeaveTheRestAsItWas) {
 }
 
 }  // namespace qv::view
+
+namespace qv::view {
+
+// Long lines' pictures are kept from frame to frame by their exact line: a
+// line drawn right after another of the same points, or after itself
+// moved, recoloured, thickened or under another stage transform, stands
+// as the engine draws it (a kept picture of the other would not).
+TEST(CoveragePicture, KeptLongLinesAreTheLinesDrawn) {
+    struct Line {
+        const char* name;
+        Transform t;
+        Vec2 a, b;
+        Color c;
+        double width;
+    };
+    const Color green{0.3, 0.8, 0.4, 1.0};
+    const Line lines[] = {
+        {"ground", {}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+        {"recoloured", {}, {-5, 101.5}, {205, 101.5}, {0.9, 0.2, 0.6, 1.0}, 1.5},
+        {"fainter", {}, {-5, 101.5}, {205, 101.5}, green.alpha(0.4), 1.5},
+        {"thicker", {}, {-5, 101.5}, {205, 101.5}, green, 4},
+        {"lower", {}, {-5, 104.25}, {205, 104.25}, green, 1.5},
+        {"mirrored stage", {{200, 0}, {-1, 1}}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+        {"ground again", {}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        const auto [made, engine] = both(
+            l.t, [&](QtCanvas& c) { c.line(l.a, l.b, l.c, l.width, true); },
+            [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(flat_pen(QColor::fromRgbF(float(l.c.r), float(l.c.g), float(l.c.b), float(l.c.a)), l.width));
+                p.drawLine(QPointF(l.a.x, l.a.y), QPointF(l.b.x, l.b.y));
+            });
+        const Difference d = compare(made, engine);
+        EXPECT_LE(d.most, 6);
+        EXPECT_NEAR(d.coverage, 0.0, 0.04);
+        EXPECT_LT(d.moved, 0.05);
+    }
+}
+
+}  // namespace qv::view
