@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qv::view::coverage {
 
@@ -41,14 +46,6 @@ struct Axis {
 Axis axis(QPointF n, double middle, double half) {
     const double x = std::abs(n.x()), y = std::abs(n.y());
     return {n, middle, half, std::max(x, y), std::min(x, y)};
-}
-
-double cover(const Axis& one, const Axis& two, double px, double py) {
-    const double s1 = px * one.n.x() + py * one.n.y() - one.middle;
-    const double c1 = band(s1, one.half, one.a, one.b);
-    if (c1 <= 0) return 0.0;
-    const double s2 = px * two.n.x() + py * two.n.y() - two.middle;
-    return c1 * band(s2, two.half, two.a, two.b);
 }
 
 // The pixels of row `y` (centres at y + 0.5) that may touch the
@@ -104,9 +101,99 @@ struct Shade {
     }
 };
 
-Picture blank(const QRect& box) {
-    Picture out{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
-    out.image.fill(Qt::transparent);
+// How far inside its threshold a pixel's distance must come out for the
+// pixel to count as wholly covered without its own test: far more than the
+// rounding of the distances (coordinates stay below 2^24), so a pixel in a
+// run found by it has exactly the coverage 1 that its own test gives.
+constexpr double INSIDE_MARGIN = 1e-6;
+
+// The pixels [x0, x1) of a row, their centres at `py`, that lie wholly
+// inside a band: its centre distance within `t` (the band's reach less the
+// pixel's) by the margin. Checked at both ends (the distance's size is
+// convex along the row, so the pixels between pass too).
+struct Run {
+    int x0, x1;
+};
+Run inside_run(const Axis& ax, double rest, int x0, int x1) {
+    const double t = ax.half - (ax.a + ax.b) / 2;
+    if (!(t > INSIDE_MARGIN)) return {x0, x0};
+    const auto inside = [&](int x, double margin) {
+        return std::abs((x + 0.5) * ax.n.x() + rest - ax.middle) <= t - margin;
+    };
+    if (ax.n.x() == 0) return inside(x0, 0.0) ? Run{x0, x1} : Run{x0, x0};
+    double lo = (-t + INSIDE_MARGIN - (rest - ax.middle)) / ax.n.x();
+    double hi = (t - INSIDE_MARGIN - (rest - ax.middle)) / ax.n.x();
+    if (lo > hi) std::swap(lo, hi);
+    lo = std::clamp(lo - 0.5, double(x0) - 1, double(x1) + 1);
+    hi = std::clamp(hi - 0.5, double(x0) - 1, double(x1) + 1);
+    int r0 = std::max(x0, int(std::ceil(lo))), r1 = std::min(x1, int(std::floor(hi)) + 1);
+    while (r0 < r1 && !inside(r0, INSIDE_MARGIN / 2)) ++r0;
+    while (r0 < r1 && !inside(r1 - 1, INSIDE_MARGIN / 2)) --r1;
+    return r0 < r1 ? Run{r0, r1} : Run{x0, x0};
+}
+
+// The run of a row wholly inside both bands (within [x0, x1)).
+Run inside_both(const Axis& one, const Axis& two, double py, int x0, int x1) {
+    const Run a = inside_run(one, py * one.n.y(), x0, x1);
+    if (a.x0 >= a.x1) return a;
+    const Run b = inside_run(two, py * two.n.y(), a.x0, a.x1);
+    return b.x0 < b.x1 ? b : Run{x0, x0};
+}
+
+// The coverage of pixel centre `px` of a row whose parts across it are
+// `r1` and `r2` (py times the normals' y): `cover` with the row's products
+// taken once, the same sums in the same order.
+inline double cover_in_row(const Axis& one, const Axis& two, double px, double r1, double r2) {
+    const double s1 = px * one.n.x() + r1 - one.middle;
+    const double c1 = band(s1, one.half, one.a, one.b);
+    if (c1 <= 0) return 0.0;
+    const double s2 = px * two.n.x() + r2 - two.middle;
+    return c1 * band(s2, two.half, two.a, two.b);
+}
+
+// The rows of a box and each row's pixels that may be written, and the
+// picture made of them: only the rows and columns that some span reaches,
+// every pixel of it written once (empty outside the spans), no clearing
+// first. `paint(row, y, x0, x1)` writes row[x] for x in [x0, x1) (device
+// columns, the row pointer offset to match).
+template <class Spans, class Paint>
+Picture made(const QRect& box, Spans&& span_of, Paint&& paint) {
+    struct RowSpan {
+        int x0 = 0, x1 = 0;
+    };
+    // A small box's spans on the stack: most shapes are a few pixels across.
+    RowSpan few[64];
+    std::vector<RowSpan> many;
+    RowSpan* spans = few;
+    if (box.height() > 64) {
+        many.resize(std::size_t(box.height()));
+        spans = many.data();
+    }
+    int top = -1, bottom = -1, left = box.right() + 1, right = box.left();
+    for (int i = 0; i < box.height(); ++i) {
+        int x0 = 0, x1 = 0;
+        spans[i] = {};
+        if (!span_of(box.top() + i, x0, x1) || x0 >= x1) continue;
+        spans[i] = {x0, x1};
+        if (top < 0) top = i;
+        bottom = i;
+        left = std::min(left, x0), right = std::max(right, x1);
+    }
+    // Nothing reached: made all the same (an empty picture draws nothing).
+    if (top < 0) return Picture{QImage(), box.topLeft()};
+    Picture out{QImage(right - left, bottom - top + 1, QImage::Format_ARGB32_Premultiplied),
+                QPoint(left, box.top() + top)};
+    for (int i = top; i <= bottom; ++i) {
+        auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(i - top)) - left;
+        const RowSpan s = spans[i];
+        if (s.x0 >= s.x1) {
+            std::fill(row + left, row + right, 0u);
+            continue;
+        }
+        std::fill(row + left, row + s.x0, 0u);
+        paint(row, box.top() + i, s.x0, s.x1);
+        std::fill(row + s.x1, row + right, 0u);
+    }
     return out;
 }
 
@@ -125,14 +212,18 @@ std::optional<Picture> line(QPointF from, QPointF to, double width, QRgb rgb, do
     const Axis across = axis(n, m.x() * n.x() + m.y() * n.y(), width / 2);
     const Axis along = axis(u, m.x() * u.x() + m.y() * u.y(), len / 2);
     const Shade shade(rgb, alpha);
-    Picture out = blank(box);
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        int x0 = 0, x1 = 0;
-        if (!row_span(across, along, y, box.left(), box.right() + 1, x0, x1)) continue;
-        auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(y - box.top())) - box.left();
-        for (int x = x0; x < x1; ++x) row[x] = shade.at(cover(across, along, x + 0.5, y + 0.5));
-    }
-    return out;
+    const QRgb full = shade.at(1.0);
+    return made(
+        box, [&](int y, int& x0, int& x1) { return row_span(across, along, y, box.left(), box.right() + 1, x0, x1); },
+        [&](QRgb* row, int y, int x0, int x1) {
+            const double py = y + 0.5;
+            const double r1 = py * across.n.y(), r2 = py * along.n.y();
+            const Run in = inside_both(across, along, py, x0, x1);
+            for (int x = x0; x < in.x0; ++x) row[x] = shade.at(cover_in_row(across, along, x + 0.5, r1, r2));
+            std::fill(row + in.x0, row + in.x1, full);
+            for (int x = std::max(x0, in.x1); x < x1; ++x)
+                row[x] = shade.at(cover_in_row(across, along, x + 0.5, r1, r2));
+        });
 }
 
 std::optional<Picture> disc(QPointF centre, double radius, QRgb rgb, double alpha, const QRect& bounds) {
@@ -141,22 +232,58 @@ std::optional<Picture> disc(QPointF centre, double radius, QRgb rgb, double alph
     const QRect box = box_of(one, radius + 2, bounds);
     if (box.isEmpty()) return std::nullopt;
     const Shade shade(rgb, alpha);
-    Picture out = blank(box);
+    const QRgb full = shade.at(1.0);
     const double reach = radius + 0.5;  // pixels whose centre lies farther are empty
-    for (int y = 0; y < box.height(); ++y) {
-        const double dy = box.top() + y + 0.5 - centre.y();
-        if (std::abs(dy) >= reach) continue;
-        const double half = std::sqrt(reach * reach - dy * dy);
-        const int x0 = std::max(0, int(std::floor(centre.x() - half - 0.5)) - box.left());
-        const int x1 = std::min(box.width(), int(std::ceil(centre.x() + half + 0.5)) - box.left());
-        auto* row = reinterpret_cast<QRgb*>(out.image.scanLine(y));
-        for (int x = x0; x < x1; ++x) {
-            const double dx = box.left() + x + 0.5 - centre.x();
-            row[x] = shade.at(reach - std::sqrt(dx * dx + dy * dy));
-        }
-    }
-    return out;
+    const double inner = reach - 1;     // pixels whose centre lies nearer are wholly covered
+    // A squared distance past this is past the reach (the square root
+    // rounds to the reach or more): its pixel is empty, no root taken.
+    const double beyond = reach * reach * (1 + 1e-9);
+    const auto cover_at = [&](int x, double dy) {
+        const double dx = x + 0.5 - centre.x();
+        const double q = dx * dx + dy * dy;
+        return q > beyond ? 0.0 : reach - std::sqrt(q);
+    };
+    return made(
+        box,
+        [&](int y, int& x0, int& x1) {
+            const double dy = y + 0.5 - centre.y();
+            if (std::abs(dy) >= reach) return false;
+            const double half = std::sqrt(reach * reach - dy * dy);
+            x0 = std::max(box.left(), int(std::floor(centre.x() - half - 0.5)));
+            x1 = std::min(box.right() + 1, int(std::ceil(centre.x() + half + 0.5)));
+            return x0 < x1;
+        },
+        [&](QRgb* row, int y, int x0, int x1) {
+            const double dy = y + 0.5 - centre.y();
+            // The pixels wholly inside, by the margin, checked at both ends
+            // (the distance is convex along the row).
+            int r0 = x0, r1 = x0;
+            const double margin = INSIDE_MARGIN * (1 + reach);
+            if (inner > margin && std::abs(dy) < inner - margin) {
+                const double half = std::sqrt((inner - margin) * (inner - margin) - dy * dy);
+                r0 = std::max(x0, int(std::ceil(centre.x() - half - 0.5)));
+                r1 = std::min(x1, int(std::floor(centre.x() + half - 0.5)) + 1);
+                while (r0 < r1 && !(cover_at(r0, dy) >= 1 + margin / 2)) ++r0;
+                while (r0 < r1 && !(cover_at(r1 - 1, dy) >= 1 + margin / 2)) --r1;
+                if (r0 >= r1) r0 = r1 = x0;
+            }
+            for (int x = x0; x < r0; ++x) row[x] = shade.at(cover_at(x, dy));
+            std::fill(row + r0, row + r1, full);
+            for (int x = std::max(x0, r1); x < x1; ++x) row[x] = shade.at(cover_at(x, dy));
+        });
 }
+
+namespace {
+
+// The floor of a sample position, as std::floor gives it, without a call
+// for the positions a picture's samples have.
+inline double floor_of(double v) {
+    if (!(v > -1e9 && v < 1e9)) return std::floor(v);
+    const int i = int(v);
+    return double(i - (double(i) > v));
+}
+
+}  // namespace
 
 std::optional<Picture> mapped(const QImage& source, const QTransform& to_device, const QRect& bounds) {
     const bool premultiplied = source.format() == QImage::Format_ARGB32_Premultiplied;
@@ -180,37 +307,71 @@ std::optional<Picture> mapped(const QImage& source, const QTransform& to_device,
     const auto dot = [](QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); };
     const Axis one = axis(n1, dot(mid, n1), std::abs(dot(e2, n1)) / 2);
     const Axis two = axis(n2, dot(mid, n2), std::abs(dot(e1, n2)) / 2);
-    Picture out{QImage(box.size(), QImage::Format_ARGB32_Premultiplied), box.topLeft()};
-    out.image.fill(Qt::transparent);
     const int last_x = source.width() - 1, last_y = source.height() - 1;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        int x0 = 0, x1 = 0;
-        if (!row_span(one, two, y, box.left(), box.right() + 1, x0, x1)) continue;
-        auto* line = reinterpret_cast<QRgb*>(out.image.scanLine(y - box.top()));
-        for (int x = x0; x < x1; ++x) {
-            const double c = cover(one, two, x + 0.5, y + 0.5);
-            if (c <= 0) continue;
-            const double dx = x + 0.5, dy = y + 0.5;
-            const double fx = back.m11() * dx + back.m21() * dy + back.dx() - 0.5;
-            const double fy = back.m12() * dx + back.m22() * dy + back.dy() - 0.5;
-            const double bx = std::floor(fx), by = std::floor(fy);
-            const double wx = fx - bx, wy = fy - by;
-            const int xa = std::clamp(int(bx), 0, last_x), xb = std::clamp(int(bx) + 1, 0, last_x);
-            const int ya = std::clamp(int(by), 0, last_y), yb = std::clamp(int(by) + 1, 0, last_y);
-            const auto* ra = reinterpret_cast<const QRgb*>(source.constScanLine(ya));
-            const auto* rb = reinterpret_cast<const QRgb*>(source.constScanLine(yb));
-            const auto fetch = [premultiplied](QRgb p) { return premultiplied ? p : qPremultiply(p); };
-            const QRgb p00 = fetch(ra[xa]), p10 = fetch(ra[xb]), p01 = fetch(rb[xa]), p11 = fetch(rb[xb]);
-            const double k = c * c;
-            const auto mix = [&](int shift) {
-                const auto ch = [shift](QRgb p) { return double((p >> shift) & 0xff); };
-                const double top = ch(p00) + (ch(p10) - ch(p00)) * wx, bottom = ch(p01) + (ch(p11) - ch(p01)) * wx;
-                return unsigned(std::clamp(int((top + (bottom - top) * wy) * k + 0.5), 0, 255));
+    const double m11 = back.m11(), m12 = back.m12(), m21 = back.m21(), m22 = back.m22();
+    const double tx = back.dx(), ty = back.dy();
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
+    // The bilinear sample at device pixel centre (dx, the row's dy) at the
+    // coverage `c` (squared for the weight); `rx`, `ry` are m21 * dy and
+    // m22 * dy, taken once for the row.
+    const auto sample = [&](double dx, double rx, double ry, double c) -> QRgb {
+        const double fx = m11 * dx + rx + tx - 0.5;
+        const double fy = m12 * dx + ry + ty - 0.5;
+        const double bx = floor_of(fx), by = floor_of(fy);
+        const double wx = fx - bx, wy = fy - by;
+        const int xa = std::clamp(int(bx), 0, last_x), xb = std::clamp(int(bx) + 1, 0, last_x);
+        const int ya = std::clamp(int(by), 0, last_y), yb = std::clamp(int(by) + 1, 0, last_y);
+        const auto* ra = reinterpret_cast<const QRgb*>(bits + ya * stride);
+        const auto* rb = reinterpret_cast<const QRgb*>(bits + yb * stride);
+        QRgb p00 = ra[xa], p10 = ra[xb], p01 = rb[xa], p11 = rb[xb];
+        if (!premultiplied) p00 = qPremultiply(p00), p10 = qPremultiply(p10), p01 = qPremultiply(p01), p11 = qPremultiply(p11);
+        const double k = c * c;
+#if defined(__SSE2__)
+        // The same products and sums per channel, two channels a step.
+        const __m128i zero = _mm_setzero_si128();
+        const auto halves = [zero](QRgb p, __m128d& lo, __m128d& hi) {
+            const __m128i w = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+            lo = _mm_cvtepi32_pd(w);                           // blue, green
+            hi = _mm_cvtepi32_pd(_mm_shuffle_epi32(w, 0x0e));  // red, alpha
+        };
+        __m128d a0, a1, b0, b1, c0, c1, d0, d1;
+        halves(p00, a0, a1), halves(p10, b0, b1), halves(p01, c0, c1), halves(p11, d0, d1);
+        const __m128d vx = _mm_set1_pd(wx), vy = _mm_set1_pd(wy), vk = _mm_set1_pd(k), half = _mm_set1_pd(0.5);
+        const auto mix = [&](__m128d q00, __m128d q10, __m128d q01, __m128d q11) {
+            const __m128d top = _mm_add_pd(q00, _mm_mul_pd(_mm_sub_pd(q10, q00), vx));
+            const __m128d bottom = _mm_add_pd(q01, _mm_mul_pd(_mm_sub_pd(q11, q01), vx));
+            const __m128d v = _mm_add_pd(top, _mm_mul_pd(_mm_sub_pd(bottom, top), vy));
+            return _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(v, vk), half));
+        };
+        const __m128i lo = mix(a0, b0, c0, d0), hi = mix(a1, b1, c1, d1);
+        // Saturating packs: each channel clamped to 0..255, in QRgb's byte order.
+        const __m128i four = _mm_unpacklo_epi64(lo, hi);
+        return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(four, zero), zero)));
+#else
+        const auto mix = [&](int shift) {
+            const auto ch = [shift](QRgb p) { return double((p >> shift) & 0xff); };
+            const double top = ch(p00) + (ch(p10) - ch(p00)) * wx, bottom = ch(p01) + (ch(p11) - ch(p01)) * wx;
+            return unsigned(std::clamp(int((top + (bottom - top) * wy) * k + 0.5), 0, 255));
+        };
+        return (mix(24) << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
+#endif
+    };
+    return made(
+        box, [&](int y, int& x0, int& x1) { return row_span(one, two, y, box.left(), box.right() + 1, x0, x1); },
+        [&](QRgb* row, int y, int x0, int x1) {
+            const double py = y + 0.5;
+            const double r1 = py * one.n.y(), r2 = py * two.n.y();
+            const double rx = m21 * py, ry = m22 * py;
+            const auto edge = [&](int x) {
+                const double c = cover_in_row(one, two, x + 0.5, r1, r2);
+                row[x] = c <= 0 ? 0u : sample(x + 0.5, rx, ry, c);
             };
-            line[x - box.left()] = (mix(24) << 24) | (mix(16) << 16) | (mix(8) << 8) | mix(0);
-        }
-    }
-    return out;
+            const Run in = inside_both(one, two, py, x0, x1);
+            for (int x = x0; x < in.x0; ++x) edge(x);
+            for (int x = in.x0; x < in.x1; ++x) row[x] = sample(x + 0.5, rx, ry, 1.0);
+            for (int x = std::max(x0, in.x1); x < x1; ++x) edge(x);
+        });
 }
 
 }  // namespace qv::view::coverage

@@ -17,6 +17,8 @@
 
 namespace qv::view::coverage {
 
+// Only the rows and columns that the shape may reach: the rest of its box
+// would be transparent. A shape that reaches no pixel gives a null image.
 struct Picture {
     QImage image;  // premultiplied
     QPoint at;     // its top-left pixel on the device

@@ -5,6 +5,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -475,6 +476,7 @@ QPen QtCanvas::pen(const Color& c, double width) const {
 
 bool QtCanvas::draw_made(const std::optional<coverage::Picture>& pic, double alpha) {
     if (!pic) return false;
+    if (pic->image.isNull()) return true;  // made, and nothing in it
     p_.save();
     p_.resetTransform();
     p_.setOpacity(p_.opacity() * alpha);
@@ -483,15 +485,60 @@ bool QtCanvas::draw_made(const std::optional<coverage::Picture>& pic, double alp
     return true;
 }
 
+namespace {
+// The pictures of the last few long lines (the ground's edge, drawn at the
+// same place every frame), by their exact device points, width, colour and
+// bounds: made again they would come out the same, pixel for pixel. Short
+// lines (the effects' sparks and strokes) mostly move from frame to frame
+// and are made each time.
+class LongLines {
+public:
+    static constexpr double LONG = 128;  // device pixels
+    static constexpr std::size_t KEPT = 4;
+
+    const std::optional<coverage::Picture>& get(QPointF from, QPointF to, double width, QRgb rgb, double alpha,
+                                                const QRect& bounds) {
+        const Key key{{std::bit_cast<quint64>(from.x()), std::bit_cast<quint64>(from.y()),
+                       std::bit_cast<quint64>(to.x()), std::bit_cast<quint64>(to.y()), std::bit_cast<quint64>(width),
+                       std::bit_cast<quint64>(alpha), rgb, quint64(bounds.x()) << 32 | quint32(bounds.y()),
+                       quint64(bounds.width()) << 32 | quint32(bounds.height())}};
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->key != key) continue;
+            kept_.splice(kept_.begin(), kept_, it);  // the newest first
+            return kept_.front().picture;
+        }
+        if (kept_.size() >= KEPT) kept_.pop_back();
+        kept_.push_front({key, coverage::line(from, to, width, rgb, alpha, bounds)});
+        return kept_.front().picture;
+    }
+    static LongLines& shared() {
+        static LongLines lines;
+        return lines;
+    }
+
+private:
+    using Key = std::array<quint64, 9>;
+    struct Kept {
+        Key key;
+        std::optional<coverage::Picture> picture;
+    };
+    std::list<Kept> kept_;
+};
+}  // namespace
+
 bool QtCanvas::line_made(Vec2 a, Vec2 b, const Color& c, double width) {
     const QTransform& wt = p_.worldTransform();
     const double k = uniform_scale(wt);
     const QRect bounds = device_pixels(p_);
     // Below a device pixel the engine's own thin lines are kept.
     if (k == 0 || bounds.isEmpty() || !(width * k >= 1.0)) return false;
-    return draw_made(coverage::line(wt.map(QPointF(a.x, a.y)), wt.map(QPointF(b.x, b.y)), width * k,
-                                    qcolor(c.alpha(1.0)).rgba(), std::min(1.0, c.a), bounds),
-                     1.0);
+    const QPointF from = wt.map(QPointF(a.x, a.y)), to = wt.map(QPointF(b.x, b.y));
+    const QRgb rgb = qcolor(c.alpha(1.0)).rgba();
+    const double alpha = std::min(1.0, c.a);
+    const QPointF d = to - from;
+    if (std::abs(d.x()) + std::abs(d.y()) >= LongLines::LONG)
+        return draw_made(LongLines::shared().get(from, to, width * k, rgb, alpha, bounds), 1.0);
+    return draw_made(coverage::line(from, to, width * k, rgb, alpha, bounds), 1.0);
 }
 
 void QtCanvas::line(Vec2 a, Vec2 b, const Color& c, double width, bool smooth) {

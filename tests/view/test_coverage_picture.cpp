@@ -229,3 +229,142 @@ TEST(CoveragePicture, GlowQuadsMatchTheEnginesTransformedDraw) {
 }
 
 }  // namespace qv::view
+
+namespace qv::view {
+
+// Shapes cut by the device's edges: the pictures keep only the rows and
+// columns their shapes reach, so what stands must still be where the
+// engine draws it, and every pixel away from the engine's drawing must be
+// left exactly as it was (nothing of a picture's unwritten rest shows).
+TEST(CoveragePicture, ShapesCutByTheDeviceEdgesLeaveTheRestAsItWas) {
+    const auto texture = [] {
+        QImage mask = blank(32, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 32; ++x) mask.setPixel(x, y, qPremultiply(qRgba(255, 220, 160, 40 + 6 * x)));
+        return std::make_shared<const QImage>(mask);
+    }();
+    const Color warm{1.0, 0.6, 0.3, 0.9};
+    const QColor q_warm = QColor::fromRgbF(1.0f, 0.6f, 0.3f, 0.9f);
+    struct Case {
+        const char* name;
+        Transform t;
+        std::function<void(QtCanvas&)> canvas;
+        std::function<void(QPainter&)> painter;
+        int bound;
+    };
+    const Vec2 quad[] = {{150, 90}, {230, 110}, {225, 130}, {145, 110}};
+    const Vec2 uvs[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const Case cases[] = {
+        {"line across the left and top edges", {},
+         [&](QtCanvas& c) { c.line({-30.5, 50.2}, {60.3, -20.7}, warm, 9, true); },
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setPen(flat_pen(q_warm, 9));
+             p.drawLine(QPointF(-30.5, 50.2), QPointF(60.3, -20.7));
+         },
+         6},
+        {"ground line along the bottom edge, mirrored stage", {{200, 0}, {-1, 1}},
+         [&](QtCanvas& c) { c.line({-10, 119.4}, {260, 119.4}, warm, 2, true); },
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setPen(flat_pen(q_warm, 2));
+             p.drawLine(QPointF(-10, 119.4), QPointF(260, 119.4));
+         },
+         6},
+        {"disc over the top right corner", {},
+         [&](QtCanvas& c) { c.disc({195.3, 3.6}, 14, warm); },
+         [&](QPainter& p) {
+             p.setRenderHint(QPainter::Antialiasing);
+             p.setPen(Qt::NoPen);
+             p.setBrush(q_warm);
+             p.drawEllipse(QPointF(195.3, 3.6), 14, 14);
+         },
+         24},
+        {"quad over the bottom right corner", {},
+         [&](QtCanvas& c) { c.textured_polygon(quad, uvs, texture, {1, 1, 1, 0.8}); },
+         [&](QPainter& p) {
+             QPolygonF src, dst;
+             for (int i = 0; i < 4; ++i) {
+                 src << QPointF(uvs[i].x * 32, uvs[i].y * 8);
+                 dst << QPointF(quad[i].x, quad[i].y);
+             }
+             QTransform map;
+             ASSERT_TRUE(QTransform::quadToQuad(src, dst, map));
+             p.setRenderHint(QPainter::Antialiasing, true);
+             QPainterPath clip;
+             clip.addPolygon(dst);
+             clip.closeSubpath();
+             p.setClipPath(clip, Qt::IntersectClip);
+             p.setWorldTransform(map * p.worldTransform());
+             p.setOpacity(0.8);
+             p.drawImage(QPointF(0, 0), *texture);
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [made, engine] = both(c.t, c.canvas, c.painter);
+        const Difference d = compare(made, engine);
+        EXPECT_LE(d.most, c.bound);
+        EXPECT_NEAR(d.coverage, 0.0, 0.04);
+        EXPECT_LT(d.moved, 0.25);
+        // Two pixels or more from anything the engine drew: untouched.
+        int touched = 0, stray = 0;
+        for (int y = 0; y < made.height(); ++y) {
+            for (int x = 0; x < made.width(); ++x) {
+                bool near = false;
+                for (int v = std::max(0, y - 2); v <= std::min(made.height() - 1, y + 2) && !near; ++v)
+                    for (int u = std::max(0, x - 2); u <= std::min(made.width() - 1, x + 2) && !near; ++u)
+                        near = engine.pixel(u, v) != 0;
+                touched += engine.pixel(x, y) != 0;
+                stray += !near && made.pixel(x, y) != 0;
+            }
+        }
+        EXPECT_GT(touched, 50);
+        EXPECT_EQ(stray, 0);
+    }
+}
+
+}  // namespace qv::view
+
+namespace qv::view {
+
+// Long lines' pictures are kept from frame to frame by their exact line: a
+// line drawn right after another of the same points, or after itself
+// moved, recoloured, thickened or under another stage transform, stands
+// as the engine draws it (a kept picture of the other would not).
+TEST(CoveragePicture, KeptLongLinesAreTheLinesDrawn) {
+    struct Line {
+        const char* name;
+        Transform t;
+        Vec2 a, b;
+        Color c;
+        double width;
+    };
+    const Color green{0.3, 0.8, 0.4, 1.0};
+    const Line lines[] = {
+        {"ground", {}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+        {"recoloured", {}, {-5, 101.5}, {205, 101.5}, {0.9, 0.2, 0.6, 1.0}, 1.5},
+        {"fainter", {}, {-5, 101.5}, {205, 101.5}, green.alpha(0.4), 1.5},
+        {"thicker", {}, {-5, 101.5}, {205, 101.5}, green, 4},
+        {"lower", {}, {-5, 104.25}, {205, 104.25}, green, 1.5},
+        {"mirrored stage", {{200, 0}, {-1, 1}}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+        {"ground again", {}, {-5, 101.5}, {205, 101.5}, green, 1.5},
+    };
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        const auto [made, engine] = both(
+            l.t, [&](QtCanvas& c) { c.line(l.a, l.b, l.c, l.width, true); },
+            [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(flat_pen(QColor::fromRgbF(float(l.c.r), float(l.c.g), float(l.c.b), float(l.c.a)), l.width));
+                p.drawLine(QPointF(l.a.x, l.a.y), QPointF(l.b.x, l.b.y));
+            });
+        const Difference d = compare(made, engine);
+        EXPECT_LE(d.most, 6);
+        EXPECT_NEAR(d.coverage, 0.0, 0.04);
+        EXPECT_LT(d.moved, 0.05);
+    }
+}
+
+}  // namespace qv::view
