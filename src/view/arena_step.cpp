@@ -113,6 +113,10 @@ void ArenaView::_on_sim(double step) {
     // 11. March scroll.
     const double target = port_.marching() ? SCROLL_SPEED * MARCH_SCROLL : 0.0;
     st_.scroll_v = Ease::approach(st_.scroll_v, target, 4.0, step);
+    // Settled: below a thousandth of a unit a second the rest of the approach
+    // moves the stage by less than a thousandth of a pixel, yet it would keep
+    // changing the scroll (and so the kept backdrop's key) for seconds more.
+    if (target == 0.0 && std::abs(st_.scroll_v) < SCROLL_SETTLED) st_.scroll_v = 0.0;
     _scroll += st_.scroll_v * step;
     // 12. Walk sampling on the wall clock.
     const int64_t now = now_ms();

@@ -167,6 +167,8 @@ public:
     static constexpr int SLASH_SEG = 9;
     static constexpr double SCROLL_SPEED = 7.0;
     static constexpr double MARCH_SCROLL = 9.0;
+    // Units a second below which a march's scroll that slows to a stop stops.
+    static constexpr double SCROLL_SETTLED = 1e-3;
     static constexpr double TEILCHEN_SCHWERKRAFT = 320.0;
     static constexpr double BEAM_IMPACT_PROGRESS = 0.44;
     static constexpr double HEIL_SPRUNG = 0.2;

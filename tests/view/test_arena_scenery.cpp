@@ -5,6 +5,8 @@
 // pet). Renders to renders/arena_scenery_*.png and renders/arena_cosmetics_*.png.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -175,6 +177,33 @@ TEST_F(ArenaLooks, SceneChangeCrossFadesOverTheStepAndReleasesTheOutgoingScene) 
     s.render();
     EXPECT_FALSE(s.view->scenery()->map_from.has_value());
     EXPECT_EQ(s.view->_map_blend, 1.0);
+}
+
+// The march scroll approaches its speed exponentially (rate 4 a second) and,
+// once the march ends, stops: below a thousandth of a unit a second it is
+// still, so the scroll holds and the kept backdrop serves the frames after.
+TEST_F(ArenaLooks, MarchScrollSlowsExponentiallyAndThenStops) {
+    Scene s;
+    ArenaView& v = *s.view;
+    const double full = ArenaView::SCROLL_SPEED * ArenaView::MARCH_SCROLL;
+    s.port.march = true;
+    for (int i = 0; i < 40; ++i) v._on_sim(0.05);
+    EXPECT_NEAR(v.state().scroll_v, full * (1 - std::exp(-8.0)), 1e-6);
+    s.port.march = false;
+    for (int i = 0; i < 10; ++i) v._on_sim(0.05);
+    const double slowing = full * (1 - std::exp(-8.0)) * std::exp(-2.0);
+    EXPECT_NEAR(v.state().scroll_v, slowing, 1e-6);  // still the approach
+    // Without the stop the speed would go on moving the scroll for about 8 s
+    // (until a step's share fell below the scroll's last bit).
+    double last = v._scroll, moving_until = 0.5;
+    for (int i = 0; i < 200; ++i) {
+        v._on_sim(0.05);
+        if (v._scroll != last) moving_until = 0.5 + 0.05 * (i + 1);
+        last = v._scroll;
+    }
+    EXPECT_EQ(v.state().scroll_v, 0.0);
+    // It stops within a step of ln(speed / bound) / 4 s after the march.
+    EXPECT_NEAR(moving_until, std::log(full / ArenaView::SCROLL_SETTLED) / 4, 0.06);
 }
 
 // In a translucent window the backdrop is shown from a kept picture while it
