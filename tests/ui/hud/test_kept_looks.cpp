@@ -192,8 +192,10 @@ TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingItWithinOne) {
 }
 
 // The loot badge: a styled background (rounded, with a border) under its
-// count, each from its own picture.
-TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
+// count, each from its own picture. The background's border overlaps its
+// fill, so its picture blended over the ground rounds differently from the
+// style's drawing: by one at most.
+TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingItWithinOne) {
     KeepingOn restore;
     QWidget holder;
     auto* badge = new KeptLabel(QStringLiteral("3"), &holder);
@@ -205,13 +207,19 @@ TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
         "QLabel { color: #fff4df; background: #5c2f2a; border: 1px solid #d9b777; border-radius: 10px; }");
     badge->resize(20, 20);
     const auto make = [&] { badge->make_picture(); };
-    frames_alike(*badge, "standing", make);
+    frames_alike(*badge, "standing", make, {}, 1);
     EXPECT_TRUE(badge->holds_picture());
+    EXPECT_EQ(badge->backgrounds_made(), 1);
     badge->setText(QStringLiteral("9+"));
-    frames_alike(*badge, "9+", make);
+    frames_alike(*badge, "9+", make, {}, 1);
+    EXPECT_EQ(badge->backgrounds_made(), 1) << "a new count drew the background anew";
     badge->resize(24, 20);
-    frames_alike(*badge, "wider", make);
-    EXPECT_GE(badge->pictures_made(), 3);
+    frames_alike(*badge, "wider", make, {}, 1);
+    badge->setStyleSheet(
+        "QLabel { color: #fff4df; background: #2a3f5c; border: 1px solid #77b7d9; border-radius: 6px; }");
+    frames_alike(*badge, "another background", make, {}, 1);
+    EXPECT_GE(badge->pictures_made(), 4);
+    EXPECT_GE(badge->backgrounds_made(), 3);
 }
 
 // The party health readout in the HUD's pass: the same pixels as drawn,
