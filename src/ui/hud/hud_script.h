@@ -206,6 +206,9 @@ public:
     // main window's backing store in MiB.
     int64_t last_frame_paints() const { return last_frame_paints_; }
     static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
+    // The width of a text of figures (digits, separators, spaces, "/") as
+    // `canvas` measures it whole, from the widths of its characters.
+    static double figures_width(view::Canvas& canvas, const std::string& text, double size);
     QRect kiri_marke_rect() const;
 
     // ---- menus (hud_menus.cpp)
