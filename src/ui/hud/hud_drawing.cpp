@@ -97,7 +97,7 @@ void HudScript::paintEvent(QPaintEvent*) {
         canvas.rect({0, h - 106, w, 1}, Color{0.2, 0.21, 0.2, 0.45});
     }
     // 4.-6. Heal-row icons (and the loot badge), health line, save dot.
-    _draw_slot_icons(canvas);
+    _draw_slot_icons(p, canvas);
     _paint_party_hp(p);
     if (_saved_glow > 0 && _gold) {
         const QPoint tl = _gold->mapTo(this, QPoint(0, 0));

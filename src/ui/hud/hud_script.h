@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -303,7 +304,17 @@ private:
     void _refresh_dock_open_state();
     QWidget* _open_inventory_from_dock();
     int64_t _erster_ausgefallener() const;
-    void _draw_slot_icons(view::Canvas& canvas);
+    // The heal row's icons over its buttons, each kept as the pictures of
+    // its strokes while its place and enabling stay.
+    void _draw_slot_icons(QPainter& p, view::Canvas& canvas);
+    struct SlotIcon {
+        double x = 0, y = 0;
+        bool enabled = false;
+        qreal ratio = 1.0;
+        bool operator==(const SlotIcon&) const = default;
+    };
+    std::array<KeptLook, std::size(KNOPF_SYMBOLE)> _slot_icons_kept;
+    std::array<std::optional<SlotIcon>, std::size(KNOPF_SYMBOLE)> _slot_icons_drawn;
     int64_t _next_recruit_cost() const;
     void _refresh_add_fighter_slots(int64_t gold);
     void _layout_add_fighter_slots();
