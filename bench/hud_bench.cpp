@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <memory>
+#include <string>
 
 #include "../tests/view/fake_sim_port.h"
 #include "services/settings.h"
@@ -59,6 +60,29 @@ void BM_HudWithToast(benchmark::State& state) {
     }
 }
 
+// Four heroes whose health total changes on every third frame, as the
+// figures of the party health readout mostly do in the mid-game save.
+void BM_HudHealthEveryThirdFrame(benchmark::State& state) {
+    Bench b(480, 220);
+    for (int i = 0; i < 4; ++i) {
+        qv::sim::PartySnapshot h;
+        h.slot = i;
+        h.hero_id = "h" + std::to_string(i);
+        h.name = "Hero " + std::to_string(i);
+        h.hp = 9000 + 700 * i;
+        h.hp_max = 12000;
+        b.port.party_list.push_back(h);
+    }
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames % 3 == 0) {
+            auto& h = b.port.party_list[size_t(frames / 3 % 4)];
+            h.hp = h.hp > 200 ? h.hp - 37 : 11000;
+        }
+        b.pass(state);
+    }
+}
+
 void BM_AddToastWith500Waiting(benchmark::State& state) {
     Bench b(480, 220);
     for (int i = 0; i < 500; ++i) b.hud->_add_toast("Waiting toast " + std::to_string(i), "", 5.05, false, false);
@@ -73,6 +97,7 @@ void BM_AddToastWith500Waiting(benchmark::State& state) {
 
 BENCHMARK(BM_HudIdle)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HudWithToast)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudHealthEveryThirdFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddToastWith500Waiting)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv) {

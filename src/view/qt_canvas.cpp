@@ -817,7 +817,7 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
     if (text.empty() || style.size <= 0 || style.color.a <= 0) return;
     const QString s = QString::fromUtf8(text.data(), qsizetype(text.size()));
     const double k = wt.m11();
-    const double tw = text_width(text, style.size);
+    const double tw = style.width > 0 && style.align != TextAlign::Left ? text_width(text, style.size) : 0.0;
     double x = pos.x;
     if (style.width > 0 && style.align == TextAlign::Center) x = pos.x + (style.width - tw) / 2;
     if (style.width > 0 && style.align == TextAlign::Right) x = pos.x + style.width - tw;

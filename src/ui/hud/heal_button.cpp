@@ -22,9 +22,16 @@ void HealButton::changeEvent(QEvent* event) {
 }
 
 void HealButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const Look now = current();
+    // The look painted last time, kept: its pictures, without the style's
+    // option (its icon size alone asks the style for a metric).
+    if (!hasFocus() && KeptLook::enabled && now == drawn_ && kept_.holds()) {
+        kept_.paint(p, true, rect(), now.ratio, {});
+        return;
+    }
     QStyleOptionButton option;
     initStyleOption(&option);
-    QPainter p(this);
     // Focused (its focus frame) or with keeping off: as the button draws itself.
     if (hasFocus() || !KeptLook::enabled) {
         kept_.clear();
@@ -35,7 +42,6 @@ void HealButton::paintEvent(QPaintEvent*) {
     // contents rectangle: each is kept as a picture of its own.
     QStyleOptionButton label = option;
     label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    const Look now = current();
     const bool unchanged = now == drawn_;
     drawn_ = now;
     kept_.paint(p, unchanged, rect(), now.ratio,

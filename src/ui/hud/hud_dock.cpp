@@ -19,6 +19,7 @@
 #include "services/settings_keys.h"
 #include "services/window_manager.h"
 #include "ui/frame/click_feel.h"
+#include "ui/hud/canvas_steps.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/dock_open_guard.h"
 #include "ui/hud/heal_button.h"
@@ -525,15 +526,33 @@ int64_t HudScript::_erster_ausgefallener() const {
     return -1;
 }
 
-void HudScript::_draw_slot_icons(view::Canvas& canvas) {
+void HudScript::_draw_slot_icons(QPainter& p, view::Canvas& canvas) {
     _refresh_loot_badge();
-    for (const Symbol& s : KNOPF_SYMBOLE) {
+    for (size_t i = 0; i < std::size(KNOPF_SYMBOLE); ++i) {
+        const Symbol& s = KNOPF_SYMBOLE[i];
+        KeptLook& kept = _slot_icons_kept[i];
         const auto it = _buttons.find(s.button);
-        if (it == _buttons.end() || !it->second || !it->second->isVisible()) continue;
+        if (it == _buttons.end() || !it->second || !it->second->isVisible()) {
+            kept.clear();
+            _slot_icons_drawn[i].reset();
+            continue;
+        }
         QAbstractButton* b = it->second;
         const QPoint tl = b->mapTo(this, QPoint(0, 0));
-        const view::Vec2 centre{tl.x() + b->width() / 2.0, tl.y() + 9.0};
-        Icons::draw(canvas, s.icon, centre, 6.5, b->isEnabled() ? Color::hex(C_GOLD_HEX) : Color::hex(C_DIM_HEX));
+        const SlotIcon now{tl.x() + b->width() / 2.0, tl.y() + 9.0, b->isEnabled(), devicePixelRatioF()};
+        const bool unchanged = _slot_icons_drawn[i] == now;
+        _slot_icons_drawn[i] = now;
+        // The icon (radius 6.5, its strokes under 2 px) lies well within
+        // 12 px of its centre.
+        const QRect area(int(std::floor(now.x)) - 12, int(std::floor(now.y)) - 12, 25, 25);
+        if (unchanged && kept.holds() && KeptLook::enabled) {
+            kept.paint(p, true, area, now.ratio, {});
+            continue;
+        }
+        // One step per stroke: the strokes of an icon overlap.
+        CanvasSteps steps(canvas);
+        Icons::draw(steps, s.icon, {now.x, now.y}, 6.5, now.enabled ? Color::hex(C_GOLD_HEX) : Color::hex(C_DIM_HEX));
+        kept.paint(p, unchanged, area, now.ratio, steps.steps());
     }
 }
 

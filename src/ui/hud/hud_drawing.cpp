@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -96,7 +97,7 @@ void HudScript::paintEvent(QPaintEvent*) {
         canvas.rect({0, h - 106, w, 1}, Color{0.2, 0.21, 0.2, 0.45});
     }
     // 4.-6. Heal-row icons (and the loot badge), health line, save dot.
-    _draw_slot_icons(canvas);
+    _draw_slot_icons(p, canvas);
     _paint_party_hp(p);
     if (_saved_glow > 0 && _gold) {
         const QPoint tl = _gold->mapTo(this, QPoint(0, 0));
@@ -134,9 +135,23 @@ double _txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::T
 // the readout itself): drawn in their look, measured.
 double readout::_txt(view::Canvas& c, view::Vec2 pos, const std::string& s, const view::TextStyle& edge) {
     c.text_cached(pos, s, edge);
-    return c.text_width(s, edge.size);
+    return HudScript::figures_width(c, s, edge.size);
 }
 }  // namespace
+
+double HudScript::figures_width(view::Canvas& canvas, const std::string& text, double size) {
+    // The font lays text out at 100 px, where a character's advance is a
+    // whole number of 64ths: their sum is exact, and scaled once it is the
+    // very number the whole text's measure gives. Other characters (and
+    // other texts) are measured whole.
+    constexpr double LAYOUT_PX = 100;
+    double w = 0;
+    for (const char c : text) {
+        if (!std::strchr("0123456789,./ ", c) || c == '\0') return canvas.text_width(text, size);
+        w += canvas.text_width(std::string_view(&c, 1), LAYOUT_PX);
+    }
+    return w * size / LAYOUT_PX;
+}
 
 std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canvas, bool pass) {
     double hp = 0, hp_max = 0;
@@ -149,11 +164,13 @@ std::optional<HudScript::HealthLine> HudScript::_health_line(view::Canvas& canva
     HealthLine line;
     line.frac = std::clamp(hp / hp_max, 0.0, 1.0);
     line.text = tausender(int64_t(hp)) + " / " + tausender(int64_t(hp_max));
-    // In the HUD's pass measured once per figures (a measure lays the text out).
+    // In the HUD's pass measured once per figures, from their characters:
+    // they change with nearly every hit, and laying each new text out costs
+    // far more than adding up the widths of its characters.
     if (!pass) {
         line.tw = canvas.text_width(line.text, 14);
     } else {
-        if (line.text != _health_measured.first) _health_measured = {line.text, canvas.text_width(line.text, 14)};
+        if (line.text != _health_measured.first) _health_measured = {line.text, figures_width(canvas, line.text, 14)};
         line.tw = _health_measured.second;
     }
     double right = width() - EDGE_PAD;

@@ -758,6 +758,21 @@ bool HudScript::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
+    // The filter sees every event of the application; beyond the keys only
+    // these concern it, and the many others (paints, timers, posted calls)
+    // pass at once.
+    switch (t) {
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        break;
+    default:
+        return false;
+    }
     if (watched == parentWidget() && t == QEvent::Resize) {
         fit();
         _refresh_update_notice();
@@ -777,7 +792,7 @@ bool HudScript::eventFilter(QObject* watched, QEvent* e) {
         return true;
     }
     // Focus in and out of the dock's icon buttons drive the focus hint.
-    if (w->property(DockButton::TAG_FOCUS_HINT).toBool()) {
+    if ((t == QEvent::FocusIn || t == QEvent::FocusOut) && w->property(DockButton::TAG_FOCUS_HINT).toBool()) {
         if (t == QEvent::FocusIn) _dock_focus_show(qobject_cast<QAbstractButton*>(w));
         if (t == QEvent::FocusOut) {
             QPointer<HudScript> self(this);

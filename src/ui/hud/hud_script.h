@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <span>
 #include <string_view>
 
@@ -206,6 +207,9 @@ public:
     // main window's backing store in MiB.
     int64_t last_frame_paints() const { return last_frame_paints_; }
     static std::string loot_badge_text(int64_t count) { return count > 9 ? "9+" : std::to_string(count); }
+    // The width of a text of figures (digits, separators, spaces, "/") as
+    // `canvas` measures it whole, from the widths of its characters.
+    static double figures_width(view::Canvas& canvas, const std::string& text, double size);
     QRect kiri_marke_rect() const;
 
     // ---- menus (hud_menus.cpp)
@@ -300,7 +304,17 @@ private:
     void _refresh_dock_open_state();
     QWidget* _open_inventory_from_dock();
     int64_t _erster_ausgefallener() const;
-    void _draw_slot_icons(view::Canvas& canvas);
+    // The heal row's icons over its buttons, each kept as the pictures of
+    // its strokes while its place and enabling stay.
+    void _draw_slot_icons(QPainter& p, view::Canvas& canvas);
+    struct SlotIcon {
+        double x = 0, y = 0;
+        bool enabled = false;
+        qreal ratio = 1.0;
+        bool operator==(const SlotIcon&) const = default;
+    };
+    std::array<KeptLook, std::size(KNOPF_SYMBOLE)> _slot_icons_kept;
+    std::array<std::optional<SlotIcon>, std::size(KNOPF_SYMBOLE)> _slot_icons_drawn;
     int64_t _next_recruit_cost() const;
     void _refresh_add_fighter_slots(int64_t gold);
     void _layout_add_fighter_slots();

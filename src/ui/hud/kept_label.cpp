@@ -1,5 +1,6 @@
 #include "ui/hud/kept_label.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QStyle>
@@ -21,15 +22,29 @@ KeptLabel::Look KeptLabel::current() const {
             devicePixelRatioF(), styleSheet()};
 }
 
+void KeptLabel::changeEvent(QEvent* event) {
+    const QEvent::Type t = event->type();
+    if (t == QEvent::StyleChange || t == QEvent::PaletteChange) ground_kept_.clear();
+    QLabel::changeEvent(event);
+}
+
 // As the toolkit draws a styled widget's background before its paint event
-// (the label leaves that to this, with WA_NoSystemBackground).
+// (the label leaves that to this, with WA_NoSystemBackground), from its
+// picture while it stays.
 void KeptLabel::paint_background(const QRegion& region) {
-    if (!testAttribute(Qt::WA_StyledBackground)) return;
+    if (!testAttribute(Qt::WA_StyledBackground)) {
+        ground_kept_.clear();
+        return;
+    }
     QPainter p(this);
     p.setClipRegion(region);
     QStyleOption option;
     option.initFrom(this);
-    style()->drawPrimitive(QStyle::PE_Widget, &option, &p, this);
+    const Ground now{size(), devicePixelRatioF(), int(option.state), styleSheet()};
+    const bool unchanged = now == ground_;
+    ground_ = now;
+    ground_kept_.paint(p, unchanged, rect(), now.ratio,
+                       {[&](QPainter& q) { style()->drawPrimitive(QStyle::PE_Widget, &option, &q, this); }});
 }
 
 void KeptLabel::paintEvent(QPaintEvent* event) {
@@ -44,7 +59,6 @@ void KeptLabel::paintEvent(QPaintEvent* event) {
         made_look_ = false;
         steady_ = 0;
     }
-    // The styled background's strokes overlap its fill: always drawn.
     paint_background(event->region());
     if (KeptLook::enabled && made_look_) {
         if (!text_.isNull()) {

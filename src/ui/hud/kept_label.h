@@ -4,13 +4,18 @@
 // font, colour, alignment or enabling changed, and then twice (the first
 // paints draw directly, as KeptLook does), after which the picture is made
 // outside the paint event (a widget cannot render itself while it paints).
-// A styled background (the loot badge's) is drawn on every paint under the
-// text's picture: its border's strokes overlap its fill, and one picture of
-// both would round differently there over the window's pixels.
+// A styled background (the loot badge's) is kept as a picture of its own
+// under the text's, made on its first paint and again when its size, state,
+// style sheet, style or palette change. Its border's strokes overlap its
+// fill, so the picture blended over the window's pixels differs from the
+// style's own drawing by at most one in a channel (the blends round in
+// another order), as the heal buttons' frames do.
 #pragma once
 
 #include <QImage>
 #include <QLabel>
+
+#include "ui/hud/kept_look.h"
 
 
 namespace qv::ui {
@@ -24,12 +29,16 @@ public:
     bool holds_picture() const { return made_look_; }
     // How often the picture was made (the tests count it).
     int pictures_made() const { return made_; }
+    // How often the styled background's picture was made.
+    int backgrounds_made() const { return ground_kept_.made_count(); }
     // Makes the picture now if the label has shown the same look long
     // enough (the deferred step; the tests call it to skip the event loop).
     void make_picture();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A new style or palette draws the background anew.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Look {
@@ -44,8 +53,19 @@ private:
         bool operator==(const Look&) const = default;
     };
     Look current() const;
+    // What the styled background's drawing depends on.
+    struct Ground {
+        QSize size;
+        qreal ratio = 1.0;
+        int state = 0;
+        QString style_sheet;
+        bool operator==(const Ground&) const = default;
+    };
 
     void paint_background(const QRegion& region);
+
+    KeptLook ground_kept_{1};
+    Ground ground_;
 
     Look look_;
     QImage text_;  // the text's picture, cut to its pixels

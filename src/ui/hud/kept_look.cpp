@@ -10,18 +10,21 @@ bool KeptLook::enabled = true;
 namespace {
 
 // The smallest rectangle holding every pixel a step drew (premultiplied:
-// an untouched pixel is 0); empty when it drew none.
+// an untouched pixel is 0); empty when it drew none. A row is first tested
+// whole (a loop the compiler widens), and only a row with pixels searched
+// for its ends, left and right only past what is already found.
 QRect drawn_pixels(const QImage& img) {
-    int left = img.width(), right = -1, top = img.height(), bottom = -1;
-    for (int y = 0; y < img.height(); ++y) {
+    const int w = img.width(), h = img.height();
+    int left = w, right = -1, top = h, bottom = -1;
+    for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = 0; x < img.width(); ++x) {
-            if (row[x] == 0) continue;
-            if (first < 0) first = x;
-            last = x;
-        }
-        if (first < 0) continue;
+        QRgb any = 0;
+        for (int x = 0; x < w; ++x) any |= row[x];
+        if (any == 0) continue;
+        int first = 0;
+        while (first < left && row[first] == 0) ++first;
+        int last = w - 1;
+        while (last > right && row[last] == 0) --last;
         left = std::min(left, first);
         right = std::max(right, last);
         top = std::min(top, y);

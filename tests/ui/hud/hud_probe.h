@@ -54,6 +54,11 @@ struct HudScriptProbe {
     static void maybe_open_registration(W& w) { w._maybe_open_registration(); }
     static void open_registration(W& w) { w._open_registration(); }
     // Drawing and the performance readout
+    static int slot_icon_pictures(W& w) {
+        int n = 0;
+        for (const auto& k : w._slot_icons_kept) n += k.made_count();
+        return n;
+    }
     static auto& power_glow(W& w) { return w._power_glow; }
     static auto& saved_glow(W& w) { return w._saved_glow; }
     static auto& performance_visible(W& w) { return w._performance_visible; }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QTest>
 
 #include <fstream>
@@ -269,6 +270,27 @@ TEST(Dock, FocusHintShowsTheTooltipUpToTheDash) {
     EXPECT_TRUE(HudScriptProbe::dock_focus_hint(*r.hud)->isVisibleTo(r.hud));
     HudScriptProbe::dock_focus_hide(*r.hud);
     EXPECT_FALSE(HudScriptProbe::dock_focus_hint(*r.hud)->isVisibleTo(r.hud));
+}
+
+// The hint follows focus events as the application delivers them (the HUD's
+// application-wide filter), and other events of the button leave it alone.
+TEST(Dock, FocusHintFollowsFocusEventsOfTheDockButtons) {
+    HudRig r;
+    r.start();
+    QWidget* roster = HudScriptProbe::roster_button(*r.hud);
+    QWidget* hint = HudScriptProbe::dock_focus_hint(*r.hud);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(roster, &in);
+    EXPECT_EQ(HudScriptProbe::dock_focus_hint(*r.hud)->text(), "Heroes");
+    EXPECT_TRUE(hint->isVisibleTo(r.hud));
+    QEvent other(QEvent::UpdateRequest);
+    QApplication::sendEvent(roster, &other);
+    QApplication::processEvents();
+    EXPECT_TRUE(hint->isVisibleTo(r.hud));
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(roster, &out);
+    QApplication::processEvents();
+    EXPECT_FALSE(hint->isVisibleTo(r.hud));
 }
 
 // ---- add-fighter slots and heal row ------------------------------------------------

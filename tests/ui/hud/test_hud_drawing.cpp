@@ -6,11 +6,13 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 #include "hud_support.h"
 #include "ui/hud/heal_button.h"
 #include "services/settings_keys.h"
+#include "view/qt_canvas.h"
 #include "view/recording_canvas.h"
 #include "hud_probe.h"
 
@@ -91,6 +93,25 @@ TEST(HudDrawing, HealthLineTurnsRedAtTwentyTwoPercentAndHidesWhenTooNarrow) {
     ASSERT_EQ(r.hud->width(), 160);
     (void)picture(r.hud);
     EXPECT_EQ(line(r.hud, "100,000 / 200,000"), nullptr) << "no room: no health line";
+}
+
+// The readout's figures are measured from their characters: the very width
+// the font gives the whole text, at the readout's size and others, for
+// every pair of the characters (a kerned pair would differ) and for whole
+// readouts in both separators; other texts are measured whole.
+TEST(HudDrawing, FiguresWidthIsTheWholeTextsWidth) {
+    QImage img(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    qv::view::QtCanvas canvas(p);
+    const std::string chars = "0123456789,./ ";
+    std::vector<std::string> texts = {"0 / 1", "61 / 1,700", "1,234,567 / 9,876,543", "12.345 / 67.890",
+                                      "100,000 / 200,000", "Gold 1,400", "7 / 8 \xc3\x97"};
+    for (const char a : chars)
+        for (const char b : chars) texts.push_back({a, b});
+    for (const double size : {14.0, 10.0, 13.5}) {
+        for (const std::string& t : texts)
+            EXPECT_EQ(HudScript::figures_width(canvas, t, size), canvas.text_width(t, size)) << "'" << t << "' at " << size;
+    }
 }
 
 TEST(HudDrawing, PartyAndGoalsAt320HighShowsThreeRowsTheOverflowAndThreeGoals) {

@@ -13,18 +13,24 @@
 #include <cstdlib>
 #include <string>
 
+#include "hud_probe.h"
 #include "hud_support.h"
+#include "ui/frame/icons.h"
+#include "ui/hud/canvas_steps.h"
 #include "ui/hud/dock_button.h"
 #include "ui/hud/heal_button.h"
 #include "ui/hud/kept_label.h"
 #include "ui/hud/kept_look.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
+#include "view/qt_canvas.h"
 
 using namespace hud_test;
 using qv::ui::DockButton;
 using qv::ui::HealButton;
+using qv::ui::CanvasSteps;
 using qv::ui::HudScript;
+using qv::ui::HudScriptProbe;
 using qv::ui::KeptLabel;
 using qv::ui::KeptLook;
 
@@ -192,8 +198,10 @@ TEST(KeptLooks, HealButtonLeavesThePixelsOfDrawingItWithinOne) {
 }
 
 // The loot badge: a styled background (rounded, with a border) under its
-// count, each from its own picture.
-TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
+// count, each from its own picture. The background's border overlaps its
+// fill, so its picture blended over the ground rounds differently from the
+// style's drawing: by one at most.
+TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingItWithinOne) {
     KeepingOn restore;
     QWidget holder;
     auto* badge = new KeptLabel(QStringLiteral("3"), &holder);
@@ -205,13 +213,19 @@ TEST(KeptLooks, BadgeLeavesThePixelsOfDrawingIt) {
         "QLabel { color: #fff4df; background: #5c2f2a; border: 1px solid #d9b777; border-radius: 10px; }");
     badge->resize(20, 20);
     const auto make = [&] { badge->make_picture(); };
-    frames_alike(*badge, "standing", make);
+    frames_alike(*badge, "standing", make, {}, 1);
     EXPECT_TRUE(badge->holds_picture());
+    EXPECT_EQ(badge->backgrounds_made(), 1);
     badge->setText(QStringLiteral("9+"));
-    frames_alike(*badge, "9+", make);
+    frames_alike(*badge, "9+", make, {}, 1);
+    EXPECT_EQ(badge->backgrounds_made(), 1) << "a new count drew the background anew";
     badge->resize(24, 20);
-    frames_alike(*badge, "wider", make);
-    EXPECT_GE(badge->pictures_made(), 3);
+    frames_alike(*badge, "wider", make, {}, 1);
+    badge->setStyleSheet(
+        "QLabel { color: #fff4df; background: #2a3f5c; border: 1px solid #77b7d9; border-radius: 6px; }");
+    frames_alike(*badge, "another background", make, {}, 1);
+    EXPECT_GE(badge->pictures_made(), 4);
+    EXPECT_GE(badge->backgrounds_made(), 3);
 }
 
 // The party health readout in the HUD's pass: the same pixels as drawn,
@@ -248,4 +262,81 @@ TEST(KeptLooks, HealthReadoutLeavesThePixelsOfDrawingIt) {
     alike("a larger window");
     // Each frame a new figure: drawn directly every time.
     frames_alike(hud, "falling", [&] { r.port.party_list[0].hp -= 1; });
+}
+
+// An icon through CanvasSteps (one kept picture per stroke) leaves, drawn
+// from its steps and from their pictures, the pixels of drawing it on the
+// canvas itself: the heal row's icons, in both colours, at whole and
+// fractional centres.
+TEST(KeptLooks, IconStepsLeaveThePixelsOfDrawingTheIcon) {
+    KeepingOn restore;
+    const QSize size(40, 40);
+    for (const char* icon : {"heal", "hero", "recruit"}) {
+        for (const char* colour : {qv::ui::palette::GOLD, qv::ui::palette::DIM}) {
+            for (const qv::view::Vec2 centre : {qv::view::Vec2{20, 20}, qv::view::Vec2{17.5, 21.25}}) {
+                for (const bool opaque : {true, false}) {
+                    const std::string what = std::string(icon) + " " + colour + (opaque ? ", opaque" : ", translucent");
+                    const auto paint = [&](const std::function<void(QPainter&, qv::view::Canvas&)>& draw) {
+                        QImage img = ground(size, opaque);
+                        QPainter p(&img);
+                        p.setRenderHint(QPainter::Antialiasing);
+                        qv::view::QtCanvas canvas(p);
+                        draw(p, canvas);
+                        p.end();
+                        return img;
+                    };
+                    const QImage drawn = paint([&](QPainter&, qv::view::Canvas& c) {
+                        qv::ui::Icons::draw(c, icon, centre, 6.5, qv::view::Color::hex(colour));
+                    });
+                    ASSERT_GT(differing(drawn, ground(size, opaque)), 0) << what << ": nothing drawn";
+                    KeptLook kept(1);
+                    for (const bool keep : {false, true, true}) {
+                        KeptLook::enabled = keep;
+                        const QImage stepped = paint([&](QPainter& p, qv::view::Canvas& c) {
+                            CanvasSteps steps(c);
+                            qv::ui::Icons::draw(steps, icon, centre, 6.5, qv::view::Color::hex(colour));
+                            EXPECT_GE(steps.steps().size(), 2u) << what;
+                            kept.paint(p, true, QRect(8, 8, 25, 25), 1.0, steps.steps());
+                        });
+                        EXPECT_EQ(differing(stepped, drawn), 0) << what << (keep ? ", kept" : ", from its steps");
+                    }
+                    EXPECT_TRUE(kept.holds());
+                }
+            }
+        }
+    }
+}
+
+// The heal row's icons in the HUD's pass: the same pixels from their kept
+// pictures as drawn, standing, disabled, and after the row moves.
+TEST(KeptLooks, HealRowIconsLeaveThePixelsOfDrawingThem) {
+    KeepingOn restore;
+    HudRig r;
+    qv::sim::PartySnapshot a;
+    a.slot = 0;
+    a.hero_id = "h0";
+    a.name = "Hero 0";
+    a.hp = 10;
+    a.hp_max = 100;
+    r.port.party_list = {a};
+    r.port.economy_rec.heal_wave_cost = 100;
+    r.port.economy_rec.gold = 1000;
+    r.port.danger = true;
+    r.start();
+    r.rig.main->show();
+    r.hud->_hole_gefahr_nach();
+    r.hud->_refresh_buttons(1000);
+    QApplication::processEvents();
+    HudScript& hud = *r.hud;
+    ASSERT_TRUE(hud._buttons.at("_heal")->isVisible());
+    frames_alike(hud, "standing");
+    const int made = HudScriptProbe::slot_icon_pictures(hud);
+    EXPECT_GE(made, 2) << "both icons kept";
+    hud._refresh_buttons(10);
+    ASSERT_FALSE(hud._buttons.at("_heal")->isEnabled());
+    frames_alike(hud, "disabled");
+    r.rig.main->resize(700, 300);
+    QApplication::processEvents();
+    frames_alike(hud, "moved");
+    EXPECT_GE(HudScriptProbe::slot_icon_pictures(hud), made + 4) << "no new pictures for a new state";
 }
