@@ -309,7 +309,7 @@ void ArenaView::_sync_revive_buttons() {
     const sim::EconomySnapshot e = port_.economy();
     const int64_t cost = e.next_revive_cost;
     const bool affordable = e.gold >= cost;
-    const std::vector<sim::PartySnapshot> party = port_.party();
+    const PartyView party = port_.party();
     const sim::PartySnapshot* first_out = nullptr;
     for (const auto& h : party) {
         if (h.is_out && first_out == nullptr) first_out = &h;
