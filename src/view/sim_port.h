@@ -1,5 +1,6 @@
 // SimPort: the one seam through which the battle view, the HUD and the
-// windows reach the game. Read views are typed copies; the commands listed
+// windows reach the game. Read views are typed copies (the party a shared
+// list that never changes, PartyView below); the commands listed
 // here are the only changes they ask for. Every method is pure: LiveSimPort
 // forwards each to sim::Sim (a forward left out does not compile), and the
 // tests' scripted fake gives each a default. Handlers connected to
