@@ -22,7 +22,7 @@ namespace {
 
 class QuietPort final : public testing::FakeSimPort {
 public:
-    std::vector<sim::PartySnapshot> party() const override { return {}; }
+    PartyView party() const override { return {}; }
     std::vector<sim::FoeRecord> foes() const override { return {}; }
     sim::WorldSnapshot world() const override { return {}; }
     std::string league_name_at(int64_t) const override { return {}; }

@@ -57,7 +57,7 @@ public:
     std::vector<sim::PartySnapshot> p;
     std::vector<sim::FoeRecord> fs;
     sim::SimSignals sig;
-    std::vector<sim::PartySnapshot> party() const override { return p; }
+    PartyView party() const override { return PartyView(std::make_shared<const std::vector<sim::PartySnapshot>>(p)); }
     // The item windows' views and commands: nothing here.
     std::vector<sim::StashView> stash() const override { return {}; }
     std::vector<sim::BuyBackView> sold_loot() const override { return {}; }

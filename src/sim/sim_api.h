@@ -243,8 +243,11 @@ public:
 
     // ---- economy views: snapshots, goals, gates, training and upgrade offers;
     //      defined in sim_api_economy.cpp ----
-    // Kept between changes (see the header comment).
+    // Kept between changes (see the header comment). The shared form hands
+    // out the kept list itself: the same object until the next change, and
+    // never changed afterwards (a change makes a new one).
     std::vector<PartySnapshot> party() const;
+    std::shared_ptr<const std::vector<PartySnapshot>> party_shared() const;
     // Party in slot order, then the bench heroes (slot -1).
     std::vector<PartySnapshot> equipment_recipients() const;
     std::vector<PartySnapshot> training_fighters() const;
@@ -455,7 +458,7 @@ private:
     uint64_t _changes = 1;
     int _changing = 0;
     bool _core_handed_out = false;  // CoreDoor::live or Swap: nothing is kept from then on
-    mutable std::optional<std::vector<PartySnapshot>> _kept_party;
+    mutable std::shared_ptr<const std::vector<PartySnapshot>> _kept_party;
     mutable ViewStamp _kept_party_at;
     mutable std::optional<WorldSnapshot> _kept_world;
     mutable ViewStamp _kept_world_at;

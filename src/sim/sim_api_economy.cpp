@@ -13,16 +13,19 @@ bool SimAPI::_views_keepable() const {
 
 SimAPI::ViewStamp SimAPI::_view_stamp() const { return {_changes, core_, core_->d.balance_generation()}; }
 
-std::vector<PartySnapshot> SimAPI::party() const {
-    if (!_views_keepable()) return core_->party_snapshot(false);
+std::shared_ptr<const std::vector<PartySnapshot>> SimAPI::party_shared() const {
+    if (!_views_keepable()) return std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
     const ViewStamp now = _view_stamp();
     if (!_kept_party || _kept_party_at != now) {
-        _kept_party = core_->party_snapshot(false);
+        // A new list, not written over the old one: readers may still hold it.
+        _kept_party = std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
         _kept_party_at = now;
     }
     assert(*_kept_party == core_->party_snapshot(false) && "a change of the party went past the facade");
-    return *_kept_party;
+    return _kept_party;
 }
+
+std::vector<PartySnapshot> SimAPI::party() const { return *party_shared(); }
 
 WorldSnapshot SimAPI::_world_built() const {
     if (_core_handed_out) return core_->world_snapshot();

@@ -3,6 +3,7 @@
 // ages them all.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "services/number_format.h"
@@ -186,6 +187,14 @@ void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, 
         return a->lane == PopLane::Banner && a->age < b->age;
     });
     std::vector<Rect> taken = space.obstacles;
+    std::vector<Rect> in_row[2];  // per box size: the taken boxes that reach into a row
+    // One place of a row: its x, its sideways cost, and per box size the
+    // grown box's left and right edge there.
+    struct RowPlace {
+        double x, cost_x;
+        double left[2], right[2];
+    };
+    std::vector<RowPlace> places;
     auto grown = [](Rect r) { return Rect{r.x - POP_GAP, r.y - POP_GAP, r.w + 2 * POP_GAP, r.h + 2 * POP_GAP}; };
     auto free_at = [&](const Rect& box) {
         const Rect g = grown(box);
@@ -227,19 +236,62 @@ void ArenaFx::lay_out_pops(std::vector<PopRecord>& pops, const PopSpace& space, 
             // place a walk through them sorted by cost would stop at. Only
             // places cheaper than the best so far are tried, and there is
             // no sorting: a text with no room tries some thousand places on
-            // every step.
+            // every step. So a row is passed over when even its nearest
+            // place costs no less than the best so far; in a row only the
+            // boxes that reach into its height are looked at; and places
+            // the stage edge clamps to the x of the one before are not
+            // tried again (the same place, the same cost).
             bool found = false;
             double best_cost = 0.0;
             Vec2 best_at;
+            // The places of a row are the same in every row: their x, their
+            // sideways cost and the grown box's left and right edge for both
+            // sizes, worked out once per text.
+            places.clear();
+            double last_x = std::numeric_limits<double>::quiet_NaN();
+            for (double dx = -STAGE_W; dx <= STAGE_W; dx += 8) {
+                const double x = pop_anker_x(want.x + dx, q->w);
+                if (x == last_x) continue;
+                last_x = x;
+                RowPlace place{x, std::abs(x - want.x), {}, {}};
+                for (const bool calm : {false, true}) {
+                    const Rect g = grown(pop_box_at(shapes[calm], {x, want.y}));
+                    place.left[calm] = g.x;
+                    place.right[calm] = g.right();
+                }
+                places.push_back(place);
+            }
             for (double y = lo; y <= hi + 1e-9; y += 2) {
-                for (double dx = -STAGE_W; dx <= STAGE_W; dx += 8) {
-                    const Vec2 at{pop_anker_x(want.x + dx, q->w), y};
-                    const double cost = std::abs(y - want.y) + std::abs(at.x - want.x);
+                const double dy = std::abs(y - want.y);
+                if (found && !(dy < best_cost)) continue;
+                for (const bool calm : {false, true}) {
+                    in_row[calm].clear();
+                    const Rect g = grown(pop_box_at(shapes[calm], {want.x, y}));
+                    for (const Rect& t : taken) {
+                        if (g.y < t.bottom() && t.y < g.bottom()) in_row[calm].push_back(t);
+                    }
+                }
+                const auto free_in_row = [&](const RowPlace& place) {
+                    for (const bool calm : {was_calm, true}) {
+                        bool free = true;
+                        for (const Rect& t : in_row[calm]) {
+                            if (place.left[calm] < t.right() && t.x < place.right[calm]) {
+                                free = false;
+                                break;
+                            }
+                        }
+                        if (free) return true;
+                        if (calm) break;
+                    }
+                    return false;
+                };
+                for (const RowPlace& place : places) {
+                    const double cost = dy + place.cost_x;
                     if (found && !(cost < best_cost)) continue;
-                    if (fits_at(at)) {
+                    if (free_in_row(place)) {
                         found = true;
                         best_cost = cost;
-                        best_at = at;
+                        best_at = {place.x, y};
                     }
                 }
             }

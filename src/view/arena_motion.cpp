@@ -96,30 +96,35 @@ int ArenaState::foe_direction(int64_t slot) const {
     return it == foe_facing.end() ? -1 : it->second;
 }
 
-std::optional<AlphaBox> ArenaState::alpha_messen(const std::string& path, int frame) {
+AlphaStrip ArenaState::alpha_messen(const std::string& path) {
+    AlphaStrip out;
     const Texture pic = Assets::load(path);
-    if (!pic || pic->height() <= 0) return std::nullopt;
+    if (!pic || pic->height() <= 0) return out;
     const int cell = pic->height();
-    const int frames = std::max(1, pic->width() / cell);
-    const int f = std::clamp(frame, 0, frames - 1);
-    const auto box = ImageOps::opaque_bounds(*pic, QRect(f * cell, 0, cell, cell));
-    if (!box || box->width() <= 0 || box->height() <= 0) return std::nullopt;
-    return AlphaBox{cell, box->left() - f * cell, box->top(), box->right() + 1 - f * cell, box->bottom() + 1};
+    out.frames = std::max(1, pic->width() / cell);
+    for (int f = 0; f < out.frames; ++f) {
+        const auto box = ImageOps::opaque_bounds(*pic, QRect(f * cell, 0, cell, cell));
+        if (!box || box->width() <= 0 || box->height() <= 0) out.boxes.emplace_back();
+        else out.boxes.push_back(AlphaBox{cell, box->left() - f * cell, box->top(), box->right() + 1 - f * cell, box->bottom() + 1});
+    }
+    return out;
+}
+
+const AlphaStrip& ArenaState::alpha_strip(const std::string& path) {
+    auto it = alpha_bounds_.find(path);
+    if (it == alpha_bounds_.end()) it = alpha_bounds_.emplace(path, alpha_messen(path)).first;
+    return it->second;
 }
 
 std::pair<double, double> ArenaState::alpha_x_bounds(const std::string& sprite,
                                                      const std::string& state, int frame,
                                                      bool mirrored, double feet_x, double height,
                                                      double fallback) {
-    const std::string key = sprite + "_" + state + ":" + std::to_string(frame);
-    auto it = alpha_bounds_.find(key);
-    if (it == alpha_bounds_.end()) {
-        it = alpha_bounds_
-                 .emplace(key, alpha_messen(std::string(Fighter::SPRITE_DIR) + sprite + "_" + state + ".png", frame))
-                 .first;
-    }
-    if (!it->second) return {feet_x - fallback, feet_x + fallback};
-    const AlphaBox& b = *it->second;
+    const AlphaStrip& strip = alpha_strip(std::string(Fighter::SPRITE_DIR) + sprite + "_" + state + ".png");
+    const std::optional<AlphaBox>* box =
+        strip.frames > 0 ? &strip.boxes[std::size_t(std::clamp(frame, 0, strip.frames - 1))] : nullptr;
+    if (box == nullptr || !*box) return {feet_x - fallback, feet_x + fallback};
+    const AlphaBox& b = **box;
     const auto fill_it = Fighter::FILL_JE.find(sprite);
     const double size = height / (fill_it == Fighter::FILL_JE.end() ? Fighter::SPRITE_FILL : fill_it->second);
     const double cell = b.cell;
@@ -139,17 +144,9 @@ double ArenaState::melee_contact_offset(int attacker, int target) {
             if (h.slot != attacker) continue;
             foot_x = hero_pos(h.slot).x;
             const std::string clip = attack_clips.count(attacker) ? attack_clips.at(attacker) : "attack_1";
-            // Frame counts of clip pictures, measured once (packaged files do not change).
-            static std::map<std::string, int> last_frames;
-            const std::string path = std::string(Fighter::SPRITE_DIR) + h.hero_id + "_" + clip + ".png";
-            auto lf = last_frames.find(path);
-            if (lf == last_frames.end()) {
-                int frame = 0;
-                if (const Texture pic = Assets::load(path); pic && pic->height() > 0)
-                    frame = std::max(0, pic->width() / pic->height() - 1);
-                lf = last_frames.emplace(path, frame).first;
-            }
-            const int frame = lf->second;
+            // The clip's last frame, from the boxes measured with the picture.
+            const int frame =
+                std::max(0, alpha_strip(std::string(Fighter::SPRITE_DIR) + h.hero_id + "_" + clip + ".png").frames - 1);
             tip = alpha_x_bounds(h.hero_id, clip, frame, true, foot_x, HERO_H, HERO_H * 0.39).second;
         }
     } else {

@@ -190,12 +190,6 @@ void ArenaView::paint_pass(Canvas& canvas) {
     st_.compute_stage(fx_shake_offset());
     const Transform shaken = st_.buehne.as_transform();
     canvas.set_transform(shaken);
-    // Every unit drawn below asks for the party; one snapshot serves the pass.
-    port_.hold_party(true);
-    struct Release {
-        SimPort& port;
-        ~Release() { port.hold_party(false); }
-    } release{port_};
     Fighter::begin_frame();
     // The picture caches let go of copies all the time (and of a whole
     // league's at a league change), which leaves free pages all through the
@@ -211,7 +205,7 @@ void ArenaView::paint_pass(Canvas& canvas) {
     // 6. Fallen foes.
     draw_fallen(canvas);
     // 7. Heroes, back rank first.
-    const std::vector<sim::PartySnapshot> party = port_.party();
+    const PartyView party = port_.party();
     draw_heroes(canvas, party);
     // 8. The companion pet.
     _draw_pet(canvas, party);
@@ -291,13 +285,17 @@ void ArenaView::draw_fallen(Canvas& canvas) {
 }
 
 void ArenaView::draw_heroes(Canvas& canvas, const std::vector<sim::PartySnapshot>& party) {
-    std::vector<sim::PartySnapshot> order = party;
-    std::stable_sort(order.begin(), order.end(), [this](const auto& a, const auto& b) {
-        return st_.hinten_hero(a) && !st_.hinten_hero(b);
+    // Back rank first; the heroes are put in order by reference, not copied.
+    std::vector<const sim::PartySnapshot*> order;
+    order.reserve(party.size());
+    for (const sim::PartySnapshot& h : party) order.push_back(&h);
+    std::stable_sort(order.begin(), order.end(), [this](const auto* a, const auto* b) {
+        return st_.hinten_hero(*a) && !st_.hinten_hero(*b);
     });
     int auras = 0;
     const double clock = st_.motion_time;
-    for (const sim::PartySnapshot& h : order) {
+    for (const sim::PartySnapshot* hp : order) {
+        const sim::PartySnapshot& h = *hp;
         const int key = int(h.slot);
         auto u = st_.hero_unit(h.slot);
         if (!u) continue;

@@ -84,6 +84,13 @@ struct AlphaBox {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// The boxes of every frame of one picture strip, measured at one load (none
+// for a frame without visible pixels); no frames when it did not load.
+struct AlphaStrip {
+    int frames = 0;
+    std::vector<std::optional<AlphaBox>> boxes;
+};
+
 struct GangState {
     double last_x = 0.0;
     double time = 0.0;
@@ -183,7 +190,10 @@ public:
     std::pair<double, double> alpha_x_bounds(const std::string& sprite, const std::string& state,
                                              int frame, bool mirrored, double feet_x, double height,
                                              double fallback_half_width);
-    static std::optional<AlphaBox> alpha_messen(const std::string& path, int frame);
+    static AlphaStrip alpha_messen(const std::string& path);
+    // The picture's boxes, measured on its first use and kept (packaged
+    // pictures do not change).
+    const AlphaStrip& alpha_strip(const std::string& path);
     double melee_contact_offset(int attacker, int target);
 
     // ---- unit drawing
@@ -225,7 +235,7 @@ private:
     std::vector<RankedUnit> party_units(const std::vector<sim::PartySnapshot>& party) const;
     std::vector<RankedUnit> foe_units(const std::vector<sim::FoeRecord>& foes) const;
     SimPort& port_;
-    std::map<std::string, std::optional<AlphaBox>> alpha_bounds_;
+    std::map<std::string, AlphaStrip> alpha_bounds_;  // by picture path
 };
 
 }  // namespace qv::view

@@ -69,7 +69,7 @@ void ArenaView::_on_sim(double step) {
     st_.motion_time += step;
     _gold_delta_left = std::max(0.0, _gold_delta_left - step);
     // 7. Out ages and auras.
-    const std::vector<sim::PartySnapshot> party = port_.party();
+    const PartyView party = port_.party();
     for (const auto& h : party) {
         if (h.is_out) st_.out_age[int(h.slot)] += step;
         else st_.out_age.erase(int(h.slot));

@@ -306,15 +306,17 @@ void ArenaView::_revive_slot(int64_t slot) { port_.revive_hero(slot); }
 
 void ArenaView::_sync_revive_buttons() {
     if (!revive_) return;
-    const sim::EconomySnapshot e = port_.economy();
-    const int64_t cost = e.next_revive_cost;
-    const bool affordable = e.gold >= cost;
-    const std::vector<sim::PartySnapshot> party = port_.party();
+    const PartyView party = port_.party();
     const sim::PartySnapshot* first_out = nullptr;
     for (const auto& h : party) {
         if (h.is_out && first_out == nullptr) first_out = &h;
     }
-    const std::string cost_text = services::NumberFormat::compact(cost);
+    // The price is shown only while a hero is out; the economy is read
+    // only then (it is built anew at every read).
+    const sim::EconomySnapshot e = first_out != nullptr ? port_.economy() : sim::EconomySnapshot{};
+    const int64_t cost = e.next_revive_cost;
+    const bool affordable = e.gold >= cost;
+    const std::string cost_text = first_out != nullptr ? services::NumberFormat::compact(cost) : std::string();
     QWidget* host = revive_->parentWidget();
     const QPoint view_at = host == this ? QPoint(0, 0) : pos();
     const int W = host->width();

@@ -15,11 +15,7 @@ class LiveSimPort final : public SimPort {
 public:
     explicit LiveSimPort(sim::Sim& sim) : sim_(sim) {}
 
-    std::vector<sim::PartySnapshot> party() const override { return held_party_ ? *held_party_ : sim_.party(); }
-    void hold_party(bool on) override {
-        if (on) held_party_ = sim_.party();
-        else held_party_.reset();
-    }
+    PartyView party() const override { return PartyView(sim_.party_shared()); }
     std::vector<sim::FoeRecord> foes() const override { return sim_.foes(); }
     sim::WorldSnapshot world() const override { return sim_.world(); }
     std::string league_name_at(int64_t index) const override {
@@ -246,7 +242,6 @@ public:
 
 private:
     sim::Sim& sim_;
-    std::optional<std::vector<sim::PartySnapshot>> held_party_;
 };
 
 }  // namespace qv::view

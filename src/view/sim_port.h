@@ -1,5 +1,6 @@
 // SimPort: the one seam through which the battle view, the HUD and the
-// windows reach the game. Read views are typed copies; the commands listed
+// windows reach the game. Read views are typed copies (the party a shared
+// list that never changes, PartyView below); the commands listed
 // here are the only changes they ask for. Every method is pure: LiveSimPort
 // forwards each to sim::Sim (a forward left out does not compile), and the
 // tests' scripted fake gives each a default. Handlers connected to
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,16 +26,49 @@
 
 namespace qv::view {
 
+// A read-only party list shared with whoever made it, without a copy. It is
+// a value: it never changes and keeps its list alive, so it may be held
+// across a step or a command (it then shows the party as it was). A plain
+// reference to the list it converts to is valid only as long as the view.
+class PartyView {
+public:
+    using List = std::vector<sim::PartySnapshot>;
+    using value_type = sim::PartySnapshot;
+    using const_iterator = List::const_iterator;
+    using iterator = const_iterator;
+
+    PartyView() : list_(std::make_shared<const List>()) {}
+    explicit PartyView(std::shared_ptr<const List> list)
+        : list_(list ? std::move(list) : std::make_shared<const List>()) {}
+
+    const List& list() const { return *list_; }
+    operator const List&() const { return *list_; }  // NOLINT: reads as the list it holds
+    const_iterator begin() const { return list_->begin(); }
+    const_iterator end() const { return list_->end(); }
+    std::size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+    const sim::PartySnapshot& operator[](std::size_t i) const { return (*list_)[i]; }
+    const sim::PartySnapshot& at(std::size_t i) const { return list_->at(i); }
+    const sim::PartySnapshot& front() const { return list_->front(); }
+    const sim::PartySnapshot& back() const { return list_->back(); }
+    // Whether both views hold the very same list (no rebuild between them).
+    bool same_list(const PartyView& other) const { return list_ == other.list_; }
+
+    friend bool operator==(const PartyView& a, const PartyView& b) { return *a.list_ == *b.list_; }
+    friend bool operator==(const PartyView& a, const List& b) { return *a.list_ == b; }
+
+private:
+    std::shared_ptr<const List> list_;
+};
+
 class SimPort {
 public:
     virtual ~SimPort() = default;
 
     // ---- battle view
-    virtual std::vector<sim::PartySnapshot> party() const = 0;
-    // Between hold_party(true) and hold_party(false) (one drawing pass, in
-    // which nothing steps or commands the simulation) party() may answer
-    // from one snapshot taken at the start instead of building it anew.
-    virtual void hold_party(bool on) = 0;
+    // The party as one shared snapshot (see PartyView): repeated reads
+    // between two changes of the game hand out the same list.
+    virtual PartyView party() const = 0;
     virtual std::vector<sim::FoeRecord> foes() const = 0;
     virtual sim::WorldSnapshot world() const = 0;
     // The `name` of the league record at `index` (past the last league: the

@@ -40,7 +40,9 @@ public:
     std::map<std::string, sim::Json> achievements;
     std::vector<sim::PartySnapshot> bench_list;
 
-    std::vector<sim::PartySnapshot> party() const override { return party_list; }
+    PartyView party() const override {
+        return PartyView(std::make_shared<const std::vector<sim::PartySnapshot>>(party_list));
+    }
     std::vector<sim::FoeRecord> foes() const override { return foe_list; }
     sim::WorldSnapshot world() const override { return world_rec; }
     // League names by index; past the last one the last (none: "").
@@ -921,7 +923,6 @@ public:
     sim::MaterialVaultView material_vault() const override { return vault_view; }
 
     // ---- defaults for what the tests above do not script
-    void hold_party(bool) override {}
     std::vector<sim::StarterHero> starter_list;
     std::vector<sim::StarterHero> starter_heroes() const override { return starter_list; }
     bool choose_starter(const std::string& id) override {

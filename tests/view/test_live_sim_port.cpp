@@ -42,6 +42,45 @@ TEST(LiveSimPort, ForwardsViewsCommandsAndSignals) {
     EXPECT_FALSE(port.revive_hero(0));  // nobody is out
 }
 
+// The party is one shared list between two changes of the game: repeated
+// reads do not build it again, and the read after a command or a step shows
+// the new state, while a view taken before keeps the party as it was.
+TEST(LiveSimPort, PartyIsOneListUntilACommandOrAStep) {
+    spine_test::Rig rig;
+    auto sim = rig.sim();
+    sim->start();
+    LiveSimPort port(*sim);
+    const PartyView choice = port.party();  // the heroes to choose from
+    EXPECT_TRUE(port.party().same_list(choice));
+    const std::vector<sim::PartySnapshot> choice_copy = choice;
+
+    ASSERT_TRUE(port.choose_starter("aki"));  // a command
+    const PartyView chosen = port.party();
+    EXPECT_FALSE(chosen.same_list(choice));
+    EXPECT_EQ(chosen, sim->core().party_snapshot());
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(choice, choice_copy);  // the earlier view is unchanged
+    EXPECT_TRUE(port.party().same_list(chosen));
+
+    sim->frame_step(0.25);  // a frame's steps
+    const PartyView stepped = port.party();
+    EXPECT_FALSE(stepped.same_list(chosen));
+    EXPECT_EQ(stepped, sim->core().party_snapshot());
+    EXPECT_NE(stepped, chosen);
+    EXPECT_TRUE(port.party().same_list(stepped));
+
+    // A handler of a signal inside a tick reads the state of that moment.
+    bool all_current = true;
+    int reads = 0;
+    auto link = sim->hero_attacked.connect_scoped([&](int64_t, int64_t, int64_t, bool) {
+        ++reads;
+        all_current = all_current && port.party() == sim->core().party_snapshot();
+    });
+    for (int i = 0; i < 200 && reads < 20; ++i) sim->frame_step(0.25);
+    EXPECT_GT(reads, 0);
+    EXPECT_TRUE(all_current);
+}
+
 TEST(LiveSimPort, ArenaViewOnTheRealGameKeepsCommandsOutOfTicks) {
     spine_test::Rig rig;
     auto sim = rig.sim();

@@ -66,9 +66,6 @@ TEST(PortWalk, EveryViewEqualsTheFacadeCall) {
 
     // battle view
     EXPECT_EQ(p.party(), s.party());
-    p.hold_party(true);
-    EXPECT_EQ(p.party(), s.party());
-    p.hold_party(false);
     EXPECT_EQ(p.foes(), s.foes());
     EXPECT_EQ(p.world(), s.world());
     EXPECT_EQ(p.economy(), s.economy());
