@@ -5,7 +5,6 @@
 #include <QPolygonF>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cmath>
@@ -498,18 +497,15 @@ public:
 
     const std::optional<coverage::Picture>& get(QPointF from, QPointF to, double width, QRgb rgb, double alpha,
                                                 const QRect& bounds) {
-        const Key key{{std::bit_cast<quint64>(from.x()), std::bit_cast<quint64>(from.y()),
-                       std::bit_cast<quint64>(to.x()), std::bit_cast<quint64>(to.y()), std::bit_cast<quint64>(width),
-                       std::bit_cast<quint64>(alpha), rgb, quint64(bounds.x()) << 32 | quint32(bounds.y()),
-                       quint64(bounds.width()) << 32 | quint32(bounds.height())}};
-        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-            if (it->key != key) continue;
-            kept_.splice(kept_.begin(), kept_, it);  // the newest first
-            return kept_.front().picture;
-        }
-        if (kept_.size() >= KEPT) kept_.pop_back();
-        kept_.push_front({key, coverage::line(from, to, width, rgb, alpha, bounds)});
-        return kept_.front().picture;
+        const Key key{std::bit_cast<quint64>(from.x()), std::bit_cast<quint64>(from.y()),
+                      std::bit_cast<quint64>(to.x()),   std::bit_cast<quint64>(to.y()),
+                      std::bit_cast<quint64>(width),    std::bit_cast<quint64>(alpha),
+                      rgb,                              quint64(bounds.x()) << 32 | quint32(bounds.y()),
+                      quint64(bounds.width()) << 32 | quint32(bounds.height())};
+        if (const auto* kept = kept_.find(key)) return *kept;
+        auto made = coverage::line(from, to, width, rgb, alpha, bounds);
+        const std::size_t bytes = made ? std::size_t(made->image.sizeInBytes()) : 0;
+        return kept_.keep(key, std::move(made), bytes);
     }
     static LongLines& shared() {
         static LongLines lines;
@@ -517,12 +513,8 @@ public:
     }
 
 private:
-    using Key = std::array<quint64, 9>;
-    struct Kept {
-        Key key;
-        std::optional<coverage::Picture> picture;
-    };
-    std::list<Kept> kept_;
+    using Key = std::tuple<quint64, quint64, quint64, quint64, quint64, quint64, quint64, quint64, quint64>;
+    KeptPictures<Key, std::optional<coverage::Picture>> kept_{std::numeric_limits<std::size_t>::max(), KEPT};
 };
 }  // namespace
 
