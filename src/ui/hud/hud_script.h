@@ -361,7 +361,11 @@ private:
     void _draw_party_hp(view::Canvas& canvas);
     // The readout in the HUD's pass, from kept pictures while it stays.
     void _paint_party_hp(QPainter& p);
-    KeptLook _health_kept;
+    // The figures mostly hold for 1 to 8 frames (3 most often): their
+    // pictures are made only once they have held for four, since drawing
+    // them from the canvas's kept numbers costs little more than copying
+    // and far less than making the pictures.
+    KeptLook _health_kept{4};
     std::optional<HealthLine> _health_kept_line;
     std::pair<std::string, double> _health_measured;  // the last figures and their width
     void _draw_expanded(view::Canvas& canvas);
