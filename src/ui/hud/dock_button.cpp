@@ -104,6 +104,11 @@ void DockButton::paintEvent(QPaintEvent*) {
     const Look now{size(), devicePixelRatioF(), tint, caption, font(), isEnabled(), icon_max_};
     const bool unchanged = now == kept_look_;
     kept_look_ = now;
+    // The look stays (on nearly every paint): copied, with no steps to build.
+    if (unchanged && kept_.holds() && KeptLook::enabled) {
+        kept_.paint(p, true, rect(), now.ratio, {});
+        return;
+    }
     std::vector<KeptLook::Step> steps{[&](QPainter& q) { draw_icon(q, tint, text_h); }};
     if (!caption.isEmpty()) steps.push_back([&](QPainter& q) { draw_caption(q, caption, text_h); });
     kept_.paint(p, unchanged, rect(), now.ratio, steps);

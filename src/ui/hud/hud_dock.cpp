@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "services/settings.h"
 #include "services/settings_keys.h"
@@ -422,30 +424,39 @@ void HudScript::_dock_open(const std::string& label, Opener opener) {
     });
 }
 
-QWidget* HudScript::_open_dock_window(const std::string& label) const {
+std::vector<HudScript::ShownWindow> HudScript::_shown_windows() const {
+    const QWidget* main = window();
+    QWidgetList candidates = QApplication::topLevelWidgets();
+    if (main) candidates += main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    std::vector<ShownWindow> shown;
+    for (QWidget* w : candidates) {
+        if (w == main || !w->isVisible()) continue;
+        const QString kind = w->property(W2WindowScroll::KIND).toString().toLower();
+        if (!w->isWindow() && kind.isEmpty()) continue;
+        shown.push_back({w, kind, w->objectName().toLower(), w->windowTitle().toLower()});
+    }
+    return shown;
+}
+
+QWidget* HudScript::_open_dock_window(const std::string& label, const std::vector<ShownWindow>& shown) {
     const QString word = QString::fromStdString(dock_search_word(label));
     QString bare = word;
     if (bare.endsWith("_window")) bare.chop(int(std::string_view("_window").size()));
-    const QWidget* main = window();
-    QWidgetList candidates;
-    for (QWidget* w : QApplication::topLevelWidgets()) candidates.append(w);
-    if (main)
-        for (QWidget* w : main->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) candidates.append(w);
-    for (QWidget* w : candidates) {
-        if (w == main || !w->isVisible()) continue;
-        const bool is_window = w->isWindow() || !w->property(W2WindowScroll::KIND).toString().isEmpty();
-        if (!is_window) continue;
-        const QString kind = w->property(W2WindowScroll::KIND).toString().toLower();
-        const QString name = w->objectName().toLower();
-        if (kind.contains(word) || name.contains(word) || w->windowTitle().toLower().contains(bare)) return w;
-    }
+    for (const ShownWindow& s : shown)
+        if (s.kind.contains(word) || s.name.contains(word) || s.title.contains(bare)) return s.widget;
     return nullptr;
+}
+
+QWidget* HudScript::_open_dock_window(const std::string& label) const {
+    return _open_dock_window(label, _shown_windows());
 }
 
 void HudScript::_refresh_dock_open_state() {
     // The dock's layout settles after the band was placed (and again after
     // every resize): the badges follow their buttons from here.
     place_badges();
+    // The shown windows are gathered once for all the badges.
+    std::optional<std::vector<ShownWindow>> shown;
     for (auto& [button, badge] : _dock_badges) {
         if (!button || !badge) continue;
         const std::string label = dock_label_of_icon(button->property(DockButton::TAG_ICON).toString().toStdString());
@@ -457,7 +468,8 @@ void HudScript::_refresh_dock_open_state() {
             open = _offenes_menu && _offenes_menu_von == von && _offenes_menu->menu_window() &&
                    _offenes_menu->menu_window()->isVisible();
         } else {
-            open = _open_dock_window(label) != nullptr;
+            if (!shown) shown = _shown_windows();
+            open = _open_dock_window(label, *shown) != nullptr;
         }
         badge->setVisible(open && button->isVisibleTo(this));
         if (open) badge->raise();

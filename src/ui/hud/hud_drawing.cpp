@@ -67,6 +67,9 @@ void HudScript::_build_loot_badge() {
 void HudScript::_refresh_loot_badge() {
     if (!_loot_badge) return;
     const int64_t count = d_.sim.unseen_loot();
+    const std::pair<int64_t, int> now{count, _bag_button ? _bag_button->width() : -1};
+    if (now == _loot_badge_for && _loot_badge->isVisibleTo(_bag_button) == (count > 0)) return;
+    _loot_badge_for = now;
     const QString text = QString::fromStdString(loot_badge_text(count));
     if (_loot_badge->text() != text) _loot_badge->setText(text);
     const int side = int(KIRI_H);

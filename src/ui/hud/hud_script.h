@@ -301,6 +301,14 @@ private:
     // ---- bottom band: dock, heal row, add-fighter slots (hud_dock.cpp)
     void _dock_open(const std::string& label, Opener opener);
     QWidget* _open_dock_window(const std::string& label) const;
+    // A shown window (or a window-like child of the main window) with its
+    // kind, object name and title in lower case, as the dock's lookup reads them.
+    struct ShownWindow {
+        QWidget* widget;
+        QString kind, name, title;
+    };
+    std::vector<ShownWindow> _shown_windows() const;
+    static QWidget* _open_dock_window(const std::string& label, const std::vector<ShownWindow>& shown);
     void _refresh_dock_open_state();
     QWidget* _open_inventory_from_dock();
     int64_t _erster_ausgefallener() const;
@@ -336,6 +344,9 @@ private:
     // sample every 0.25 s and the slow-frame hint.
     void _update_performance(double dt);
     QLabel* _loot_badge = nullptr;
+    // The count and the bag button's width the badge was last set for (it
+    // is refreshed in every paint; these are all its text and place read).
+    std::pair<int64_t, int> _loot_badge_for{-1, -1};
     double _party_hp_y(double bar_h) const;
     // The party health readout: where it stands and what it shows (none
     // while it has no room), and its drawing steps.
@@ -350,7 +361,11 @@ private:
     void _draw_party_hp(view::Canvas& canvas);
     // The readout in the HUD's pass, from kept pictures while it stays.
     void _paint_party_hp(QPainter& p);
-    KeptLook _health_kept;
+    // The figures mostly hold for 1 to 8 frames (3 most often): their
+    // pictures are made only once they have held for four, since drawing
+    // them from the canvas's kept numbers costs little more than copying
+    // and far less than making the pictures.
+    KeptLook _health_kept{4};
     std::optional<HealthLine> _health_kept_line;
     std::pair<std::string, double> _health_measured;  // the last figures and their width
     void _draw_expanded(view::Canvas& canvas);

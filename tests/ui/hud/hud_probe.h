@@ -67,5 +67,6 @@ struct HudScriptProbe {
     static void draw_performance(W& w, view::Canvas& canvas) { w.draw_performance(canvas); }
     static void draw_party_hp(W& w, view::Canvas& canvas) { w._draw_party_hp(canvas); }
     static void refresh_loot_badge(W& w) { w._refresh_loot_badge(); }
+    static auto& bag_button(W& w) { return w._bag_button; }
 };
 }  // namespace qv::ui

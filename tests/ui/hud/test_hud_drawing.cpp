@@ -4,12 +4,14 @@
 // record of drawn lines, colours from a picture of the HUD.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
 
 #include "hud_support.h"
+#include "ui/hud/dock_button.h"
 #include "ui/hud/heal_button.h"
 #include "services/settings_keys.h"
 #include "view/qt_canvas.h"
@@ -172,6 +174,37 @@ TEST(HudDrawing, LootBadgeNineNinePlusAndHidden) {
     HudScriptProbe::refresh_loot_badge(*r.hud);
     EXPECT_FALSE(badge->isVisible());
     EXPECT_TRUE(r.hud->kiri_marke_rect().isEmpty());
+}
+
+// The badge is set in the HUD's pass only when what it shows changed: after
+// each change of the count or of its button's width, the next paint shows
+// what setting it anew shows.
+TEST(HudDrawing, LootBadgeFollowsItsCountAndItsButtonInThePass) {
+    HudRig r;
+    r.port.unseen = 3;
+    r.start();
+    r.rig.main->show();
+    QApplication::processEvents();
+    auto* badge = r.hud->findChild<QLabel*>("LootBadge");
+    QWidget* bag = HudScriptProbe::bag_button(*r.hud);
+    ASSERT_NE(badge, nullptr);
+    ASSERT_NE(bag, nullptr);
+    const int base_w = bag->width();
+    const struct {
+        int64_t unseen;
+        int wider;
+    } steps[] = {{3, 0}, {3, 0}, {4, 0}, {4, 14}, {4, 14}, {12, 14}, {0, 14}, {0, 0}, {7, 0}, {7, 6}};
+    for (const auto& s : steps) {
+        const std::string what = std::to_string(s.unseen) + " unseen, " + std::to_string(s.wider) + " px wider";
+        r.port.unseen = s.unseen;
+        if (bag->width() != base_w + s.wider) bag->resize(base_w + s.wider, bag->height());
+        (void)picture(r.hud);
+        EXPECT_EQ(badge->isVisibleTo(bag), s.unseen > 0) << what;
+        if (s.unseen > 0) {
+            EXPECT_EQ(badge->text().toStdString(), HudScript::loot_badge_text(s.unseen)) << what;
+        }
+        EXPECT_EQ(badge->x(), bag->width() - int(HudScript::KIRI_H)) << what;
+    }
 }
 
 TEST(HudDrawing, SlowFrameHintAfterFortySlowSamplesOnlyAndNotInPerformanceMode) {
