@@ -819,16 +819,29 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
                                                        : text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
     const QPointF dev = wt.map(QPointF(x, pos.y));
     const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
-    p_.save();
-    if (style.width > 0) {
-        p_.setClipRect(QRectF(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline,
-                              style.size * 3),
-                       Qt::IntersectClip);
+    const QRectF room(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline, style.size * 3);
+    // A room that holds the whole picture (a pixel to spare each way for
+    // the clip's rounding to whole pixels) cuts nothing: then the picture
+    // is drawn without the clip, and without saving the painter's state
+    // (only its world transform and opacity change, and are set back).
+    const bool cut = style.width > 0 && !wt.mapRect(room).adjusted(1, 1, -1, -1).contains(QRectF(at, pic.image.size()));
+    const double alpha = std::clamp(style.color.a, 0.0, 1.0);
+    if (cut || p_.viewTransformEnabled()) {
+        p_.save();
+        p_.setClipRect(room, Qt::IntersectClip);
+        p_.setOpacity(p_.opacity() * alpha);
+        p_.resetTransform();
+        p_.drawImage(at, pic.image);
+        p_.restore();
+        return;
     }
-    p_.setOpacity(p_.opacity() * std::clamp(style.color.a, 0.0, 1.0));
+    const QTransform was = wt;
+    const double opacity = p_.opacity();
+    if (alpha < 1) p_.setOpacity(opacity * alpha);
     p_.resetTransform();
     p_.drawImage(at, pic.image);
-    p_.restore();
+    p_.setWorldTransform(was);
+    if (alpha < 1) p_.setOpacity(opacity);
 }
 
 std::size_t QtCanvas::cached_text_count() { return text_pictures().size(); }
