@@ -101,6 +101,12 @@ TEST(TextPictures, RoomThatHoldsATextLeavesItWholeANarrowOneCutsIt) {
             SCOPED_TRACE(text + " " + std::to_string(alpha));
             const QImage free = draw(text, -1, alpha);
             EXPECT_EQ(draw(text, 130, alpha), free);
+            // Room for the text's width and one more, as the strip's counters
+            // have: its picture's transparent margin reaches past that.
+            QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
+            QPainter sp(&scratch);
+            const double tight = QtCanvas(sp).text_width(text, 14) + 1;
+            EXPECT_EQ(draw(text, tight, alpha), free);
             // Room for 20 units, widened by the outline: nothing of the text
             // beyond it, all of it within.
             const QImage cut = draw(text, 20, alpha);
