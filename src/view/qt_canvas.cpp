@@ -824,12 +824,12 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
     const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
     const QRectF room(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline, style.size * 3);
     // A room that holds all of the picture's pixels that are not
-    // transparent (a pixel to spare each way for the clip's rounding to
-    // whole pixels) cuts nothing: then the picture is drawn without the
-    // clip, and without saving the painter's state (only its world transform
-    // and opacity change, and are set back).
+    // transparent cuts nothing: then the picture is drawn without the clip,
+    // and without saving the painter's state (only its world transform and
+    // opacity change, and are set back). The clip's device rectangle has its
+    // edges rounded to the nearest pixel: half a pixel to spare each way.
     const QRectF ink = pic.ink.translated(int(at.x()), int(at.y()));
-    const bool cut = style.width > 0 && !wt.mapRect(room).adjusted(1, 1, -1, -1).contains(ink);
+    const bool cut = style.width > 0 && !wt.mapRect(room).adjusted(0.5, 0.5, -0.5, -0.5).contains(ink);
     const double alpha = std::clamp(style.color.a, 0.0, 1.0);
     if (cut || p_.viewTransformEnabled()) {
         p_.save();
