@@ -1,15 +1,18 @@
 // Benchmarks of the battle view's drawing: one stage frame with four
 // heroes, four foes and a boss from the baked strips at the companion size
-// and the large preset, and the decoded bytes the strip caches hold. Needs
-// the baked package of the same build folder.
+// and the large preset, and the decoded bytes the strip caches hold; the
+// live view's whole pass with its status strip. Needs the baked package of
+// the same build folder.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QThreadPool>
+#include <QWidget>
 
 #include "view/arena_state.h"
+#include "view/arena_view.h"
 #include "../tests/view/fake_sim_port.h"
 #include "view/assets.h"
 #include "view/bundled_font.h"
@@ -122,12 +125,55 @@ void BM_StageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrame)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::kMillisecond);
 
+// The live view's whole pass at the companion size over a scripted fight,
+// its strip's values changing as in a fight: the gold every third frame, a
+// kill every 20 frames, the play time every 30.
+void BM_LivePass(benchmark::State& state) {
+    testing::FakeSimPort port;
+    const char* heroes[][2] = {{"crimson_ronin", "klinge"}, {"dust_scout", "speer"}, {"blossom_ghost", "bogen"}};
+    for (int i = 0; i < 3; ++i) port.add_hero(i, heroes[i][0], heroes[i][1], 34 - 8 * i);
+    port.add_foe(0, 60, "foe_ashigaru", "klinge");
+    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
+    port.world_rec.league_id = "holz";
+    port.world_rec.league_name = "Wood League";
+    port.world_rec.wave = 3;
+    port.world_rec.waves_per_league = 8;
+    port.world_rec.league_count = 5;
+    port.world_rec.deaths = 134;
+    port.world_rec.stage_now = 2;
+    port.world_rec.best_stage = 9;
+    port.economy_rec.gold = 1234567;
+    port.economy_rec.kills_total = 4779;
+    port.economy_rec.playtime = 3723.0;
+    port.economy_rec.honor_title = "Ronin";
+    QWidget window;
+    window.resize(480, 220);
+    ArenaView* view = new ArenaView(port, {}, &window);
+    view->setGeometry(0, 0, 480, 220);
+    view->enter_scene();
+    QImage img(480, 220, QImage::Format_ARGB32_Premultiplied);
+    int64_t frame = 0;
+    for (auto _ : state) {
+        img.fill(Qt::transparent);
+        QPainter painter(&img);
+        QtCanvas canvas(painter);
+        view->paint_pass(canvas);
+        painter.end();
+        ++frame;
+        if (frame % 3 == 0) port.economy_rec.gold += 37;
+        if (frame % 20 == 0) ++port.economy_rec.kills_total;
+        port.economy_rec.playtime += 1.0 / 30;
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_LivePass)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace qv::view
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     // QV_ONE_THREAD=1: the toolkit's shared thread pool, which its raster
     // engine hands parts of each draw to, limited to one thread.
     if (qEnvironmentVariableIsSet("QV_ONE_THREAD")) QThreadPool::globalInstance()->setMaxThreadCount(1);

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
+#include <typeinfo>
 
 #include "platform/memory.h"
 #include "services/number_format.h"
@@ -27,6 +30,38 @@ namespace {
 const Color STRIP_TEXT = Color::hex("ded9cc");
 const Color SUBLINE_TEXT = Color::hex("c9c1b4");
 const Color COL_GOLD = Color::hex("f5b62b");
+const Color SKULL = Color::hex("c98578");
+const Color SKULL_EYES = Color::hex("3a2020");
+const Color BLADE = Color::hex("d9b777");
+const Color BLADE_GRIP = Color::hex("8f5e25");
+const Color DEATHS_TEXT = Color::hex("d6c9ba");
+const Color KILLS_TEXT = Color::hex("e2d4bc");
+const Color PATH_DONE = Color::hex("b9342b");
+const Color MARK_PASSED = Color::hex("f2c56b");
+const Color MARK_AHEAD = Color::hex("796c58");
+
+// The last value made from a key, made again only when the key changes.
+template <class Key, class Value>
+class Memo {
+public:
+    template <class Make>
+    const Value& get(const Key& key, Make&& make) {
+        if (!key_ || !(*key_ == key)) {
+            value_ = make();
+            key_ = key;
+        }
+        return value_;
+    }
+
+private:
+    std::optional<Key> key_;
+    Value value_;
+};
+
+struct Measured {
+    std::string text;
+    double w = 0;
+};
 
 std::string compact(int64_t v) { return services::NumberFormat::compact(v); }
 
@@ -55,10 +90,42 @@ Color event_colour(const std::string& event) {
 
 }  // namespace
 
+// The status strip's texts and their widths, formatted and measured again
+// only when what they show changes: the strip is drawn thirty times a second,
+// and its texts change once a second (the play time) or less. A width holds
+// for the canvas kind that measured it, the font list and the number
+// language, which are part of every key.
+struct ArenaView::StripTexts {
+    struct Measure {
+        const std::type_info* canvas = nullptr;
+        int fonts = 0;
+        std::string language;
+        bool operator==(const Measure&) const = default;
+    };
+    struct Lines {
+        std::string full, shrt, minimal;
+        double full_w = 0, short_w = 0, minimal_w = 0;
+    };
+    struct Playtime {
+        std::string shrt, lng;
+        // Each alone and after the gap of a shared line.
+        double short_w = 0, long_w = 0, gap_short_w = 0, gap_long_w = 0;
+    };
+    Memo<std::tuple<Measure, bool, bool, int64_t, int64_t, std::string, bool, std::string, int64_t>, Lines> lines;
+    Memo<std::tuple<Measure, int64_t>, Playtime> playtime;
+    Memo<std::tuple<Measure, int64_t, int64_t, int64_t>, MeasuredCounters> counters;
+    Memo<std::tuple<Measure, int64_t, int64_t, bool, int64_t, int64_t, std::string>, Measured> sub;
+    Memo<std::tuple<Measure, int64_t>, Measured> gold, delta;
+
+    static Measure measure(const Canvas& canvas) {
+        return {&typeid(canvas), BundledFont::generation(), number_language()};
+    }
+};
+
 // ---------------------------------------------------------------- text routine
 
 void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align, double width,
-                     double size, const Color& color, bool may_cut, double outline) {
+                     double size, const Color& color, bool may_cut, double outline, double measured) {
     TextStyle style;
     style.size = size;
     style.color = color;
@@ -66,17 +133,18 @@ void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, Tex
     style.width = width;
     style.outline = (!_performance_mode() && outline > 0) ? outline : 0.0;
     style.outline_color = {0.06, 0.05, 0.05, 0.85};
-    _txt(canvas, baseline, text, style, may_cut);
+    _txt(canvas, baseline, text, style, may_cut, measured);
 }
 
-void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut) {
+void ArenaView::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut,
+                     double measured) {
     if (look.width > 0) {
         DrawnTextLine line;
         line.text = text;
         line.breite = look.width;
         line.groesse = look.size;
         line.kuerzt_sich = may_cut;
-        line.gemessen = canvas.text_width(text, look.size);
+        line.gemessen = measured >= 0 ? measured : canvas.text_width(text, look.size);
         line.position = baseline;
         letzte_zeilen.push_back(std::move(line));
     }
@@ -124,29 +192,24 @@ CombatCounters ArenaView::combat_counters(const sim::WorldSnapshot& w, const sim
     return c;
 }
 
-double ArenaView::_combat_counters_width(Canvas& canvas, const CombatCounters& c) {
-    return 8 + canvas.text_width(c.death_text, 10) + 9 + canvas.text_width(c.kill_text, 10);
-}
-
 void ArenaView::_draw_combat_counters(Canvas& canvas, Vec2 origin, double s, double x, double y,
-                                      const CombatCounters& c) {
+                                      const MeasuredCounters& m) {
+    const CombatCounters& c = m.c;
     const double T = y - 8;
-    const double dw = canvas.text_width(c.death_text, 10);
-    const double kw = canvas.text_width(c.kill_text, 10);
-    const Color skull = Color::hex("c98578");
-    canvas.rect({x, T, 6, 5}, skull);
-    canvas.rect({x + 1, T + 5, 4, 2}, skull);
-    canvas.rect({x + 1, T + 2, 1, 1}, Color::hex("3a2020"));
-    canvas.rect({x + 4, T + 2, 1, 1}, Color::hex("3a2020"));
-    _txt(canvas, {x + 8, y}, c.death_text, TextAlign::Left, dw + 1, 10, Color::hex("d6c9ba"), true, 2);
+    const double dw = m.death_w;
+    const double kw = m.kill_w;
+    canvas.rect({x, T, 6, 5}, SKULL);
+    canvas.rect({x + 1, T + 5, 4, 2}, SKULL);
+    canvas.rect({x + 1, T + 2, 1, 1}, SKULL_EYES);
+    canvas.rect({x + 4, T + 2, 1, 1}, SKULL_EYES);
+    _txt(canvas, {x + 8, y}, c.death_text, TextAlign::Left, dw + 1, 10, DEATHS_TEXT, true, 2, dw);
     const double b = x + 8 + dw + 3;
-    const Color blade = Color::hex("d9b777");
-    canvas.line({b, T}, {b + 6, T + 7}, blade, 1, false);
-    canvas.line({b + 6, T}, {b, T + 7}, blade, 1, false);
-    canvas.rect({b, T + 5, 2, 1}, Color::hex("8f5e25"));
-    canvas.rect({b + 4, T + 5, 2, 1}, Color::hex("8f5e25"));
-    _txt(canvas, {b + 8, y}, c.kill_text, TextAlign::Left, kw + 1, 10, Color::hex("e2d4bc"), true, 2);
-    const double cw = 8 + dw + 9 + kw;
+    canvas.line({b, T}, {b + 6, T + 7}, BLADE, 1, false);
+    canvas.line({b + 6, T}, {b, T + 7}, BLADE, 1, false);
+    canvas.rect({b, T + 5, 2, 1}, BLADE_GRIP);
+    canvas.rect({b + 4, T + 5, 2, 1}, BLADE_GRIP);
+    _txt(canvas, {b + 8, y}, c.kill_text, TextAlign::Left, kw + 1, 10, KILLS_TEXT, true, 2, kw);
+    const double cw = m.width();
     const Rect want{origin.x + x * s, origin.y + (T - 1) * s, cw * s, 10 * s};
     if (!(want == tooltip_rect_) || tooltip_text_ != c.tooltip) {
         tooltip_rect_ = want;
@@ -404,23 +467,42 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     const double s = st_.stage_scale();
     const Vec2 origin{st_.stage_ox(st_.window_w, s), st_.stage_oy(s)};
     canvas.set_transform({origin, {s, s}});
-    // 1. Texts.
-    const std::string fight = w.is_boss      ? vtr("BOSS")
-                              : w.is_midboss ? vtr("CHAMPION")
-                                             : vtrf("Wave %d/%d", {sim::FormatArg::of(w.wave),
-                                                                   sim::FormatArg::of(w.waves_per_league)});
-    const std::string league = vtr(w.league_name);
-    const std::string short_line = league + " · " + fight;
-    std::string full_line = short_line;
-    // 2. Harmony.
-    if (e.harmony_band > 0) {
-        full_line += "   " + vtr(e.harmony_material) + " +" +
-                     std::to_string(int64_t(std::round((e.harmony_multiplier - 1) * 100))) + "%";
-    }
-    const std::string minimal_line =
-        w.is_boss ? vtr("BOSS") : std::to_string(w.wave) + "/" + std::to_string(w.waves_per_league);
-    const std::string pt_short = _format_playtime(std::trunc(e.playtime));
-    const std::string pt_long = vtr("Playtime") + " " + pt_short;
+    if (!strip_texts_) strip_texts_ = std::make_shared<StripTexts>();
+    StripTexts& kept = *strip_texts_;
+    const StripTexts::Measure measure = StripTexts::measure(canvas);
+    // 1. Texts; 2. harmony.
+    const bool harmony = e.harmony_band > 0;
+    const int64_t harmony_percent = harmony ? int64_t(std::round((e.harmony_multiplier - 1) * 100)) : 0;
+    const StripTexts::Lines& lines = kept.lines.get(
+        {measure, w.is_boss, w.is_midboss, w.wave, w.waves_per_league, w.league_name, harmony,
+         harmony ? e.harmony_material : std::string(), harmony_percent},
+        [&] {
+            StripTexts::Lines l;
+            const std::string fight = w.is_boss      ? vtr("BOSS")
+                                      : w.is_midboss ? vtr("CHAMPION")
+                                                     : vtrf("Wave %d/%d", {sim::FormatArg::of(w.wave),
+                                                                           sim::FormatArg::of(w.waves_per_league)});
+            l.shrt = vtr(w.league_name) + " · " + fight;
+            l.full = l.shrt;
+            if (harmony) l.full += "   " + vtr(e.harmony_material) + " +" + std::to_string(harmony_percent) + "%";
+            l.minimal = w.is_boss ? vtr("BOSS") : std::to_string(w.wave) + "/" + std::to_string(w.waves_per_league);
+            l.full_w = canvas.text_width(l.full, 10);
+            l.short_w = canvas.text_width(l.shrt, 10);
+            l.minimal_w = canvas.text_width(l.minimal, 10);
+            return l;
+        });
+    const double playtime_s = std::trunc(e.playtime);
+    const int64_t playtime_key = playtime_s > 0 ? int64_t(std::min(playtime_s, 9e15)) : 0;
+    const StripTexts::Playtime& times = kept.playtime.get({measure, playtime_key}, [&] {
+        StripTexts::Playtime t;
+        t.shrt = _format_playtime(playtime_s);
+        t.lng = vtr("Playtime") + " " + t.shrt;
+        t.short_w = canvas.text_width(t.shrt, 10);
+        t.long_w = canvas.text_width(t.lng, 10);
+        t.gap_short_w = canvas.text_width("   " + t.shrt, 10);
+        t.gap_long_w = canvas.text_width("   " + t.lng, 10);
+        return t;
+    });
     // 3. Boss-path bar.
     const Vec2 dock = st_.dock_kante();
     const double bar_w = std::clamp(dock.x - 4 - 10, 40.0, STAGE_W - CTRL_MARGIN - 20);
@@ -428,27 +510,37 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     _draw_bottom_fade(canvas, 0.45);
     canvas.rect(bar, {0.10, 0.08, 0.07, 0.82});
     const double progress = clamp01(_weg_zum_boss());
-    canvas.rect({bar.x, bar.y, bar_w * progress, bar.h}, Color::hex("b9342b"));
+    canvas.rect({bar.x, bar.y, bar_w * progress, bar.h}, PATH_DONE);
     for (double m : w.midboss_markers) {
-        canvas.rect({bar.x + bar_w * m - 1, bar.y - 2, 2, 7}, progress >= m ? Color::hex("f2c56b") : Color::hex("796c58"));
+        canvas.rect({bar.x + bar_w * m - 1, bar.y - 2, 2, 7}, progress >= m ? MARK_PASSED : MARK_AHEAD);
     }
     // 4. Space.
     const double left = 12 + std::max(0.0, -origin.x / s);
     const double room = std::max(0.0, std::min(bar.right(), dock.x) - left);
-    const CombatCounters counters = combat_counters(w, e);
-    const double cw = _combat_counters_width(canvas, counters);
+    const MeasuredCounters& counters =
+        kept.counters.get({measure, w.deaths, w.wave_deaths, e.kills_total}, [&] {
+            MeasuredCounters m;
+            m.c = combat_counters(w, e);
+            m.death_w = canvas.text_width(m.c.death_text, 10);
+            m.kill_w = canvas.text_width(m.c.kill_text, 10);
+            return m;
+        });
+    const double cw = counters.width();
     // 5. Line choice.
-    const double least = canvas.text_width("   " + pt_short, 10) + cw + 6;
+    const double least = times.gap_short_w + cw + 6;
     const StatusChoice choice =
-        choose_status_line(room, canvas.text_width(full_line, 10), canvas.text_width(short_line, 10),
-                           canvas.text_width(minimal_line, 10), least, cw);
-    const std::string lines[] = {full_line, short_line, minimal_line, ""};
-    std::string line = lines[choice.line];
+        choose_status_line(room, lines.full_w, lines.short_w, lines.minimal_w, least, cw);
+    static const std::string no_line;
+    const std::string* const choices[] = {&lines.full, &lines.shrt, &lines.minimal, &no_line};
+    const double choice_w[] = {lines.full_w, lines.short_w, lines.minimal_w, 0.0};
+    const std::string* line = choices[choice.line];
+    double line_w = choice_w[choice.line];
     // 6. Baselines.
     bool own_line = false;
     double line_y = STATUS_BASELINE;
     if (st_.mobile && choice.line == 3) {
-        line = minimal_line;
+        line = &lines.minimal;
+        line_w = lines.minimal_w;
         own_line = true;
         line_y = STATUS_BASELINE - QFontMetricsF(BundledFont::font(10)).height();
     }
@@ -456,20 +548,24 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     const int64_t now = now_ms();
     const bool busy = !status_line || band_aktuell(band_im_streifen_zeit, now);
     // 8. Status line.
-    if (!line.empty() && !busy) {
-        _txt(canvas, {left, line_y}, line, TextAlign::Left, room, 10, STRIP_TEXT, true, 2);
+    if (!line->empty() && !busy) {
+        _txt(canvas, {left, line_y}, *line, TextAlign::Left, room, 10, STRIP_TEXT, true, 2, line_w);
     }
-    // 9. Play time.
-    const double lead = own_line ? 0.0 : canvas.text_width(line, 10);
-    const std::string gap = own_line ? "" : "   ";
-    std::string pt = choice.playtime ? pt_long : "";
-    if (!pt.empty() && lead + cw + 6 + canvas.text_width(gap + pt, 10) > room) pt = pt_short;
+    // 9. Play time: the long form, else the short one, with the gap after a
+    // shared line.
+    const double lead = own_line ? 0.0 : line_w;
+    const std::string* pt = choice.playtime ? &times.lng : nullptr;
+    double pt_room = own_line ? times.long_w : times.gap_long_w;
+    if (pt && lead + cw + 6 + pt_room > room) {
+        pt = &times.shrt;
+        pt_room = own_line ? times.short_w : times.gap_short_w;
+    }
     double pt_w = 0.0;
     _zeit_rechts = -1;
-    if (!pt.empty() && lead + cw + 6 + canvas.text_width(gap + pt, 10) <= room) {
-        _txt(canvas, {left, STATUS_BASELINE}, pt, TextAlign::Right, room, 10, STRIP_TEXT, false, 2);
+    if (pt && lead + cw + 6 + pt_room <= room) {
+        pt_w = pt == &times.lng ? times.long_w : times.short_w;
+        _txt(canvas, {left, STATUS_BASELINE}, *pt, TextAlign::Right, room, 10, STRIP_TEXT, false, 2, pt_w);
         _zeit_rechts = int(std::lround(left + room));
-        pt_w = canvas.text_width(pt, 10);
     }
     // 10. Counters.
     const double right_end = _zeit_rechts >= 0 ? (left + room) - pt_w - 5 : left + room;
@@ -481,25 +577,38 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     // same right edge.)
     const double coin_x = std::min(bar.right() - 39, STAGE_W - CTRL_MARGIN - 42);
     const bool delta_shows = _gold_delta_left > 0 && _gold_delta != 0;
-    const std::string delta_text = !delta_shows       ? std::string()
-                                   : _gold_delta > 0 ? "+" + compact(_gold_delta)
-                                                     : compact(_gold_delta);
-    const double delta_w = delta_shows ? canvas.text_width(delta_text, 10) : 0.0;
+    static const Measured no_delta;
+    const Measured& delta = !delta_shows ? no_delta : kept.delta.get({measure, _gold_delta}, [&] {
+        Measured d;
+        d.text = _gold_delta > 0 ? "+" + compact(_gold_delta) : compact(_gold_delta);
+        d.w = canvas.text_width(d.text, 10);
+        return d;
+    });
+    const double delta_w = delta.w;
     const double delta_x = coin_x - 4 - delta_w;
     // 11. Subline.
     if (!busy) {
-        std::string sub;
-        const int64_t marks = w.waves_per_league > 0 ? w.waves_per_league : 8;
-        for (int64_t i = 0; i < marks; ++i) sub += i < w.wave ? "◆" : "◇";
-        // The best stage is named while the party fights below it; on the
-        // record itself the line leaves it out.
-        if (w.stage_now < w.best_stage)
-            sub += "  " + vtrf("Record %d-%d", {sim::FormatArg::of(w.best_league_no), sim::FormatArg::of(w.best_wave_no)});
-        const std::string title = e.honor_title.empty() ? "Ronin" : e.honor_title;
-        sub += "  " + title_sign(title) + " " + vtr(title);
+        const bool below_best = w.stage_now < w.best_stage;
+        const Measured& sub = kept.sub.get(
+            {measure, w.waves_per_league, w.wave, below_best, below_best ? w.best_league_no : 0,
+             below_best ? w.best_wave_no : 0, e.honor_title},
+            [&] {
+                Measured m;
+                const int64_t marks = w.waves_per_league > 0 ? w.waves_per_league : 8;
+                for (int64_t i = 0; i < marks; ++i) m.text += i < w.wave ? "◆" : "◇";
+                // The best stage is named while the party fights below it; on the
+                // record itself the line leaves it out.
+                if (below_best)
+                    m.text += "  " + vtrf("Record %d-%d", {sim::FormatArg::of(w.best_league_no),
+                                                           sim::FormatArg::of(w.best_wave_no)});
+                const std::string title = e.honor_title.empty() ? "Ronin" : e.honor_title;
+                m.text += "  " + title_sign(title) + " " + vtr(title);
+                m.w = canvas.text_width(m.text, 9);
+                return m;
+            });
         double sub_w = std::max(20.0, room - 47);
         if (delta_shows) sub_w = std::min(sub_w, std::max(0.0, delta_x - 4 - 12));
-        if (sub_w > 0) _txt(canvas, {12, 141}, sub, TextAlign::Left, sub_w, 9, SUBLINE_TEXT, true, 2);
+        if (sub_w > 0) _txt(canvas, {12, 141}, sub.text, TextAlign::Left, sub_w, 9, SUBLINE_TEXT, true, 2, sub.w);
     }
     // 13. Publish the strip for the HUD.
     const double strip_right = std::min(std::max(left, right_end - cw), coin_x) - 4;
@@ -507,13 +616,19 @@ void ArenaView::draw_status_strip(Canvas& canvas, const sim::WorldSnapshot& w, c
     leiste_px = {at.x() + origin.x + left * s, at.y() + origin.y + 108 * s, std::max(0.0, strip_right - left) * s, 36 * s};
     leiste_zeit = now;
     // 14. Gold; 15. its change.
-    _txt(canvas, {coin_x, 141}, compact(e.gold), TextAlign::Left, 35, 9, COL_GOLD, true, 2);
+    const Measured& gold = kept.gold.get({measure, e.gold}, [&] {
+        Measured g;
+        g.text = compact(e.gold);
+        g.w = canvas.text_width(g.text, 9);
+        return g;
+    });
+    _txt(canvas, {coin_x, 141}, gold.text, TextAlign::Left, 35, 9, COL_GOLD, true, 2, gold.w);
     if (delta_shows) {
         // It rises 4 u while it fades, staying below the play time's line.
         const double a = clamp01(_gold_delta_left / GOLD_DELTA_TIME);
         const Color c = _gold_delta > 0 ? Color{0.45, 0.9, 0.52, a} : Color{1.0, 0.35, 0.3, a};
         // Its room is measured from this very text: it grows with it.
-        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta_text, TextAlign::Left, delta_w + 1, 10, c, true, 3);
+        _txt(canvas, {delta_x, 141 - (1 - a) * 4}, delta.text, TextAlign::Left, delta_w + 1, 10, c, true, 3, delta_w);
     }
 }
 

@@ -204,19 +204,27 @@ public:
     static inline bool keep_backdrop = true;
     const KeptLayer& backdrop_layer() const { return backdrop_layer_; }
     std::vector<DrawnTextLine> letzte_zeilen;
+    // `measured`: the text's width at its size, when the caller kept it (a
+    // text with room is recorded with its width).
     void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, TextAlign align = TextAlign::Left,
               double width = -1, double size = 16, const Color& color = Color::white(), bool may_cut = false,
-              double outline = 3.0);
+              double outline = 3.0, double measured = -1);
     // The same in a look of the caller's own (a rim under a text): the
     // style's width is the room; a text with room is recorded.
-    void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut = false);
+    void _txt(Canvas& canvas, Vec2 baseline, const std::string& text, const TextStyle& look, bool may_cut = false,
+              double measured = -1);
     void _draw_bottom_fade(Canvas& canvas, double strength = 0.45);
     static std::string _format_playtime(double seconds);
     static std::string format_combat_counter(int64_t value);
     static CombatCounters combat_counters(const sim::WorldSnapshot& w, const sim::EconomySnapshot& e);
-    double _combat_counters_width(Canvas& canvas, const CombatCounters& c);
+    // The counters with their texts' widths at the strip's size.
+    struct MeasuredCounters {
+        CombatCounters c;
+        double death_w = 0, kill_w = 0;
+        double width() const { return 8 + death_w + 9 + kill_w; }
+    };
     void _draw_combat_counters(Canvas& canvas, Vec2 origin, double s, double x, double baseline,
-                               const CombatCounters& c);
+                               const MeasuredCounters& m);
     double _weissblitz(int key) const;
     void _draw_pet(Canvas& canvas, const std::vector<sim::PartySnapshot>& party);
     // The status-line choice: which of full, short, minimal or no line shows,
@@ -429,6 +437,10 @@ private:
     Rect tooltip_rect_;
     std::string tooltip_text_;
     bool tooltip_pending_ = false;
+    // The status strip's texts and widths, kept while what they show stays
+    // (arena_pass.cpp; made there with its deleter on the first strip).
+    struct StripTexts;
+    std::shared_ptr<StripTexts> strip_texts_;
     // Pet picture cache.
     std::string pet_key_;
     Texture pet_tex_;

@@ -83,6 +83,8 @@ QFont BundledFont::font(int pixel_size) {
     return f;
 }
 
+int BundledFont::generation() { return g_generation; }
+
 QPainterPath BundledFont::text_path(const QString& text, double size) {
     QPainterPath path;
     path.addText(0, 0, reference_font(), text);

@@ -22,6 +22,9 @@ public:
     // of faces registered (0: the toolkit's default font stays in use).
     static int register_fonts(const std::filesystem::path& package_root);
     static bool registered();
+    // Counts the registrations that changed the family list: a width kept
+    // from an earlier count was measured in other faces.
+    static int generation();
     // The font at a pixel size (rounded, at least 1), with the fallback list.
     static QFont font(int pixel_size);
     // Outline of the text with its baseline origin at (0, 0), size in units.

@@ -233,6 +233,7 @@ public:
     struct Picture {
         QImage image;
         QPointF origin;  // baseline start inside the image
+        QRect ink;       // its pixels that are not transparent (empty: none)
     };
 
     const Picture& get(const QString& text, double px, QRgb fill, QRgb edge, double outline) {
@@ -297,6 +298,7 @@ private:
             p.fillPath(path, QColor::fromRgba(fill));
         }
         pic.image = ImageOps::without_painter(pic.image);
+        pic.ink = ImageOps::opaque_bounds(pic.image).value_or(QRect());
         if (order_.size() >= CAPACITY) {
             const Key& oldest = order_.front();
             if (const QString& t = std::get<0>(oldest); t.size() == 1)
@@ -380,6 +382,7 @@ TextPictures::Picture composed_text(const QString& s, double px, QRgb fill, QRgb
             g.drawImage(QPoint(l.x - int(l.pic.origin.x()) - box.x(), -int(l.pic.origin.y()) - box.y()), l.pic.image);
     g.end();
     out.image = ImageOps::without_painter(out.image);
+    out.ink = ImageOps::opaque_bounds(out.image).value_or(QRect());
     return out;
 }
 
@@ -819,16 +822,31 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
                                                        : text_pictures().get(s, style.size * k, fill, edge, style.outline * k);
     const QPointF dev = wt.map(QPointF(x, pos.y));
     const QPointF at(std::round(dev.x() - pic.origin.x()), std::round(dev.y() - pic.origin.y()));
-    p_.save();
-    if (style.width > 0) {
-        p_.setClipRect(QRectF(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline,
-                              style.size * 3),
-                       Qt::IntersectClip);
+    const QRectF room(pos.x - style.outline, pos.y - style.size * 2, style.width + 2 * style.outline, style.size * 3);
+    // A room that holds all of the picture's pixels that are not
+    // transparent cuts nothing: then the picture is drawn without the clip,
+    // and without saving the painter's state (only its world transform and
+    // opacity change, and are set back). The clip's device rectangle has its
+    // edges rounded to the nearest pixel: half a pixel to spare each way.
+    const QRectF ink = pic.ink.translated(int(at.x()), int(at.y()));
+    const bool cut = style.width > 0 && !wt.mapRect(room).adjusted(0.5, 0.5, -0.5, -0.5).contains(ink);
+    const double alpha = std::clamp(style.color.a, 0.0, 1.0);
+    if (cut || p_.viewTransformEnabled()) {
+        p_.save();
+        p_.setClipRect(room, Qt::IntersectClip);
+        p_.setOpacity(p_.opacity() * alpha);
+        p_.resetTransform();
+        p_.drawImage(at, pic.image);
+        p_.restore();
+        return;
     }
-    p_.setOpacity(p_.opacity() * std::clamp(style.color.a, 0.0, 1.0));
+    const QTransform was = wt;
+    const double opacity = p_.opacity();
+    if (alpha < 1) p_.setOpacity(opacity * alpha);
     p_.resetTransform();
     p_.drawImage(at, pic.image);
-    p_.restore();
+    p_.setWorldTransform(was);
+    if (alpha < 1) p_.setOpacity(opacity);
 }
 
 std::size_t QtCanvas::cached_text_count() { return text_pictures().size(); }

@@ -8,10 +8,12 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "fake_sim_port.h"
 #include "view/arena_constants.h"
@@ -222,6 +224,57 @@ TEST_F(ArenaViewTest, PassDrawsTheStripWithBundledFontWidths) {
     Scene large(1200, 700);
     large.render("arena_view_1200x700");
     EXPECT_TRUE(large.drew("Playtime 01:02:03"));
+}
+
+// The strip keeps its texts and widths between passes: each value that
+// changes is shown and measured anew, as a view drawing it for the first
+// time does, on the Qt canvas and then on the recording one (other widths).
+TEST_F(ArenaViewTest, KeptStripTextsFollowEveryValueAndTheMeasure) {
+    Scene scene;
+    scene.render();
+    ASSERT_TRUE(scene.drew("K: 87"));
+    const auto change = [](FakeSimPort& port) {
+        port.world_rec.wave = 4;
+        port.world_rec.league_name = "Iron League";
+        port.world_rec.deaths = 5;
+        port.world_rec.wave_deaths = 3;
+        port.world_rec.best_wave_no = 6;
+        port.economy_rec.gold = 1234567;
+        port.economy_rec.kills_total = 1500;
+        port.economy_rec.playtime = 3724.2;
+        port.economy_rec.honor_title = "Hatamoto";
+    };
+    change(scene.port);
+    set_number_language("de");
+    scene.render();
+    Scene fresh;
+    change(fresh.port);
+    fresh.render();
+    for (const char* want : {"Iron League · Wave 4/8", "D: 5", "K: 1.500", "01:02:04", "◆◆◆◆◇◇◇◇  Record 1-6  旗本 Hatamoto"})
+        EXPECT_TRUE(scene.drew(want)) << want << " in " << ::testing::PrintToString(scene.texts());
+    const auto lines = [](const Scene& s) {
+        std::vector<std::tuple<std::string, double, double, double>> out;
+        for (const auto& l : s.view->letzte_zeilen) out.emplace_back(l.text, l.gemessen, l.breite, l.position.x);
+        return out;
+    };
+    EXPECT_EQ(lines(scene), lines(fresh));
+    EXPECT_NE(scene.view->tooltip_text().find("Kills total: 1.500"), std::string::npos);
+    // The language alone changes.
+    set_number_language("en");
+    scene.render();
+    EXPECT_TRUE(scene.drew("K: 1,500"));
+    fresh.render();
+    EXPECT_EQ(lines(scene), lines(fresh));
+    // The same view on a canvas that measures otherwise.
+    RecordingCanvas rec;
+    scene.view->paint_pass(rec);
+    RecordingCanvas rec_fresh;
+    fresh.view->paint_pass(rec_fresh);
+    EXPECT_EQ(lines(scene), lines(fresh));
+    const auto deaths = std::find_if(scene.view->letzte_zeilen.begin(), scene.view->letzte_zeilen.end(),
+                                     [](const DrawnTextLine& l) { return l.text == "D: 5"; });
+    ASSERT_NE(deaths, scene.view->letzte_zeilen.end());
+    EXPECT_DOUBLE_EQ(deaths->gemessen, rec.text_width("D: 5", 10));
 }
 
 TEST_F(ArenaViewTest, ToastInTheStripHidesStatusLineAndSubline) {
