@@ -476,16 +476,35 @@ QPen QtCanvas::pen(const Color& c, double width) const {
     return pen;
 }
 
+template <typename Draw>
+void QtCanvas::in_device_pixels(double alpha, const Draw& draw) {
+    // Without a view transform only the world transform and the opacity
+    // change, and they are set back: far cheaper than saving the painter's
+    // whole state for every picture.
+    if (p_.viewTransformEnabled()) {
+        p_.save();
+        p_.resetTransform();
+        p_.setOpacity(p_.opacity() * alpha);
+        draw();
+        p_.restore();
+        return;
+    }
+    const QTransform was = p_.worldTransform();
+    const double opacity = p_.opacity();
+    if (alpha != 1.0) p_.setOpacity(opacity * alpha);
+    p_.resetTransform();
+    draw();
+    p_.setWorldTransform(was);
+    if (alpha != 1.0) p_.setOpacity(opacity);
+}
+
 bool QtCanvas::draw_made(const std::optional<coverage::Picture>& pic, double alpha) {
     if (!pic) return false;
     if (pic->image.isNull()) return true;  // made, and nothing in it
-    p_.save();
-    p_.resetTransform();
-    p_.setOpacity(p_.opacity() * alpha);
-    draw_in_bands(p_, QPointF(pic->at), pic->image);
-    p_.restore();
+    in_device_pixels(alpha, [&] { draw_in_bands(p_, QPointF(pic->at), pic->image); });
     return true;
 }
+
 
 namespace {
 // The pictures of the last few long lines (the ground's edge, drawn at the
@@ -706,10 +725,9 @@ std::optional<QtCanvas::DeviceSize> QtCanvas::device_size(const Rect& dst) const
 
 void QtCanvas::draw_at_device(const QRectF& dev, const QImage& frame, QPoint offset) {
     if (frame.isNull()) return;
-    p_.save();
-    p_.resetTransform();
-    draw_in_bands(p_, QPointF(std::round(dev.x()) + offset.x(), std::round(dev.y()) + offset.y()), frame);
-    p_.restore();
+    in_device_pixels(1.0, [&] {
+        draw_in_bands(p_, QPointF(std::round(dev.x()) + offset.x(), std::round(dev.y()) + offset.y()), frame);
+    });
 }
 
 bool QtCanvas::kept_texture_rect(qint64 lasting_key, const Rect& dst, const Rect& src, const Color& modulate) {

@@ -100,6 +100,10 @@ private:
     std::optional<DeviceSize> stack_size(const Rect& dst) const;
     // Draws a picture at its own size at the rounded device place plus offset.
     void draw_at_device(const QRectF& dev, const QImage& frame, QPoint offset);
+    // Runs `draw` with the painter in device pixels (no transform) and its
+    // opacity times `alpha`, and sets the painter back.
+    template <typename Draw>
+    void in_device_pixels(double alpha, const Draw& draw);
     QPainter& p_;
     Transform transform_;
 };
