@@ -11,15 +11,16 @@
 // fires when it is applied. post() runs UI work after the frame's steps.
 //
 // Kept views: party(), world() and economy() are built once per change of
-// the game and answered from the kept copy until the next one; a rebuild
-// after a step writes only the fields a step can move while the stat serial
-// (stat_memo.h) and the data stay. Every way the state
-// changes runs inside a change (Busy or Changing below: a command being
+// the game and answered from the kept copy until the next one. Every way the
+// state changes runs inside a change (Busy or Changing below: a command being
 // applied, a frame's steps or catch-up slice, a load, a reset, the door's
 // writes), which moves changes() on entry and exit; during a change, inside
 // a tick, and for good once the door has handed out a writable core, every
-// read builds anew. Builds without NDEBUG compare each kept answer with a
-// fresh one.
+// read builds anew. A rebuild of the party or the economy writes only the
+// fields a step can move while the stat serial (stat_memo.h) and the data
+// stand (the party: and the hero, its class and level); the party list is
+// written over in place while no reader holds it. Builds without NDEBUG
+// compare each answer with a fresh one.
 #pragma once
 
 #include <cstdint>
@@ -421,6 +422,12 @@ private:
         int64_t league = 0, wave = 0, encounter = 0, honor = 0, seed = 0;
         bool operator==(const StageKey&) const = default;
     };
+    // What the party view's derived fields were made from (SimCore::refresh_party_snapshot).
+    struct PartyBasis {
+        const SimCore* core = nullptr;
+        uint64_t data = 0, serial = 0;
+        bool operator==(const PartyBasis&) const = default;
+    };
     // What decides the economy view's derived fields besides the live ones
     // (SimCore::economy_snapshot_live).
     struct EconomyKey {
@@ -475,7 +482,7 @@ private:
     // holds it.
     mutable std::shared_ptr<std::vector<PartySnapshot>> _kept_party;
     mutable ViewStamp _kept_party_at;
-    mutable uint64_t _kept_party_serial = 0;  // the stat serial its derived fields belong to
+    mutable PartyBasis _kept_party_basis;  // what its derived fields were made from
     mutable std::optional<EconomySnapshot> _kept_economy;
     mutable ViewStamp _kept_economy_at;
     mutable EconomyKey _kept_economy_key;

@@ -14,18 +14,21 @@ bool SimAPI::_views_keepable() const {
 SimAPI::ViewStamp SimAPI::_view_stamp() const { return {_changes, core_, core_->d.balance_generation()}; }
 
 std::shared_ptr<const std::vector<PartySnapshot>> SimAPI::party_shared() const {
-    if (!_views_keepable()) return std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
+    if (_core_handed_out) return std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
+    const bool keepable = _views_keepable();
     const ViewStamp now = _view_stamp();
-    if (!_kept_party || _kept_party_at != now) {
-        const bool derived_kept = _kept_party && _kept_party_at.core == now.core && _kept_party_at.data == now.data &&
-                                  _kept_party_serial == core_->stat_serial();
+    if (!keepable || !_kept_party || _kept_party_at != now) {
+        const PartyBasis basis{core_, now.data, core_->stat_serial()};
         // A reader still holding the list keeps it as it was: the new one
         // starts as a copy of it. Otherwise it is written over in place.
         if (!_kept_party) _kept_party = std::make_shared<std::vector<PartySnapshot>>();
         else if (_kept_party.use_count() > 1) _kept_party = std::make_shared<std::vector<PartySnapshot>>(*_kept_party);
-        core_->refresh_party_snapshot(*_kept_party, derived_kept);
-        _kept_party_at = now;
-        _kept_party_serial = core_->stat_serial();
+        core_->refresh_party_snapshot(*_kept_party, _kept_party_basis == basis);
+        _kept_party_basis = basis;
+        // Inside a change or a tick the state moves on between reads with the
+        // change count standing: such a read is made anew every time (its
+        // derived fields still kept while the stat serial stands).
+        _kept_party_at = keepable ? now : ViewStamp{};
     }
     assert(*_kept_party == core_->party_snapshot(false) && "a change of the party went past the facade");
     return _kept_party;

@@ -458,14 +458,31 @@ TEST_F(KeptViews, OverManyWavesAndEncountersEveryFrameReadsTheCurrentStage) {
 
 // After a step the kept party and economy are written over, keeping what only
 // a stat input moves: over a real game with level-ups, recruits, purchases,
-// equipped pieces and downs every frame's reads equal views built anew, and
-// a list a reader holds across steps stays as it was.
+// equipped pieces and downs every frame's reads, and the reads of signal
+// handlers inside the ticks, equal views built anew, and a list a reader
+// holds across steps stays as it was.
 TEST(KeptViewsPlay, EveryFramesPartyAndEconomyEqualFreshViewsAndAHeldListStays) {
     Rig rig(spine_test::packaged_data());
     auto sim = rig.sim();
     sim->start();
     ASSERT_TRUE(sim->choose_starter((*sim->starter_heroes().front())["id"].get<std::string>()));
     const SimCore& core = sim->core();
+    int in_tick = 0, stale_in_tick = 0;
+    const auto check = [&] {
+        ++in_tick;
+        if (sim->party() != core.party_snapshot() || sim->economy() != core.economy_snapshot()) ++stale_in_tick;
+    };
+    std::vector<qv::sim::ScopedConnection> links;
+    links.push_back(sim->hero_attacked.connect_scoped([&](int64_t, int64_t, int64_t, bool) { check(); }));
+    links.push_back(sim->foe_attacked.connect_scoped([&](int64_t, int64_t, int64_t) { check(); }));
+    links.push_back(sim->foe_killed.connect_scoped([&](int64_t, int64_t, int64_t) { check(); }));
+    links.push_back(sim->hero_leveled.connect_scoped([&](int64_t, int64_t) { check(); }));
+    links.push_back(sim->hero_downed.connect_scoped([&](int64_t, double) { check(); }));
+    links.push_back(sim->loot_found.connect_scoped([&](int64_t, const std::string&) { check(); }));
+    links.push_back(sim->wave_started.connect_scoped([&](const std::string&, int64_t, bool, int64_t) { check(); }));
+    links.push_back(sim->party_wiped.connect_scoped([&] { check(); }));
+    links.push_back(sim->hero_power_attack.connect_scoped(
+        [&](int64_t, const std::string&, int64_t, int64_t, int64_t) { check(); }));
     const int64_t first_level = core.party.at(0).level;
     std::size_t most_heroes = 0, equipped = 0, bought = 0;
     std::shared_ptr<const std::vector<qv::sim::PartySnapshot>> held;
@@ -500,6 +517,8 @@ TEST(KeptViewsPlay, EveryFramesPartyAndEconomyEqualFreshViewsAndAHeldListStays) 
     EXPECT_GT(most_heroes, 1u);
     EXPECT_GT(bought, 0u);
     EXPECT_GT(equipped, 0u);
+    EXPECT_GT(in_tick, 1000);
+    EXPECT_EQ(stale_in_tick, 0);
 }
 
 TEST_F(KeptViews, ReadsInsideATickSeeTheStateOfTheMomentAndAHeldBackCommandIsSeenAfterIt) {
