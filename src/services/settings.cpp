@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "platform/durable_file.h"
@@ -109,12 +110,14 @@ std::optional<SettingValue> Settings::get_value(std::string_view key,
 
 const std::optional<SettingValue>& Settings::read(std::string_view key,
                                                   const std::optional<SettingValue>& fallback) const {
+    // The hash passes over the other keys without comparing their texts.
+    const std::size_t hash = std::hash<std::string_view>{}(key);
     for (const KeptRead& r : kept_reads_)
-        if (r.key == key && r.fallback == fallback) return r.answer;
+        if (r.hash == hash && r.key == key && r.fallback == fallback) return r.answer;
     // Keys are a short fixed list, but a caller may make up keys: the list
     // starts over rather than grow without end.
     if (kept_reads_.size() >= MAX_KEPT_READS) kept_reads_.clear();
-    kept_reads_.push_back({std::string(key), fallback, read_store(key, fallback)});
+    kept_reads_.push_back({hash, std::string(key), fallback, read_store(key, fallback)});
     return kept_reads_.back().answer;
 }
 

@@ -152,6 +152,7 @@ private:
     int64_t next_flush_ms_ = 0;
     uint64_t changes_ = 1;
     struct KeptRead {
+        std::size_t hash = 0;  // of the key
         std::string key;
         std::optional<SettingValue> fallback;
         std::optional<SettingValue> answer;
