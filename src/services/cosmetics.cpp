@@ -363,7 +363,13 @@ std::string Cosmetics::skin_sprite_for(const CosmeticsEntry& e, std::string_view
     return it->second;
 }
 
-CosmeticsEntry Cosmetics::active_kulisse() { return entry(KULISSEN, selected(KULISSEN)); }
+CosmeticsEntry Cosmetics::active_kulisse() { return active_kulisse_ref(); }
+
+const CosmeticsEntry& Cosmetics::active_kulisse_ref() {
+    static const CosmeticsEntry none;
+    const CosmeticsEntry* e = find_entry(KULISSEN, selected(KULISSEN));
+    return e ? *e : none;
+}
 
 CosmeticsEntry Cosmetics::active_pet() { return entry(HAUSTIERE, selected(HAUSTIERE)); }
 

@@ -153,7 +153,7 @@ TEST_F(CosmeticsTest, SelectionIsWrittenReadBackAndRecheckedOnEveryQuestion) {
 TEST_F(CosmeticsTest, AnswersAskedEveryFrameShowANewChoiceAtOnce) {
     const auto ask = [] {
         return std::vector<std::string>{Cosmetics::selected("skins", "ronin"), Cosmetics::skin_sprite("ronin"),
-                                        Cosmetics::active_kulisse().id, Cosmetics::active_pet().id};
+                                        Cosmetics::active_kulisse_ref().id, Cosmetics::active_pet().id};
     };
     const std::vector<std::string> standard{"standard", "ronin", "standard", "none"};
     EXPECT_EQ(ask(), standard);
@@ -163,6 +163,7 @@ TEST_F(CosmeticsTest, AnswersAskedEveryFrameShowANewChoiceAtOnce) {
     ASSERT_TRUE(Cosmetics::select("haustiere", "fuchs"));
     const std::vector<std::string> chosen{"voll", "skin_full", "tempel", "fuchs"};
     EXPECT_EQ(ask(), chosen);
+    EXPECT_EQ(Cosmetics::active_kulisse_ref().bild, Cosmetics::active_kulisse().bild);
     EXPECT_EQ(Cosmetics::skin_modulate("ronin"), (CosmeticsColor{}));  // "voll" has no usable colour
     {
         const Cosmetics::SkinChoicesAside aside;
