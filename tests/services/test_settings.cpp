@@ -414,7 +414,7 @@ TEST_F(SettingsTest, AKeptAnswerGivesWayToEveryChangeOfTheStore) {
         EXPECT_EQ(s->get_bool(K::UI_FX), step.fx_after) << step.what;
         EXPECT_EQ(s->get_value(K::UI_FX), SettingValue(step.fx_after)) << step.what;
     }
-    // The caller's fallback is part of what is kept: an absent key answers each its own.
+    // A read is kept with the caller's fallback: an absent key answers each fallback its own.
     EXPECT_TRUE(s->get_bool(K::AUDIO_MUTED, true));
     EXPECT_FALSE(s->get_bool(K::AUDIO_MUTED, false));
     EXPECT_FALSE(s->get_bool(K::AUDIO_MUTED));
