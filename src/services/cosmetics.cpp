@@ -24,6 +24,18 @@ struct State {
     SettingsDocument choices;
     std::map<std::string, std::vector<CosmeticsEntry>, std::less<>> sections;
     std::map<std::string, bool, std::less<>> exists;
+    // The answers the battle view asks for in every frame, kept until the
+    // choices or the catalogue change (forget_kept). A selection whose entry
+    // is locked by play time or level is checked again on every question.
+    struct KeptSelection {
+        std::string section, hero_id, stored, answer;
+        bool timeless = false;  // the answer depends on neither play time nor level
+    };
+    struct KeptSprite {
+        std::string hero_id, selected, sprite;
+    };
+    std::vector<KeptSelection> selections;
+    std::vector<KeptSprite> sprites;
 };
 
 State& state() {
@@ -114,10 +126,18 @@ std::string default_id(std::string_view section) {
     return section == Cosmetics::HAUSTIERE ? "none" : "standard";
 }
 
+constexpr std::size_t MAX_KEPT = 256;
+
+void forget_kept() {
+    state().selections.clear();
+    state().sprites.clear();
+}
+
 void ensure_loaded() {
     State& s = state();
     if (s.loaded) return;
     s.loaded = true;
+    forget_kept();
     s.catalogue = json::object();
     s.choices = {};
     s.sections.clear();
@@ -184,6 +204,7 @@ void Cosmetics::setup(Setup s) {
     st.setup = std::move(s);
     st.loaded = false;
     st.exists.clear();
+    forget_kept();
 }
 
 void Cosmetics::reload() {
@@ -200,12 +221,14 @@ Cosmetics::SkinChoicesAside::SkinChoicesAside() {
         kept_ = std::move(it->second);
         sections.erase(it);
     }
+    forget_kept();
 }
 
 Cosmetics::SkinChoicesAside::~SkinChoicesAside() {
     if (!had_) return;
     // A reload in between read the file again, which holds the same choices.
     state().choices.sections["skin"] = std::move(kept_);
+    forget_kept();
 }
 
 fs::path Cosmetics::config_file() {
@@ -270,8 +293,22 @@ bool Cosmetics::can_select(std::string_view section, std::string_view id) {
 
 std::string Cosmetics::selected(std::string_view section, std::string_view hero_id) {
     ensure_loaded();
-    const std::string id = stored_choice(section, hero_id);
-    return can_select(section, id) ? id : default_id(section);
+    State& s = state();
+    for (const State::KeptSelection& k : s.selections) {
+        if (k.section != section || k.hero_id != hero_id) continue;
+        if (k.timeless) return k.answer;
+        return can_select(section, k.stored) ? k.stored : default_id(section);
+    }
+    State::KeptSelection k{std::string(section), std::string(hero_id), stored_choice(section, hero_id), {}, true};
+    const CosmeticsEntry* e = find_entry(section, k.stored);
+    if (e != nullptr) {
+        const std::string how = acquisition(*e);
+        k.timeless = how != "spielzeit" && how != "level";
+    }
+    k.answer = e != nullptr && locked_reason(section, *e).empty() ? k.stored : default_id(section);
+    if (s.selections.size() >= MAX_KEPT) s.selections.clear();  // made-up hero ids: start over rather than grow
+    s.selections.push_back(k);
+    return k.answer;
 }
 
 bool Cosmetics::select(std::string_view section, std::string_view id, std::string_view hero_id) {
@@ -280,6 +317,7 @@ bool Cosmetics::select(std::string_view section, std::string_view id, std::strin
     if (!key) return false;
     State& s = state();
     s.choices.sections[key->first][key->second] = std::string(id);
+    forget_kept();
     const fs::path file = config_file();
     if (file.empty()) return false;
     // Written in place: a torn file only loses looks, which fall back to the
@@ -301,8 +339,18 @@ CosmeticsColor Cosmetics::skin_modulate(std::string_view hero_id) {
 }
 
 std::string Cosmetics::skin_sprite(std::string_view hero_id) {
-    const CosmeticsEntry* e = find_entry(SKINS, selected(SKINS, hero_id));
-    return e ? skin_sprite_for(*e, hero_id) : std::string(hero_id);
+    std::string chosen = selected(SKINS, hero_id);
+    // The sprite follows from the selection and the packaged files, which
+    // are answered once per path until a reload (which forgets this too).
+    for (const State::KeptSprite& k : state().sprites)
+        if (k.hero_id == hero_id && k.selected == chosen) return k.sprite;
+    const CosmeticsEntry* e = find_entry(SKINS, chosen);
+    std::string sprite = e ? skin_sprite_for(*e, hero_id) : std::string(hero_id);
+    std::vector<State::KeptSprite>& kept = state().sprites;
+    std::erase_if(kept, [&](const State::KeptSprite& k) { return k.hero_id == hero_id; });
+    if (kept.size() >= MAX_KEPT) kept.clear();
+    kept.push_back({std::string(hero_id), std::move(chosen), sprite});
+    return sprite;
 }
 
 std::string Cosmetics::skin_sprite_for(const CosmeticsEntry& e, std::string_view hero_id) {
@@ -315,7 +363,13 @@ std::string Cosmetics::skin_sprite_for(const CosmeticsEntry& e, std::string_view
     return it->second;
 }
 
-CosmeticsEntry Cosmetics::active_kulisse() { return entry(KULISSEN, selected(KULISSEN)); }
+CosmeticsEntry Cosmetics::active_kulisse() { return active_kulisse_ref(); }
+
+const CosmeticsEntry& Cosmetics::active_kulisse_ref() {
+    static const CosmeticsEntry none;
+    const CosmeticsEntry* e = find_entry(KULISSEN, selected(KULISSEN));
+    return e ? *e : none;
+}
 
 CosmeticsEntry Cosmetics::active_pet() { return entry(HAUSTIERE, selected(HAUSTIERE)); }
 

@@ -89,6 +89,9 @@ public:
     static std::string skin_sprite(std::string_view hero_id);
     static std::string skin_sprite_for(const CosmeticsEntry& e, std::string_view hero_id);
     static CosmeticsEntry active_kulisse();
+    // The same entry without the copy (the battle view asks in every frame):
+    // the catalogue's own, valid until the next setup or reload.
+    static const CosmeticsEntry& active_kulisse_ref();
     static CosmeticsEntry active_pet();
     static CosmeticsColor power_color(const CosmeticsColor& base);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "platform/durable_file.h"
@@ -97,8 +98,31 @@ fs::path Settings::backup_path() const {
     return p;
 }
 
+void Settings::changed() {
+    ++changes_;
+    kept_reads_.clear();
+}
+
 std::optional<SettingValue> Settings::get_value(std::string_view key,
                                                 std::optional<SettingValue> fallback) const {
+    return read(key, fallback);
+}
+
+const std::optional<SettingValue>& Settings::read(std::string_view key,
+                                                  const std::optional<SettingValue>& fallback) const {
+    // The hash passes over the other keys without comparing their texts.
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    for (const KeptRead& r : kept_reads_)
+        if (r.hash == hash && r.key == key && r.fallback == fallback) return r.answer;
+    // Keys are a short fixed list, but a caller may make up keys: the list
+    // starts over rather than grow without end.
+    if (kept_reads_.size() >= MAX_KEPT_READS) kept_reads_.clear();
+    kept_reads_.push_back({hash, std::string(key), fallback, read_store(key, fallback)});
+    return kept_reads_.back().answer;
+}
+
+std::optional<SettingValue> Settings::read_store(std::string_view key,
+                                                 const std::optional<SettingValue>& fallback) const {
     const SettingDefault* entry = SettingsKeys::find(key);
     std::optional<SettingValue> def = fallback;
     if (!def && entry) def = entry->value;
@@ -135,23 +159,23 @@ std::optional<SettingValue> as_setting(const std::optional<T>& v) {
 }  // namespace
 
 bool Settings::get_bool(std::string_view key, std::optional<bool> fallback) const {
-    return typed_or(get_value(key, as_setting(fallback)), fallback);
+    return typed_or(read(key, as_setting(fallback)), fallback);
 }
 
 int64_t Settings::get_int(std::string_view key, std::optional<int64_t> fallback) const {
-    return typed_or(get_value(key, as_setting(fallback)), fallback);
+    return typed_or(read(key, as_setting(fallback)), fallback);
 }
 
 double Settings::get_real(std::string_view key, std::optional<double> fallback) const {
-    return typed_or(get_value(key, as_setting(fallback)), fallback);
+    return typed_or(read(key, as_setting(fallback)), fallback);
 }
 
 std::string Settings::get_text(std::string_view key, std::optional<std::string> fallback) const {
-    return typed_or(get_value(key, as_setting(fallback)), fallback);
+    return typed_or(read(key, as_setting(fallback)), fallback);
 }
 
 Point2i Settings::get_point(std::string_view key, std::optional<Point2i> fallback) const {
-    return typed_or(get_value(key, as_setting(fallback)), fallback);
+    return typed_or(read(key, as_setting(fallback)), fallback);
 }
 
 bool Settings::set_value(std::string_view key, SettingValue value) {
@@ -161,6 +185,7 @@ bool Settings::set_value(std::string_view key, SettingValue value) {
     if (it != section.end() && it->second == value) return true;
     section.insert_or_assign(std::string(key), std::move(value));
     dirty_ = true;
+    changed();
     return true;
 }
 
@@ -219,6 +244,7 @@ void Settings::poll() {
 void Settings::load_from_disk() {
     cfg_ = {};
     dirty_ = false;
+    changed();
     if (memory_only()) return;
     if (std::optional<SettingsDocument> doc = load_file(path_)) {
         cfg_ = std::move(*doc);
@@ -251,6 +277,7 @@ void Settings::set_language(std::string language) {
 bool Settings::reset() {
     cfg_ = {};
     dirty_ = true;
+    changed();
     const bool written = flush();
     if (!holds_player_file()) platform::remove_file(backup_path());
     return written;
@@ -260,6 +287,7 @@ void Settings::use_test_path(std::optional<fs::path> path) {
     path_ = path ? *path : data_dir_ / TEST_FILE_NAME;
     cfg_ = {};
     dirty_ = false;
+    changed();
 }
 
 }  // namespace qv::services

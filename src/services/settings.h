@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,7 @@ public:
     static constexpr std::string_view FILE_NAME = "settings.cfg";
     static constexpr std::string_view TEST_FILE_NAME = "selftest_settings.cfg";
     static constexpr int64_t FLUSH_INTERVAL_MS = 5000;
+    static constexpr std::size_t MAX_KEPT_READS = 64;
 
     // Called with "de" or "en" whenever the interface language is set.
     using LanguageHook = std::function<void(std::string_view language)>;
@@ -55,6 +57,8 @@ public:
     // zero); a value that is not finite, lies outside the key's range, or
     // that this build cannot read yields the default too. nullopt only for a
     // key that is not stored and has no default.
+    // Answers are kept until the store changes: the windows and the sound ask
+    // for the same keys every frame.
     std::optional<SettingValue> get_value(std::string_view key,
                                           std::optional<SettingValue> fallback = std::nullopt) const;
 
@@ -97,6 +101,10 @@ public:
     std::filesystem::path tmp_path() const;
     std::filesystem::path backup_path() const;
     bool is_dirty() const { return dirty_; }
+    // Moves whenever a stored value may have changed (a write that stores, a
+    // load, a reset, a switch of file); a reader may keep what it derived
+    // from the settings until it moves.
+    uint64_t changes() const { return changes_; }
     bool memory_only() const { return data_dir_.empty() && path_ == FILE_NAME; }
     // True while writes to the player's own file are held back (see the constructor).
     bool holds_player_file() const { return hold_in_memory_ && path_ == data_dir_ / FILE_NAME; }
@@ -120,6 +128,13 @@ public:
 
 private:
     void migrate_sound_once();
+    // The store changed: kept answers end.
+    void changed();
+    // get_value's answer, worked out from the store or kept from an earlier
+    // read of the same key and fallback since the last change. The reference
+    // holds until the next read.
+    const std::optional<SettingValue>& read(std::string_view key, const std::optional<SettingValue>& fallback) const;
+    std::optional<SettingValue> read_store(std::string_view key, const std::optional<SettingValue>& fallback) const;
     // Logs `message` with the path and, for a system failure, its reason;
     // keeps `reason` for last_error().
     bool fail_write(std::string_view message, std::string reason, int error = 0);
@@ -135,6 +150,14 @@ private:
     std::string language_ = "en";
     std::string last_error_;
     int64_t next_flush_ms_ = 0;
+    uint64_t changes_ = 1;
+    struct KeptRead {
+        std::size_t hash = 0;  // of the key
+        std::string key;
+        std::optional<SettingValue> fallback;
+        std::optional<SettingValue> answer;
+    };
+    mutable std::vector<KeptRead> kept_reads_;
 };
 
 }  // namespace qv::services

@@ -10,14 +10,17 @@
 // once with false, 0, -1 (set_focus) or an empty record; its change signal
 // fires when it is applied. post() runs UI work after the frame's steps.
 //
-// Kept views: party() and world() are built once per change of the game and
-// answered from the kept copy until the next one. Every way the state
-// changes runs inside a change (Busy or Changing below: a command being
+// Kept views: party(), world() and economy() are built once per change of
+// the game and answered from the kept copy until the next one. Every way the
+// state changes runs inside a change (Busy or Changing below: a command being
 // applied, a frame's steps or catch-up slice, a load, a reset, the door's
 // writes), which moves changes() on entry and exit; during a change, inside
 // a tick, and for good once the door has handed out a writable core, every
-// read builds anew. Builds without NDEBUG compare each kept answer with a
-// fresh one.
+// read builds anew. A rebuild of the party or the economy writes only the
+// fields a step can move while the stat serial (stat_memo.h) and the data
+// stand (the party: and the hero, its class and level); the party list is
+// written over in place while no reader holds it. Builds without NDEBUG
+// compare each answer with a fresh one.
 #pragma once
 
 #include <cstdint>
@@ -245,7 +248,8 @@ public:
     //      defined in sim_api_economy.cpp ----
     // Kept between changes (see the header comment). The shared form hands
     // out the kept list itself: the same object until the next change, and
-    // never changed afterwards (a change makes a new one).
+    // never changed while a reader holds it (a change then makes a new one;
+    // a list nobody holds is written over).
     std::vector<PartySnapshot> party() const;
     std::shared_ptr<const std::vector<PartySnapshot>> party_shared() const;
     // Party in slot order, then the bench heroes (slot -1).
@@ -253,6 +257,7 @@ public:
     std::vector<PartySnapshot> training_fighters() const;
     // nullopt (the empty record) when the hero is not recruited.
     std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
+    // Kept between changes.
     EconomySnapshot economy() const;
     // Kept between changes; the fields that only the stage decides (league,
     // wave, encounter, honour, seed and data) are kept until one of those moves.
@@ -417,6 +422,21 @@ private:
         int64_t league = 0, wave = 0, encounter = 0, honor = 0, seed = 0;
         bool operator==(const StageKey&) const = default;
     };
+    // What the party view's derived fields were made from (SimCore::refresh_party_snapshot).
+    struct PartyBasis {
+        const SimCore* core = nullptr;
+        uint64_t data = 0, serial = 0;
+        bool operator==(const PartyBasis&) const = default;
+    };
+    // What decides the economy view's derived fields besides the live ones
+    // (SimCore::economy_snapshot_live).
+    struct EconomyKey {
+        const SimCore* core = nullptr;
+        uint64_t data = 0, serial = 0;
+        int64_t honor = 0, league = 0, best_stage = 0, revive_uses = 0;
+        bool operator==(const EconomyKey&) const = default;
+    };
+    EconomyKey _economy_key() const;
     // True when a read may be answered from a kept view: no change runs, no
     // tick, and the door never handed out a writable core.
     bool _views_keepable() const;
@@ -458,8 +478,14 @@ private:
     uint64_t _changes = 1;
     int _changing = 0;
     bool _core_handed_out = false;  // CoreDoor::live or Swap: nothing is kept from then on
-    mutable std::shared_ptr<const std::vector<PartySnapshot>> _kept_party;
+    // Handed out as a const list; written over in place only while no reader
+    // holds it.
+    mutable std::shared_ptr<std::vector<PartySnapshot>> _kept_party;
     mutable ViewStamp _kept_party_at;
+    mutable PartyBasis _kept_party_basis;  // what its derived fields were made from
+    mutable std::optional<EconomySnapshot> _kept_economy;
+    mutable ViewStamp _kept_economy_at;
+    mutable EconomyKey _kept_economy_key;
     mutable std::optional<WorldSnapshot> _kept_world;
     mutable ViewStamp _kept_world_at;
     mutable std::optional<WorldSnapshot> _kept_stage;

@@ -1,6 +1,6 @@
 // The facade's views of the economy, roster, training and achievement rules:
-// each forwards to the live core, which builds its result anew; the party and
-// the world are kept between changes (sim_api.h).
+// each forwards to the live core, which builds its result anew; the party,
+// the world and the economy are kept between changes (sim_api.h).
 #include <cassert>
 
 #include "sim/sim_api.h"
@@ -14,12 +14,21 @@ bool SimAPI::_views_keepable() const {
 SimAPI::ViewStamp SimAPI::_view_stamp() const { return {_changes, core_, core_->d.balance_generation()}; }
 
 std::shared_ptr<const std::vector<PartySnapshot>> SimAPI::party_shared() const {
-    if (!_views_keepable()) return std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
+    if (_core_handed_out) return std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
+    const bool keepable = _views_keepable();
     const ViewStamp now = _view_stamp();
-    if (!_kept_party || _kept_party_at != now) {
-        // A new list, not written over the old one: readers may still hold it.
-        _kept_party = std::make_shared<const std::vector<PartySnapshot>>(core_->party_snapshot(false));
-        _kept_party_at = now;
+    if (!keepable || !_kept_party || _kept_party_at != now) {
+        const PartyBasis basis{core_, now.data, core_->stat_serial()};
+        // A reader still holding the list keeps it as it was: the new one
+        // starts as a copy of it. Otherwise it is written over in place.
+        if (!_kept_party) _kept_party = std::make_shared<std::vector<PartySnapshot>>();
+        else if (_kept_party.use_count() > 1) _kept_party = std::make_shared<std::vector<PartySnapshot>>(*_kept_party);
+        core_->refresh_party_snapshot(*_kept_party, _kept_party_basis == basis);
+        _kept_party_basis = basis;
+        // Inside a change or a tick the state moves on between reads with the
+        // change count standing: such a read is made anew every time (its
+        // derived fields still kept while the stat serial stands).
+        _kept_party_at = keepable ? now : ViewStamp{};
     }
     assert(*_kept_party == core_->party_snapshot(false) && "a change of the party went past the facade");
     return _kept_party;
@@ -59,7 +68,24 @@ std::optional<PartySnapshot> SimAPI::hero_details(const std::string& hero_id) co
     return core_->hero_details(hero_id);
 }
 
-EconomySnapshot SimAPI::economy() const { return core_->economy_snapshot(); }
+SimAPI::EconomyKey SimAPI::_economy_key() const {
+    const SimCore& c = *core_;
+    return {core_, c.d.balance_generation(), c.stat_serial(), c.honor, c.league, c.best_stage, c.revive_uses};
+}
+
+EconomySnapshot SimAPI::economy() const {
+    if (!_views_keepable()) return core_->economy_snapshot();
+    const ViewStamp now = _view_stamp();
+    if (!_kept_economy || _kept_economy_at != now) {
+        const EconomyKey key = _economy_key();
+        if (_kept_economy && _kept_economy_key == key) core_->economy_snapshot_live(*_kept_economy);
+        else _kept_economy = core_->economy_snapshot();
+        _kept_economy_at = now;
+        _kept_economy_key = key;
+    }
+    assert(*_kept_economy == core_->economy_snapshot() && "a change of the economy went past the facade");
+    return *_kept_economy;
+}
 EquipmentSnapshot SimAPI::equipment() const { return core_->equipment_snapshot(); }
 MaterialVaultView SimAPI::material_vault() const { return core_->material_vault(); }
 DojoSnapshot SimAPI::dojo() const { return core_->dojo_snapshot(); }

@@ -262,6 +262,9 @@ public:
     // Ends the fight's stat memos (stat_memo.h): for code that wrote state
     // fields directly rather than through apply_input or a load.
     void stat_inputs_changed() { _stat_event(); }
+    // The stat memos' serial: while it and the data generation stay, no stat
+    // input has changed (stat_memo.h).
+    uint64_t stat_serial() const { return _memo.serial; }
     // Runs the whole part of seconds ÷ step ticks back to back (step <= 0:
     // tick_dt()); no command, not logged. Returns the number of ticks run.
     int64_t fast_forward(double seconds, double step = 0.0);
@@ -692,10 +695,27 @@ public:
     // Party in slot order, then (with_bench) the bench heroes with slot -1.
     std::vector<PartySnapshot> party_snapshot(bool with_bench = false) const;
     PartySnapshot hero_snapshot(const HeroRecord& hero, int64_t slot) const;
+    // Makes `list` equal to party_snapshot(false), writing over its entries.
+    // With `derived_kept` (the list was made by this core at the current stat
+    // serial and data generation) an entry of the same hero, class and level
+    // keeps its derived fields (hero_snapshot_derived) and only the fields
+    // read straight from the record are written.
+    void refresh_party_snapshot(std::vector<PartySnapshot>& list, bool derived_kept) const;
+    // The fields of a hero's view read straight from its record: they change
+    // from step to step.
+    void hero_snapshot_live(const HeroRecord& hero, int64_t slot, PartySnapshot& out) const;
+    // The fields worked out from stat inputs (xp needed, worn kinds, power,
+    // favoured building, the stats, the lives): they hold while the stat
+    // serial, the data and the hero's class and level stay.
+    void hero_snapshot_derived(const HeroRecord& hero, PartySnapshot& out) const;
     // The party or bench hero with that id; nullopt when not recruited.
     std::optional<PartySnapshot> hero_details(const std::string& hero_id) const;
     std::vector<FoeRecord> foes_snapshot() const;
     EconomySnapshot economy_snapshot() const;
+    // Writes the economy fields that change from step to step (the purse,
+    // the counts, the play time); the others hold while the stat serial, the
+    // data, the honour, the league, the best stage and the revives used stay.
+    void economy_snapshot_live(EconomySnapshot& out) const;
     // `same_stage`, a view of this core at the same league, wave, encounter,
     // honour, seed and data, gives the fields only those decide (the league's
     // names and tint, the wave's kind, event and pacing) without reading the

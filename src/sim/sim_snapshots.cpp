@@ -29,40 +29,50 @@ int64_t level_in(const std::map<std::string, int64_t>& levels, const std::string
 
 PartySnapshot SimCore::hero_snapshot(const HeroRecord& h, int64_t slot) const {
     PartySnapshot s;
+    hero_snapshot_live(h, slot, s);
+    hero_snapshot_derived(h, s);
+    return s;
+}
+
+void SimCore::hero_snapshot_live(const HeroRecord& h, int64_t slot, PartySnapshot& s) const {
     s.slot = slot;
     s.hero_id = h.hero_id;
     s.name = h.name;
     s.class_id = h.class_id;
     s.level = h.level;
     s.xp = h.xp;
-    s.xp_needed = xp_needed(h);
     s.x = h.x;
     s.ki = h.ki;
     s.power_ready = h.power_ready.value_or(false);
+    s.cards = h.cards.value_or(0);
+    s.card_blade = h.card_blade.value_or(0);
+    s.card_guard = h.card_guard.value_or(0);
+    s.card_ki = h.card_ki.value_or(0);
+    s.hp = std::max(0.0, h.hp);
+    s.lives = std::max<int64_t>(0, h.lives);
+    s.is_down = h.out || h.down > 0.0;
+    s.is_out = h.out;
+    s.revive_in = h.out ? 0.0 : std::max(0.0, h.down);
+}
+
+void SimCore::hero_snapshot_derived(const HeroRecord& h, PartySnapshot& s) const {
+    s.xp_needed = xp_needed(h);
+    s.loot_arts.clear();
     for (std::string_view kind : ARTEN) {
         const bool worn = std::any_of(loot.begin(), loot.end(), [&](const LootItem& piece) {
             return piece.art == kind && !piece.held.empty() && piece.held == h.hero_id;
         });
         if (worn) s.loot_arts.emplace_back(kind);
     }
-    s.loot_art = s.loot_arts.empty() ? "" : s.loot_arts.front();
-    s.cards = h.cards.value_or(0);
-    s.card_blade = h.card_blade.value_or(0);
-    s.card_guard = h.card_guard.value_or(0);
-    s.card_ki = h.card_ki.value_or(0);
+    if (s.loot_arts.empty()) s.loot_art.clear();
+    else s.loot_art = s.loot_arts.front();
     s.power_attack = power_kind_of(h);
     s.favours = jr::text_or(d.hero_by_id(h.hero_id), "favours", "");
-    s.hp = std::max(0.0, h.hp);
     s.hp_max = hero_hp_max(h);
     s.damage = hero_damage(h);
     s.ki_rate = hero_ki_rate(h);
     s.attack_speed = hero_cooldown(h);
-    s.lives = std::max<int64_t>(0, h.lives);
     s.lives_max = hero_lives();
-    s.is_down = h.out || h.down > 0.0;
-    s.is_out = h.out;
-    s.revive_in = h.out ? 0.0 : std::max(0.0, h.down);
-    return s;
 }
 
 std::vector<PartySnapshot> SimCore::party_snapshot(bool with_bench) const {
@@ -72,6 +82,18 @@ std::vector<PartySnapshot> SimCore::party_snapshot(bool with_bench) const {
         for (const auto& [id, h] : bench) out.push_back(hero_snapshot(h, -1));
     }
     return out;
+}
+
+void SimCore::refresh_party_snapshot(std::vector<PartySnapshot>& list, bool derived_kept) const {
+    const std::size_t had = list.size();
+    list.resize(party.size());
+    for (std::size_t i = 0; i < party.size(); ++i) {
+        const HeroRecord& h = party[i];
+        PartySnapshot& s = list[i];
+        const bool keep = derived_kept && i < had && s.hero_id == h.hero_id && s.class_id == h.class_id && s.level == h.level;
+        hero_snapshot_live(h, static_cast<int64_t>(i), s);
+        if (!keep) hero_snapshot_derived(h, s);
+    }
 }
 
 std::optional<PartySnapshot> SimCore::hero_details(const std::string& hero_id) const {
@@ -95,32 +117,36 @@ std::vector<FoeRecord> SimCore::foes_snapshot() const {
 
 EconomySnapshot SimCore::economy_snapshot() const {
     EconomySnapshot e;
-    e.gold = gold;
-    e.honor = honor;
-    e.tamahagane = tamahagane;
-    e.gems = gems;
+    economy_snapshot_live(e);
     e.party_max = d.bi(bal::PARTY_MAX_SIZE);
     e.honor_multiplier = honor_mult();
     e.harmony_band = harmony_band();
     e.harmony_multiplier = harmony_mult();
     e.harmony_material = harmony_material();
-    e.kills_total = kills;
-    e.gold_earned = gold_earned;
     e.heal_wave_cost = heal_wave_cost();
     e.hero_lives = hero_lives();
-    e.auto_revives = auto_revives;
     e.auto_revive_cap = auto_revive_cap();
     e.next_revive_cost = revive_hero_cost();
-    e.revive_uses = revive_uses;
     const int64_t steps = std::clamp<int64_t>(d.bi(bal::ECONOMY_REVIVE_COST_MAX_STEPS), 0, LADDER_MAX_ENTRIES - 1);
     for (int64_t uses = 0; uses <= steps; ++uses) e.revive_cost_ladder.push_back(revive_hero_cost_for(uses));
-    e.playtime = playtime;
     e.honor_title = honor_title();
     e.honor_cap = d.bi(bal::HONOR_SCALE_CAP_VIEW);
     const int64_t open_tiers = std::max<int64_t>(0, d.bi(bal::EQUIPMENT_TIERS_VIEW) - d.bi(bal::EQUIPMENT_BASE_CAP));
     e.honor_equipment_bonus = std::min(sat_mul(honor, d.bi(bal::EQUIPMENT_CAP_PER_HONOR)), open_tiers);
     e.honor_dojo_bonus = sat_mul(honor, d.bi(bal::DOJO_CAP_PER_HONOR));
     return e;
+}
+
+void SimCore::economy_snapshot_live(EconomySnapshot& e) const {
+    e.gold = gold;
+    e.honor = honor;
+    e.tamahagane = tamahagane;
+    e.gems = gems;
+    e.kills_total = kills;
+    e.gold_earned = gold_earned;
+    e.auto_revives = auto_revives;
+    e.revive_uses = revive_uses;
+    e.playtime = playtime;
 }
 
 WorldSnapshot SimCore::world_snapshot(const WorldSnapshot* same_stage) const {

@@ -83,7 +83,7 @@ void ArenaView::_draw_scenery(Canvas& canvas) {
         key.add(f.sky_to).add(f.reach).add(still).add(&sc).add(sc.halle).add(sc.map_blend).add(sc.scene_key);
         key.add(sc.map_to.has_value()).add(sc.map_to ? std::string_view(sc.map_to->path) : std::string_view{});
         key.add(sc.map_from.has_value()).add(sc.map_from ? std::string_view(sc.map_from->path) : std::string_view{});
-        const services::CosmeticsEntry chosen = services::Cosmetics::active_kulisse();
+        const services::CosmeticsEntry& chosen = services::Cosmetics::active_kulisse_ref();
         key.add(std::string_view(chosen.bild)).add(services::Cosmetics::color(chosen.modulate));
         canvas.set_transform(still);
         backdrop_layer_.draw(*on_clear, key, [&](Canvas& c) { sc.draw(c, f); }, shift, margin);

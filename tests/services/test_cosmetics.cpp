@@ -148,6 +148,48 @@ TEST_F(CosmeticsTest, SelectionIsWrittenReadBackAndRecheckedOnEveryQuestion) {
     EXPECT_EQ(Cosmetics::selected("skins", "ronin"), "zeit");
 }
 
+// The battle view asks the same questions every frame; the kept answers give
+// way at once to a new choice, to the choices set aside, and to a reload.
+TEST_F(CosmeticsTest, AnswersAskedEveryFrameShowANewChoiceAtOnce) {
+    const auto ask = [] {
+        return std::vector<std::string>{Cosmetics::selected("skins", "ronin"), Cosmetics::skin_sprite("ronin"),
+                                        Cosmetics::active_kulisse_ref().id, Cosmetics::active_pet().id};
+    };
+    const std::vector<std::string> standard{"standard", "ronin", "standard", "none"};
+    EXPECT_EQ(ask(), standard);
+    EXPECT_EQ(ask(), standard);
+    ASSERT_TRUE(Cosmetics::select("skins", "voll", "ronin"));
+    ASSERT_TRUE(Cosmetics::select("kulissen", "tempel"));
+    ASSERT_TRUE(Cosmetics::select("haustiere", "fuchs"));
+    const std::vector<std::string> chosen{"voll", "skin_full", "tempel", "fuchs"};
+    EXPECT_EQ(ask(), chosen);
+    EXPECT_EQ(Cosmetics::active_kulisse_ref().bild, Cosmetics::active_kulisse().bild);
+    EXPECT_EQ(Cosmetics::skin_modulate("ronin"), (CosmeticsColor{}));  // "voll" has no usable colour
+    {
+        const Cosmetics::SkinChoicesAside aside;
+        EXPECT_EQ(Cosmetics::skin_sprite("ronin"), "ronin");
+        EXPECT_EQ(Cosmetics::selected("skins", "ronin"), "standard");
+    }
+    EXPECT_EQ(ask(), chosen);
+    // A sheet gone from the package shows after a reload.
+    fs::remove(pkg / "assets/fighters/skin_full_die.png");
+    EXPECT_EQ(Cosmetics::skin_sprite("ronin"), "skin_full");
+    Cosmetics::reload();
+    EXPECT_EQ(Cosmetics::skin_sprite("ronin"), "ronin");
+    EXPECT_EQ(Cosmetics::selected("skins", "ronin"), "voll");
+    // A choice locked by play time is asked again every time, kept or not.
+    ASSERT_FALSE(Cosmetics::select("skins", "zeit", "ronin"));
+    played = 6 * 3600;
+    ASSERT_TRUE(Cosmetics::select("skins", "zeit", "ronin"));
+    EXPECT_EQ(Cosmetics::skin_sprite("ronin"), "ronin");  // skin_full lacks a sheet now
+    EXPECT_EQ(Cosmetics::selected("skins", "ronin"), "zeit");
+    played = 0;
+    EXPECT_EQ(Cosmetics::selected("skins", "ronin"), "standard");
+    EXPECT_EQ(Cosmetics::skin_modulate("ronin"), (CosmeticsColor{}));
+    played = 6 * 3600;
+    EXPECT_EQ(Cosmetics::skin_modulate("ronin"), (CosmeticsColor{1.0, 0.5, 0.25, 1.0}));
+}
+
 TEST_F(CosmeticsTest, StaleIdsAndLockedOrUnknownChoicesFallBackOrAreRefused) {
     write(user / "kosmetik.cfg", std::string(SETTINGS_HEADER) +
                                      "\n[auswahl]\nkulisse=\"abgerissen\"\nhaustier=3\n[skin]\nronin=\"stufe\"\n" +

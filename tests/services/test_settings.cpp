@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -373,6 +374,58 @@ TEST_F(SettingsTest, LanguageFromTheStoreAndEnglishForProbeRuns) {
     }
     put(cfg(), arena_file("locale=\"fr\"\n"));
     EXPECT_EQ(make()->language(), "en");
+}
+
+// Reads are kept between changes of the store; every way the store changes
+// shows in the next read, and moves changes().
+TEST_F(SettingsTest, AKeptAnswerGivesWayToEveryChangeOfTheStore) {
+    auto s = make();
+    EXPECT_TRUE(s->get_bool(K::UI_FX));  // the default, now kept
+    const uint64_t start = s->changes();
+    ASSERT_TRUE(s->set_value(K::UI_FX, true));  // equal to the default, but stored: a change
+    const uint64_t stored = s->changes();
+    EXPECT_NE(stored, start);
+    ASSERT_TRUE(s->set_value(K::UI_FX, true));  // equal to what is stored: no change
+    EXPECT_EQ(s->changes(), stored);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool fx_after;
+    };
+    const std::vector<Step> steps{
+        {"a write", [&] { s->set_value(K::UI_FX, false); }, false},
+        {"a write back", [&] { s->set_value(K::UI_FX, true); }, true},
+        {"a load of a changed file",
+         [&] {
+             put(cfg(), arena_file("ui/fx=false\n"));
+             s->load_from_disk();
+         },
+         false},
+        {"a reset", [&] { ASSERT_TRUE(s->reset()); }, true},
+        {"a write before a switch of file", [&] { s->set_value(K::UI_FX, false); }, false},
+        {"a switch of file", [&] { s->use_test_path(); }, true},
+    };
+    for (const Step& step : steps) {
+        const uint64_t before = s->changes();
+        (void)s->get_bool(K::UI_FX);
+        step.change();
+        EXPECT_NE(s->changes(), before) << step.what;
+        EXPECT_EQ(s->get_bool(K::UI_FX), step.fx_after) << step.what;
+        EXPECT_EQ(s->get_value(K::UI_FX), SettingValue(step.fx_after)) << step.what;
+    }
+    // A read is kept with the caller's fallback: an absent key answers each fallback its own.
+    EXPECT_TRUE(s->get_bool(K::AUDIO_MUTED, true));
+    EXPECT_FALSE(s->get_bool(K::AUDIO_MUTED, false));
+    EXPECT_FALSE(s->get_bool(K::AUDIO_MUTED));
+    // More keys than are kept: every answer still comes from the store.
+    for (std::size_t i = 0; i < 3 * Settings::MAX_KEPT_READS; ++i) {
+        const std::string key = "t/k" + std::to_string(i);
+        ASSERT_TRUE(s->set_value(key, int64_t(i)));
+        (void)s->get_int(key);
+    }
+    for (std::size_t i = 0; i < 3 * Settings::MAX_KEPT_READS; ++i)
+        ASSERT_EQ(s->get_int("t/k" + std::to_string(i)), int64_t(i)) << i;
 }
 
 TEST_F(SettingsTest, ResetAndTestPath) {

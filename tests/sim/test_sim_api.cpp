@@ -3,9 +3,11 @@
 // scenario over the packaged data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "sim/core_door.h"
@@ -389,7 +391,8 @@ protected:
     void SetUp() override { sim->start(); }
     // The facade's answers against views built anew from the core.
     bool current() const {
-        return sim->party() == sim->core().party_snapshot() && sim->world() == sim->core().world_snapshot();
+        return sim->party() == sim->core().party_snapshot() && sim->world() == sim->core().world_snapshot() &&
+               sim->economy() == sim->core().economy_snapshot();
     }
     // Plays until the party stands in a later wave than the first.
     void play_to_second_wave() {
@@ -451,6 +454,71 @@ TEST_F(KeptViews, OverManyWavesAndEncountersEveryFrameReadsTheCurrentStage) {
         }
     }
     EXPECT_GT(stages.size(), 4u);
+}
+
+// After a step the kept party and economy are written over, keeping what only
+// a stat input moves: over a real game with level-ups, recruits, purchases,
+// equipped pieces and downs every frame's reads, and the reads of signal
+// handlers inside the ticks, equal views built anew, and a list a reader
+// holds across steps stays as it was.
+TEST(KeptViewsPlay, EveryFramesPartyAndEconomyEqualFreshViewsAndAHeldListStays) {
+    Rig rig(spine_test::packaged_data());
+    auto sim = rig.sim();
+    sim->start();
+    ASSERT_TRUE(sim->choose_starter((*sim->starter_heroes().front())["id"].get<std::string>()));
+    const SimCore& core = sim->core();
+    int in_tick = 0, stale_in_tick = 0;
+    const auto check = [&] {
+        ++in_tick;
+        if (sim->party() != core.party_snapshot() || sim->economy() != core.economy_snapshot()) ++stale_in_tick;
+    };
+    std::vector<qv::sim::ScopedConnection> links;
+    links.push_back(sim->hero_attacked.connect_scoped([&](int64_t, int64_t, int64_t, bool) { check(); }));
+    links.push_back(sim->foe_attacked.connect_scoped([&](int64_t, int64_t, int64_t) { check(); }));
+    links.push_back(sim->foe_killed.connect_scoped([&](int64_t, int64_t, int64_t) { check(); }));
+    links.push_back(sim->hero_leveled.connect_scoped([&](int64_t, int64_t) { check(); }));
+    links.push_back(sim->hero_downed.connect_scoped([&](int64_t, double) { check(); }));
+    links.push_back(sim->loot_found.connect_scoped([&](int64_t, const std::string&) { check(); }));
+    links.push_back(sim->wave_started.connect_scoped([&](const std::string&, int64_t, bool, int64_t) { check(); }));
+    links.push_back(sim->party_wiped.connect_scoped([&] { check(); }));
+    links.push_back(sim->hero_power_attack.connect_scoped(
+        [&](int64_t, const std::string&, int64_t, int64_t, int64_t) { check(); }));
+    const int64_t first_level = core.party.at(0).level;
+    std::size_t most_heroes = 0, equipped = 0, bought = 0;
+    std::shared_ptr<const std::vector<qv::sim::PartySnapshot>> held;
+    std::vector<qv::sim::PartySnapshot> held_copy;
+    for (int i = 0; i < 2400; ++i) {
+        sim->frame_step(0.25);
+        if (i % 150 == 149) {
+            (void)sim->recruit_next_hero();
+            for (const std::string& slot : core.d.equipment_slot_ids()) bought += sim->buy_equipment(slot) ? 1 : 0;
+            for (std::size_t k = 0; k < core.loot.size(); ++k) {
+                if (!core.loot[k].held.empty()) continue;
+                equipped += sim->equip_loot(int64_t(k), core.party.back().hero_id) ? 1 : 0;
+                break;
+            }
+        }
+        if (i % 40 == 0) {
+            held = sim->party_shared();  // a reader keeps the list for some steps
+            held_copy = *held;
+        }
+        if (sim->party() != core.party_snapshot() || sim->economy() != core.economy_snapshot()) {
+            ADD_FAILURE() << "frame " << i << " wave " << core.wave << " serial " << core.stat_serial();
+            break;
+        }
+        if (*held != held_copy) {
+            ADD_FAILURE() << "a held list was written over at frame " << i;
+            break;
+        }
+        most_heroes = std::max(most_heroes, core.party.size());
+    }
+    // The run went through what moves the derived fields.
+    EXPECT_GT(core.party.at(0).level, first_level);
+    EXPECT_GT(most_heroes, 1u);
+    EXPECT_GT(bought, 0u);
+    EXPECT_GT(equipped, 0u);
+    EXPECT_GT(in_tick, 1000);
+    EXPECT_EQ(stale_in_tick, 0);
 }
 
 TEST_F(KeptViews, ReadsInsideATickSeeTheStateOfTheMomentAndAHeldBackCommandIsSeenAfterIt) {
