@@ -256,9 +256,8 @@ void ArenaView::paint_pass(Canvas& canvas) {
     Fighter::begin_frame();
     // The picture caches let go of copies all the time (and of a whole
     // league's at a league change), which leaves free pages all through the
-    // heap; every five seconds they go back to the system (a fraction of a
-    // millisecond each time), so that the resident size follows what the
-    // caches hold.
+    // heap; about once a second they go back to the system (a fraction of a
+    // millisecond), so that the resident size follows what the caches hold.
     if (Fighter::frame_number() % RETURN_FREE_EVERY_PASSES == 0) platform::return_free_memory();
     const Texture flare = Fighter::_mask("fx_flare");
     // 4. Backdrop and scenery.

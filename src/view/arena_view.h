@@ -368,8 +368,8 @@ public:
     double _hitstop_cd = 0.0;
     std::string _bg = "#161a16";
     int64_t _league_index = 0;
-    // Passes between two returns of the heap's free pages (five seconds at 30 fps).
-    static constexpr int64_t RETURN_FREE_EVERY_PASSES = 150;
+    // Passes between two returns of the heap's free pages (a second at 30 fps).
+    static constexpr int64_t RETURN_FREE_EVERY_PASSES = 30;
     double _region_fraction = 0.0;
     int64_t _ehre = 0;
     bool _boss_wave = false;
