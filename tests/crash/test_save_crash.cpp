@@ -174,6 +174,13 @@ protected:
             }
             if (line.rfind(END_MARK, 0) == 0) break;
             if (!inside) continue;
+            // The allocator's own mappings are not the write's input or
+            // output, and how many it makes depends on its state: under the
+            // address sanitizer on the machine's load too, so that a call
+            // counted here may not come again in the injected run.
+            if (name == "mmap" || name == "munmap" || name == "mprotect" || name == "madvise" || name == "mremap" ||
+                name == "brk")
+                continue;
             Call c{name, line, seen[name], ++seen_in_write[name]};
             if (name == "openat" && line.find(quoted(tmp)) != std::string::npos &&
                 line.find("O_WRONLY") != std::string::npos) {
