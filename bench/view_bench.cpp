@@ -130,15 +130,7 @@ BENCHMARK(BM_StageFrame)->Args({480, 220})->Args({1200, 700})->Unit(benchmark::k
 // kill every 20 frames, the play time every 30.
 void BM_LivePass(benchmark::State& state) {
     testing::FakeSimPort port;
-    const char* heroes[][2] = {{"crimson_ronin", "klinge"}, {"dust_scout", "speer"}, {"blossom_ghost", "bogen"}};
-    for (int i = 0; i < 3; ++i) port.add_hero(i, heroes[i][0], heroes[i][1], 34 - 8 * i);
-    port.add_foe(0, 60, "foe_ashigaru", "klinge");
-    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
-    port.world_rec.league_id = "holz";
-    port.world_rec.league_name = "Wood League";
-    port.world_rec.wave = 3;
-    port.world_rec.waves_per_league = 8;
-    port.world_rec.league_count = 5;
+    testing::stage_fight(port);
     port.world_rec.deaths = 134;
     port.world_rec.stage_now = 2;
     port.world_rec.best_stage = 9;

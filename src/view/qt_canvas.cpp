@@ -858,13 +858,7 @@ void QtCanvas::text_cached(Vec2 pos, std::string_view text, const TextStyle& sty
         p_.restore();
         return;
     }
-    const QTransform was = wt;
-    const double opacity = p_.opacity();
-    if (alpha < 1) p_.setOpacity(opacity * alpha);
-    p_.resetTransform();
-    p_.drawImage(at, pic.image);
-    p_.setWorldTransform(was);
-    if (alpha < 1) p_.setOpacity(opacity);
+    in_device_pixels(alpha, [&] { p_.drawImage(at, pic.image); });
 }
 
 std::size_t QtCanvas::cached_text_count() { return text_pictures().size(); }

@@ -31,25 +31,12 @@ namespace {
 
 using testing::FakeSimPort;
 
-void fight(FakeSimPort& port) {
-    port.add_hero(0, "crimson_ronin", "klinge", 34);
-    port.add_hero(1, "dust_scout", "speer", 26);
-    port.add_hero(2, "blossom_ghost", "bogen", 18);
-    port.add_foe(0, 60, "foe_ashigaru", "klinge");
-    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
-    port.world_rec.league_id = "holz";
-    port.world_rec.league_name = "Wood League";
-    port.world_rec.wave = 3;
-    port.world_rec.waves_per_league = 8;
-    port.world_rec.league_count = 5;
-}
-
 struct Scene {
     FakeSimPort port;
     QWidget window;
     ArenaView* view = nullptr;
     explicit Scene(int w = 480, int h = 220, ArenaHooks hooks = {}) {
-        fight(port);
+        testing::stage_fight(port);
         window.resize(w, h);
         view = new ArenaView(port, std::move(hooks), &window);
         view->setGeometry(0, 0, w, h);
@@ -213,7 +200,7 @@ TEST_F(ArenaLooks, MarchScrollSlowsExponentiallyAndThenStops) {
 // and while the camera shakes.
 TEST_F(ArenaLooks, KeptBackdropLeavesThePixelsOfDrawingIt) {
     FakeSimPort port;
-    fight(port);
+    testing::stage_fight(port);
     QWidget window;
     window.setAttribute(Qt::WA_TranslucentBackground);
     window.resize(480, 220);

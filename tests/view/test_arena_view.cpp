@@ -48,16 +48,7 @@ struct FakeSettings {
 };
 
 void fight(FakeSimPort& port) {
-    port.add_hero(0, "crimson_ronin", "klinge", 34);
-    port.add_hero(1, "dust_scout", "speer", 26);
-    port.add_hero(2, "blossom_ghost", "bogen", 18);
-    port.add_foe(0, 60, "foe_ashigaru", "klinge");
-    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
-    port.world_rec.league_id = "holz";
-    port.world_rec.league_name = "Wood League";
-    port.world_rec.wave = 3;
-    port.world_rec.waves_per_league = 8;
-    port.world_rec.league_count = 5;
+    testing::stage_fight(port);
     port.world_rec.deaths = 2;
     port.world_rec.wave_deaths = 1;
     port.world_rec.stage_now = 2;  // below the best stage: the subline names the record
