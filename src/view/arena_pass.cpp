@@ -356,6 +356,7 @@ void ArenaView::draw_heroes(Canvas& canvas, const std::vector<sim::PartySnapshot
         return st_.hinten_hero(*a) && !st_.hinten_hero(*b);
     });
     int auras = 0;
+    st_.down_marks.clear();
     const double clock = st_.motion_time;
     for (const sim::PartySnapshot* hp : order) {
         const sim::PartySnapshot& h = *hp;

@@ -120,6 +120,10 @@ public:
 
     // ---- state (unit keys: hero slot, or 1000 + foe slot)
     StageTransform buehne;
+    // The revive marks placed in this pass (stage units), so that the marks of
+    // two downed neighbours stack instead of overlapping; emptied before the
+    // heroes are drawn.
+    mutable std::vector<Rect> down_marks;
     double motion_time = 0.0;
     double scroll_v = 0.0;
     Ease::Timers shakes, lunge, ruecklauf, recoil, hit_time;

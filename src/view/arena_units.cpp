@@ -34,6 +34,8 @@ const Color GRAVE_FILL = Color::hex("747b87");
 const Color GRAVE_EDGE = Color::hex("d8dde5");
 const Color HOURGLASS = Color::hex("d9b777");
 const Color HOURGLASS_DIGITS = Color::hex("f5d48a");
+// Height of a revive mark's room, and how far a covered one moves up.
+constexpr double MARK_STEP = 15.0;
 }  // namespace
 
 void ArenaState::_txt(Canvas& canvas, Vec2 baseline, const std::string& text, double width,
@@ -141,13 +143,27 @@ void ArenaState::draw_berserker_aura(Canvas& canvas, Vec2 foot, double h, int sl
 
 void ArenaState::draw_down_state(Canvas& canvas, const sim::PartySnapshot& hero, Vec2 foot,
                                  double h) const {
-    const Vec2 C = foot + Vec2{0, -h - 24};
+    Vec2 C = foot + Vec2{0, -h - 24};
+    const double secs = std::max(0.0, std::ceil(hero.revive_in));
+    const std::string digits = std::to_string(int64_t(secs));
+    // The mark's room: the glass, the digits beside it and their outline. A
+    // mark that would cover one already placed moves up by its own height.
+    const double right = 7 + std::min(26.0, canvas.text_width(digits, 12)) + 2;
+    const auto room = [&] { return Rect{C.x - 6, C.y - 7, right + 6, MARK_STEP}; };
+    const auto covers = [&](const Rect& a) {
+        const Rect b = room();
+        return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+    };
+    for (std::size_t tries = 0; tries <= down_marks.size(); ++tries) {
+        if (std::none_of(down_marks.begin(), down_marks.end(), covers)) break;
+        C.y -= MARK_STEP;
+    }
+    down_marks.push_back(room());
     canvas.line(C + Vec2{-4, -5}, C + Vec2{4, -5}, HOURGLASS, 1.5);
     canvas.line(C + Vec2{-4, 5}, C + Vec2{4, 5}, HOURGLASS, 1.5);
     canvas.line(C + Vec2{-3, -4}, C + Vec2{3, 4}, HOURGLASS, 1.0);
     canvas.line(C + Vec2{3, -4}, C + Vec2{-3, 4}, HOURGLASS, 1.0);
-    const double secs = std::max(0.0, std::ceil(hero.revive_in));
-    _txt(canvas, C + Vec2{7, 5}, std::to_string(int64_t(secs)), 26, 12, HOURGLASS_DIGITS);
+    _txt(canvas, C + Vec2{7, 5}, digits, 26, 12, HOURGLASS_DIGITS);
 }
 
 void ArenaState::draw_grave_ghost(Canvas& canvas, Vec2 foot, double h, double age) const {
@@ -303,6 +319,7 @@ void ArenaState::draw_units(Canvas& canvas) {
             ++auras;
         }
     }
+    down_marks.clear();
     for (const auto& h : party) draw_hero(canvas, h.slot);
     for (const auto& f : port_.foes()) draw_foe(canvas, f.slot);
 }

@@ -106,6 +106,7 @@ TEST(UnitDrawing, HourglassDigits) {
         h.is_down = true;
         h.revive_in = c.revive_in;
         RecordingCanvas canvas;
+        a.down_marks.clear();
         a.draw_down_state(canvas, h, {100, 120}, 60);
         const auto texts = canvas.of_kind(OpKind::Text);
         ASSERT_EQ(texts.size(), 1u);
@@ -115,6 +116,40 @@ TEST(UnitDrawing, HourglassDigits) {
         EXPECT_EQ(texts[0]->style.width, 26);
         EXPECT_EQ(texts[0]->style.outline, 3);
         EXPECT_EQ(canvas.of_kind(OpKind::Line).size(), 4u);
+    }
+}
+
+TEST(UnitDrawing, MarksOfDownedNeighboursStackAndAFarOneKeepsItsPlace) {
+    StripFixture fx;
+    FakeSimPort port;
+    ArenaState a(port);
+    sim::PartySnapshot h;
+    h.is_down = true;
+    h.revive_in = 4.5;
+    const double mark_y = 120 - 60 - 24 + 5;
+    const auto text_at = [&](Vec2 foot) {
+        RecordingCanvas canvas;
+        a.draw_down_state(canvas, h, foot, 60);
+        return canvas.of_kind(OpKind::Text).at(0)->points[0];
+    };
+    struct Case { Vec2 foot; double want_y; };
+    // Two close neighbours (the second lifted), one close to both (lifted
+    // twice), then one far off in the Part's own place.
+    const Case cases[] = {{{100, 120}, mark_y}, {{112, 120}, mark_y - 15},
+                          {{95, 120}, mark_y - 30}, {{220, 120}, mark_y}};
+    for (const Case& c : cases) EXPECT_EQ(text_at(c.foot).y, c.want_y) << c.foot.x;
+    // A new pass starts with no marks: the same party draws the same way twice.
+    for (int i = 0; i < 2; ++i) port.add_hero(i, "h" + std::to_string(i), "klinge", 30).is_down = true;
+    for (auto& p : port.party_list) p.revive_in = 3;
+    std::vector<Vec2> first;
+    for (int pass = 0; pass < 2; ++pass) {
+        RecordingCanvas canvas;
+        a.draw_units(canvas);
+        std::vector<Vec2> at;
+        for (const auto* op : canvas.of_kind(OpKind::Text)) at.push_back(op->points[0]);
+        ASSERT_EQ(at.size(), 2u);
+        if (pass == 0) first = at;
+        else EXPECT_EQ(at, first);
     }
 }
 
