@@ -28,16 +28,8 @@ using qv::view::ArenaView;
 namespace {
 
 void fight(hud_test::HudPort& port) {
-    port.add_hero(0, "crimson_ronin", "klinge", 34).name = "Kenji";
-    port.add_hero(1, "dust_scout", "speer", 26);
-    port.add_hero(2, "blossom_ghost", "bogen", 18);
-    port.add_foe(0, 60, "foe_ashigaru", "klinge");
-    port.add_foe(1, 74, "foe_bandit_archer", "bogen");
-    port.world_rec.league_id = "holz";
-    port.world_rec.league_name = "Wood League";
-    port.world_rec.wave = 3;
-    port.world_rec.waves_per_league = 8;
-    port.world_rec.league_count = 5;
+    qv::view::testing::stage_fight(port);
+    port.party_list.at(0).name = "Kenji";
     port.economy_rec.gold = 12345;
     port.economy_rec.honor_title = "Ronin";
     port.economy_rec.heal_wave_cost = 1500;
